@@ -1,0 +1,30 @@
+# Installs the Debian packages named in the arguments that are not installed yet.
+# Sourced by scripts/run and scripts/test.
+install_missing_packages() {
+  local missing=()
+  local package
+  for package in "$@"; do
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
+      missing+=("$package")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  local sudo=()
+  if [ "$(id -u)" -ne 0 ]; then
+    if command -v sudo >/dev/null 2>&1; then
+      sudo=(sudo)
+    else
+      echo "Please install these packages: ${missing[*]}" >&2
+      return 1
+    fi
+  fi
+  if ! command -v apt-get >/dev/null 2>&1; then
+    echo "Please install these packages: ${missing[*]}" >&2
+    return 1
+  fi
+  echo "Installing ${missing[*]}" >&2
+  "${sudo[@]}" apt-get update -qq </dev/null &&
+    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq "${missing[@]}" </dev/null
+}
+
+BUILD_PACKAGES=(cmake make g++ libncurses-dev pkg-config)
+TEST_PACKAGES=(libgtest-dev tmux clang libclang-rt-14-dev freedoom zdbsp chocolate-doom procps)

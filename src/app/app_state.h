@@ -1,0 +1,30 @@
+// Every table the tool keeps for one run, created empty at start-up and handed to the
+// procedures that read and write them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "app/level_slots.h"
+#include "compile/wad_format.h"
+#include "files/file_table.h"
+#include "screen/text_window.h"
+
+namespace cairnmill {
+
+struct AppState {
+  LevelSlotTable levelSlots;
+  std::string outputWadName;
+  // The directory of the PWAD being written; index 0 is never used, and it grows as needed.
+  std::vector<WadDirectoryEntry> outputDirectory;
+  ScreenSaveBuffer screenSave;
+  FileTable fileTable;
+  // The answer of the last level prompt.
+  int16_t promptEpisode = 0;
+  int16_t promptMission = 0;
+  // The tool's current directory (absolute); the Load file dialog changes it.
+  std::string currentDirectory;
+};
+
+}  // namespace cairnmill

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "app/level_slots.h"
+#include "platform/console.h"
+
+namespace cairnmill {
+
+// The "Current Settings:" window as start-up and the menus' closing step draw it.
+void DrawSettingsWindow(Console& console);
+// The slot table and the output name inside the settings window; leaves colours 15 on 1.
+void DrawSettingsPanel(Console& console, const LevelSlotTable& slots,
+                       const std::string& outputWadName);
+
+}  // namespace cairnmill

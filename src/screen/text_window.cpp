@@ -1,0 +1,81 @@
+#include "screen/text_window.h"
+
+#include <string>
+
+namespace cairnmill {
+
+namespace {
+
+// The column nearest to left + width / 2 - length / 2, a half going to the even neighbour.
+int TitleColumn(int left, int width, int length) {
+  const int twice = 2 * left + width - length;
+  const int lower = twice >= 0 ? twice / 2 : -((-twice + 1) / 2);
+  if (twice % 2 == 0) return lower;
+  return lower % 2 == 0 ? lower : lower + 1;
+}
+
+// Writes a cell's own character back in the current colours: how a shadow darkens.
+void Darken(Console& console, int row, int column, int count) {
+  std::string characters;
+  for (int c = column; c < column + count; ++c) {
+    characters += static_cast<char>(console.CharAt(row, c));
+  }
+  console.WriteAt(row, column, characters);
+}
+
+}  // namespace
+
+void DrawFrame(Console& console, int left, int top, int right, int bottom) {
+  for (int c = left + 1; c <= right - 1; ++c) {
+    console.WriteAt(top, c, std::string(1, cp437::kDoubleHorizontal));
+    console.WriteAt(bottom, c, std::string(1, cp437::kDoubleHorizontal));
+  }
+  for (int r = top + 1; r <= bottom - 1; ++r) {
+    console.WriteAt(r, left, std::string(1, cp437::kDoubleVertical));
+    console.WriteAt(r, right, std::string(1, cp437::kDoubleVertical));
+  }
+  console.WriteAt(top, left, std::string(1, cp437::kDoubleTopLeft));
+  console.WriteAt(bottom, left, std::string(1, cp437::kDoubleBottomLeft));
+  console.WriteAt(top, right, std::string(1, cp437::kDoubleTopRight));
+  console.WriteAt(bottom, right, std::string(1, cp437::kDoubleBottomRight));
+}
+
+void DrawWindow(Console& console, int left, int top, int width, int height,
+                std::string_view title) {
+  for (int c = left + 1; c <= left + width - 1; ++c) {
+    for (int r = top + 1; r <= top + height - 1; ++r) {
+      console.Locate(r, c, false);
+      console.Write(" ");
+    }
+  }
+  DrawFrame(console, left, top, left + width, top + height);
+  console.WriteAt(top, TitleColumn(left, width, static_cast<int>(title.size())), title);
+
+  console.SetColors(8, 0);
+  for (int c = left + 2; c <= left + width + 2; ++c) Darken(console, top + height + 1, c, 1);
+  for (int r = top + 1; r <= top + height; ++r) Darken(console, r, left + width + 1, 2);
+}
+
+void SaveRegion(const Console& console, ScreenSaveBuffer& buffer, int left, int top, int right,
+                int bottom) {
+  for (int r = top; r <= bottom; ++r) {
+    for (int c = left; c <= right; ++c) {
+      const Cell& cell = console.CellAt(r, c);
+      buffer.At(c, r) = SavedCell{cell.character, static_cast<int16_t>(cell.attribute / 16),
+                                  static_cast<int16_t>(cell.attribute % 16)};
+    }
+  }
+}
+
+void RestoreRegion(Console& console, const ScreenSaveBuffer& buffer, int left, int top,
+                   int right, int bottom) {
+  for (int r = top; r <= bottom; ++r) {
+    for (int c = left; c <= right; ++c) {
+      const SavedCell& saved = buffer.At(c, r);
+      console.SetColors(saved.foreground, saved.background);
+      console.WriteAt(r, c, std::string(1, static_cast<char>(saved.character)));
+    }
+  }
+}
+
+}  // namespace cairnmill

@@ -1,0 +1,40 @@
+// Double-line frames, titled windows with shadows, and saving and restoring screen
+// rectangles: the primitives every screen of the tool is drawn with.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include "platform/console.h"
+
+namespace cairnmill {
+
+// One saved copy of every screen cell, kept at the cell's own column and row.
+struct SavedCell {
+  uint8_t character = 0;
+  int16_t background = 0;
+  int16_t foreground = 0;
+};
+
+class ScreenSaveBuffer {
+ public:
+  SavedCell& At(int column, int row) { return cells_[row][column]; }
+  const SavedCell& At(int column, int row) const { return cells_[row][column]; }
+
+ private:
+  // Indexed row 0-25 and column 0-80; row 0 and column 0 are never used.
+  std::array<std::array<SavedCell, Console::kColumns + 1>, Console::kRows + 1> cells_{};
+};
+
+void DrawFrame(Console& console, int left, int top, int right, int bottom);
+// Frame at columns left..left+width and rows top..top+height, blank interior and title in
+// the caller's colours, shadow below and to the right. Leaves colours 8 on 0.
+void DrawWindow(Console& console, int left, int top, int width, int height,
+                std::string_view title);
+void SaveRegion(const Console& console, ScreenSaveBuffer& buffer, int left, int top, int right,
+                int bottom);
+void RestoreRegion(Console& console, const ScreenSaveBuffer& buffer, int left, int top,
+                   int right, int bottom);
+
+}  // namespace cairnmill
