@@ -9,7 +9,9 @@ namespace cairnmill {
 namespace {
 
 // A number written as the screen writes numbers: a blank, the digits, a blank.
-std::string Spaced(int number) { return " " + std::to_string(number) + " "; }
+std::string Spaced(int number) {
+  return " " + std::to_string(number) + " ";
+}
 
 }  // namespace
 

@@ -5,7 +5,9 @@
 
 namespace cairnmill {
 
-Console::Console() { SetTextMode(); }
+Console::Console() {
+  SetTextMode();
+}
 
 void Console::SetTextMode() {
   SetColors(7, 0);
@@ -26,9 +28,13 @@ void Console::SetColors(int foreground, int background) {
   SetBackground(background);
 }
 
-void Console::SetForeground(int foreground) { foreground_ = foreground & 15; }
+void Console::SetForeground(int foreground) {
+  foreground_ = foreground & 15;
+}
 
-void Console::SetBackground(int background) { background_ = background & 15; }
+void Console::SetBackground(int background) {
+  background_ = background & 15;
+}
 
 void Console::MoveCursor(int row, int column) {
   cursorRow_ = row;
@@ -58,7 +64,9 @@ void Console::Write(std::string_view text) {
   ++version_;
 }
 
-void Console::NewLine() { MoveCursor(cursorRow_ + 1, 1); }
+void Console::NewLine() {
+  MoveCursor(cursorRow_ + 1, 1);
+}
 
 const Cell& Console::CellAt(int row, int column) const {
   static const Cell kOffScreen{};

@@ -79,18 +79,18 @@ class Console {
 
 // Code page 437 characters the screens use, by their code.
 namespace cp437 {
-inline constexpr char kRightTriangle = '\x10';  // ►
-inline constexpr char kLeftTriangle = '\x11';   // ◄
-inline constexpr char kDownArrow = '\x19';      // ↓
-inline constexpr char kRightArrow = '\x1A';     // →
-inline constexpr char kLightShade = '\xB0';     // ░
-inline constexpr char kMediumShade = '\xB1';    // ▒
-inline constexpr char kVertical = '\xB3';       // │
-inline constexpr char kTopRight = '\xBF';       // ┐
-inline constexpr char kBottomLeft = '\xC0';     // └
-inline constexpr char kHorizontal = '\xC4';     // ─
-inline constexpr char kBottomRight = '\xD9';    // ┘
-inline constexpr char kTopLeft = '\xDA';        // ┌
+inline constexpr char kRightTriangle = '\x10';      // ►
+inline constexpr char kLeftTriangle = '\x11';       // ◄
+inline constexpr char kDownArrow = '\x19';          // ↓
+inline constexpr char kRightArrow = '\x1A';         // →
+inline constexpr char kLightShade = '\xB0';         // ░
+inline constexpr char kMediumShade = '\xB1';        // ▒
+inline constexpr char kVertical = '\xB3';           // │
+inline constexpr char kTopRight = '\xBF';           // ┐
+inline constexpr char kBottomLeft = '\xC0';         // └
+inline constexpr char kHorizontal = '\xC4';         // ─
+inline constexpr char kBottomRight = '\xD9';        // ┘
+inline constexpr char kTopLeft = '\xDA';            // ┌
 inline constexpr char kDoubleVertical = '\xBA';     // ║
 inline constexpr char kDoubleTopRight = '\xBB';     // ╗
 inline constexpr char kDoubleBottomRight = '\xBC';  // ╝

@@ -67,8 +67,8 @@ void SaveRegion(const Console& console, ScreenSaveBuffer& buffer, int left, int 
   }
 }
 
-void RestoreRegion(Console& console, const ScreenSaveBuffer& buffer, int left, int top,
-                   int right, int bottom) {
+void RestoreRegion(Console& console, const ScreenSaveBuffer& buffer, int left, int top, int right,
+                   int bottom) {
   for (int r = top; r <= bottom; ++r) {
     for (int c = left; c <= right; ++c) {
       const SavedCell& saved = buffer.At(c, r);

@@ -30,11 +30,10 @@ class ScreenSaveBuffer {
 void DrawFrame(Console& console, int left, int top, int right, int bottom);
 // Frame at columns left..left+width and rows top..top+height, blank interior and title in
 // the caller's colours, shadow below and to the right. Leaves colours 8 on 0.
-void DrawWindow(Console& console, int left, int top, int width, int height,
-                std::string_view title);
+void DrawWindow(Console& console, int left, int top, int width, int height, std::string_view title);
 void SaveRegion(const Console& console, ScreenSaveBuffer& buffer, int left, int top, int right,
                 int bottom);
-void RestoreRegion(Console& console, const ScreenSaveBuffer& buffer, int left, int top,
-                   int right, int bottom);
+void RestoreRegion(Console& console, const ScreenSaveBuffer& buffer, int left, int top, int right,
+                   int bottom);
 
 }  // namespace cairnmill
