@@ -29,7 +29,7 @@ class LevelSlotTable {
 
  private:
   // Index 0 of either range is never used.
-  std::array<std::array<LevelSlot, kMissions + 1>, kEpisodes + 1> slots_{};
+  std::array<std::array<LevelSlot, kMissions + 1>, kEpisodes + 1> slots_;
 };
 
 }  // namespace cairnmill

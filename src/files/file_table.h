@@ -25,7 +25,7 @@ struct FileEntry {
 struct FileTable {
   static constexpr int kCapacity = 1000;
   // Rows 1 to 1000; row 0 is never written by a listing.
-  std::array<FileEntry, kCapacity + 1> entries{};
+  std::array<FileEntry, kCapacity + 1> entries;
   int entryCount = 0;
 };
 

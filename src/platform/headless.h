@@ -90,9 +90,9 @@ struct HeadlessPlatform {
   CountingBell bell;
   CountingDisplay display;
   HeadlessProcess process;
-  Platform platform{console, keyboard, clock, bell, display, process};
+  Platform platform;
 
-  HeadlessPlatform() = default;
+  HeadlessPlatform() : platform{console, keyboard, clock, bell, display, process} {}
   HeadlessPlatform(const HeadlessPlatform&) = delete;
   HeadlessPlatform& operator=(const HeadlessPlatform&) = delete;
 

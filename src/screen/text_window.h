@@ -24,7 +24,7 @@ class ScreenSaveBuffer {
 
  private:
   // Indexed row 0-25 and column 0-80; row 0 and column 0 are never used.
-  std::array<std::array<SavedCell, Console::kColumns + 1>, Console::kRows + 1> cells_{};
+  std::array<std::array<SavedCell, Console::kColumns + 1>, Console::kRows + 1> cells_;
 };
 
 void DrawFrame(Console& console, int left, int top, int right, int bottom);
