@@ -24,20 +24,15 @@ const EditCase kCases[] = {
     {"plain text", [](ScriptedKeyboard& k) { k.Type("out.wad"); }, "out.wad"},
     {"empty entry", [](ScriptedKeyboard&) {}, ""},
     {"blanks are kept for the caller", [](ScriptedKeyboard& k) { k.Type("  a b  "); }, "  a b  "},
-    {"commas and double quotes are ordinary",
-     [](ScriptedKeyboard& k) { k.Type("a,\"b\",c"); }, "a,\"b\",c"},
+    {"commas and double quotes are ordinary", [](ScriptedKeyboard& k) { k.Type("a,\"b\",c"); },
+     "a,\"b\",c"},
     {"backspace removes the character before the cursor",
      [](ScriptedKeyboard& k) { k.Type("abc").Press(ascii::kBackspace).Type("d"); }, "abd"},
     {"backspace at the start does nothing",
-     [](ScriptedKeyboard& k) {
-       k.Type("ab").PressExtended(scan::kHome).Press(ascii::kBackspace);
-     },
+     [](ScriptedKeyboard& k) { k.Type("ab").PressExtended(scan::kHome).Press(ascii::kBackspace); },
      "ab"},
     {"left and insert in the middle",
-     [](ScriptedKeyboard& k) {
-       k.Type("ac").PressExtended(scan::kLeft).Type("b");
-     },
-     "abc"},
+     [](ScriptedKeyboard& k) { k.Type("ac").PressExtended(scan::kLeft).Type("b"); }, "abc"},
     {"left stops at the start, right at the end",
      [](ScriptedKeyboard& k) {
        k.Type("b").PressExtended(scan::kLeft).PressExtended(scan::kLeft).Type("a");

@@ -1,0 +1,196 @@
+#include "compile/prompts.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "platform/headless.h"
+
+namespace cairnmill {
+namespace {
+
+constexpr uint8_t kWindow = 0x1F, kField = 0x0F, kShadow = 0x08;
+
+// The prompt window of a title: frame, title, labels and their empty fields, shadow.
+void ExpectPromptWindow(const HeadlessPlatform& p, const std::string& title, int titleColumn,
+                        bool levelPrompt) {
+  std::string top = "\xC9" + std::string(39, '\xCD') + "\xBB";
+  top.replace(titleColumn - 5, title.size(), title);
+  EXPECT_EQ(p.TextAt(5, 5, 41), top);
+  EXPECT_EQ(p.TextAt(11, 5, 41), "\xC8" + std::string(39, '\xCD') + "\xBC");
+  for (int r = 5; r <= 11; ++r) {
+    for (int c = 5; c <= 45; ++c) {
+      const bool field =
+          levelPrompt ? ((r == 7 || r == 9) && c >= 22 && c <= 24) : (r == 7 && c >= 13 && c <= 24);
+      EXPECT_EQ(p.console.AttrAt(r, c), field ? kField : kWindow) << r << "," << c;
+    }
+  }
+  if (levelPrompt) {
+    EXPECT_EQ(p.TextAt(7, 6, 39), " Episode (1-3):    " + std::string(20, ' '));
+    EXPECT_EQ(p.TextAt(9, 6, 39), " Mission (1-9):    " + std::string(20, ' '));
+  } else {
+    EXPECT_EQ(p.TextAt(7, 6, 39), " Name: " + std::string(32, ' '));
+    EXPECT_EQ(p.TextAt(9, 6, 39), std::string(39, ' '));
+  }
+  for (int r = 6; r <= 11; ++r) {
+    EXPECT_EQ(p.console.AttrAt(r, 46), kShadow);
+    EXPECT_EQ(p.console.AttrAt(r, 47), kShadow);
+  }
+  for (int c = 7; c <= 47; ++c) EXPECT_EQ(p.console.AttrAt(12, c), kShadow) << c;
+}
+
+TEST(AskLevelTest, DrawsTheWindowAndWaitsInTheEpisodeField) {
+  struct {
+    void (*ask)(AppState&, Platform&);
+    const char* title;
+    int titleColumn;
+  } const prompts[] = {{AskTargetSlot, "Compiled Wad ExMy", 16},
+                       {AskSourceLevel, "Loading Wad ExMy", 17}};
+  for (const auto& prompt : prompts) {
+    SCOPED_TRACE(prompt.title);
+    HeadlessPlatform p;
+    AppState state;
+    p.keyboard.Then([&] {
+      ExpectPromptWindow(p, prompt.title, prompt.titleColumn, true);
+      EXPECT_EQ(p.console.CursorRow(), 7);
+      EXPECT_EQ(p.console.CursorColumn(), 23);
+      EXPECT_TRUE(p.console.CursorVisible());
+    });
+    p.keyboard.Type("1").Then([&] {
+      EXPECT_EQ(p.TextAt(7, 22, 3), " 1 ");
+      EXPECT_EQ(p.console.CursorRow(), 9);
+      EXPECT_EQ(p.console.CursorColumn(), 23);
+      EXPECT_TRUE(p.console.CursorVisible());
+    });
+    p.keyboard.Type("9");
+    prompt.ask(state, p.platform);
+    EXPECT_EQ(p.TextAt(9, 22, 3), " 9 ");
+    EXPECT_EQ(p.console.AttrAt(9, 23), kField);
+    EXPECT_FALSE(p.console.CursorVisible());
+    EXPECT_EQ(state.promptEpisode, 1);
+    EXPECT_EQ(state.promptMission, 9);
+  }
+}
+
+struct LevelKeysCase {
+  const char* what;
+  std::function<void(HeadlessPlatform&)> keys;
+  int episode, mission;
+};
+
+const LevelKeysCase kLevelKeys[] = {
+    {"digits out of range, letters and Backspace do nothing in the episode step",
+     [](HeadlessPlatform& p) {
+       p.keyboard.Type("0456789aZ").Press(ascii::kBackspace).Then([&] {
+         EXPECT_EQ(p.TextAt(7, 22, 3), "   ");
+         EXPECT_EQ(p.console.CursorRow(), 7);
+       });
+       p.keyboard.Type("3").Then([&] { EXPECT_EQ(p.TextAt(7, 22, 3), " 3 "); });
+       p.keyboard.Type("7");
+     },
+     3, 7},
+    {"zero, letters, Esc and Enter do nothing in the mission step",
+     [](HeadlessPlatform& p) {
+       p.keyboard.Type("2").Type("0x").Press(ascii::kEscape).Press(ascii::kEnter).Press(0);
+       p.keyboard.Then([&] { EXPECT_EQ(p.TextAt(9, 22, 3), "   "); }).Type("4");
+     },
+     2, 4},
+    {"Backspace in the mission step goes back to the episode step",
+     [](HeadlessPlatform& p) {
+       p.keyboard.Type("1").Press(ascii::kBackspace).Then([&] {
+         EXPECT_EQ(p.console.CursorRow(), 7);
+         EXPECT_EQ(p.console.CursorColumn(), 23);
+         EXPECT_EQ(p.TextAt(7, 22, 3), " 1 ");  // the old digit stays until a new one
+         EXPECT_EQ(p.TextAt(9, 22, 3), "   ");
+       });
+       p.keyboard.Type("2").Type("5");
+     },
+     2, 5},
+    {"Alt+N and Alt+M read as 1 and 2 in both steps",
+     [](HeadlessPlatform& p) { p.keyboard.PressAlt('N').PressAlt('M'); }, 1, 2},
+    {"an extended key's scan code is judged as a character of its own",
+     [](HeadlessPlatform& p) {
+       // F1 (59) and Alt+F (33) fall outside the digits; Alt+M gives 2 in the episode step
+       // and the scan code 52 then gives mission 4.
+       p.keyboard.PressExtended(scan::kF1).PressAlt('F').PressAlt('M').PressExtended(52);
+     },
+     2, 4},
+};
+
+TEST(AskLevelTest, KeysOfBothSteps) {
+  for (const LevelKeysCase& c : kLevelKeys) {
+    SCOPED_TRACE(c.what);
+    HeadlessPlatform p;
+    AppState state;
+    c.keys(p);
+    AskTargetSlot(state, p.platform);
+    EXPECT_EQ(state.promptEpisode, c.episode);
+    EXPECT_EQ(state.promptMission, c.mission);
+    EXPECT_EQ(p.TextAt(7, 22, 3), " " + std::to_string(c.episode) + " ");
+    EXPECT_EQ(p.TextAt(9, 22, 3), " " + std::to_string(c.mission) + " ");
+    EXPECT_TRUE(p.keyboard.Finished());
+  }
+}
+
+TEST(AskLevelTest, TheSecondPromptDrawsOverTheFirstWithEmptyFields) {
+  HeadlessPlatform p;
+  AppState state;
+  p.keyboard.Type("31").Then([&] { ExpectPromptWindow(p, "Loading Wad ExMy", 17, true); });
+  p.keyboard.Type("24");
+  AskTargetSlot(state, p.platform);
+  EXPECT_EQ(state.promptEpisode, 3);
+  EXPECT_EQ(state.promptMission, 1);
+  AskSourceLevel(state, p.platform);
+  EXPECT_EQ(state.promptEpisode, 2);
+  EXPECT_EQ(state.promptMission, 4);
+}
+
+struct NameCase {
+  const char* what;
+  std::string typed;
+  std::string before, after;
+};
+
+const NameCase kNames[] = {
+    {"a name is stored as typed", "mylevels", "", "mylevels"},
+    {"blanks around the entry are dropped", "   out.wad  ", "old.wad", "out.wad"},
+    {"blanks inside stay", " my levels ", "", "my levels"},
+    {"Enter alone keeps the old name", "", "old.wad", "old.wad"},
+    {"blanks only keep the old name", "    ", "old.wad", "old.wad"},
+    {"an empty entry keeps an empty name", "", "", ""},
+    {"an over-long entry is cut at 39 characters", std::string(50, 'n'), "", std::string(39, 'n')},
+};
+
+TEST(AskOutputNameTest, EntriesAgainstTheStoredName) {
+  for (const NameCase& c : kNames) {
+    SCOPED_TRACE(c.what);
+    HeadlessPlatform p;
+    AppState state;
+    state.outputWadName = c.before;
+    p.keyboard.Type(c.typed).Press(ascii::kEnter);
+    AskOutputName(state, p.platform);
+    EXPECT_EQ(state.outputWadName, c.after);
+  }
+}
+
+TEST(AskOutputNameTest, DrawsTheWindowEchoesTheEntryInTheFieldColoursAndHidesTheCursor) {
+  HeadlessPlatform p;
+  AppState state;
+  p.keyboard.Then([&] {
+    ExpectPromptWindow(p, "Compiled Wad Name", 16, false);
+    EXPECT_EQ(p.console.CursorRow(), 7);
+    EXPECT_EQ(p.console.CursorColumn(), 13);
+    EXPECT_TRUE(p.console.CursorVisible());
+  });
+  // Longer than the field: the text runs on to the right in the field's colours.
+  p.keyboard.Type("averylongname.wad").Press(ascii::kEnter);
+  AskOutputName(state, p.platform);
+  EXPECT_EQ(p.TextAt(7, 13, 17), "averylongname.wad");
+  for (int c = 13; c <= 29; ++c) EXPECT_EQ(p.console.AttrAt(7, c), kField) << c;
+  EXPECT_FALSE(p.console.CursorVisible());
+  EXPECT_EQ(state.outputWadName, "averylongname.wad");
+}
+
+}  // namespace
+}  // namespace cairnmill
