@@ -1,8 +1,108 @@
 #include "compile/pwad_builder.h"
 
+#include <string>
+
+#include "compile/pwad_compiler.h"
+#include "compile/wad_names.h"
+#include "platform/console.h"
+#include "platform/dos_names.h"
+#include "platform/keyboard.h"
+#include "screen/text_window.h"
+
 namespace cairnmill {
 
-// First form: builds nothing.
-void BuildPwad(AppState&, Platform&) {}
+namespace {
+
+constexpr int kTextColumn = 12;
+constexpr int kTitleRow = 12;
+constexpr int kProgressRow = 13;
+constexpr int kNameRow = 14;
+
+// A number as the screen writes numbers: a blank, its digits, a blank.
+std::string ScreenNumber(int value) {
+  return " " + std::to_string(value) + " ";
+}
+
+void DrawProgressWindow(Console& console) {
+  console.SetColors(15, 7);
+  DrawWindow(console, 10, 11, 40, 4, "Compiling...");
+  console.SetColors(15, 1);
+  console.WriteAt(kTitleRow, kTextColumn, "Carefully building your wad file...  ");
+  console.NewLine();
+  console.WriteAt(kProgressRow, kTextColumn, std::string(37, ' '));
+  console.WriteAt(kNameRow, kTextColumn, std::string(37, ' '));
+}
+
+// Draws the progress of the build in the "Compiling..." window.
+class ProgressWindow : public BuildObserver {
+ public:
+  explicit ProgressWindow(Platform& platform) : platform_(platform) {}
+
+  void SlotReached(int episode, int mission) override {
+    Console& console = platform_.console;
+    console.WriteAt(
+        kProgressRow, kTextColumn,
+        "Episode" + ScreenNumber(episode) + " Mission" + ScreenNumber(mission) + "    ");
+    console.NewLine();
+    platform_.display.PresentIfDue();
+  }
+
+  void EntryExamined(const LumpName& name) override {
+    // Zero bytes go to the screen as they are; a zero cell shows as a blank.
+    platform_.console.WriteAt(kNameRow, kTextColumn, std::string(NameBytes(name)) + "      ");
+    platform_.display.PresentIfDue();
+  }
+
+ private:
+  Platform& platform_;
+};
+
+const char* ErrorMessage(BuildError error) {
+  switch (error) {
+    case BuildError::kNotAWad:
+      return "Error: Not an iWad or pWad!";
+    case BuildError::kDamaged:
+      return "Error: Damaged wad file!";
+    case BuildError::kCantWrite:
+    case BuildError::kNone:
+      break;
+  }
+  return "Error: Can't write pWad!";
+}
+
+void ShowError(Platform& platform, BuildError error) {
+  platform.console.WriteAt(kNameRow, kTextColumn, ErrorMessage(error));
+  platform.console.NewLine();
+  platform.bell.Beep();
+  // The key that acknowledges the error is left for the main loop to read.
+  WaitKeyPressed(platform.keyboard);
+}
+
+}  // namespace
+
+void BuildPwad(AppState& state, Platform& platform) {
+  state.outputWadName = RemoveLeadingBlanks(state.outputWadName);
+  if (state.outputWadName.empty()) {
+    platform.bell.Beep();
+    return;
+  }
+  state.outputWadName = TidyWadName(state.outputWadName);
+  const std::string outputPath = ResolveDosPath(state.currentDirectory, state.outputWadName);
+  DrawProgressWindow(platform.console);
+
+  // Each used slot's name is completed and stored back as the build reaches it, so after
+  // an error the slots not reached keep their names as they were.
+  const SlotRequests requests = [&state](int episode, int mission) -> std::optional<LevelRequest> {
+    LevelSlot& slot = state.levelSlots.At(episode, mission);
+    if (!slot.Used()) return std::nullopt;
+    slot.fileName = TidyWadName(slot.fileName);
+    const std::string& directory = slot.directory.empty() ? state.currentDirectory : slot.directory;
+    return LevelRequest{ResolveDosPath(directory, slot.fileName), slot.sourceEpisode,
+                        slot.sourceMission};
+  };
+  ProgressWindow progress(platform);
+  const BuildOutcome outcome = CompilePwad(outputPath, requests, progress, state.outputDirectory);
+  if (!outcome.Ok()) ShowError(platform, outcome.error);
+}
 
 }  // namespace cairnmill

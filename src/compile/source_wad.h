@@ -1,0 +1,50 @@
+// One source WAD as the builder reads it: opened for reading only, its header and the
+// bounds of its directory checked up front, its directory entries read in order through
+// a buffer (never the whole directory at once).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "compile/wad_format.h"
+#include "platform/wad_files.h"
+
+namespace cairnmill {
+
+// Why a source cannot be used; thrown by SourceWad.
+struct SourceFailure {
+  enum class Kind { kNotAWad, kDamaged };
+  Kind kind;
+  std::string reason;
+};
+
+class SourceWad {
+ public:
+  // Throws SourceFailure: kNotAWad when the file cannot be opened or does not start with
+  // "IWAD" or "PWAD", kDamaged when its header or directory does not fit in the file.
+  explicit SourceWad(const std::string& path);
+
+  const SourceFile& File() const { return file_; }
+  const WadHeader& Header() const { return header_; }
+
+  bool AtEnd() const { return nextIndex_ >= header_.lumpCount; }
+  // The next directory entry. Throws SourceFailure (kDamaged) when it cannot be read.
+  WadDirectoryEntry NextEntry();
+  // Throws SourceFailure (kDamaged) unless the lump's data lies within the file. A lump
+  // of size 0 holds no data, so its offset is not looked at.
+  void CheckLump(const WadDirectoryEntry& entry) const;
+
+ private:
+  static SourceFile Open(const std::string& path);
+  void CheckHeader();
+  void Refill();
+
+  SourceFile file_;
+  WadHeader header_;
+  int32_t nextIndex_ = 0;
+  std::vector<uint8_t> buffer_;
+  size_t bufferPosition_ = 0;
+};
+
+}  // namespace cairnmill

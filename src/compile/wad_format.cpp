@@ -1,0 +1,93 @@
+#include "compile/wad_format.h"
+
+#include <algorithm>
+
+namespace cairnmill {
+
+int32_t DecodeInt32(std::span<const uint8_t, 4> bytes) {
+  const uint32_t value = uint32_t{bytes[0]} | (uint32_t{bytes[1]} << 8) |
+                         (uint32_t{bytes[2]} << 16) | (uint32_t{bytes[3]} << 24);
+  return static_cast<int32_t>(value);
+}
+
+void EncodeInt32(int32_t value, std::span<uint8_t, 4> bytes) {
+  const auto bits = static_cast<uint32_t>(value);
+  for (int i = 0; i < 4; ++i) bytes[i] = static_cast<uint8_t>(bits >> (8 * i));
+}
+
+WadHeader DecodeHeader(std::span<const uint8_t, kWadHeaderSize> bytes) {
+  WadHeader header;
+  std::copy_n(bytes.begin(), 4, header.magic.begin());
+  header.lumpCount = DecodeInt32(bytes.subspan<4, 4>());
+  header.directoryOffset = DecodeInt32(bytes.subspan<8, 4>());
+  return header;
+}
+
+WadHeaderBytes EncodeHeader(const WadHeader& header) {
+  WadHeaderBytes bytes{};
+  std::copy_n(header.magic.begin(), 4, bytes.begin());
+  EncodeInt32(header.lumpCount, std::span(bytes).subspan<4, 4>());
+  EncodeInt32(header.directoryOffset, std::span(bytes).subspan<8, 4>());
+  return bytes;
+}
+
+WadDirectoryEntry DecodeEntry(std::span<const uint8_t, kWadEntrySize> bytes) {
+  WadDirectoryEntry entry;
+  entry.lumpOffset = DecodeInt32(bytes.subspan<0, 4>());
+  entry.lumpSize = DecodeInt32(bytes.subspan<4, 4>());
+  std::copy_n(bytes.begin() + 8, 8, entry.lumpName.begin());
+  return entry;
+}
+
+WadEntryBytes EncodeEntry(const WadDirectoryEntry& entry) {
+  WadEntryBytes bytes{};
+  EncodeInt32(entry.lumpOffset, std::span(bytes).subspan<0, 4>());
+  EncodeInt32(entry.lumpSize, std::span(bytes).subspan<4, 4>());
+  std::copy_n(entry.lumpName.begin(), 8, bytes.begin() + 8);
+  return bytes;
+}
+
+bool IsWadMagic(std::span<const uint8_t, 4> magic) {
+  const bool wad = magic[1] == 'W' && magic[2] == 'A' && magic[3] == 'D';
+  return wad && (magic[0] == 'I' || magic[0] == 'P');
+}
+
+std::string LevelName(int episode, int mission) {
+  return "E" + std::to_string(episode) + "M" + std::to_string(mission);
+}
+
+LumpName TargetMarkerName(int episode, int mission) {
+  return MakeLumpName(LevelName(episode, mission));
+}
+
+bool IsMarkerOf(const LumpName& name, std::string_view levelName) {
+  return levelName.size() == 4 && NameBytes(name).substr(0, 4) == levelName;
+}
+
+std::optional<LevelId> MarkerLevel(const LumpName& name) {
+  const auto digit = [](char c) { return c >= '1' && c <= '9'; };
+  if (name[0] != 'E' || !digit(name[1]) || name[2] != 'M' || !digit(name[3])) return std::nullopt;
+  return LevelId{name[1] - '0', name[3] - '0'};
+}
+
+bool EndsLevel(const LumpName& name) {
+  return NameBytes(name) == "BLOCKMAP" || name[0] == 'E';
+}
+
+LumpName MakeLumpName(std::string_view text) {
+  LumpName name{};
+  std::copy_n(text.begin(), std::min(text.size(), name.size()), name.begin());
+  return name;
+}
+
+std::string PrintableName(const LumpName& name) {
+  std::string text;
+  for (const char c : name) {
+    if (c == '\0') break;
+    // Names come from files of any origin; keep control bytes off the user's terminal.
+    text += (c >= ' ' && c <= '~') ? c : '?';
+  }
+  return text;
+}
+
+}  // namespace cairnmill

@@ -1,0 +1,186 @@
+#include "platform/wad_files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+namespace cairnmill {
+
+namespace {
+
+// Large enough that a level costs a handful of system calls, small enough for a tool
+// that should stay within a few megabytes.
+constexpr size_t kCopyBufferSize = size_t{1} << 20;
+
+std::string SystemError() {
+  return std::strerror(errno);
+}
+
+FileIdentity IdentityOf(const struct stat& info) {
+  return FileIdentity{static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
+}
+
+std::string DirectoryOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+std::string BaseNameOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The file a link at `path` leads to, so replacing the output keeps the link.
+std::string FollowLinks(const std::string& path) {
+  struct stat info {};
+  if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
+  char resolved[PATH_MAX];
+  if (realpath(path.c_str(), resolved) == nullptr) return path;
+  return resolved;
+}
+
+unsigned CurrentUmask() {
+  const mode_t mask = umask(0);
+  umask(mask);
+  return mask;
+}
+
+void FlushDirectory(const std::string& directory) {
+  const int fd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  // The rename is done either way; a file system that cannot flush a directory is no
+  // reason to call the build failed.
+  fsync(fd);
+  close(fd);
+}
+
+}  // namespace
+
+SourceFile::SourceFile(const std::string& path) {
+  // O_NONBLOCK keeps a FIFO from hanging the open; it is refused below as not regular.
+  fd_ = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd_ < 0) throw ReadError(SystemError());
+  struct stat info {};
+  if (fstat(fd_, &info) != 0) {
+    const std::string error = SystemError();
+    close(fd_);
+    throw ReadError(error);
+  }
+  if (!S_ISREG(info.st_mode)) {
+    close(fd_);
+    throw ReadError(S_ISDIR(info.st_mode) ? "Is a directory" : "not a regular file");
+  }
+  size_ = info.st_size;
+  identity_ = IdentityOf(info);
+}
+
+SourceFile::~SourceFile() {
+  close(fd_);
+}
+
+size_t SourceFile::ReadAt(int64_t offset, std::span<uint8_t> bytes) const {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t got = pread(fd_, bytes.data() + done, bytes.size() - done,
+                              static_cast<off_t>(offset + static_cast<int64_t>(done)));
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      throw ReadError(SystemError());
+    }
+    if (got == 0) break;
+    done += static_cast<size_t>(got);
+  }
+  return done;
+}
+
+std::optional<ExistingFile> InspectExistingFile(const std::string& path) {
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0) return std::nullopt;
+  ExistingFile existing;
+  existing.regular = S_ISREG(info.st_mode);
+  existing.mode = info.st_mode & 0777;
+  existing.identity = IdentityOf(info);
+  if (existing.regular) {
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0) {
+      char magic[4] = {};
+      existing.iwad = pread(fd, magic, 4, 0) == 4 && std::memcmp(magic, "IWAD", 4) == 0;
+      close(fd);
+    }
+  }
+  return existing;
+}
+
+bool PathExists(const std::string& path) {
+  struct stat info {};
+  return stat(path.c_str(), &info) == 0;
+}
+
+OutputFile::OutputFile(const std::string& path) : finalPath_(FollowLinks(path)) {
+  // Hidden, so a directory listing taken meanwhile does not show it.
+  std::string pattern = DirectoryOf(finalPath_) + "/." + BaseNameOf(finalPath_) + ".XXXXXX";
+  fd_ = mkstemp(pattern.data());
+  if (fd_ < 0) throw WriteError(SystemError());
+  temporaryPath_ = pattern;
+  fcntl(fd_, F_SETFD, FD_CLOEXEC);
+}
+
+OutputFile::~OutputFile() {
+  if (fd_ >= 0) close(fd_);
+  if (!committed_ && !temporaryPath_.empty()) unlink(temporaryPath_.c_str());
+}
+
+void OutputFile::WriteAt(int64_t offset, std::span<const uint8_t> bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t put = pwrite(fd_, bytes.data() + done, bytes.size() - done,
+                               static_cast<off_t>(offset + static_cast<int64_t>(done)));
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      throw WriteError(SystemError());
+    }
+    done += static_cast<size_t>(put);
+  }
+}
+
+void OutputFile::CopyFrom(const SourceFile& source, int64_t sourceOffset, int64_t length,
+                          int64_t outputOffset) {
+  if (length <= 0) return;
+  if (buffer_.empty()) buffer_.resize(kCopyBufferSize);
+  int64_t done = 0;
+  while (done < length) {
+    const auto chunk =
+        static_cast<size_t>(std::min<int64_t>(length - done, static_cast<int64_t>(buffer_.size())));
+    const std::span<uint8_t> block(buffer_.data(), chunk);
+    if (source.ReadAt(sourceOffset + done, block) != chunk) {
+      throw ReadError("the file ended early (was it changed during the build?)");
+    }
+    WriteAt(outputOffset + done, block);
+    done += static_cast<int64_t>(chunk);
+  }
+}
+
+void OutputFile::Commit() {
+  const std::optional<ExistingFile> existing = InspectExistingFile(finalPath_);
+  const unsigned mode = existing ? existing->mode : (0666 & ~CurrentUmask());
+  if (fchmod(fd_, mode) != 0) throw WriteError(SystemError());
+  if (fsync(fd_) != 0) throw WriteError(SystemError());
+  if (close(fd_) != 0) {
+    fd_ = -1;
+    throw WriteError(SystemError());
+  }
+  fd_ = -1;
+  if (rename(temporaryPath_.c_str(), finalPath_.c_str()) != 0) throw WriteError(SystemError());
+  committed_ = true;
+  FlushDirectory(DirectoryOf(finalPath_));
+}
+
+}  // namespace cairnmill

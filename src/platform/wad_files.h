@@ -1,0 +1,95 @@
+// The files a PWAD build touches, on a POSIX file system: source WADs opened for reading
+// only, and the output written to a private temporary file beside its final name that
+// replaces that name only once it is complete and on disk.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace cairnmill {
+
+// A failed read of a source; the message says why (the system's words).
+struct ReadError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+// A failed creation, write, flush or rename of the output.
+struct WriteError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// Which file a path names, so two names of one file can be told apart from two files.
+struct FileIdentity {
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+
+class SourceFile {
+ public:
+  // Opens a regular file for reading only; nothing is ever created. Throws ReadError
+  // (a missing file, a directory, a device, no permission).
+  explicit SourceFile(const std::string& path);
+  ~SourceFile();
+  SourceFile(const SourceFile&) = delete;
+  SourceFile& operator=(const SourceFile&) = delete;
+
+  // The size when it was opened.
+  int64_t Size() const { return size_; }
+  FileIdentity Identity() const { return identity_; }
+  // Reads up to bytes.size() bytes at `offset`; fewer only at the end of the file.
+  // Returns how many were read. Throws ReadError.
+  size_t ReadAt(int64_t offset, std::span<uint8_t> bytes) const;
+
+ private:
+  int fd_ = -1;
+  int64_t size_ = 0;
+  FileIdentity identity_;
+};
+
+// What is already at the output's name.
+struct ExistingFile {
+  bool regular = false;
+  bool iwad = false;  // a regular file that starts with "IWAD"
+  unsigned mode = 0;  // permission bits
+  FileIdentity identity;
+};
+std::optional<ExistingFile> InspectExistingFile(const std::string& path);
+
+// Whether a path names anything at all (a dangling link counts as nothing).
+bool PathExists(const std::string& path);
+
+class OutputFile {
+ public:
+  // Creates a new, hidden temporary file in the directory of `path` (a link at `path`
+  // is followed, so the link stays and its target is replaced). Throws WriteError.
+  explicit OutputFile(const std::string& path);
+  // Removes the temporary file unless Commit has succeeded.
+  ~OutputFile();
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+
+  void WriteAt(int64_t offset, std::span<const uint8_t> bytes);
+  // Copies `length` bytes of `source` from `sourceOffset` to `outputOffset`, through one
+  // large buffer. Throws ReadError if the source ends early or fails, WriteError on a
+  // failed write.
+  void CopyFrom(const SourceFile& source, int64_t sourceOffset, int64_t length,
+                int64_t outputOffset);
+  // Flushes the file to disk and renames it over the final name (keeping the permission
+  // bits of a file it replaces; a new file gets 0666 less the umask).
+  void Commit();
+
+  const std::string& TemporaryPath() const { return temporaryPath_; }
+
+ private:
+  int fd_ = -1;
+  std::string finalPath_;
+  std::string temporaryPath_;
+  bool committed_ = false;
+  std::vector<uint8_t> buffer_;
+};
+
+}  // namespace cairnmill
