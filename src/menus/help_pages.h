@@ -1,0 +1,14 @@
+// The help page of each menu item, shown on F1 in a pull-down menu.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/services.h"
+
+namespace cairnmill {
+
+// Topics 1-3 are the File menu's items, 4 and 5 the Pwad menu's. Draws over the screen
+// without saving it and returns after any key; a topic outside 1-5 shows no text lines.
+void ShowHelpPage(Platform& platform, int16_t topic);
+
+}  // namespace cairnmill
