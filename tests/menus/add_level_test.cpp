@@ -1,0 +1,126 @@
+// "Add a pWad..." through the real Load file dialog on temporary folders.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "app/main_screen.h"
+#include "menus/screen_snapshot.h"
+#include "platform/headless.h"
+
+namespace cairnmill {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kTime = "10:20:30";
+
+class AddLevelTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "cairnmill-menus-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    folder_ = pattern;
+    Touch(folder_ / "A.WAD");
+    fs::create_directory(folder_ / "SUB");
+    Touch(folder_ / "SUB" / "B.WAD");
+    state_.currentDirectory = folder_.string();
+    // A slot filled earlier, to be replaced.
+    LevelSlot& old = state_.levelSlots.At(1, 2);
+    old.fileName = "OLD.WAD";
+    old.sourceEpisode = old.sourceMission = 3;
+    old.directory = "/nowhere";
+    p_.clock.Set(kTime);
+  }
+  void TearDown() override { fs::remove_all(folder_); }
+
+  static void Touch(const fs::path& path) { std::ofstream(path) << "PWAD"; }
+
+  // Runs the tool on the script; counts the checks so a check that never ran fails.
+  void RunScript() {
+    EXPECT_THROW(RunTool(state_, p_.platform), ScriptEnded);
+    EXPECT_TRUE(p_.keyboard.Finished());
+    EXPECT_EQ(checks_, expectedChecks_);
+  }
+  void Check(std::function<void()> body) {
+    ++expectedChecks_;
+    p_.keyboard.Then([this, body] {
+      ++checks_;
+      body();
+    });
+  }
+
+  fs::path folder_;
+  AppState state_;
+  HeadlessPlatform p_;
+  int checks_ = 0, expectedChecks_ = 0;
+};
+
+TEST_F(AddLevelTest, ACancelledDialogShowsNoPromptAndChangesNothing) {
+  const AppState before = state_;
+  const ScreenSnapshot resting = RestingScreen(before, kTime);
+  p_.keyboard.PressAlt('P').Press(ascii::kEnter);
+  Check([&] { EXPECT_EQ(p_.TextAt(2, 28, 11), " Load file "); });
+  p_.keyboard.Press(ascii::kEscape);
+  Check([&] { EXPECT_TRUE(SameScreen(resting, p_.console)); });
+  RunScript();
+  const LevelSlot& slot = state_.levelSlots.At(1, 2);
+  EXPECT_EQ(slot.fileName, "OLD.WAD");
+  EXPECT_EQ(slot.sourceEpisode, 3);
+  EXPECT_EQ(slot.directory, "/nowhere");
+  for (int e = 1; e <= 3; ++e) {
+    for (int m = 1; m <= 9; ++m) {
+      if (e != 1 || m != 2) {
+        EXPECT_FALSE(state_.levelSlots.At(e, m).Used());
+      }
+    }
+  }
+}
+
+TEST_F(AddLevelTest, AChosenFileFillsTheTargetSlotWithTheSourceLevel) {
+  p_.keyboard.PressAlt('P').Press(ascii::kEnter);
+  // Tab takes the first listed file into the Name field; Enter in the list returns it.
+  p_.keyboard.Press(ascii::kTab).Press(ascii::kEnter);
+  Check([&] { EXPECT_EQ(p_.TextAt(5, 16, 17), "Compiled Wad ExMy"); });
+  p_.keyboard.Type("12");
+  Check([&] {
+    EXPECT_EQ(p_.TextAt(5, 17, 16), "Loading Wad ExMy");
+    EXPECT_EQ(p_.TextAt(7, 22, 3), "   ");
+  });
+  p_.keyboard.Type("34");
+  AppState expected = state_;
+  LevelSlot& filled = expected.levelSlots.At(1, 2);
+  filled.fileName = "A.WAD       ";  // the Name field at its full width
+  const ScreenSnapshot resting = RestingScreen(expected, kTime);
+  Check([&] { EXPECT_TRUE(SameScreen(resting, p_.console)); });
+  RunScript();
+
+  const LevelSlot& slot = state_.levelSlots.At(1, 2);
+  EXPECT_EQ(slot.fileName, "A.WAD       ");
+  EXPECT_EQ(slot.sourceEpisode, 3);
+  EXPECT_EQ(slot.sourceMission, 4);
+  EXPECT_EQ(slot.directory, folder_.string());
+  EXPECT_FALSE(state_.levelSlots.At(3, 4).Used());  // the source level names no slot
+}
+
+TEST_F(AddLevelTest, TheSlotRemembersTheFolderTheDialogChangedInto) {
+  p_.keyboard.PressAlt('P').Press(ascii::kEnter);
+  for (int i = 0; i < 5; ++i) p_.keyboard.PressExtended(scan::kDelete);  // clears "*.wad"
+  p_.keyboard.Type("SUB\\").Press(ascii::kEnter);                        // into SUB, list all
+  p_.keyboard.Press(ascii::kTab).Press(ascii::kEnter);                   // B.WAD, listed first
+  p_.keyboard.Type("21").Type("11");
+  RunScript();
+
+  const LevelSlot& slot = state_.levelSlots.At(2, 1);
+  EXPECT_EQ(slot.fileName, "B.WAD       ");
+  EXPECT_EQ(slot.sourceEpisode, 1);
+  EXPECT_EQ(slot.sourceMission, 1);
+  EXPECT_TRUE(fs::equivalent(slot.directory, folder_ / "SUB")) << slot.directory;
+  EXPECT_EQ(slot.directory, state_.currentDirectory);
+  EXPECT_EQ(state_.levelSlots.At(1, 2).fileName, "OLD.WAD");
+}
+
+}  // namespace
+}  // namespace cairnmill
