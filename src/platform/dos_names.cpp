@@ -1,16 +1,279 @@
 #include "platform/dos_names.h"
 
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <set>
+#include <tuple>
+
 namespace cairnmill {
 
-// First form: blanks dropped and separators unified; no case or alias matching yet.
-std::string ResolveDosPath(const std::string& directory, std::string_view name) {
-  std::string cleaned;
-  for (const char c : name) {
-    if (c == ' ') continue;
-    cleaned += (c == '\\') ? '/' : c;
+namespace {
+
+char Upper(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+std::string UpperCase(std::string_view text) {
+  std::string upper(text);
+  for (char& c : upper) c = Upper(c);
+  return upper;
+}
+
+bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                            [](char x, char y) { return Upper(x) == Upper(y); });
+}
+
+// The characters DOS allows in a name besides letters and digits. Leaving out ",", '"'
+// and ":" also keeps a listing line readable by the lister.
+bool DosAllows(char c) {
+  if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return true;
+  return std::string_view("!#$%&'()-@^_`{}~").find(c) != std::string_view::npos;
+}
+
+bool AllDosAllowed(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), DosAllows);
+}
+
+// An alias's stem: upper case, blanks and dots gone, other characters DOS refuses as "_".
+std::string AliasPart(std::string_view text) {
+  std::string part;
+  for (const char c : text) {
+    if (c == ' ' || c == '.') continue;
+    part += DosAllows(c) ? Upper(c) : '_';
   }
-  if (!cleaned.empty() && cleaned.front() == '/') return cleaned;
-  return directory + "/" + cleaned;
+  return part;
+}
+
+struct AliasStem {
+  std::string base;       // at most six characters
+  std::string extension;  // at most three characters
+};
+
+AliasStem StemOf(std::string_view longName) {
+  const size_t dot = longName.rfind('.');
+  const bool hasExtension = dot != std::string_view::npos && dot > 0;
+  std::string base = AliasPart(hasExtension ? longName.substr(0, dot) : longName);
+  std::string extension = hasExtension ? AliasPart(longName.substr(dot + 1)) : std::string();
+  if (base.empty()) base = "_";
+  return AliasStem{base.substr(0, 6), extension.substr(0, 3)};
+}
+
+std::string AliasName(const AliasStem& stem, int number) {
+  const std::string suffix = "~" + std::to_string(number);
+  const size_t room = suffix.size() < 8 ? 8 - suffix.size() : 0;
+  std::string alias = stem.base.substr(0, room) + suffix;
+  if (!stem.extension.empty()) alias += "." + stem.extension;
+  return alias;
+}
+
+std::string JoinPath(const std::string& directory, std::string_view part) {
+  if (directory.empty() || directory.back() == '/') return directory + std::string(part);
+  return directory + "/" + std::string(part);
+}
+
+// What a path part means once the blanks DOS does not keep are gone: those at either
+// end and those before a ".".
+std::string TidyPart(std::string_view part) {
+  std::string tidy;
+  std::string pendingBlanks;
+  for (const char c : part) {
+    if (c == ' ') {
+      if (!tidy.empty()) pendingBlanks += c;
+      continue;
+    }
+    if (c != '.') tidy += pendingBlanks;
+    pendingBlanks.clear();
+    tidy += c;
+  }
+  return tidy;
+}
+
+struct DirCloser {
+  void operator()(DIR* dir) const { closedir(dir); }
+};
+
+std::vector<std::string> EntryNames(const std::string& directory) {
+  std::vector<std::string> names;
+  std::unique_ptr<DIR, DirCloser> dir(opendir(directory.c_str()));
+  if (!dir) return names;
+  while (const dirent* entry = readdir(dir.get())) {
+    const std::string_view name = entry->d_name;
+    if (name != "." && name != "..") names.emplace_back(name);
+  }
+  return names;
+}
+
+std::string ResolvePart(const std::string& directory, const std::string& part) {
+  struct stat info {};
+  if (lstat(JoinPath(directory, part).c_str(), &info) == 0) return part;
+
+  std::vector<std::string> caseMatches;
+  for (const std::string& name : EntryNames(directory)) {
+    if (EqualsIgnoringCase(name, part)) caseMatches.push_back(name);
+  }
+  if (caseMatches.size() == 1) return caseMatches.front();
+
+  for (const DosEntry& entry : ReadDosDirectory(directory)) {
+    if (EqualsIgnoringCase(entry.ShortName(), part)) return entry.longName;
+  }
+  return part;
+}
+
+std::string WorkingDirectory() {
+  std::string buffer(4096, '\0');
+  if (getcwd(buffer.data(), buffer.size()) == nullptr) return "/";
+  buffer.resize(buffer.find('\0'));
+  return buffer;
+}
+
+// "*" any run of characters, "?" exactly one; both sides already upper case.
+bool GlobMatches(std::string_view pattern, std::string_view text) {
+  size_t p = 0, t = 0;
+  size_t starPattern = std::string_view::npos, starText = 0;
+  while (t < text.size()) {
+    if (p < pattern.size() && (pattern[p] == '?' || pattern[p] == text[t])) {
+      ++p;
+      ++t;
+    } else if (p < pattern.size() && pattern[p] == '*') {
+      starPattern = p++;
+      starText = t;
+    } else if (starPattern != std::string_view::npos) {
+      p = starPattern + 1;
+      t = ++starText;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == '*') ++p;
+  return p == pattern.size();
+}
+
+}  // namespace
+
+bool FitsDos83(std::string_view name) {
+  const size_t dot = name.find('.');
+  const std::string_view base = name.substr(0, dot);
+  if (base.empty() || base.size() > 8 || !AllDosAllowed(base)) return false;
+  if (dot == std::string_view::npos) return true;
+  const std::string_view extension = name.substr(dot + 1);
+  return !extension.empty() && extension.size() <= 3 && AllDosAllowed(extension);
+}
+
+std::vector<std::string> DosShortNames(const std::vector<std::string>& sortedLongNames) {
+  std::vector<std::string> shortNames(sortedLongNames.size());
+  std::set<std::string> taken;
+  // Names that fit claim their own form first, so no alias can take it from them.
+  for (size_t i = 0; i < sortedLongNames.size(); ++i) {
+    if (!FitsDos83(sortedLongNames[i])) continue;
+    const std::string upper = UpperCase(sortedLongNames[i]);
+    if (taken.insert(upper).second) shortNames[i] = upper;
+  }
+  std::map<std::string, int> nextNumber;
+  for (size_t i = 0; i < sortedLongNames.size(); ++i) {
+    if (!shortNames[i].empty()) continue;
+    const AliasStem stem = StemOf(sortedLongNames[i]);
+    int& number = nextNumber.try_emplace(stem.base + "." + stem.extension, 1).first->second;
+    while (!taken.insert(AliasName(stem, number)).second) ++number;
+    shortNames[i] = AliasName(stem, number++);
+  }
+  return shortNames;
+}
+
+std::vector<DosEntry> ReadDosDirectory(const std::string& directory) {
+  std::vector<DosEntry> entries;
+  std::vector<std::string> names = EntryNames(directory);
+  std::sort(names.begin(), names.end());
+  std::vector<std::string> listed;
+  for (const std::string& name : names) {
+    if (name.front() == '.') continue;
+    struct stat info {};
+    if (stat(JoinPath(directory, name).c_str(), &info) != 0) continue;
+    if (!S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) continue;
+    DosEntry entry;
+    entry.longName = name;
+    entry.isDirectory = S_ISDIR(info.st_mode);
+    entry.size = entry.isDirectory ? 0 : static_cast<uint64_t>(info.st_size);
+    entry.modified = info.st_mtime;
+    entries.push_back(std::move(entry));
+    listed.push_back(name);
+  }
+  const std::vector<std::string> shortNames = DosShortNames(listed);
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const size_t dot = shortNames[i].find('.');
+    entries[i].name = shortNames[i].substr(0, dot);
+    entries[i].extension = dot == std::string::npos ? std::string() : shortNames[i].substr(dot + 1);
+  }
+  std::sort(entries.begin(), entries.end(), [](const DosEntry& a, const DosEntry& b) {
+    return std::tie(a.name, a.extension) < std::tie(b.name, b.extension);
+  });
+  return entries;
+}
+
+bool MatchesDosPattern(std::string_view pattern, std::string_view name,
+                       std::string_view extension) {
+  std::string cleaned;
+  for (const char c : pattern) {
+    if (c != ' ') cleaned += Upper(c);
+  }
+  if (cleaned.empty()) return true;
+  const size_t dot = cleaned.find('.');
+  const std::string namePattern = cleaned.substr(0, dot);
+  const std::string extensionPattern = dot == std::string::npos ? "*" : cleaned.substr(dot + 1);
+  return GlobMatches(namePattern, UpperCase(name)) &&
+         GlobMatches(extensionPattern, UpperCase(extension));
+}
+
+std::string NormalisePath(std::string_view absolutePath) {
+  std::vector<std::string_view> parts;
+  size_t start = 0;
+  while (start <= absolutePath.size()) {
+    size_t end = absolutePath.find('/', start);
+    if (end == std::string_view::npos) end = absolutePath.size();
+    const std::string_view part = absolutePath.substr(start, end - start);
+    if (part == "..") {
+      if (!parts.empty()) parts.pop_back();
+    } else if (!part.empty() && part != ".") {
+      parts.push_back(part);
+    }
+    start = end + 1;
+  }
+  std::string path;
+  for (const std::string_view part : parts) path += "/" + std::string(part);
+  return path.empty() ? "/" : path;
+}
+
+std::string ResolveDosPath(const std::string& directory, std::string_view name) {
+  std::vector<std::string> parts;
+  size_t start = 0;
+  while (start <= name.size()) {
+    size_t end = name.find_first_of("\\/", start);
+    if (end == std::string_view::npos) end = name.size();
+    parts.push_back(TidyPart(name.substr(start, end - start)));
+    start = end + 1;
+  }
+  std::string path = (parts.size() > 1 && parts.front().empty())
+                         ? std::string("/")
+                         : NormalisePath(directory.empty() ? WorkingDirectory() : directory);
+  for (const std::string& part : parts) {
+    if (part.empty() || part == ".") continue;
+    if (part == "..") {
+      path = NormalisePath(path + "/..");
+      continue;
+    }
+    path = JoinPath(path, ResolvePart(path, part));
+  }
+  return path;
+}
+
+bool IsDirectory(const std::string& path) {
+  struct stat info {};
+  return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 }  // namespace cairnmill

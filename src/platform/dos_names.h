@@ -1,17 +1,63 @@
 // DOS file names on a POSIX file system: how a name typed or listed in DOS form finds
-// the file it means.
+// the file it means, the 8.3 names and aliases a directory shows, and DOS patterns.
 #pragma once
 
+#include <cstdint>
+#include <ctime>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace cairnmill {
 
-// The POSIX path that a DOS-style name denotes, seen from `directory` (an absolute path).
-// Blanks are dropped; "\" and "/" both separate parts, and an empty first part means the
-// root. Each part resolves as DOS would: the exact name, else the one entry that differs
-// only in case, else the long name behind an 8.3 alias. A part that matches nothing is
-// kept as given (blanks dropped), so a new file can be created under that name.
+// One entry of a directory as a DOS listing shows it.
+struct DosEntry {
+  std::string longName;   // the name on the POSIX file system
+  std::string name;       // the 8.3 name part, upper case, 1 to 8 characters
+  std::string extension;  // the 8.3 extension, upper case, 0 to 3 characters
+  bool isDirectory = false;
+  uint64_t size = 0;
+  std::time_t modified = 0;
+
+  // NAME.EXT, or NAME when there is no extension.
+  std::string ShortName() const { return extension.empty() ? name : name + "." + extension; }
+};
+
+// Whether a name is a DOS 8.3 name as it stands, in either case: one to eight
+// characters DOS allows, optionally "." and one to three more.
+bool FitsDos83(std::string_view name);
+
+// The 8.3 names (NAME.EXT, upper case) of a directory's entries, given their long names
+// sorted in byte order. A name that fits 8.3 shows as itself in upper case, unless an
+// earlier name took that form (a case twin); every other name gets an alias of the form
+// FREEDO~1.WAD, numbered in name order, so one directory lists the same aliases every time.
+std::vector<std::string> DosShortNames(const std::vector<std::string>& sortedLongNames);
+
+// The regular files and directories of `directory` that a DOS listing shows, sorted by
+// their 8.3 names. Names beginning with "." are hidden; symbolic links count as what they
+// point to. Empty when the directory cannot be read.
+std::vector<DosEntry> ReadDosDirectory(const std::string& directory);
+
+// Whether the 8.3 name NAME.EXT matches a DOS pattern: "*" and "?" wildcards, compared
+// without regard to case, matched against the name and the extension separately. A
+// pattern without "." matches any extension ("*" is "*.*"); "*." matches names without
+// one. Blanks in the pattern are dropped; a pattern of blanks only matches everything.
+bool MatchesDosPattern(std::string_view pattern, std::string_view name, std::string_view extension);
+
+// An absolute path with "." and ".." parts, repeated and trailing "/" taken out
+// ("/" for the root; ".." at the root stays there).
+std::string NormalisePath(std::string_view absolutePath);
+
+// The POSIX path that a DOS-style name denotes, seen from `directory` (an absolute path;
+// empty means the process's working directory). Each part loses its leading and trailing
+// blanks and the blanks before a "."; "\" and "/" both separate parts, and an empty first
+// part means the root. Each part resolves as DOS would: the exact name, else the one entry
+// that differs only in case, else the long name behind an 8.3 name or alias. A part that
+// matches nothing is kept as given, so a new file can be created under that name. The
+// result is absolute and normalised.
 std::string ResolveDosPath(const std::string& directory, std::string_view name);
+
+// Whether the path names a directory (following symbolic links).
+bool IsDirectory(const std::string& path);
 
 }  // namespace cairnmill

@@ -1,0 +1,155 @@
+#include "platform/builtin_dir.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "platform/dos_names.h"
+
+namespace cairnmill {
+
+namespace {
+
+std::string TemporaryDirectory() {
+  const char* fromEnvironment = std::getenv("TMPDIR");
+  if (fromEnvironment != nullptr && *fromEnvironment != '\0') return fromEnvironment;
+  return "/tmp";
+}
+
+std::string PaddedRight(std::string_view text, size_t width) {
+  std::string padded(text);
+  if (padded.size() < width) padded.resize(width, ' ');
+  return padded;
+}
+
+// mm-dd-yy, then two blanks, then the time on the 12-hour clock with "a" or "p": the
+// date in columns 24-31 and the time in 34-39.
+std::string DateAndTime(std::time_t modified) {
+  std::tm local{};
+  if (localtime_r(&modified, &local) == nullptr) return std::string(16, ' ');
+  const int hour = local.tm_hour % 12 == 0 ? 12 : local.tm_hour % 12;
+  char text[32];
+  std::snprintf(text, sizeof text, "%02d-%02d-%02d  %2d:%02d%c", local.tm_mon + 1, local.tm_mday,
+                local.tm_year % 100, hour, local.tm_min, local.tm_hour < 12 ? 'a' : 'p');
+  return text;
+}
+
+// Columns 13-22: the size right-aligned to column 22 in plain digits, or "<DIR>" in
+// 14-18. A size of more than ten digits (no WAD is that big) shows as ten nines rather
+// than pushing the later columns out of place.
+std::string SizeColumns(const DosEntry& entry) {
+  if (entry.isDirectory) return " <DIR>    ";
+  const unsigned long long size = std::min<unsigned long long>(entry.size, 9999999999ULL);
+  char text[16];
+  std::snprintf(text, sizeof text, "%10llu", size);
+  return text;
+}
+
+std::string EntryLine(const DosEntry& entry) {
+  return PaddedRight(entry.name, 8) + " " + PaddedRight(entry.extension, 3) + SizeColumns(entry) +
+         " " + DateAndTime(entry.modified) + "\r\n";
+}
+
+// The heading names the folder, but only with characters that cannot make the lister take
+// it for an entry, split it into items or end its pass.
+std::string HeadingPath(std::string_view path) {
+  std::string heading;
+  for (const char c : path) {
+    const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                       c == '/' || c == '.' || c == '_' || c == '~';
+    heading += plain ? c : '_';
+  }
+  return heading;
+}
+
+// "." and "..", as DOS lists them in every folder but the root.
+std::vector<DosEntry> DotEntries(const std::string& directory) {
+  std::vector<DosEntry> dots;
+  struct stat info {};
+  if (directory == "/" || stat(directory.c_str(), &info) != 0) return dots;
+  dots.push_back(DosEntry{".", ".", "", true, 0, info.st_mtime});
+  if (stat(NormalisePath(directory + "/..").c_str(), &info) == 0) {
+    dots.push_back(DosEntry{"..", "..", "", true, 0, info.st_mtime});
+  }
+  return dots;
+}
+
+}  // namespace
+
+ListingFile::ListingFile() {
+  std::string path = TemporaryDirectory() + "/.cairnmill-listing-XXXXXX";
+  const int descriptor = mkostemp(path.data(), O_CLOEXEC);
+  if (descriptor < 0) return;
+  descriptor_ = descriptor;
+  path_ = std::move(path);
+}
+
+ListingFile::~ListingFile() {
+  if (descriptor_ < 0) return;
+  close(descriptor_);
+  unlink(path_.c_str());
+}
+
+bool ListingFile::Replace(std::string_view contents) {
+  if (descriptor_ < 0 || ftruncate(descriptor_, 0) != 0) return false;
+  size_t written = 0;
+  while (written < contents.size()) {
+    const ssize_t n = pwrite(descriptor_, contents.data() + written, contents.size() - written,
+                             static_cast<off_t>(written));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    written += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+std::string DirListing(const std::string& directory, std::string_view spec) {
+  std::string listed = directory;
+  std::string_view pattern = spec;
+  const size_t separator = spec.find_last_of("\\/");
+  if (separator != std::string_view::npos) {
+    listed = ResolveDosPath(directory, spec.substr(0, separator + 1));
+    pattern = spec.substr(separator + 1);
+  }
+
+  std::string listing = "\r\n Directory of " + HeadingPath(listed) + "\r\n\r\n";
+  int files = 0;
+  int directories = 0;
+  unsigned long long bytes = 0;
+  auto list = [&](const DosEntry& entry) {
+    if (!MatchesDosPattern(pattern, entry.name, entry.extension)) return;
+    listing += EntryLine(entry);
+    if (entry.isDirectory) {
+      ++directories;
+    } else {
+      ++files;
+      bytes += entry.size;
+    }
+  };
+  for (const DosEntry& entry : DotEntries(listed)) list(entry);
+  for (const DosEntry& entry : ReadDosDirectory(listed)) list(entry);
+
+  char summary[96];
+  std::snprintf(summary, sizeof summary, "%9d file(s) %14llu bytes\r\n%9d dir(s)\r\n", files, bytes,
+                directories);
+  return listing + summary;
+}
+
+bool RunCommandLine(const std::string& directory, std::string_view commandLine,
+                    ListingFile& output) {
+  const bool isDir = commandLine.size() >= 3 && (commandLine[0] == 'd' || commandLine[0] == 'D') &&
+                     (commandLine[1] == 'i' || commandLine[1] == 'I') &&
+                     (commandLine[2] == 'r' || commandLine[2] == 'R') &&
+                     (commandLine.size() == 3 || commandLine[3] == ' ');
+  if (!isDir) return false;
+  const std::string_view spec = commandLine.size() > 3 ? commandLine.substr(4) : std::string_view();
+  return output.Replace(DirListing(directory, spec));
+}
+
+}  // namespace cairnmill

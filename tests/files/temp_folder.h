@@ -1,0 +1,75 @@
+// A real temporary folder for tests that list and resolve names, removed afterwards.
+#pragma once
+
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+
+namespace cairnmill::testing {
+
+class TempFolder {
+ public:
+  TempFolder() {
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "cairnmill-test-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    path_ = pattern;
+  }
+  ~TempFolder() {
+    std::error_code ignored;
+    // A test may have made a folder read-only; give it back before removing.
+    for (auto it = std::filesystem::recursive_directory_iterator(path_, ignored);
+         it != std::filesystem::recursive_directory_iterator(); it.increment(ignored)) {
+      if (it->is_directory(ignored)) chmod(it->path().c_str(), 0755);
+    }
+    chmod(path_.c_str(), 0755);
+    std::filesystem::remove_all(path_, ignored);
+  }
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+
+  const std::string& Path() const { return path_; }
+  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+
+  std::string File(const std::string& name, const std::string& contents = "x") const {
+    const std::string path = *this / name;
+    std::ofstream(path, std::ios::binary) << contents;
+    return path;
+  }
+  std::string Folder(const std::string& name) const {
+    const std::string path = *this / name;
+    std::filesystem::create_directories(path);
+    return path;
+  }
+
+ private:
+  std::string path_;
+};
+
+// Sets a file's modification time to a local date and time.
+inline void SetLocalTime(const std::string& path, int year, int month, int day, int hour,
+                         int minute) {
+  std::tm local{};
+  local.tm_year = year - 1900;
+  local.tm_mon = month - 1;
+  local.tm_mday = day;
+  local.tm_hour = hour;
+  local.tm_min = minute;
+  local.tm_isdst = -1;
+  const timeval times[2] = {{std::mktime(&local), 0}, {std::mktime(&local), 0}};
+  utimes(path.c_str(), times);
+}
+
+inline std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+}  // namespace cairnmill::testing
