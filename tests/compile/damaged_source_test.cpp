@@ -1,0 +1,114 @@
+// Broken sources against the error each gives; an earlier output must survive them all.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+
+#include "compile/pwad_compiler.h"
+#include "compile/wad_fixture.h"
+
+namespace cairnmill {
+namespace {
+
+using namespace testing;
+
+std::optional<LevelRequest> E1M1From(const std::string& path, int e, int m) {
+  if (e == 1 && m == 1) return LevelRequest{path, 1, 1};
+  return std::nullopt;
+}
+
+// A good level for the damaged ones to be compared with: marker, two lumps.
+std::string GoodWad() {
+  return WadBytes(Level("E1M1", "a", {"THINGS", "BLOCKMAP"}));
+}
+
+// The good WAD with one 32-bit field replaced.
+std::string Patched(size_t offset, int32_t value) {
+  std::string wad = GoodWad();
+  wad.replace(offset, 4, Int32Bytes(value));
+  return wad;
+}
+
+// Offsets into GoodWad(): header fields, then the directory at its end.
+constexpr size_t kCount = 4;
+constexpr size_t kDirectoryOffset = 8;
+size_t EntryField(int entry, int field) {
+  return GoodWad().size() - 16 * (3 - entry) + 4 * field;
+}
+
+TEST(DamagedSource, EachGivesItsErrorAndLeavesTheEarlierOutput) {
+  const std::string good = GoodWad();
+  const int32_t size = static_cast<int32_t>(good.size());
+  const struct {
+    const char* what;
+    std::string bytes;
+    BuildError error;
+  } cases[] = {
+      {"empty file", "", BuildError::kNotAWad},
+      {"three bytes", "PWA", BuildError::kNotAWad},
+      {"truncated header", good.substr(0, 8), BuildError::kDamaged},
+      {"truncated directory", good.substr(0, good.size() - 20), BuildError::kDamaged},
+      {"negative count", Patched(kCount, -1), BuildError::kDamaged},
+      {"negative directory offset", Patched(kDirectoryOffset, -16), BuildError::kDamaged},
+      {"directory past the end", Patched(kDirectoryOffset, size), BuildError::kDamaged},
+      {"count far larger than the file", Patched(kCount, 0x7FFFFFFF), BuildError::kDamaged},
+      {"copied lump past the end", Patched(EntryField(1, 1), size), BuildError::kDamaged},
+      {"copied lump with negative size", Patched(EntryField(2, 1), -1), BuildError::kDamaged},
+      {"copied lump with negative offset", Patched(EntryField(1, 0), -4), BuildError::kDamaged},
+      {"lump offset near 2^31", Patched(EntryField(1, 0), 0x7FFFFFF0), BuildError::kDamaged},
+      // Not damage: only copied lumps are checked, and a marker's data is never read.
+      {"marker data past the end", Patched(EntryField(0, 1), 1 << 30), BuildError::kNone},
+      {"empty lump with a wild offset",
+       [&] {
+         std::string wad = Patched(EntryField(1, 1), 0);
+         return wad.replace(EntryField(1, 0), 4, Int32Bytes(-99));
+       }(),
+       BuildError::kNone},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    WriteFile(dir / "OUT.WAD", "earlier output");
+    WriteFile(dir / "SRC.WAD", c.bytes);
+    Recorder recorder;
+    std::vector<WadDirectoryEntry> directory;
+    const BuildOutcome outcome = CompilePwad(
+        dir / "OUT.WAD", std::bind_front(E1M1From, dir / "SRC.WAD"), recorder, directory);
+    EXPECT_EQ(outcome.error, c.error) << outcome.reason;
+    if (c.error == BuildError::kNone) continue;
+    EXPECT_EQ(outcome.file, dir / "SRC.WAD");
+    EXPECT_FALSE(outcome.reason.empty());
+    EXPECT_EQ(ReadFile(dir / "OUT.WAD"), "earlier output");
+    EXPECT_EQ(dir.Names(), (std::vector<std::string>{"OUT.WAD", "SRC.WAD"}));
+  }
+}
+
+TEST(DamagedSource, FullDiskGivesCantWriteAndLeavesNothing) {
+  TempDir dir;
+  const std::vector<TestLump> level{
+      {"E1M1", ""}, {"THINGS", std::string(64 * 1024, 't')}, {"BLOCKMAP", "b"}};
+  WriteFile(dir / "SRC.WAD", WadBytes(level));
+  WriteFile(dir / "OUT.WAD", "earlier output");
+  // A file size limit makes the writes fail as a full disk would (EFBIG, not ENOSPC).
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  struct sigaction previous {};
+  sigaction(SIGXFSZ, &ignore, &previous);
+  rlimit saved{};
+  getrlimit(RLIMIT_FSIZE, &saved);
+  rlimit small = saved;
+  small.rlim_cur = 4096;
+  setrlimit(RLIMIT_FSIZE, &small);
+  Recorder recorder;
+  std::vector<WadDirectoryEntry> directory;
+  const BuildOutcome outcome =
+      CompilePwad(dir / "OUT.WAD", std::bind_front(E1M1From, dir / "SRC.WAD"), recorder, directory);
+  setrlimit(RLIMIT_FSIZE, &saved);
+  sigaction(SIGXFSZ, &previous, nullptr);
+  EXPECT_EQ(outcome.error, BuildError::kCantWrite);
+  EXPECT_EQ(outcome.file, dir / "OUT.WAD");
+  EXPECT_EQ(ReadFile(dir / "OUT.WAD"), "earlier output");
+  EXPECT_EQ(dir.Names(), (std::vector<std::string>{"OUT.WAD", "SRC.WAD"}));
+}
+
+}  // namespace
+}  // namespace cairnmill

@@ -1,0 +1,179 @@
+// BuildPwad on the headless console: the progress window, the name tidying, the errors
+// and the key that acknowledges them.
+#include "compile/pwad_builder.h"
+
+#include <gtest/gtest.h>
+
+#include "compile/wad_fixture.h"
+#include "platform/headless.h"
+
+namespace cairnmill {
+namespace {
+
+using namespace testing;
+
+constexpr uint8_t kWhiteOnBlue = 0x1F;
+constexpr uint8_t kWhiteOnGrey = 0x7F;
+
+class BuildPwadTest : public ::testing::Test {
+ protected:
+  BuildPwadTest() { state.currentDirectory = dir.path(); }
+
+  void Fill(int e, int m, std::string fileName, int sourceE, int sourceM) {
+    LevelSlot& slot = state.levelSlots.At(e, m);
+    slot.fileName = std::move(fileName);
+    slot.sourceEpisode = static_cast<int16_t>(sourceE);
+    slot.sourceMission = static_cast<int16_t>(sourceM);
+  }
+
+  TempDir dir;
+  AppState state;
+  HeadlessPlatform headless;
+};
+
+TEST_F(BuildPwadTest, ProgressWindowShowsItsTextsInTheirColours) {
+  WriteFile(dir / "SRC.WAD", WadBytes(Concat({Level("E1M1", "a"), {{"MAP01", "x"}}})));
+  Fill(1, 4, "SRC.WAD", 1, 1);
+  state.outputWadName = "OUT.WAD";
+  BuildPwad(state, headless.platform);
+
+  const Console& console = headless.console;
+  EXPECT_EQ(console.CharAt(11, 10), 0xC9);  // frame, 15 on 7
+  EXPECT_EQ(console.AttrAt(11, 10), kWhiteOnGrey);
+  EXPECT_NE(headless.TextAt(11, 10, 41).find("Compiling..."), std::string::npos);
+  EXPECT_EQ(headless.TextAt(12, 12, 37), "Carefully building your wad file...  ");
+  EXPECT_EQ(console.AttrAt(12, 12), kWhiteOnBlue);
+  // The last slot's line, over the 37 blanks written first.
+  EXPECT_EQ(headless.TextAt(13, 12, 37), "Episode 3  Mission 9     " + std::string(12, ' '));
+  EXPECT_EQ(console.AttrAt(13, 48), kWhiteOnBlue);
+  // The last entry examined, then six blanks.
+  EXPECT_EQ(headless.TextAt(14, 12, 14), "BLOCKMAP      ");
+  EXPECT_EQ(headless.bell.beeps, 0);
+  EXPECT_GT(headless.display.dueChecks, 0);
+  EXPECT_EQ(state.outputDirectory.size(), 7u);  // index 0, marker and five lumps
+  EXPECT_EQ(ReadFile(dir / "OUT.WAD"), ExpectedPwad(Copied("E1M4", Level("E1M1", "a"))));
+}
+
+TEST_F(BuildPwadTest, EachSlotGetsItsProgressLineAndEachEntryItsName) {
+  WriteFile(dir / "SRC.WAD", WadBytes(Level("E1M1", "a")));
+  Fill(1, 5, "SRC.WAD", 2, 2);  // not in the file: every entry is examined
+  state.outputWadName = "OUT.WAD";
+  std::vector<std::string> lines;
+  // The display is asked after each line and name: record what it would show.
+  struct Recording : Display {
+    HeadlessPlatform* headless;
+    std::vector<std::string>* lines;
+    void Present() override {}
+    void PresentIfDue() override {
+      lines->push_back(headless->TextAt(13, 12, 25) + "|" + headless->TextAt(14, 12, 14));
+    }
+  } recording;
+  recording.headless = &headless;
+  recording.lines = &lines;
+  Platform platform{headless.console, headless.keyboard, headless.clock,
+                    headless.bell,    recording,         headless.process};
+  BuildPwad(state, platform);
+  ASSERT_GE(lines.size(), 5u);
+  EXPECT_EQ(lines[0].substr(0, 25), "Episode 1  Mission 1     ");
+  EXPECT_EQ(lines[3].substr(0, 25), "Episode 1  Mission 4     ");
+  EXPECT_EQ(lines[4].substr(0, 25), "Episode 1  Mission 5     ");
+  // The marker's name with its four zero bytes, which the screen holds as character 0.
+  EXPECT_EQ(lines[5], "Episode 1  Mission 5     |" + std::string("E1M1\0\0\0\0", 8) + "      ");
+  EXPECT_EQ(lines.back().substr(0, 25), "Episode 3  Mission 9     ");
+  EXPECT_EQ(ReadFile(dir / "OUT.WAD"), HeaderBytes("PWAD", 0, 12));
+}
+
+TEST_F(BuildPwadTest, NamesAreTidiedAndStoredBack) {
+  const std::string level = WadBytes(Level("E1M1", "a"));
+  WriteFile(dir / "doom.WAD", level);
+  WriteFile(dir / "a.b.c", level);
+  WriteFile(dir / "pack.pwd", level);
+  Fill(1, 1, "  doom", 1, 1);
+  Fill(1, 2, "a.b.c", 1, 1);
+  Fill(1, 3, "pack.pwd    ", 1, 1);  // trailing blanks, as the Load file dialog pads names
+  Fill(2, 1, "  doom  ", 1, 1);      // ".WAD" goes after the blanks; they are not in the file name
+  state.outputWadName = "  levels";
+  BuildPwad(state, headless.platform);
+  EXPECT_EQ(state.outputWadName, "levels.WAD");
+  EXPECT_EQ(state.levelSlots.At(1, 1).fileName, "doom.WAD");
+  EXPECT_EQ(state.levelSlots.At(1, 2).fileName, "a.b.c");
+  EXPECT_EQ(state.levelSlots.At(1, 3).fileName, "pack.pwd    ");
+  EXPECT_EQ(state.levelSlots.At(2, 1).fileName, "doom  .WAD");
+  EXPECT_EQ(headless.bell.beeps, 0) << headless.TextAt(14, 12, 30);
+  const auto copy = Level("E1M1", "a");
+  EXPECT_EQ(ReadFile(dir / "levels.WAD"),
+            ExpectedPwad(Join({Copied("E1M1", copy), Copied("E1M2", copy), Copied("E1M3", copy),
+                               Copied("E2M1", copy)})));
+}
+
+TEST_F(BuildPwadTest, EmptyOutputNameBeepsAndDoesNothingElse) {
+  for (const std::string name : {"", "   "}) {
+    Fill(1, 1, "  SRC", 1, 1);
+    state.outputWadName = name;
+    const uint64_t before = headless.console.Version();
+    BuildPwad(state, headless.platform);
+    EXPECT_EQ(state.outputWadName, "");
+    EXPECT_EQ(state.levelSlots.At(1, 1).fileName, "  SRC");
+    EXPECT_EQ(headless.console.Version(), before);
+  }
+  EXPECT_EQ(headless.bell.beeps, 2);
+  EXPECT_TRUE(dir.Names().empty());
+}
+
+TEST_F(BuildPwadTest, ErrorsAreShownAndTheKeyIsLeftForTheMainLoop) {
+  const struct {
+    const char* what;
+    std::string source;  // bytes of SRC.WAD, or nothing for no file at all
+    bool sourceExists;
+    std::string output;
+    const char* message;
+  } cases[] = {
+      {"missing source", "", false, "OUT", "Error: Not an iWad or pWad!"},
+      {"lower-case magic", "iwad" + std::string(20, '\0'), true, "OUT",
+       "Error: Not an iWad or pWad!"},
+      {"damaged", HeaderBytes("PWAD", 1000, 12), true, "OUT", "Error: Damaged wad file!"},
+      {"output is an IWAD", WadBytes(Level("E1M1", "a"), "IWAD"), true, "SRC.WAD",
+       "Error: Can't write pWad!"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir where;
+    AppState state;
+    state.currentDirectory = where.path();
+    HeadlessPlatform headless;
+    if (c.sourceExists) WriteFile(where / "SRC.WAD", c.source);
+    WriteFile(where / "OUT.WAD", "earlier");
+    state.levelSlots.At(1, 1) = LevelSlot{"  SRC", 1, 1, {}};
+    state.levelSlots.At(3, 9) = LevelSlot{"  LATER", 1, 1, {}};
+    state.outputWadName = c.output;
+    headless.keyboard.Type("F");
+    BuildPwad(state, headless.platform);
+
+    EXPECT_EQ(headless.TextAt(14, 12, std::string_view(c.message).size()), c.message);
+    EXPECT_EQ(headless.console.AttrAt(14, 12), kWhiteOnBlue);
+    EXPECT_EQ(headless.console.CursorRow(), 15);
+    EXPECT_EQ(headless.console.CursorColumn(), 1);
+    EXPECT_EQ(headless.bell.beeps, 1);
+    // The acknowledging key is still there for the main loop.
+    EXPECT_EQ(ReadKeyNoWait(headless.keyboard), Key::Char('F'));
+    EXPECT_EQ(ReadFile(where / "OUT.WAD"), "earlier");
+    // A slot after the error is not reached, so its name is not tidied.
+    EXPECT_EQ(state.levelSlots.At(3, 9).fileName, "  LATER");
+    std::vector<std::string> expected{"OUT.WAD"};
+    if (c.sourceExists) expected.push_back("SRC.WAD");
+    EXPECT_EQ(where.Names(), expected);  // a missing source is not created
+  }
+}
+
+TEST_F(BuildPwadTest, SlotFileIsOpenedInTheDirectoryItWasFilledFrom) {
+  ASSERT_EQ(mkdir((dir / "maps").c_str(), 0755), 0);
+  WriteFile(dir / "maps/SRC.WAD", WadBytes(Level("E1M1", "a")));
+  state.levelSlots.At(1, 1) = LevelSlot{"SRC.WAD", 1, 1, dir / "maps"};
+  state.outputWadName = "OUT";
+  BuildPwad(state, headless.platform);
+  EXPECT_EQ(headless.bell.beeps, 0);
+  EXPECT_EQ(ReadFile(dir / "OUT.WAD"), ExpectedPwad(Copied("E1M1", Level("E1M1", "a"))));
+}
+
+}  // namespace
+}  // namespace cairnmill

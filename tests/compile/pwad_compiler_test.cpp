@@ -1,0 +1,284 @@
+#include "compile/pwad_compiler.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <map>
+#include <utility>
+
+#include "compile/wad_fixture.h"
+
+namespace cairnmill {
+namespace {
+
+using namespace testing;
+
+class CompilerTest : public ::testing::Test {
+ protected:
+  // Fills target slot "ExMy" with level `source` (default: the same level) of `file`.
+  void Slot(std::string_view target, const std::string& file, std::string_view source = "") {
+    const std::string level(source.empty() ? target : source);
+    slots[{target[1] - '0', target[3] - '0'}] =
+        LevelRequest{dir / file, level[1] - '0', level[3] - '0'};
+  }
+
+  BuildOutcome Build(const std::string& output = "OUT.WAD") {
+    const SlotRequests requests = [this](int e, int m) -> std::optional<LevelRequest> {
+      const auto found = slots.find({e, m});
+      if (found == slots.end()) return std::nullopt;
+      return found->second;
+    };
+    return CompilePwad(dir / output, requests, recorder, directory);
+  }
+
+  std::string Output(const std::string& name = "OUT.WAD") { return ReadFile(dir / name); }
+
+  TempDir dir;
+  std::map<std::pair<int, int>, LevelRequest> slots;
+  Recorder recorder;
+  std::vector<WadDirectoryEntry> directory;
+};
+
+TEST_F(CompilerTest, WorkedExampleTenLumpsIntoE2M3) {
+  const auto level = Level("E2M3", "a",
+                           {"THINGS", "LINEDEFS", "SIDEDEFS", "VERTEXES", "SEGS", "SSECTORS",
+                            "NODES", "SECTORS", "REJECT", "BLOCKMAP"});
+  WriteFile(dir / "SRC.WAD", WadBytes(Concat({Level("E1M1", "x"), level, Level("E2M4", "y")})));
+  Slot("E2M3", "SRC.WAD");
+  ASSERT_TRUE(Build().Ok());
+
+  const std::string out = Output();
+  EXPECT_EQ(out, ExpectedPwad(Copied("E2M3", level)));
+  EXPECT_EQ(DecodeInt32(std::span(reinterpret_cast<const uint8_t*>(out.data()) + 4, 4).first<4>()),
+            11);
+  ASSERT_EQ(directory.size(), 12u);  // index 0 unused
+  EXPECT_EQ(directory[1], (WadDirectoryEntry{12, 0, TargetMarkerName(2, 3)}));
+  EXPECT_EQ(directory[2].lumpOffset, 12);
+  EXPECT_EQ(directory[3].lumpOffset, 12 + directory[2].lumpSize);
+}
+
+TEST_F(CompilerTest, NoSlotsGiveATwelveByteFile) {
+  ASSERT_TRUE(Build().Ok());
+  EXPECT_EQ(Output(), HeaderBytes("PWAD", 0, 12));
+  EXPECT_EQ(recorder.slots.size(), 27u);
+  EXPECT_EQ(recorder.slots.front(), "E1M1");
+  EXPECT_EQ(recorder.slots[9], "E2M1");
+  EXPECT_EQ(recorder.slots.back(), "E3M9");
+}
+
+TEST_F(CompilerTest, IwadAndPwadSourcesGiveTheSameOutput) {
+  const auto lumps = Concat({Level("E1M1", "a"), Level("E1M2", "b")});
+  WriteFile(dir / "I.WAD", WadBytes(lumps, "IWAD"));
+  WriteFile(dir / "P.WAD", WadBytes(lumps, "PWAD"));
+  Slot("E1M1", "I.WAD", "E1M2");
+  ASSERT_TRUE(Build("FROMI.WAD").Ok());
+  Slot("E1M1", "P.WAD", "E1M2");
+  ASSERT_TRUE(Build("FROMP.WAD").Ok());
+  EXPECT_EQ(Output("FROMI.WAD"), Output("FROMP.WAD"));
+  EXPECT_EQ(Output("FROMI.WAD"), ExpectedPwad(Copied("E1M1", Level("E1M2", "b"))));
+}
+
+// Which source markers a slot asking for E1M1 finds; a miss adds nothing to the output.
+TEST_F(CompilerTest, MarkerMatchesOnItsFirstFourBytesExactly) {
+  const struct {
+    std::string marker;
+    bool found;
+  } cases[] = {{"E1M1", true},  {"E1M1XYZW", true}, {"E1M1    ", true},
+               {"e1m1", false}, {" E1M1", false},   {"E1M2", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.marker);
+    const auto level = Level(c.marker, "q");
+    WriteFile(dir / "SRC.WAD", WadBytes(Concat({{{"MAP01", "zz"}}, level})));
+    slots.clear();
+    recorder.missing.clear();
+    Slot("E3M7", "SRC.WAD", "E1M1");
+    ASSERT_TRUE(Build().Ok());
+    if (c.found) {
+      EXPECT_EQ(Output(), ExpectedPwad(Copied("E3M7", level)));
+      EXPECT_TRUE(recorder.missing.empty());
+    } else {
+      EXPECT_EQ(Output(), HeaderBytes("PWAD", 0, 12));
+      EXPECT_EQ(recorder.missing, std::vector<std::string>{"E3M7"});
+    }
+  }
+}
+
+TEST_F(CompilerTest, LevelWithoutBlockmapEndsAtTheNextEEntryOrTheDirectoryEnd) {
+  const auto first = Level("E1M1", "a", {"THINGS", "LINEDEFS"});
+  const auto second = Level("E1M2", "b", {"THINGS", "SECTORS"});
+  WriteFile(dir / "SRC.WAD", WadBytes(Concat({first, second})));
+  Slot("E1M1", "SRC.WAD");
+  Slot("E1M2", "SRC.WAD");
+  ASSERT_TRUE(Build().Ok());
+  // E1M1 runs on into E1M2's marker, copied as an ordinary (empty) lump; E1M2 runs to the end.
+  auto expected = Copied("E1M1", first);
+  expected.push_back({"E1M2", ""});
+  EXPECT_EQ(Output(), ExpectedPwad(Join({expected, Copied("E1M2", second)})));
+}
+
+TEST_F(CompilerTest, MarkerAsTheLastEntryGivesTheMarkerAlone) {
+  WriteFile(dir / "SRC.WAD", WadBytes(Concat({Level("E1M1", "a"), {{"E1M2", "marker data"}}})));
+  Slot("E2M2", "SRC.WAD", "E1M2");
+  ASSERT_TRUE(Build().Ok());
+  EXPECT_EQ(Output(), ExpectedPwad({Marker("E2M2")}));
+}
+
+TEST_F(CompilerTest, EmptyLumpSitsAtTheCurrentPositionAndTakesNoRoom) {
+  const auto level = Level("E1M1", "a", {"THINGS", "REJECT", "BLOCKMAP"});
+  auto withEmpty = level;
+  withEmpty[2].data.clear();
+  WriteFile(dir / "SRC.WAD", WadBytes(withEmpty));
+  Slot("E1M1", "SRC.WAD");
+  ASSERT_TRUE(Build().Ok());
+  EXPECT_EQ(Output(), ExpectedPwad(Copied("E1M1", withEmpty)));
+  EXPECT_EQ(directory[3].lumpSize, 0);
+  EXPECT_EQ(directory[3].lumpOffset, 12 + directory[2].lumpSize);
+}
+
+TEST_F(CompilerTest, SeveralLevelsFollowEachOtherInSlotOrder) {
+  const auto a = Level("E1M1", "a");
+  const auto b = Level("E1M2", "b");
+  WriteFile(dir / "ONE.WAD", WadBytes(Concat({a, b})));
+  WriteFile(dir / "TWO.WAD", WadBytes(Level("E2M5", "c")));
+  // Filled out of order; twice the same level; a gap.
+  Slot("E3M9", "TWO.WAD", "E2M5");
+  Slot("E1M4", "ONE.WAD", "E1M1");
+  Slot("E1M2", "ONE.WAD", "E1M1");
+  Slot("E2M1", "ONE.WAD", "E1M2");
+  ASSERT_TRUE(Build().Ok());
+  EXPECT_EQ(Output(), ExpectedPwad(Join({Copied("E1M2", a), Copied("E1M4", a), Copied("E2M1", b),
+                                         Copied("E3M9", Level("E2M5", "c"))})));
+}
+
+TEST_F(CompilerTest, OddlyLaidOutSourcesAreNotDamage) {
+  // Directory before the data; two lumps sharing their bytes; one overlapping them; the
+  // last lump ending exactly at the end of the file.
+  const std::string data = "0123456789ABCDEFGHIJ";
+  const int32_t dataStart = 12 + 16 * 5;
+  std::string wad = HeaderBytes("IWAD", 5, 12) + EntryBytes(0, 0, "E1M1") +
+                    EntryBytes(dataStart, 10, "THINGS") + EntryBytes(dataStart, 10, "LINEDEFS") +
+                    EntryBytes(dataStart + 5, 10, "SIDEDEFS") +
+                    EntryBytes(dataStart + 10, 10, "BLOCKMAP") + data;
+  WriteFile(dir / "SRC.WAD", wad);
+  Slot("E1M1", "SRC.WAD");
+  ASSERT_TRUE(Build().Ok());
+  EXPECT_EQ(Output(), ExpectedPwad({Marker("E1M1"),
+                                    {"THINGS", "0123456789"},
+                                    {"LINEDEFS", "0123456789"},
+                                    {"SIDEDEFS", "56789ABCDE"},
+                                    {"BLOCKMAP", "ABCDEFGHIJ"}}));
+}
+
+TEST_F(CompilerTest, LumpsLargerThanTheCopyBufferArriveWhole) {
+  std::string big(3 * 1024 * 1024 + 17, '\0');
+  for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 131 % 251);
+  const std::vector<TestLump> level{{"E1M1", ""}, {"THINGS", big}, {"BLOCKMAP", "end"}};
+  WriteFile(dir / "SRC.WAD", WadBytes(level));
+  Slot("E1M1", "SRC.WAD");
+  ASSERT_TRUE(Build().Ok());
+  EXPECT_EQ(Output(), ExpectedPwad(Copied("E1M1", level)));
+}
+
+TEST_F(CompilerTest, BuildingOverALongerFileLeavesExactlyTheNewContent) {
+  WriteFile(dir / "OUT.WAD", std::string(5000, 'x'));
+  WriteFile(dir / "SRC.WAD", WadBytes(Level("E1M1", "a")));
+  Slot("E1M1", "SRC.WAD");
+  ASSERT_TRUE(Build().Ok());
+  EXPECT_EQ(Output(), ExpectedPwad(Copied("E1M1", Level("E1M1", "a"))));
+}
+
+TEST_F(CompilerTest, OutputThatIsOneOfItsOwnSourcesIsReadFromTheOriginal) {
+  const auto a = Level("E1M1", "a");
+  const auto b = Level("E1M2", "b");
+  WriteFile(dir / "OUT.WAD", WadBytes(Concat({a, b})));
+  Slot("E1M1", "OUT.WAD", "E1M2");
+  Slot("E1M2", "OUT.WAD", "E1M1");
+  Slot("E1M3", "OUT.WAD", "E1M2");
+  ASSERT_TRUE(Build().Ok());
+  EXPECT_EQ(Output(),
+            ExpectedPwad(Join({Copied("E1M1", b), Copied("E1M2", a), Copied("E1M3", b)})));
+  EXPECT_EQ(dir.Names(), std::vector<std::string>{"OUT.WAD"});
+}
+
+TEST_F(CompilerTest, PermissionsOfAnExistingOutputAreKept) {
+  WriteFile(dir / "OUT.WAD", "old");
+  chmod((dir / "OUT.WAD").c_str(), 0640);
+  ASSERT_TRUE(Build().Ok());
+  struct stat info {};
+  ASSERT_EQ(stat((dir / "OUT.WAD").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0640u);
+
+  const mode_t mask = umask(022);
+  ASSERT_TRUE(Build("NEW.WAD").Ok());
+  umask(mask);
+  ASSERT_EQ(stat((dir / "NEW.WAD").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0644u);
+}
+
+TEST_F(CompilerTest, LinkToTheOutputStaysALinkAndItsTargetIsReplaced) {
+  WriteFile(dir / "REAL.WAD", "old");
+  ASSERT_EQ(symlink("REAL.WAD", (dir / "LINK.WAD").c_str()), 0);
+  ASSERT_TRUE(Build("LINK.WAD").Ok());
+  struct stat info {};
+  ASSERT_EQ(lstat((dir / "LINK.WAD").c_str(), &info), 0);
+  EXPECT_TRUE(S_ISLNK(info.st_mode));
+  EXPECT_EQ(Output("REAL.WAD"), HeaderBytes("PWAD", 0, 12));
+}
+
+// Every way a build can fail leaves an earlier output as it was and no file behind.
+TEST_F(CompilerTest, FailedBuildsChangeNothing) {
+  const std::string earlier = "an earlier build";
+  WriteFile(dir / "SRC.WAD", WadBytes(Level("E1M1", "a")));
+  WriteFile(dir / "TEXT.WAD", "just some text, not a WAD");
+  const struct {
+    const char* what;
+    std::string source;
+    BuildError error;
+  } cases[] = {
+      {"missing source", "NOSUCH.WAD", BuildError::kNotAWad},
+      {"not a WAD", "TEXT.WAD", BuildError::kNotAWad},
+      {"a directory", ".", BuildError::kNotAWad},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFile(dir / "OUT.WAD", earlier);
+    slots.clear();
+    Slot("E1M1", "SRC.WAD");
+    Slot("E1M2", c.source, "E1M1");
+    Slot("E1M3", "SRC.WAD", "E1M1");
+    const BuildOutcome outcome = Build();
+    EXPECT_EQ(outcome.error, c.error);
+    EXPECT_EQ(outcome.file, dir / c.source);
+    EXPECT_EQ(Output(), earlier);
+    EXPECT_EQ(dir.Names(), (std::vector<std::string>{"OUT.WAD", "SRC.WAD", "TEXT.WAD"}));
+    // The build stops at the failing slot.
+    EXPECT_EQ(recorder.slots.back(), "E1M2");
+    recorder.slots.clear();
+  }
+}
+
+TEST_F(CompilerTest, IwadIsNeverReplacedByTheOutput) {
+  const std::string iwad = WadBytes(Level("E1M1", "a"), "IWAD");
+  WriteFile(dir / "GAME.WAD", iwad);
+  Slot("E1M1", "GAME.WAD");
+  const BuildOutcome outcome = Build("GAME.WAD");
+  EXPECT_EQ(outcome.error, BuildError::kCantWrite);
+  EXPECT_EQ(Output("GAME.WAD"), iwad);
+  EXPECT_EQ(dir.Names(), std::vector<std::string>{"GAME.WAD"});
+  // Nothing was read: the refusal comes before any slot.
+  EXPECT_TRUE(recorder.slots.empty());
+}
+
+TEST_F(CompilerTest, OutputThatCannotBeWrittenIsReported) {
+  ASSERT_EQ(mkdir((dir / "sub").c_str(), 0755), 0);
+  EXPECT_EQ(Build("sub").error, BuildError::kCantWrite);
+  EXPECT_EQ(Build("nosuchdir/OUT.WAD").error, BuildError::kCantWrite);
+  if (geteuid() != 0) {  // root writes anywhere
+    ASSERT_EQ(chmod((dir / "sub").c_str(), 0555), 0);
+    EXPECT_EQ(Build("sub/OUT.WAD").error, BuildError::kCantWrite);
+  }
+  EXPECT_EQ(dir.Names(), std::vector<std::string>{"sub"});
+}
+
+}  // namespace
+}  // namespace cairnmill
