@@ -1,0 +1,96 @@
+#include "files/directory_lister.h"
+
+#include <fstream>
+
+#include "platform/builtin_dir.h"
+
+namespace cairnmill {
+
+namespace {
+
+bool AtLineEnd(int c) {
+  return c == '\r' || c == '\n' || c == std::char_traits<char>::eof();
+}
+
+// Consumes a comma or a line end (CR LF, a lone CR or LF), whichever comes next.
+void ConsumeSeparator(std::istream& listing) {
+  const int c = listing.get();
+  if (c == '\r' && listing.peek() == '\n') listing.get();
+}
+
+// Characters `from` to `to` (1-based, both included) of the item, as far as it has them.
+std::string Columns(const std::string& item, size_t from, size_t to) {
+  if (item.size() < from) return std::string();
+  return item.substr(from - 1, to - from + 1);
+}
+
+std::string WithoutTrailingBlanks(std::string text) {
+  text.erase(text.find_last_not_of(' ') + 1);
+  return text;
+}
+
+bool Holds(const std::string& item, std::string_view text) {
+  return item.find(text) != std::string::npos;
+}
+
+bool IsKeptEntry(const std::string& item, ListingPass pass) {
+  if (!Holds(item, ":") || !Holds(item, "-")) return false;
+  if (pass == ListingPass::kFiles) return !Holds(item, "<DIR>");
+  return Holds(item, "<DIR>") && item.compare(0, 2, ". ") != 0;
+}
+
+void StoreEntry(const std::string& item, ListingPass pass, FileTable& table) {
+  // The table keeps the first 1000 entries; the lister reads on to the summary.
+  if (table.entryCount >= FileTable::kCapacity) return;
+  FileEntry& entry = table.entries[++table.entryCount];
+  const std::string name =
+      pass == ListingPass::kFiles
+          ? WithoutTrailingBlanks(Columns(item, 1, 8)) + "." + Columns(item, 10, 12)
+          : WithoutTrailingBlanks(Columns(item, 1, 11)) + "\\";
+  entry.entryName = FixedWidth(name, 12);
+  entry.dateText = FixedWidth(Columns(item, 24, 31), 8);
+  entry.timeText = FixedWidth(Columns(item, 34, 39) + "  ", 8);
+  entry.sizeText = FixedWidth(Columns(item, 15, 22), 8);
+}
+
+void ListPass(FileTable& table, const std::string& directory, const std::string& commandLine,
+              ListingPass pass) {
+  ListingFile file;
+  if (!RunCommandLine(directory, commandLine, file)) return;
+  std::ifstream listing(file.Path(), std::ios::binary);
+  ReadListing(listing, pass, table);
+}
+
+}  // namespace
+
+std::string ReadListingItem(std::istream& listing) {
+  while (listing.peek() == ' ') listing.get();
+  std::string item;
+  if (listing.peek() == '"') {
+    listing.get();
+    while (!AtLineEnd(listing.peek()) && listing.peek() != '"')
+      item += static_cast<char>(listing.get());
+    while (!AtLineEnd(listing.peek()) && listing.peek() != ',') listing.get();
+  } else {
+    while (!AtLineEnd(listing.peek()) && listing.peek() != ',')
+      item += static_cast<char>(listing.get());
+  }
+  ConsumeSeparator(listing);
+  return item;
+}
+
+void ReadListing(std::istream& listing, ListingPass pass, FileTable& table) {
+  while (listing.peek() != std::char_traits<char>::eof()) {
+    const std::string item = ReadListingItem(listing);
+    if (IsKeptEntry(item, pass)) StoreEntry(item, pass, table);
+    if (Holds(item, "file(s)")) break;
+  }
+}
+
+void ListDirectory(FileTable& table, const std::string& directory, std::string_view listingSpec) {
+  table.entryCount = 0;
+  ListPass(table, directory, "dir " + std::string(listingSpec), ListingPass::kFiles);
+  ListPass(table, directory, "dir *.", ListingPass::kDirectories);
+}
+
+}  // namespace cairnmill
