@@ -1,1 +1,0 @@
-// Replaced by the ncursesw terminal backend.

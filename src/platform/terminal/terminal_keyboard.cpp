@@ -1,0 +1,88 @@
+#include "platform/terminal/terminal_keyboard.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <vector>
+
+#include "platform/terminal/terminal_signals.h"
+
+namespace cairnmill {
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+milliseconds Until(SteadyClock::time_point when) {
+  const auto left = std::chrono::ceil<milliseconds>(when - SteadyClock::now());
+  return std::max(left, milliseconds(0));
+}
+
+}  // namespace
+
+TerminalKeyboard::TerminalKeyboard(TerminalDisplay& display, TerminalProcess& process,
+                                   HighBytes highBytes, milliseconds escDelay)
+    : display_(display), process_(process), decoder_(highBytes), escDelay_(escDelay) {}
+
+bool TerminalKeyboard::WaitForInput(std::optional<milliseconds> timeout) {
+  const std::optional<SteadyClock::time_point> deadline =
+      timeout ? std::optional(SteadyClock::now() + *timeout) : std::nullopt;
+  for (;;) {
+    EndIfSignalled();
+    display_.Present();
+    SettleEscapeIfDue();
+    const bool visible = !display_.TooSmall();
+    if (visible && !waiting_.empty()) return true;
+
+    std::optional<milliseconds> sleep;
+    if (deadline) {
+      sleep = Until(*deadline);
+      if (*sleep == milliseconds(0)) return false;
+    }
+    if (decoder_.Pending()) {
+      const milliseconds escapeLeft = Until(lastByte_ + escDelay_);
+      sleep = sleep ? std::min(*sleep, escapeLeft) : escapeLeft;
+    }
+    if (WaitForReadable(STDIN_FILENO, sleep)) ReadInput(visible);
+  }
+}
+
+std::optional<uint8_t> TerminalKeyboard::TakeChar() {
+  if (waiting_.empty()) {
+    if (WaitForReadable(STDIN_FILENO, milliseconds(0))) ReadInput(true);
+    SettleEscapeIfDue();
+  }
+  if (waiting_.empty()) return std::nullopt;
+  const uint8_t c = waiting_.front();
+  waiting_.pop_front();
+  return c;
+}
+
+void TerminalKeyboard::ReadInput(bool keep) {
+  char bytes[512];
+  const ssize_t count = read(STDIN_FILENO, bytes, sizeof bytes);
+  if (count < 0 && (errno == EINTR || errno == EAGAIN)) return;
+  if (count <= 0) {
+    // End of input or an error: the terminal has gone, as after a hang-up.
+    process_.EndBySignal(SIGHUP);
+  }
+  lastByte_ = SteadyClock::now();
+  std::vector<uint8_t> keys;
+  decoder_.Feed(std::string_view(bytes, static_cast<size_t>(count)), keys);
+  if (keep) waiting_.insert(waiting_.end(), keys.begin(), keys.end());
+}
+
+void TerminalKeyboard::SettleEscapeIfDue() {
+  if (!decoder_.Pending() || SteadyClock::now() - lastByte_ < escDelay_) return;
+  std::vector<uint8_t> keys;
+  decoder_.TimeoutPassed(keys);
+  waiting_.insert(waiting_.end(), keys.begin(), keys.end());
+}
+
+void TerminalKeyboard::EndIfSignalled() {
+  if (const int signal = PendingEndingSignal()) process_.EndBySignal(signal);
+}
+
+}  // namespace cairnmill

@@ -1,0 +1,26 @@
+// Choices the terminal backend takes from its environment, kept apart from the terminal
+// itself so they can be checked on their own.
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <string_view>
+
+#include "platform/key_decoder.h"
+
+namespace cairnmill {
+
+// How long a lone Esc waits for a sequence to follow: 25 ms, or the ESCDELAY (in
+// milliseconds) the user set, when it is a number.
+std::chrono::milliseconds EscDelay(const char* escDelayVariable);
+
+// How input bytes of 128 and above are read in a locale of this character set (as
+// nl_langinfo(CODESET) names it).
+HighBytes HighBytesOfCodeset(std::string_view codeset);
+// Whether the locale's character set can show the Unicode glyphs.
+bool CodesetIsUtf8(std::string_view codeset);
+
+// The one line shown while the terminal is smaller than the screen.
+std::string TooSmallNotice(int width, int height);
+
+}  // namespace cairnmill

@@ -1,0 +1,24 @@
+#include "platform/terminal/terminal_platform.h"
+
+#include <unistd.h>
+
+#include <memory>
+
+namespace cairnmill {
+
+TerminalPlatform::TerminalPlatform()
+    : display_(console_, screen_),
+      process_(screen_),
+      keyboard_(display_, process_, screen_.InputHighBytes(), screen_.EscDelay()),
+      platform_{console_, keyboard_, clock_, bell_, display_, process_} {}
+
+bool StandardStreamsAreTerminals() {
+  return isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1;
+}
+
+std::string WorkingDirectory() {
+  const std::unique_ptr<char, decltype(&free)> path(getcwd(nullptr, 0), &free);
+  return path ? std::string(path.get()) : std::string();
+}
+
+}  // namespace cairnmill

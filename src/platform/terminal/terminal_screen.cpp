@@ -1,0 +1,136 @@
+#include "platform/terminal/terminal_screen.h"
+
+#include <curses.h>
+#include <langinfo.h>
+#include <sys/ioctl.h>
+#include <term.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <stdexcept>
+#include <string>
+
+#include "platform/terminal/terminal_options.h"
+#include "platform/terminal/terminal_signals.h"
+
+namespace cairnmill {
+namespace {
+
+std::string Capability(const char* name) {
+  const char* value = tigetstr(name);
+  if (value == nullptr || value == reinterpret_cast<const char*>(-1)) return {};
+  return value;
+}
+
+// What puts the screen right from a signal handler, where ncurses cannot be called:
+// plain colours, the cursor shown, the normal screen back.
+std::string ResetSequence() {
+  return Capability("sgr0") + Capability("cnorm") + Capability("rmcup") + "\r\n";
+}
+
+// Ctrl+S and Ctrl+Q are keys here, not flow control, and Ctrl+V and Ctrl+O are not
+// special; Ctrl+C and Ctrl+Z keep their signals.
+void TakeControlKeys() {
+  termios modes;
+  if (tcgetattr(STDIN_FILENO, &modes) != 0) return;
+  modes.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF);
+  modes.c_lflag &= ~static_cast<tcflag_t>(IEXTEN);
+  tcsetattr(STDIN_FILENO, TCSANOW, &modes);
+  def_prog_mode();  // ncurses puts these modes back after a suspend
+}
+
+void OnTerminate() {
+  // An exception nobody caught: give the terminal back before the message.
+  EmergencyReset();
+  if (const std::exception_ptr error = std::current_exception()) {
+    try {
+      std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "cairnmill: %s\n", e.what());
+    } catch (...) {
+      std::fputs("cairnmill: unexpected error\n", stderr);
+    }
+  }
+  std::abort();
+}
+
+}  // namespace
+
+TerminalScreen::TerminalScreen() {
+  std::setlocale(LC_ALL, "");
+  const std::string codeset = nl_langinfo(CODESET);
+  unicode_ = CodesetIsUtf8(codeset);
+  highBytes_ = HighBytesOfCodeset(codeset);
+  escDelay_ = cairnmill::EscDelay(std::getenv("ESCDELAY"));
+
+  termios saved;
+  const bool haveSaved = tcgetattr(STDIN_FILENO, &saved) == 0;
+  // Our handlers go in first, so ncurses does not put in its own for these signals.
+  PrepareEmergencyReset("", haveSaved ? &saved : nullptr);
+  InstallSignalHandlers();
+  std::set_terminate(OnTerminate);
+
+  SCREEN* screen = newterm(nullptr, stdout, stdin);
+  if (screen == nullptr) {
+    RemoveSignalHandlers();
+    const char* term = std::getenv("TERM");
+    throw std::runtime_error(std::string("cannot use the terminal type \"") + (term ? term : "") +
+                             "\"");
+  }
+  set_term(screen);
+  open_ = true;
+  PrepareEmergencyReset(ResetSequence(), haveSaved ? &saved : nullptr);
+
+  cbreak();
+  noecho();
+  nonl();
+  keypad(stdscr, FALSE);  // keys are decoded from the bytes, not by ncurses
+  intrflush(stdscr, FALSE);
+  set_escdelay(static_cast<int>(escDelay_.count()));
+  TakeControlKeys();
+
+  if (has_colors()) {
+    start_color();
+    colours_ = COLORS;
+    colourPairs_ = COLOR_PAIRS;
+    // Pair 0 shows 7 on 0 when there are too few pairs to leave it out.
+    assume_default_colors(COLOR_WHITE, COLOR_BLACK);
+  }
+}
+
+TerminalScreen::~TerminalScreen() {
+  Restore();
+}
+
+void TerminalScreen::Restore() {
+  if (!open_) return;
+  open_ = false;
+  curs_set(1);
+  attrset(A_NORMAL);
+  refresh();
+  endwin();
+  std::fflush(stdout);
+  RemoveSignalHandlers();
+}
+
+void TerminalScreen::ApplyResize() {
+  if (!open_) return;
+  winsize size{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+    resize_term(size.ws_row, size.ws_col);
+  }
+  clearok(curscr, TRUE);
+}
+
+int TerminalScreen::Columns() const {
+  return open_ ? COLS : 0;
+}
+int TerminalScreen::Rows() const {
+  return open_ ? LINES : 0;
+}
+
+}  // namespace cairnmill

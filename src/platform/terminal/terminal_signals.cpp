@@ -1,0 +1,157 @@
+#include "platform/terminal/terminal_signals.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <ctime>
+
+namespace cairnmill {
+namespace {
+
+// Signal handlers can reach only what lives outside every object: these notes, and the
+// reset prepared once at start-up before the handlers are armed.
+volatile sig_atomic_t gEndingSignal = 0;
+volatile sig_atomic_t gResized = 0;
+
+constexpr size_t kMaxReset = 256;
+char gResetBytes[kMaxReset];
+size_t gResetLength = 0;
+termios gSavedModes;
+bool gHaveSavedModes = false;
+
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
+constexpr int kFatalSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGQUIT, SIGSYS};
+constexpr int kAllSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGWINCH, SIGSEGV, SIGABRT,
+                               SIGBUS, SIGFPE,  SIGILL, SIGQUIT,  SIGSYS};
+struct sigaction gPrevious[sizeof kAllSignals / sizeof kAllSignals[0]];
+bool gInstalled = false;
+
+void WriteAll(const char* bytes, size_t length) {
+  while (length > 0) {
+    const ssize_t written = write(STDOUT_FILENO, bytes, length);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return;
+    bytes += written;
+    length -= static_cast<size_t>(written);
+  }
+}
+
+[[noreturn]] void DieBy(int signal) {
+  struct sigaction defaults {};
+  defaults.sa_handler = SIG_DFL;
+  sigemptyset(&defaults.sa_mask);
+  sigaction(signal, &defaults, nullptr);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, signal);
+  sigprocmask(SIG_UNBLOCK, &only, nullptr);
+  raise(signal);
+  _exit(128 + signal);  // a signal whose default action is to be ignored
+}
+
+void OnEndingSignal(int signal) {
+  if (gEndingSignal != 0) {
+    // The first one has not been acted on: the tool is stuck, end it from here.
+    EmergencyReset();
+    DieBy(signal);
+  }
+  gEndingSignal = signal;
+}
+
+void OnResize(int) {
+  gResized = 1;
+}
+
+void OnFatalSignal(int signal) {
+  EmergencyReset();
+  DieBy(signal);
+}
+
+void Install(int signal, void (*handler)(int), struct sigaction* previous) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  // Ending signals and the resize must interrupt the wait for a key, so no SA_RESTART.
+  action.sa_flags = 0;
+  sigaction(signal, &action, previous);
+}
+
+void (*HandlerFor(int signal))(int) {
+  if (signal == SIGWINCH) return OnResize;
+  for (const int s : kEndingSignals) {
+    if (s == signal) return OnEndingSignal;
+  }
+  return OnFatalSignal;
+}
+
+}  // namespace
+
+void PrepareEmergencyReset(std::string_view resetSequence, const termios* savedModes) {
+  gResetLength = std::min(resetSequence.size(), kMaxReset);
+  std::memcpy(gResetBytes, resetSequence.data(), gResetLength);
+  gHaveSavedModes = savedModes != nullptr;
+  if (savedModes) gSavedModes = *savedModes;
+}
+
+void InstallSignalHandlers() {
+  if (gInstalled) return;
+  for (size_t i = 0; i < std::size(kAllSignals); ++i) {
+    Install(kAllSignals[i], HandlerFor(kAllSignals[i]), &gPrevious[i]);
+  }
+  static_assert(std::size(kFatalSignals) + std::size(kEndingSignals) + 1 == std::size(kAllSignals));
+  gInstalled = true;
+}
+
+void RemoveSignalHandlers() {
+  if (!gInstalled) return;
+  for (size_t i = 0; i < std::size(kAllSignals); ++i)
+    sigaction(kAllSignals[i], &gPrevious[i], nullptr);
+  gInstalled = false;
+}
+
+int PendingEndingSignal() {
+  return gEndingSignal;
+}
+
+bool TakeResizeNote() {
+  if (gResized == 0) return false;
+  gResized = 0;
+  return true;
+}
+
+bool WaitForReadable(int fd, std::optional<std::chrono::milliseconds> timeout) {
+  // Block the notes' signals while looking at the notes, and let ppoll unblock them
+  // atomically: a signal arriving in between still ends the sleep at once.
+  sigset_t blocked, previous;
+  sigemptyset(&blocked);
+  for (const int s : kEndingSignals) sigaddset(&blocked, s);
+  sigaddset(&blocked, SIGWINCH);
+  sigprocmask(SIG_BLOCK, &blocked, &previous);
+  bool readable = false;
+  if (gEndingSignal == 0 && gResized == 0) {
+    pollfd input{fd, POLLIN, 0};
+    timespec limit{};
+    if (timeout) {
+      const long long ms = std::max<long long>(0, timeout->count());
+      limit.tv_sec = static_cast<time_t>(ms / 1000);
+      limit.tv_nsec = static_cast<long>(ms % 1000) * 1000000L;
+    }
+    const int ready = ppoll(&input, 1, timeout ? &limit : nullptr, &previous);
+    // A hung-up terminal reports POLLHUP or POLLERR: the read then tells what happened.
+    readable = ready > 0 && (input.revents & (POLLIN | POLLHUP | POLLERR)) != 0;
+  }
+  sigprocmask(SIG_SETMASK, &previous, nullptr);
+  return readable;
+}
+
+void EmergencyReset() {
+  if (gResetLength > 0) WriteAll(gResetBytes, gResetLength);
+  if (gHaveSavedModes) tcsetattr(STDIN_FILENO, TCSANOW, &gSavedModes);
+}
+
+}  // namespace cairnmill
