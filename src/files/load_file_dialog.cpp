@@ -1,8 +1,324 @@
 #include "files/load_file_dialog.h"
 
+#include "files/directory_lister.h"
+#include "platform/dos_names.h"
+#include "platform/keyboard.h"
+#include "screen/text_window.h"
+
 namespace cairnmill {
 
-// First form: nothing chosen.
-std::string LoadFileDialog(AppState&, Platform&) { return std::string(12, ' '); }
+namespace {
+
+// A full 8.3 name: the panel's slot columns hold it even once completed with ".WAD".
+constexpr int kNameCapacity = 12;
+constexpr int kLastCursorPos = 28;
+constexpr int kLastFirstColumn = 123;
+
+enum class Focus { kName, kFiles, kOpen, kCancel, kClosed };
+
+bool HoldsWildcardOrPath(const std::string& text) {
+  return text.find_first_of("*?\\/") != std::string::npos;
+}
+
+class Dialog {
+ public:
+  Dialog(AppState& state, Platform& platform)
+      : state_(state), table_(state.fileTable), console_(platform.console), platform_(platform) {}
+
+  std::string Run() {
+    Open();
+    Focus focus = Focus::kName;
+    while (focus != Focus::kClosed) {
+      switch (focus) {
+        case Focus::kName:
+          focus = RunNameField();
+          break;
+        case Focus::kFiles:
+          focus = RunFilesList();
+          break;
+        case Focus::kOpen:
+          focus = RunOpenButton();
+          break;
+        case Focus::kCancel:
+          focus = RunCancelButton();
+          break;
+        case Focus::kClosed:
+          break;
+      }
+    }
+    RestoreRegion(console_, state_.screenSave, 10, 2, 58, 21);
+    return nameText_;
+  }
+
+ private:
+  void Write(int row, int column, int foreground, int background, std::string_view text) {
+    console_.SetColors(foreground, background);
+    console_.WriteAt(row, column, text);
+  }
+
+  void Open() {
+    SaveRegion(console_, state_.screenSave, 10, 2, 58, 21);
+    console_.SetColors(15, 7);
+    console_.SetBorder(0);
+    DrawWindow(console_, 10, 2, 46, 18, " Load file ");
+    Write(4, 13, 0, 7, "Name");
+    Write(7, 13, 0, 7, "Files");
+    Write(4, 13, 14, 7, "N");
+    Write(7, 13, 14, 7, "F");
+    // Only the background of the Name field is set here; its text is drawn in 15 on 1.
+    console_.SetBackground(1);
+    console_.WriteAt(5, 13, std::string(30, ' '));
+    const std::string listRow = std::string(14, ' ') + cp437::kVertical + std::string(15, ' ');
+    for (int row = 8; row <= 15; ++row) Write(row, 13, 1, 3, listRow);
+    Write(16, 13, 3, 1,
+          std::string(1, cp437::kLeftTriangle) + std::string(28, cp437::kMediumShade) +
+              cp437::kRightTriangle);
+    console_.WriteAt(18, 11, std::string(45, ' '));
+    console_.WriteAt(19, 11, std::string(45, ' '));
+    Write(5, 45, 0, 2, "  Open   ");
+    Write(8, 45, 0, 2, " Cancel  ");
+    Write(5, 47, 14, 2, "O");
+    Write(5, 48, 11, 2, "pen");
+    const std::string halfBlock(1, cp437::kLowerHalfBlock);
+    Write(5, 54, 0, 7, halfBlock);
+    Write(8, 54, 0, 7, halfBlock);
+    Write(6, 46, 7, 0, std::string(9, cp437::kLowerHalfBlock));
+    Write(9, 46, 7, 0, std::string(9, cp437::kLowerHalfBlock));
+    listingSpec_ = FixedWidth("*.wad", kNameCapacity);
+    // No directory prefix is kept, so the line starts with the bare "\".
+    Write(18, 12, 3, 1, "\\" + WithoutTrailingBlanks(listingSpec_));
+    console_.MoveCursor(5, 13);
+    ListDirectory(table_, state_.currentDirectory, listingSpec_);
+    DrawInfoLine(1);
+    DrawList();
+    Write(4, 14, 15, 7, "ame");
+    nameText_ = listingSpec_;
+  }
+
+  static std::string WithoutTrailingBlanks(std::string text) {
+    text.erase(text.find_last_not_of(' ') + 1);
+    return text;
+  }
+
+  // The entry the list and the info line show for a table row: blank past the latest
+  // listing, so nothing of an earlier folder shows for the current one.
+  const FileEntry& Shown(int row) const {
+    static const FileEntry kBlank{std::string(12, ' '), std::string(8, ' '), std::string(8, ' '),
+                                  std::string(8, ' ')};
+    if (row < 1 || row > table_.entryCount) return kBlank;
+    return table_.entries[row];
+  }
+
+  void DrawInfoLine(int row) {
+    const FileEntry& entry = Shown(row);
+    console_.SetColors(3, 1);
+    console_.WriteAt(19, 12, entry.entryName);
+    const bool directory = entry.sizeText.find("DIR>") != std::string::npos;
+    console_.WriteAt(19, 25, directory ? std::string("Directory") : entry.sizeText);
+    console_.WriteAt(19, 35, entry.dateText);
+    console_.WriteAt(19, 45, entry.timeText);
+  }
+
+  // The 16 cells for the table rows after `firstRow`, in 0 on 3.
+  void DrawList(int firstRow = 0) {
+    console_.SetColors(0, 3);
+    for (int r = 1; r <= 8; ++r) {
+      console_.WriteAt(r + 7, 14, Shown(firstRow + r).entryName);
+      console_.WriteAt(r + 7, 29, Shown(firstRow + r + 8).entryName);
+    }
+  }
+
+  int SelectedIndex() const { return 8 * firstColumn_ + selRow_ + (selColumn_ == 2 ? 8 : 0); }
+
+  void MarkFocus(Focus focus) {
+    // White marks the place that has the focus, black the others.
+    auto mark = [focus](Focus place) { return focus == place ? 15 : 0; };
+    if (focus != Focus::kName) Write(5, 48, mark(Focus::kOpen), 2, "pen   ");
+    Write(8, 45, mark(Focus::kCancel), 2, " Cancel  ");
+    Write(4, 14, mark(Focus::kName), 7, "ame");
+    Write(7, 14, mark(Focus::kFiles), 7, "iles");
+    if (focus == Focus::kName || focus == Focus::kFiles) console_.SetCursorVisible(false);
+  }
+
+  Key WaitForKey() { return WaitKey(platform_.keyboard); }
+
+  Focus Close() {
+    nameText_ = std::string(kNameCapacity, ' ');
+    return Focus::kClosed;
+  }
+
+  Focus RunNameField() {
+    cursorPos_ = 1;
+    MarkFocus(Focus::kName);
+    for (;;) {
+      DrawInfoLine(selIndex_ > 0 ? selIndex_ : 1);
+      console_.SetColors(15, 1);
+      console_.SetCursorVisible(false);
+      console_.WriteAt(5, 14, nameText_);
+      console_.MoveCursor(5, 13 + cursorPos_);
+      console_.SetCursorVisible(true);
+      const Key key = WaitForKey();
+      if (key.Is(ascii::kEscape)) return Close();
+      if (key.Is(ascii::kTab)) return Focus::kFiles;
+      if (key.IsExtended(scan::kShiftTab)) return Focus::kCancel;
+      if (key.Is(ascii::kEnter)) {
+        if (!HoldsWildcardOrPath(nameText_)) return Focus::kClosed;
+        Relist();
+      } else {
+        EditName(key);
+      }
+    }
+  }
+
+  void EditName(const Key& key) {
+    const size_t at = static_cast<size_t>(cursorPos_ - 1);
+    if (!key.extended && key.code >= 32 && key.code <= 126) {
+      nameText_.insert(std::min(at, nameText_.size()), 1, static_cast<char>(key.code));
+      nameText_.resize(kNameCapacity);
+      cursorPos_ = std::min(cursorPos_ + 1, kLastCursorPos);
+    } else if (key.Is(ascii::kBackspace)) {
+      if (cursorPos_ == 1) return;
+      RemoveCharacter(at - 1);
+      --cursorPos_;
+    } else if (key.IsExtended(scan::kDelete)) {
+      RemoveCharacter(at);
+    } else if (key.IsExtended(scan::kLeft)) {
+      cursorPos_ = std::max(cursorPos_ - 1, 1);
+    } else if (key.IsExtended(scan::kRight)) {
+      cursorPos_ = std::min(cursorPos_ + 1, kLastCursorPos);
+    }
+  }
+
+  // Removes the character at a 0-based position, if the field holds one there, and keeps
+  // the field at its width.
+  void RemoveCharacter(size_t at) {
+    if (at >= nameText_.size()) return;
+    nameText_.erase(at, 1);
+    nameText_ += ' ';
+  }
+
+  void DrawSelectedCell() {
+    const int row = selRow_ + 7;
+    const int column = selColumn_ == 2 ? 29 : 14;
+    Write(row, column, 15, 2, Shown(selIndex_).entryName);
+  }
+
+  Focus RunFilesList() {
+    MarkFocus(Focus::kFiles);
+    selColumn_ = 1;
+    selRow_ = 1;
+    firstColumn_ = 0;
+    for (;;) {
+      selIndex_ = SelectedIndex();
+      DrawSelectedCell();
+      nameText_ = FixedWidth(Shown(selIndex_).entryName, kNameCapacity);
+      const Key key = WaitForKey();
+      if (key.Is(ascii::kEscape)) return Close();
+      if (key.Is(ascii::kTab)) return Focus::kOpen;
+      if (key.IsExtended(scan::kShiftTab)) return Focus::kName;
+      // A cell past the latest listing holds nothing to choose.
+      if (key.Is(ascii::kEnter) && selIndex_ <= table_.entryCount) return Focus::kClosed;
+      MoveSelection(key);
+      DrawList(8 * firstColumn_);
+      selIndex_ = SelectedIndex();
+      nameText_ = FixedWidth(Shown(selIndex_).entryName, kNameCapacity);
+      DrawInfoLine(selIndex_);
+    }
+  }
+
+  void MoveSelection(const Key& key) {
+    if (key.IsExtended(scan::kDown)) {
+      selRow_ = selRow_ % 8 + 1;
+    } else if (key.IsExtended(scan::kUp)) {
+      selRow_ = (selRow_ + 6) % 8 + 1;
+    } else if (key.IsExtended(scan::kLeft)) {
+      if (selColumn_ == 2) {
+        selColumn_ = 1;
+      } else if (firstColumn_ > 0) {
+        --firstColumn_;
+      }
+    } else if (key.IsExtended(scan::kRight)) {
+      if (selColumn_ == 1) {
+        selColumn_ = 2;
+      } else if (firstColumn_ < kLastFirstColumn) {
+        ++firstColumn_;
+      }
+    }
+  }
+
+  Focus RunOpenButton() {
+    MarkFocus(Focus::kOpen);
+    for (;;) {
+      const Key key = WaitForKey();
+      if (key.Is(ascii::kEscape)) return Close();
+      if (key.Is(ascii::kTab)) return Focus::kCancel;
+      if (key.IsExtended(scan::kShiftTab)) return Focus::kFiles;
+      if (key.Is(ascii::kEnter)) {
+        if (!HoldsWildcardOrPath(nameText_)) return Focus::kClosed;
+        Relist();
+      }
+    }
+  }
+
+  Focus RunCancelButton() {
+    MarkFocus(Focus::kCancel);
+    for (;;) {
+      const Key key = WaitForKey();
+      if (key.Is(ascii::kEscape)) return Close();
+      if (key.Is(ascii::kTab)) return Focus::kName;
+      if (key.IsExtended(scan::kShiftTab)) return Focus::kOpen;
+      if (key.Is(ascii::kEnter)) return Focus::kClosed;
+    }
+  }
+
+  // Changes to the directory a name's first part denotes ("" is the root). One that is not
+  // there beeps and leaves the current directory as it was.
+  void ChangeDirectory(std::string_view part) {
+    const std::string target = part.find_first_not_of(' ') == std::string_view::npos
+                                   ? std::string("/")
+                                   : ResolveDosPath(state_.currentDirectory, part);
+    if (IsDirectory(target)) {
+      state_.currentDirectory = NormalisePath(target);
+    } else {
+      platform_.bell.Beep();
+    }
+  }
+
+  void Relist() {
+    const size_t separator = nameText_.find_first_of("\\/");
+    if (separator != std::string::npos) {
+      ChangeDirectory(std::string_view(nameText_).substr(0, separator));
+      nameText_ = FixedWidth(nameText_.substr(separator + 1), kNameCapacity);
+    }
+    listingSpec_ = nameText_;
+    Write(18, 12, 3, 1, FixedWidth(listingSpec_, 44));
+    console_.MoveCursor(5, 13);
+    ListDirectory(table_, state_.currentDirectory, listingSpec_);
+    console_.SetColors(15, 1);
+    console_.MoveCursor(5, 13);
+    DrawList();
+    Write(4, 14, 15, 7, "ame");
+    nameText_ = listingSpec_;
+    cursorPos_ = 1;
+  }
+
+  AppState& state_;
+  FileTable& table_;
+  Console& console_;
+  Platform& platform_;
+  std::string nameText_;
+  std::string listingSpec_;
+  int cursorPos_ = 1;
+  int firstColumn_ = 0;
+  int selColumn_ = 0;
+  int selRow_ = 0;
+  int selIndex_ = 0;
+};
+
+}  // namespace
+
+std::string LoadFileDialog(AppState& state, Platform& platform) {
+  return Dialog(state, platform).Run();
+}
 
 }  // namespace cairnmill
