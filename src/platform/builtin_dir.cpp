@@ -83,11 +83,15 @@ std::vector<DosEntry> DotEntries(const std::string& directory) {
 }  // namespace
 
 ListingFile::ListingFile() {
-  std::string path = TemporaryDirectory() + "/.cairnmill-listing-XXXXXX";
-  const int descriptor = mkostemp(path.data(), O_CLOEXEC);
-  if (descriptor < 0) return;
-  descriptor_ = descriptor;
-  path_ = std::move(path);
+  // A $TMPDIR that is gone or full should not leave the dialog without a listing.
+  for (const std::string& folder : {TemporaryDirectory(), std::string("/tmp")}) {
+    std::string path = folder + "/.cairnmill-listing-XXXXXX";
+    const int descriptor = mkostemp(path.data(), O_CLOEXEC);
+    if (descriptor < 0) continue;
+    descriptor_ = descriptor;
+    path_ = std::move(path);
+    return;
+  }
 }
 
 ListingFile::~ListingFile() {
@@ -149,7 +153,8 @@ bool RunCommandLine(const std::string& directory, std::string_view commandLine,
                      (commandLine.size() == 3 || commandLine[3] == ' ');
   if (!isDir) return false;
   const std::string_view spec = commandLine.size() > 3 ? commandLine.substr(4) : std::string_view();
-  return output.Replace(DirListing(directory, spec));
+  // An empty directory is the process's own, as for every other name.
+  return output.Replace(DirListing(ResolveDosPath(directory, ""), spec));
 }
 
 }  // namespace cairnmill

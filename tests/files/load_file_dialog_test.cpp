@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -526,6 +527,47 @@ TEST_F(LoadFileDialogTest, EnterOnOpenClosesOrReLists) {
   Check([&] { ExpectCell(1, 1, kListed[0], kSelectedCell); });
   Esc();
   Run();
+}
+
+TEST_F(LoadFileDialogTest, OtherKeysDoNothingInTheListAndOnTheButtons) {
+  Tab();
+  Keys().PressExtended(scan::kDown).Type("x").PressExtended(scan::kF1).Press(ascii::kBackspace);
+  Check([&] {
+    ExpectCell(2, 1, kListed[1], kSelectedCell);
+    EXPECT_EQ(InfoLine().substr(0, 12), kListed[1]);
+  });
+  Tab();
+  Keys().Type("x").PressExtended(scan::kDown).PressExtended(scan::kDelete);
+  Check([&] { ExpectSpan(5, 48, "pen   ", kFocusedButton); });
+  Tab();
+  Keys().Type("x").PressExtended(scan::kLeft).Press(ascii::kBackspace);
+  Check([&] { ExpectSpan(8, 45, " Cancel  ", kFocusedButton); });
+  Enter();
+  EXPECT_EQ(Run(), kListed[1]);
+}
+
+TEST_F(LoadFileDialogTest, AReListShowsTheFirstRowsWhateverTheScroll) {
+  Tab();
+  Times(2, scan::kRight);
+  ShiftTab();
+  Keys().Type("*");
+  Enter();
+  Check([&] {
+    ExpectCell(1, 1, kListed[0], kCell);
+    ExpectCell(1, 2, kBlankName, kCell);
+  });
+  Esc();
+  Run();
+}
+
+TEST_F(LoadFileDialogTest, AnEmptyCurrentDirectoryMeansTheWorkingDirectory) {
+  const std::string saved = std::filesystem::current_path();
+  std::filesystem::current_path(folder.Path());
+  state.currentDirectory.clear();
+  Check([&] { ExpectCell(1, 1, kListed[0], kCell); });
+  Esc();
+  Run();
+  std::filesystem::current_path(saved);
 }
 
 TEST_F(LoadFileDialogTest, AUsersFileTmpIsNeverTouched) {
