@@ -170,6 +170,32 @@ class TempDir {
   std::string path_;
 };
 
+// A WAD's directory read straight from its bytes, independently of the code under test.
+struct ParsedEntry {
+  int32_t offset = 0;
+  int32_t size = 0;
+  std::string name;  // all eight bytes
+};
+struct ParsedWad {
+  std::string magic;
+  int32_t count = 0;
+  int32_t directoryOffset = 0;
+  std::vector<ParsedEntry> entries;
+};
+inline int32_t Int32At(const std::string& bytes, size_t at) {
+  uint32_t value = 0;
+  for (int i = 3; i >= 0; --i) value = (value << 8) | static_cast<uint8_t>(bytes.at(at + i));
+  return static_cast<int32_t>(value);
+}
+inline ParsedWad ParseWad(const std::string& bytes) {
+  ParsedWad wad{bytes.substr(0, 4), Int32At(bytes, 4), Int32At(bytes, 8), {}};
+  for (int32_t i = 0; i < wad.count; ++i) {
+    const size_t at = static_cast<size_t>(wad.directoryOffset) + 16 * static_cast<size_t>(i);
+    wad.entries.push_back({Int32At(bytes, at), Int32At(bytes, at + 4), bytes.substr(at + 8, 8)});
+  }
+  return wad;
+}
+
 // Keeps what the builder reported, in order.
 struct Recorder : BuildObserver {
   void SlotReached(int episode, int mission) override {
