@@ -110,8 +110,14 @@ class Dialog {
   }
 
   void DrawInfoLine(int row) {
-    const FileEntry& entry = Shown(row);
     console_.SetColors(3, 1);
+    // A cell past the listing clears the whole line, so no word of an entry shown before
+    // is left standing next to nothing.
+    if (row < 1 || row > table_.entryCount) {
+      console_.WriteAt(19, 12, std::string(41, ' '));
+      return;
+    }
+    const FileEntry& entry = table_.entries[row];
     console_.WriteAt(19, 12, entry.entryName);
     const bool directory = entry.sizeText.find("DIR>") != std::string::npos;
     console_.WriteAt(19, 25, directory ? std::string("Directory") : entry.sizeText);

@@ -440,8 +440,8 @@ TEST_F(LoadFileDialogTest, ReListingWithAQuestionMark) {
   });
   Tab();
   Times(4, scan::kDown);
-  // Blank past the listing; the "y" is what "Directory" of the row before left.
-  Check([&] { EXPECT_EQ(InfoLine(), std::string(21, ' ') + "y" + std::string(19, ' ')); });
+  // Blank past the listing, even after a "Directory".
+  Check([&] { EXPECT_EQ(InfoLine(), std::string(41, ' ')); });
   Esc();
   Run();
 }
