@@ -30,10 +30,11 @@ class ListingFile {
 };
 
 // What "dir SPEC" lists in `directory` (absolute): a heading, one line per matching entry
-// ("." and ".." as DOS lists them (not at the root), then the entries sorted by 8.3 name) in the fixed columns
-// the lister cuts (name 1-8, extension 10-12, "<DIR>" 14-18, size ending in column 22,
-// date mm-dd-yy 24-31, time like " 9:05p" 34-39), and a summary holding "file(s)". SPEC is
-// a DOS pattern, optionally behind a directory path. Lines end in CR LF.
+// ("." and ".." as DOS lists them, though not at the root, then the entries sorted by 8.3
+// name) in the fixed columns the lister cuts (name 1-8, extension 10-12, "<DIR>" 14-18,
+// size ending in column 22, date mm-dd-yy 24-31, time like " 9:05p" 34-39), and a summary
+// holding "file(s)". SPEC is a DOS pattern, optionally behind a directory path. Lines end
+// in CR LF.
 std::string DirListing(const std::string& directory, std::string_view spec);
 
 // Runs a command line in `directory` with its output redirected into `output`. The only
