@@ -125,7 +125,7 @@ std::string ResolvePart(const std::string& directory, const std::string& part) {
   return part;
 }
 
-std::string WorkingDirectory() {
+std::string ProcessWorkingDirectory() {
   std::string buffer(4096, '\0');
   if (getcwd(buffer.data(), buffer.size()) == nullptr) return "/";
   buffer.resize(buffer.find('\0'));
@@ -259,7 +259,7 @@ std::string ResolveDosPath(const std::string& directory, std::string_view name) 
   }
   std::string path = (parts.size() > 1 && parts.front().empty())
                          ? std::string("/")
-                         : NormalisePath(directory.empty() ? WorkingDirectory() : directory);
+                         : NormalisePath(directory.empty() ? ProcessWorkingDirectory() : directory);
   for (const std::string& part : parts) {
     if (part.empty() || part == ".") continue;
     if (part == "..") {
