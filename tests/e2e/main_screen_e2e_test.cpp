@@ -1,0 +1,312 @@
+// The real cairnmill binary in a real terminal (tmux): the resting screen cell by cell
+// against a headless run of the same code, the clock, the way out, resizing, signals.
+#include <gtest/gtest.h>
+#include <time.h>
+
+#include <csignal>
+#include <regex>
+#include <sstream>
+#include <string>
+
+#include "app/app_state.h"
+#include "app/main_screen.h"
+#include "e2e/tmux_session.h"
+#include "platform/cp437.h"
+#include "platform/headless.h"
+
+namespace cairnmill::e2e {
+namespace {
+
+std::string Binary() {
+  return std::string(CAIRNMILL_BINARY_DIR) + "/cairnmill";
+}
+
+// The resting main screen as the headless platform paints it.
+Console HeadlessRestingScreen() {
+  HeadlessPlatform headless;
+  AppState state;
+  state.currentDirectory = "/";
+  Console resting;
+  headless.keyboard.Then([&] { resting = headless.console; }).PressAlt('x');
+  try {
+    RunTool(state, headless.platform);
+  } catch (const ProcessExited&) {
+  }
+  return resting;
+}
+
+bool IsClockDigit(int row, int column) {
+  return row == 1 && column >= 72 && column <= 79;
+}
+
+struct Look {
+  bool unicode = true;        // the locale shows Unicode; otherwise ASCII look-alikes
+  bool boldIsBright = false;  // an 8-colour terminal: bright foregrounds come as bold
+  // A terminal that erases in the background colour (bce): ncurses clears runs of blanks
+  // with erase sequences, and capture-pane does not report the colours of erased cells.
+  bool erasedBlanksUnread = false;
+};
+
+// Every cell that differs from the console, as "row,column: ..." lines (at most 20).
+std::string Differences(const Screen& screen, const Console& expected, const Look& look) {
+  std::ostringstream out;
+  int count = 0;
+  for (int row = 1; row <= Console::kRows; ++row) {
+    for (int column = 1; column <= Console::kColumns; ++column) {
+      const ScreenCell& cell = screen.At(row, column);
+      const uint8_t code = expected.CharAt(row, column);
+      const uint8_t attribute = expected.AttrAt(row, column);
+      const char32_t character =
+          look.unicode ? cp437::ToUnicode(code) : static_cast<char32_t>(cp437::ToAscii(code));
+      int foreground = cell.foreground;
+      if (look.boldIsBright && cell.bold && foreground >= 0 && foreground < 8) foreground += 8;
+      const bool sameCharacter = IsClockDigit(row, column) || cell.character == character;
+      const bool sameBold = look.boldIsBright || !cell.bold;
+      const bool unread = look.erasedBlanksUnread && code == ' ' && cell.character == U' ';
+      if (unread || (sameCharacter && sameBold && foreground == (attribute & 0x0F) &&
+                     cell.background == (attribute >> 4))) {
+        continue;
+      }
+      if (++count <= 20) {
+        out << row << "," << column << ": U+" << std::hex << uint32_t(cell.character) << " "
+            << std::dec << cell.foreground << (cell.bold ? "b" : "") << " on " << cell.background
+            << ", expected U+" << std::hex << uint32_t(character) << " " << std::dec
+            << (attribute & 0x0F) << " on " << (attribute >> 4) << "\n";
+      }
+    }
+  }
+  if (count > 20) out << "... " << count << " cells in all\n";
+  return out.str();
+}
+
+// Waits until the pane shows the resting screen; fails the test with the differences.
+void ExpectRestingScreen(const TmuxSession& session, const Look& look = {}) {
+  static const Console expected = HeadlessRestingScreen();
+  Screen last(session.Columns(), session.Rows());
+  const bool shown = session.WaitFor(
+      [&](const Screen& screen) { return Differences(screen, expected, look).empty(); },
+      kDefaultTimeout, &last);
+  EXPECT_TRUE(shown) << Differences(last, expected, look);
+}
+
+SessionOptions Tool(std::vector<std::string> environment = {"LC_ALL=C.UTF-8"}) {
+  SessionOptions options;
+  options.command = {Binary()};
+  options.environment = std::move(environment);
+  return options;
+}
+
+// Seconds since midnight of "hh:mm:ss", or -1.
+int SecondsOfDay(const std::string& text) {
+  static const std::regex kTime("([01][0-9]|2[0-3]):([0-5][0-9]):([0-5][0-9])");
+  std::smatch m;
+  if (!std::regex_match(text, m, kTime)) return -1;
+  return std::stoi(m[1]) * 3600 + std::stoi(m[2]) * 60 + std::stoi(m[3]);
+}
+
+int LocalSecondsOfDay() {
+  const time_t now = time(nullptr);
+  tm local{};
+  localtime_r(&now, &local);
+  return local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec;
+}
+
+int DistanceInDay(int a, int b) {
+  const int d = std::abs(a - b) % 86400;
+  return std::min(d, 86400 - d);
+}
+
+TEST(CaptureParserTest, ColoursBoldReverseAndLinesCarryOver) {
+  const Screen screen = ParseCapture(
+      "\x1b[30m\x1b[47mA\x1b[31mB\x1b[1m\x1b[34mC\n"
+      "D\x1b[0m\x1b[38;5;12m\x1b[48;5;1mE\x1b[7mF\x1b[27m\x1b[94m\x1b[104mG\x1b[39m\x1b[49mH\n"
+      "\xe2\x96\x91\xe2\x95\x94",
+      8, 3);
+  struct Expected {
+    int row, column;
+    char32_t character;
+    int foreground, background;
+    bool bold;
+  };
+  const Expected cells[] = {
+      {1, 1, U'A', 0, 7, false},        {1, 2, U'B', 4, 7, false},
+      {1, 3, U'C', 1, 7, true},         {2, 1, U'D', 1, 7, true},
+      {2, 2, U'E', 9, 4, false},        {2, 3, U'F', 4, 9, false},
+      {2, 4, U'G', 9, 9, false},        {2, 5, U'H', -1, -1, false},
+      {3, 1, U'\u2591', -1, -1, false}, {3, 2, U'\u2554', -1, -1, false},
+  };
+  for (const Expected& e : cells) {
+    SCOPED_TRACE(testing::Message() << "row " << e.row << " column " << e.column);
+    const ScreenCell& cell = screen.At(e.row, e.column);
+    EXPECT_EQ(cell.character, e.character);
+    EXPECT_EQ(cell.foreground, e.foreground);
+    EXPECT_EQ(cell.background, e.background);
+    EXPECT_EQ(cell.bold, e.bold);
+  }
+  EXPECT_EQ(screen.RowText(3, 1, 2), "\xe2\x96\x91\xe2\x95\x94");
+}
+
+TEST(MainScreenE2eTest, RestingScreenMatchesTheHeadlessRunCellByCell) {
+  TmuxSession session(Tool());
+  ExpectRestingScreen(session);
+  EXPECT_TRUE(session.AlternateScreen());
+  EXPECT_FALSE(session.CursorVisible());
+}
+
+// Other terminals: 8 colours only (bright foregrounds as bold), and a locale without
+// Unicode (ASCII look-alikes).
+TEST(MainScreenE2eTest, RestingScreenOnAnEightColourTerminal) {
+  SessionOptions options = Tool();
+  options.term = "xterm";
+  TmuxSession session(options);
+  ExpectRestingScreen(session, Look{true, true, true});
+}
+
+TEST(MainScreenE2eTest, RestingScreenInALocaleWithoutUnicode) {
+  TmuxSession session(Tool({"LC_ALL=C"}));
+  ExpectRestingScreen(session, Look{false, false, false});
+}
+
+TEST(MainScreenE2eTest, ClockShowsTheLocalTimeAndChangesEverySecond) {
+  TmuxSession session(Tool());
+  ASSERT_TRUE(session.WaitForText("Cairnmill v1.2"));
+  std::string previous = session.Capture().RowText(1, 72, 8);
+  for (int change = 0; change < 2; ++change) {
+    std::string now;
+    ASSERT_TRUE(session.WaitFor(
+        [&](const Screen& screen) {
+          now = screen.RowText(1, 72, 8);
+          return now != previous;
+        },
+        milliseconds(5000)))
+        << "the clock stayed at " << previous;
+    const int seconds = SecondsOfDay(now);
+    ASSERT_GE(seconds, 0) << now;
+    EXPECT_LE(DistanceInDay(seconds, LocalSecondsOfDay()), 3) << now;
+    if (change == 1) {
+      EXPECT_LE(DistanceInDay(seconds, SecondsOfDay(previous)), 2);
+    }
+    previous = now;
+  }
+  // The ninth clock cell stays blank in the bar's colours.
+  const ScreenCell& last = session.Capture().At(1, 80);
+  EXPECT_EQ(last.character, U' ');
+  EXPECT_EQ(last.foreground, 0);
+  EXPECT_EQ(last.background, 7);
+}
+
+TEST(MainScreenE2eTest, AltXEndsWithStatusZeroAndTheNormalScreen) {
+  TmuxSession session(Tool());
+  ASSERT_TRUE(session.WaitForText("Cairnmill v1.2"));
+  session.SendKeys({"M-x"});
+  const std::optional<PaneEnd> end = session.WaitForEnd();
+  ASSERT_TRUE(end) << "still running after Alt+X";
+  EXPECT_EQ(end->status, 0);
+  EXPECT_FALSE(end->signal);
+  EXPECT_FALSE(session.AlternateScreen());
+}
+
+TEST(MainScreenE2eTest, EscapeAloneThenXIsNotAltX) {
+  TmuxSession session(Tool());
+  ASSERT_TRUE(session.WaitForText("Cairnmill v1.2"));
+  session.SendEscape();
+  session.SendText("x");
+  EXPECT_FALSE(session.WaitForEnd(milliseconds(1500))) << "Esc, x was taken for Alt+X";
+  ExpectRestingScreen(session);
+  session.SendKeys({"M-x"});
+  EXPECT_TRUE(session.WaitForEnd());
+}
+
+TEST(MainScreenE2eTest, TooSmallTerminalShowsTheNoticeAndTheScreenComesBack) {
+  TmuxSession session(Tool());
+  ExpectRestingScreen(session);
+  session.Resize(70, 20);
+  ASSERT_TRUE(session.WaitForText("the terminal is 70 x 20")) << session.Text();
+  const Screen small = session.Capture();
+  EXPECT_NE(small.RowText(1).find("80 x 25"), std::string::npos);
+  EXPECT_FALSE(small.Contains("Cairnmill v1.2"));
+  // Keys while the screen cannot be seen do nothing, Alt+X included.
+  session.SendKeys({"M-x"});
+  EXPECT_FALSE(session.WaitForEnd(milliseconds(500)));
+  session.Resize(80, 25);
+  ExpectRestingScreen(session);
+  session.SendKeys({"M-x"});
+  const std::optional<PaneEnd> end = session.WaitForEnd();
+  ASSERT_TRUE(end);
+  EXPECT_EQ(end->status, 0);
+}
+
+// The terminal is handed back however the tool is ended: a shell runs it and then shows
+// the status and the terminal's modes.
+struct SignalCase {
+  const char* name;
+  int signal;
+  bool byKey;  // Ctrl+C typed, rather than kill()
+};
+
+class SignalE2eTest : public testing::TestWithParam<SignalCase> {};
+
+TEST_P(SignalE2eTest, EndsTheToolAndHandsTheTerminalBack) {
+  const SignalCase& c = GetParam();
+  SessionOptions options;
+  options.environment = {"LC_ALL=C.UTF-8"};
+  // ulimit -c 0: a fatal signal must not leave a core file behind.
+  options.command = {"sh", "-c",
+                     "ulimit -c 0; trap : INT; \"$0\"; echo \"ended $?\"; stty -a; sleep 600",
+                     Binary()};
+  TmuxSession session(options);
+  ASSERT_TRUE(session.WaitForText("Cairnmill v1.2"));
+  if (c.byKey) {
+    session.SendKeys({"C-c"});
+  } else {
+    const std::optional<pid_t> tool = FindDescendant(session.PanePid(), "cairnmill");
+    ASSERT_TRUE(tool);
+    ASSERT_EQ(kill(*tool, c.signal), 0);
+  }
+  const std::string ended = "ended " + std::to_string(128 + c.signal);
+  ASSERT_TRUE(session.WaitForText(ended)) << session.Text();
+  const std::string text = session.Text();
+  EXPECT_EQ(text.find("Cairnmill v1.2"), std::string::npos) << text;
+  for (const char* mode : {"icanon", "echo", "icrnl", "ixon", "isig"}) {
+    EXPECT_TRUE(std::regex_search(text, std::regex(std::string("(^|\\s)") + mode + "(\\s|$)")))
+        << mode << " not restored:\n"
+        << text;
+  }
+  EXPECT_FALSE(session.AlternateScreen());
+  EXPECT_TRUE(session.CursorVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, SignalE2eTest,
+                         testing::Values(SignalCase{"SIGTERM", SIGTERM, false},
+                                         SignalCase{"SIGHUP", SIGHUP, false},
+                                         SignalCase{"CtrlC", SIGINT, true},
+                                         SignalCase{"SIGSEGV", SIGSEGV, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(MainScreenE2eTest, RefusesWithoutATerminalAndTakesNoArguments) {
+  struct Case {
+    std::vector<std::string> argv;
+    int status;
+    const char* output;
+  };
+  const Case cases[] = {
+      {{Binary()}, 2, "cairnmill: standard input and output must be a terminal\n"},
+      {{Binary(), "extra"}, 2, "usage: cairnmill [--help | --version]\n"},
+      {{Binary(), "--version"}, 0, "cairnmill 1.2\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.argv.back());
+    const CommandResult result = RunCommand(c.argv);
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_EQ(result.output, c.output);
+  }
+  // Standard input a terminal, standard output not.
+  SessionOptions options;
+  options.command = {"sh", "-c", "\"$0\" > /dev/null; echo \"ended $?\"; sleep 600", Binary()};
+  TmuxSession session(options);
+  EXPECT_TRUE(session.WaitForText("ended 2")) << session.Text();
+  EXPECT_TRUE(session.WaitForText("must be a terminal")) << session.Text();
+}
+
+}  // namespace
+}  // namespace cairnmill::e2e

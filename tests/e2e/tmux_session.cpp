@@ -1,0 +1,457 @@
+#include "e2e/tmux_session.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+extern char** environ;
+
+namespace cairnmill::e2e {
+namespace {
+
+constexpr milliseconds kPollInterval{50};
+
+// The PC colour of an ANSI colour: ANSI puts red at 1 and blue at 4, the PC the other way.
+int PcColour(int ansi) {
+  static constexpr int kPcOfAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+  if (ansi < 0 || ansi > 15) return -1;
+  return kPcOfAnsi[ansi & 7] + (ansi & 8);
+}
+
+// The environment for tmux itself: never the tmux a test run may sit in.
+std::vector<std::string> ClientEnvironment() {
+  std::vector<std::string> environment;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    const std::string_view text(*entry);
+    if (text.starts_with("TMUX=") || text.starts_with("TMUX_PANE=")) continue;
+    environment.emplace_back(text);
+  }
+  return environment;
+}
+
+std::string ReadAll(int fd) {
+  std::string output;
+  char buffer[4096];
+  for (;;) {
+    const ssize_t count = read(fd, buffer, sizeof buffer);
+    if (count < 0 && errno == EINTR) continue;
+    if (count <= 0) break;
+    output.append(buffer, static_cast<size_t>(count));
+  }
+  return output;
+}
+
+CommandResult Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
+  int pipeFds[2];
+  if (pipe2(pipeFds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  std::vector<char*> envp;
+  for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+  envp.push_back(nullptr);
+
+  const pid_t child = fork();
+  if (child < 0) throw std::runtime_error("fork failed");
+  if (child == 0) {
+    const int devNull = open("/dev/null", O_RDONLY);
+    dup2(devNull, STDIN_FILENO);
+    dup2(pipeFds[1], STDOUT_FILENO);
+    dup2(pipeFds[1], STDERR_FILENO);
+    execvpe(args[0], args.data(), envp.data());
+    _exit(127);
+  }
+  close(pipeFds[1]);
+  CommandResult result;
+  result.output = ReadAll(pipeFds[0]);
+  close(pipeFds[0]);
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return result;
+}
+
+std::string UniqueSocketName() {
+  static std::atomic<int> counter{0};
+  return "cairnmill-e2e-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
+}
+
+std::string MakeTemporaryDirectory() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "cairnmill-tmux-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  return pattern;
+}
+
+void AppendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+// One UTF-8 character from text[i], advancing i; U+FFFD for a broken one.
+char32_t NextUtf8(std::string_view text, size_t& i) {
+  const auto lead = static_cast<unsigned char>(text[i++]);
+  if (lead < 0x80) return lead;
+  int more = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;
+  if (more == 0) return 0xFFFD;
+  char32_t c = lead & (0x3F >> more);
+  while (more-- > 0) {
+    if (i >= text.size() || (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) return 0xFFFD;
+    c = (c << 6) | (static_cast<unsigned char>(text[i++]) & 0x3F);
+  }
+  return c;
+}
+
+struct Pen {
+  int foreground = -1;
+  int background = -1;
+  bool bold = false;
+  bool reverse = false;
+};
+
+std::vector<int> SgrNumbers(std::string_view parameters) {
+  std::vector<int> numbers;
+  int current = 0;
+  bool any = false;
+  for (const char c : parameters) {
+    if (c >= '0' && c <= '9') {
+      current = current * 10 + (c - '0');
+      any = true;
+    } else {  // ";" and ":" both separate
+      numbers.push_back(any ? current : 0);
+      current = 0;
+      any = false;
+    }
+  }
+  numbers.push_back(any ? current : 0);
+  return numbers;
+}
+
+void ApplySgr(Pen& pen, std::string_view parameters) {
+  const std::vector<int> n = SgrNumbers(parameters);
+  for (size_t i = 0; i < n.size(); ++i) {
+    const int p = n[i];
+    if (p == 0) {
+      pen = Pen{};
+    } else if (p == 1) {
+      pen.bold = true;
+    } else if (p == 22) {
+      pen.bold = false;
+    } else if (p == 7) {
+      pen.reverse = true;
+    } else if (p == 27) {
+      pen.reverse = false;
+    } else if (p >= 30 && p <= 37) {
+      pen.foreground = PcColour(p - 30);
+    } else if (p >= 90 && p <= 97) {
+      pen.foreground = PcColour(p - 90 + 8);
+    } else if (p == 39) {
+      pen.foreground = -1;
+    } else if (p >= 40 && p <= 47) {
+      pen.background = PcColour(p - 40);
+    } else if (p >= 100 && p <= 107) {
+      pen.background = PcColour(p - 100 + 8);
+    } else if (p == 49) {
+      pen.background = -1;
+    } else if (p == 38 || p == 48) {
+      int colour = -1;
+      if (i + 2 < n.size() && n[i + 1] == 5) {
+        colour = PcColour(n[i + 2]);
+        i += 2;
+      } else if (i + 4 < n.size() && n[i + 1] == 2) {
+        i += 4;  // a true colour is none of the PC's
+      }
+      (p == 38 ? pen.foreground : pen.background) = colour;
+    }
+  }
+}
+
+bool ReadFileText(const std::string& path, std::string& text) {
+  std::ifstream in(path);
+  if (!in) return false;
+  std::stringstream buffer;
+  buffer << in.rdbuf();
+  text = buffer.str();
+  return true;
+}
+
+// The parent pid and command name from /proc/PID/stat.
+bool ReadProcess(pid_t pid, pid_t& parent, std::string& name) {
+  std::string stat;
+  if (!ReadFileText("/proc/" + std::to_string(pid) + "/stat", stat)) return false;
+  const size_t open = stat.find('(');
+  const size_t close = stat.rfind(')');
+  if (open == std::string::npos || close == std::string::npos || close + 4 > stat.size()) {
+    return false;
+  }
+  name = stat.substr(open + 1, close - open - 1);
+  std::istringstream rest(stat.substr(close + 2));
+  char state = 0;
+  rest >> state >> parent;
+  return static_cast<bool>(rest);
+}
+
+bool Descends(pid_t pid, pid_t ancestor) {
+  for (int depth = 0; depth < 16 && pid > 1; ++depth) {
+    pid_t parent = 0;
+    std::string name;
+    if (!ReadProcess(pid, parent, name)) return false;
+    if (parent == ancestor) return true;
+    pid = parent;
+  }
+  return false;
+}
+
+}  // namespace
+
+Screen::Screen(int columns, int rows)
+    : columns_(columns), rows_(rows), cells_(static_cast<size_t>(columns * rows)) {}
+
+const ScreenCell& Screen::At(int row, int column) const {
+  if (row < 1 || row > rows_ || column < 1 || column > columns_) {
+    throw std::out_of_range("cell outside the screen");
+  }
+  return cells_[static_cast<size_t>((row - 1) * columns_ + (column - 1))];
+}
+
+ScreenCell& Screen::At(int row, int column) {
+  return const_cast<ScreenCell&>(static_cast<const Screen&>(*this).At(row, column));
+}
+
+std::string Screen::RowText(int row, int column, int length) const {
+  const int last = length < 0 ? columns_ : std::min(columns_, column + length - 1);
+  std::string text;
+  for (int c = column; c <= last; ++c) AppendUtf8(text, At(row, c).character);
+  return text;
+}
+
+bool Screen::Contains(std::string_view utf8) const {
+  for (int row = 1; row <= rows_; ++row) {
+    if (RowText(row).find(utf8) != std::string::npos) return true;
+  }
+  return false;
+}
+
+Screen ParseCapture(std::string_view captured, int columns, int rows) {
+  Screen screen(columns, rows);
+  Pen pen;  // tmux carries the colours on from one line to the next
+  int row = 1;
+  int column = 1;
+  size_t i = 0;
+  while (i < captured.size()) {
+    const char c = captured[i];
+    if (c == '\x1b') {
+      if (i + 1 < captured.size() && captured[i + 1] == '[') {
+        size_t end = i + 2;
+        while (end < captured.size() && !(captured[end] >= 0x40 && captured[end] <= 0x7E)) ++end;
+        if (end < captured.size() && captured[end] == 'm') {
+          ApplySgr(pen, captured.substr(i + 2, end - i - 2));
+        }
+        i = end + 1;
+      } else {
+        i += 2;  // another escape (a character set choice): nothing to show
+      }
+      continue;
+    }
+    if (c == '\n') {
+      ++row;
+      column = 1;
+      ++i;
+      continue;
+    }
+    const char32_t character = NextUtf8(captured, i);
+    if (row <= rows && column <= columns) {
+      ScreenCell& cell = screen.At(row, column);
+      cell.character = character;
+      cell.foreground = pen.reverse ? pen.background : pen.foreground;
+      cell.background = pen.reverse ? pen.foreground : pen.background;
+      cell.bold = pen.bold;
+    }
+    ++column;
+  }
+  return screen;
+}
+
+CommandResult RunCommand(const std::vector<std::string>& argv) {
+  return Spawn(argv, ClientEnvironment());
+}
+
+std::string TmuxTerminalType() {
+  for (const char* directory : {"/usr/share/terminfo", "/lib/terminfo", "/etc/terminfo"}) {
+    if (access((std::string(directory) + "/t/tmux-256color").c_str(), R_OK) == 0) {
+      return "tmux-256color";
+    }
+  }
+  return "screen-256color";
+}
+
+TmuxSession::TmuxSession(const SessionOptions& options)
+    : socket_(UniqueSocketName()),
+      directory_(MakeTemporaryDirectory()),
+      columns_(options.columns),
+      rows_(options.rows) {
+  const std::string term = options.term.empty() ? TmuxTerminalType() : options.term;
+  {
+    std::ofstream config(directory_ + "/tmux.conf");
+    // remain-on-exit keeps the pane (and its exit status) after the program ends; without
+    // the status line the pane has the whole size given to new-session.
+    config << "set -g remain-on-exit on\n"
+           << "set -g status off\n"
+           << "set -g default-terminal \"" << term << "\"\n"
+           << "set -s escape-time 0\n";
+  }
+  std::vector<std::string> arguments = {
+      "new-session",         "-d", "-x",  std::to_string(columns_), "-y",
+      std::to_string(rows_), "-s", "main"};
+  if (!options.workingDirectory.empty()) {
+    arguments.insert(arguments.end(), {"-c", options.workingDirectory});
+  }
+  // The program's own environment goes through env, so no shell ever reads the command.
+  arguments.insert(arguments.end(), {"--", "env", "-u", "TMUX", "-u", "TMUX_PANE"});
+  arguments.insert(arguments.end(), options.environment.begin(), options.environment.end());
+  arguments.insert(arguments.end(), options.command.begin(), options.command.end());
+  Tmux(arguments);
+}
+
+TmuxSession::~TmuxSession() {
+  Tmux({"kill-server"}, false);
+  std::error_code ignored;
+  std::filesystem::remove_all(directory_, ignored);
+}
+
+std::string TmuxSession::Tmux(std::vector<std::string> arguments, bool check) const {
+  std::vector<std::string> argv = {"tmux", "-u", "-L", socket_, "-f", directory_ + "/tmux.conf"};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  const CommandResult result = Spawn(argv, ClientEnvironment());
+  if (check && result.status != 0) {
+    throw std::runtime_error("tmux " + arguments.front() + " failed: " + result.output);
+  }
+  return result.output;
+}
+
+void TmuxSession::SendText(std::string_view text) {
+  Tmux({"send-keys", "-t", "main", "-l", std::string(text)});
+}
+
+void TmuxSession::SendKeys(const std::vector<std::string>& keyNames) {
+  std::vector<std::string> arguments = {"send-keys", "-t", "main"};
+  arguments.insert(arguments.end(), keyNames.begin(), keyNames.end());
+  Tmux(arguments);
+}
+
+void TmuxSession::SendEscape() {
+  SendKeys({"Escape"});
+  std::this_thread::sleep_for(milliseconds(400));
+}
+
+std::string TmuxSession::Text() const {
+  return Tmux({"capture-pane", "-p", "-t", "main"});
+}
+
+Screen TmuxSession::Capture() const {
+  return ParseCapture(Tmux({"capture-pane", "-p", "-e", "-N", "-t", "main"}), columns_, rows_);
+}
+
+bool TmuxSession::WaitFor(const std::function<bool(const Screen&)>& holds, milliseconds timeout,
+                          Screen* last) const {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  for (;;) {
+    Screen screen = Capture();
+    const bool held = holds(screen);
+    if (last) *last = screen;
+    if (held) return true;
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(kPollInterval);
+  }
+}
+
+bool TmuxSession::WaitForText(std::string_view utf8, milliseconds timeout) const {
+  return WaitFor([&](const Screen& screen) { return screen.Contains(utf8); }, timeout);
+}
+
+std::string TmuxSession::Format(std::string_view format) const {
+  std::string value = Tmux({"display-message", "-p", "-t", "main", std::string(format)});
+  while (!value.empty() && (value.back() == '\n' || value.back() == '\r')) value.pop_back();
+  return value;
+}
+
+pid_t TmuxSession::PanePid() const {
+  return static_cast<pid_t>(std::stol(Format("#{pane_pid}")));
+}
+
+std::optional<PaneEnd> TmuxSession::WaitForEnd(milliseconds timeout) const {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  for (;;) {
+    std::istringstream fields(Format("#{pane_dead}:#{pane_dead_status}:#{pane_dead_signal}"));
+    std::string dead, status, signal;
+    std::getline(fields, dead, ':');
+    std::getline(fields, status, ':');
+    std::getline(fields, signal, ':');
+    if (dead == "1") {
+      PaneEnd end;
+      if (!status.empty()) end.status = std::stoi(status);
+      if (!signal.empty()) end.signal = std::stoi(signal);
+      return end;
+    }
+    if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;
+    std::this_thread::sleep_for(kPollInterval);
+  }
+}
+
+void TmuxSession::Resize(int columns, int rows) {
+  Tmux({"resize-window", "-t", "main", "-x", std::to_string(columns), "-y", std::to_string(rows)});
+  columns_ = columns;
+  rows_ = rows;
+}
+
+std::optional<pid_t> FindDescendant(pid_t ancestor, std::string_view name, milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  for (;;) {
+    if (DIR* proc = opendir("/proc")) {
+      std::optional<pid_t> found;
+      while (const dirent* entry = readdir(proc)) {
+        char* end = nullptr;
+        const long pid = std::strtol(entry->d_name, &end, 10);
+        if (*end != '\0' || pid <= 0) continue;
+        pid_t parent = 0;
+        std::string command;
+        if (ReadProcess(static_cast<pid_t>(pid), parent, command) && command == name &&
+            Descends(static_cast<pid_t>(pid), ancestor)) {
+          found = static_cast<pid_t>(pid);
+          break;
+        }
+      }
+      closedir(proc);
+      if (found) return found;
+    }
+    if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;
+    std::this_thread::sleep_for(kPollInterval);
+  }
+}
+
+}  // namespace cairnmill::e2e
