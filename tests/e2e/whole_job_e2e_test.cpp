@@ -1,0 +1,278 @@
+// The whole job in a real terminal: cairnmill in tmux, driven from the keyboard as a user
+// would, from an empty table to a written PWAD, with the pages and the dialog on the way.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "compile/wad_format.h"
+#include "e2e/tmux_session.h"
+
+namespace cairnmill::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kFreedoom = "/usr/share/games/doom/freedoom1.wad";
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// A WAD read whole: its directory, and each lump's bytes by position.
+struct Wad {
+  WadHeader header;
+  std::vector<WadDirectoryEntry> entries;
+  std::string bytes;
+
+  static Wad Read(const fs::path& path) {
+    Wad wad;
+    wad.bytes = ReadFile(path);
+    const auto* data = reinterpret_cast<const uint8_t*>(wad.bytes.data());
+    EXPECT_GE(wad.bytes.size(), size_t{kWadHeaderSize}) << path;
+    if (wad.bytes.size() < size_t{kWadHeaderSize}) return wad;
+    wad.header = DecodeHeader(std::span<const uint8_t, kWadHeaderSize>(data, kWadHeaderSize));
+    for (int i = 0; i < wad.header.lumpCount; ++i) {
+      const size_t at = size_t(wad.header.directoryOffset) + size_t(i) * kWadEntrySize;
+      EXPECT_LE(at + kWadEntrySize, wad.bytes.size());
+      if (at + kWadEntrySize > wad.bytes.size()) break;
+      wad.entries.push_back(
+          DecodeEntry(std::span<const uint8_t, kWadEntrySize>(data + at, kWadEntrySize)));
+    }
+    return wad;
+  }
+  std::string Name(size_t index) const { return PrintableName(entries[index].lumpName); }
+  std::string Lump(size_t index) const {
+    return bytes.substr(entries[index].lumpOffset, entries[index].lumpSize);
+  }
+  // The lumps of a level: those after its marker up to and including BLOCKMAP.
+  std::vector<size_t> LevelLumps(const std::string& level) const {
+    std::vector<size_t> lumps;
+    for (size_t i = 0; i < entries.size(); ++i) {
+      if (!IsMarkerOf(entries[i].lumpName, level)) continue;
+      for (size_t j = i + 1; j < entries.size(); ++j) {
+        lumps.push_back(j);
+        if (EndsLevel(entries[j].lumpName)) break;
+      }
+      break;
+    }
+    return lumps;
+  }
+};
+
+class WholeJobTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(fs::exists(kFreedoom)) << "install Debian's freedoom package";
+    std::string pattern = (fs::temp_directory_path() / "cairnmill-job-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    folder_ = pattern;
+    fs::copy_file(kFreedoom, folder_ / "freedoom1.wad");
+  }
+  void TearDown() override {
+    session_.reset();
+    fs::remove_all(folder_);
+  }
+
+  void Start() {
+    SessionOptions options;
+    options.command = {std::string(CAIRNMILL_BINARY_DIR) + "/cairnmill"};
+    options.workingDirectory = folder_.string();
+    options.environment = {"LANG=C.UTF-8", "LC_ALL=C.UTF-8"};
+    session_ = std::make_unique<TmuxSession>(options);
+    ASSERT_TRUE(session_->WaitForText("Current Settings:")) << session_->Text();
+  }
+
+  // Waits until the row shows the text from the column on.
+  bool WaitForAt(int row, int column, const std::string& text) {
+    return session_->WaitFor([&](const Screen& screen) {
+      return screen.RowText(row, column, static_cast<int>(text.size())) == text;
+    });
+  }
+  void ExpectAt(int row, int column, const std::string& text) {
+    EXPECT_TRUE(WaitForAt(row, column, text))
+        << "row " << row << " column " << column << " is not \"" << text << "\":\n"
+        << session_->Text();
+  }
+  void ExpectColours(const Screen& screen, int row, int column, int foreground, int background) {
+    const ScreenCell& cell = screen.At(row, column);
+    EXPECT_EQ(cell.foreground, foreground) << "row " << row << " column " << column;
+    EXPECT_EQ(cell.background, background) << "row " << row << " column " << column;
+  }
+  void ExpectResting() {
+    ExpectAt(5, 32, "Current Settings:");
+    ExpectAt(25, 21, "Cairnmill v1.2");
+  }
+  void ExpectExitsWithZero() {
+    const std::optional<PaneEnd> end = session_->WaitForEnd();
+    ASSERT_TRUE(end.has_value()) << session_->Text();
+    EXPECT_EQ(end->status, 0);
+  }
+
+  // The Name field of the open dialog holds "*.wad" with the cursor before it.
+  void ClearNameField() {
+    for (int i = 0; i < 5; ++i) session_->SendKeys({"DC"});
+  }
+
+  fs::path folder_;
+  std::unique_ptr<TmuxSession> session_;
+};
+
+TEST_F(WholeJobTest, FromAnEmptyTableToAWrittenPwad) {
+  Start();
+  // Alt+P, Enter: the dialog lists the WAD under its 8.3 alias; Tab and Enter choose it.
+  session_->SendKeys({"M-p"});
+  ExpectAt(3, 9, " Add a pWad...     ");
+  session_->SendKeys({"Enter"});
+  ExpectAt(8, 14, "FREEDO~1.WAD");
+  session_->SendKeys({"Tab", "Enter"});
+  ExpectAt(5, 16, "Compiled Wad ExMy");
+  session_->SendText("11");
+  ExpectAt(5, 17, "Loading Wad ExMy");
+  session_->SendText("12");  // E1M1 of the new PWAD is freedoom's E1M2
+  ExpectAt(9, 15, "FREEDO~1.WAD");
+
+  // A second slot by typing the name, in lower case.
+  session_->SendKeys({"M-p"});
+  ExpectAt(3, 9, " Add a pWad...     ");
+  session_->SendKeys({"Enter"});
+  ExpectAt(8, 14, "FREEDO~1.WAD");
+  ClearNameField();
+  session_->SendText("freedo~1.wad");
+  session_->SendKeys({"Enter"});
+  ExpectAt(5, 16, "Compiled Wad ExMy");
+  session_->SendText("23");
+  ExpectAt(5, 17, "Loading Wad ExMy");
+  session_->SendText("13");  // E2M3 is freedoom's E1M3
+  ExpectAt(11, 35, "freedo~1.wad");
+
+  // File, Set pWad..., a name with blanks around it; then File, Save pWad....
+  session_->SendText("F");
+  ExpectAt(3, 3, " Set pWad...    ");
+  session_->SendText("p");
+  ExpectAt(5, 16, "Compiled Wad Name");
+  session_->SendText("  mypack  ");
+  session_->SendKeys({"Enter"});
+  ExpectAt(6, 20, "Current WAD:mypack      ");
+  session_->SendText("F");
+  ExpectAt(3, 3, " Set pWad...    ");
+  session_->SendText("s");
+  ExpectAt(6, 20, "Current WAD:mypack.WAD");
+  ExpectAt(9, 15, "FREEDO~1.WAD");
+  ExpectAt(11, 35, "freedo~1.wad");
+  ExpectResting();
+
+  // The written PWAD: each level's marker under its slot name, then the source level's
+  // lumps, byte for byte.
+  ASSERT_TRUE(fs::exists(folder_ / "mypack.WAD")) << session_->Text();
+  const Wad source = Wad::Read(folder_ / "freedoom1.wad");
+  const Wad output = Wad::Read(folder_ / "mypack.WAD");
+  EXPECT_EQ(std::string(output.header.magic.data(), 4), "PWAD");
+  const struct { std::string target, source; } levels[] = {{"E1M1", "E1M2"}, {"E2M3", "E1M3"}};
+  size_t at = 0;
+  for (const auto& level : levels) {
+    SCOPED_TRACE(level.target);
+    ASSERT_LT(at, output.entries.size());
+    EXPECT_EQ(output.Name(at), level.target);
+    EXPECT_EQ(output.entries[at].lumpSize, 0);
+    const std::vector<size_t> lumps = source.LevelLumps(level.source);
+    ASSERT_FALSE(lumps.empty());
+    EXPECT_EQ(source.Name(lumps.back()), "BLOCKMAP");
+    for (const size_t lump : lumps) {
+      ++at;
+      ASSERT_LT(at, output.entries.size());
+      EXPECT_EQ(output.Name(at), source.Name(lump));
+      EXPECT_TRUE(output.Lump(at) == source.Lump(lump)) << output.Name(at);
+    }
+    ++at;
+  }
+  EXPECT_EQ(at, output.entries.size());
+  EXPECT_EQ(output.bytes.size(),
+            size_t(output.header.directoryOffset) + output.entries.size() * kWadEntrySize);
+
+  // Exit from the File menu.
+  session_->SendText("F");
+  ExpectAt(3, 3, " Set pWad...    ");
+  session_->SendKeys({"Up"});
+  ExpectAt(25, 12, " Exits Cairnmill.");
+  session_->SendKeys({"Enter"});
+  ExpectExitsWithZero();
+}
+
+TEST_F(WholeJobTest, HelpAndFuturePagesWithTheirColours) {
+  Start();
+  session_->SendText("F");
+  ExpectAt(3, 3, " Set pWad...    ");
+  session_->SendKeys({"F1"});
+  ExpectAt(6, 22, " File| Set pWad");
+  ExpectAt(19, 22, "      Press Any Key to continue");
+  Screen help = session_->Capture();
+  std::string frame = "╔";
+  for (int c = 21; c <= 59; ++c) frame += c >= 38 && c <= 41 ? std::string(1, "Help"[c - 38]) : "═";
+  EXPECT_EQ(help.RowText(5, 20, 41), frame + "╗");
+  ExpectColours(help, 5, 38, 15, 3);   // title
+  ExpectColours(help, 6, 23, 0, 3);    // topic text
+  ExpectColours(help, 12, 30, 15, 3);  // blank interior
+  ExpectColours(help, 19, 28, 15, 3);  // key prompt
+  ExpectColours(help, 10, 61, 8, 0);   // shadow
+  session_->SendKeys({"Enter"});
+  ExpectResting();
+
+  session_->SendText("P");
+  ExpectAt(3, 9, " Add a pWad...     ");
+  session_->SendKeys({"Down"});
+  ExpectAt(25, 12, " What to expect in the future.");
+  session_->SendKeys({"Enter"});
+  ExpectAt(5, 20, "What the future holds");
+  ExpectAt(7, 6, "   I hope to add a sound editor and be able to ");
+  ExpectAt(16, 6, "editor, but it's too slow.");
+  ExpectAt(19, 6, "            Press any key to continue ");
+  Screen future = session_->Capture();
+  ExpectColours(future, 5, 20, 15, 1);
+  ExpectColours(future, 8, 6, 15, 1);
+  ExpectColours(future, 19, 20, 15, 1);
+  ExpectColours(future, 10, 57, 8, 0);
+  session_->SendKeys({"F1"});
+  ExpectResting();
+
+  session_->SendKeys({"M-x"});
+  ExpectExitsWithZero();
+}
+
+TEST_F(WholeJobTest, TheDialogChangesIntoASubFolderAndBack) {
+  fs::create_directory(folder_ / "MAPS");
+  fs::copy_file(kFreedoom, folder_ / "MAPS" / "INNER.WAD");
+  Start();
+  session_->SendKeys({"M-p"});
+  ExpectAt(3, 9, " Add a pWad...     ");
+  session_->SendKeys({"Enter"});
+  ExpectAt(8, 14, "FREEDO~1.WAD");
+  ExpectAt(9, 14, "..\\         ");
+  ExpectAt(10, 14, "MAPS\\       ");
+  ClearNameField();
+  session_->SendText("maps\\");
+  session_->SendKeys({"Enter"});
+  ExpectAt(8, 14, "INNER.WAD   ");
+  ExpectAt(9, 14, "..\\         ");
+  session_->SendText("..\\");
+  session_->SendKeys({"Enter"});
+  ExpectAt(8, 14, "FREEDO~1.WAD");
+  ExpectAt(9, 14, "..\\         ");
+  ExpectAt(10, 14, "MAPS\\       ");
+  // Esc gives no choice: no prompt follows and the table stays empty.
+  session_->SendEscape();
+  ExpectResting();
+  ExpectAt(9, 15, "   <none>");
+  session_->SendKeys({"M-x"});
+  ExpectExitsWithZero();
+}
+
+}  // namespace
+}  // namespace cairnmill::e2e
