@@ -139,19 +139,19 @@ TEST_F(WholeJobTest, FromAnEmptyTableToAWrittenPwad) {
   session_->SendText("12");  // E1M1 of the new PWAD is freedoom's E1M2
   ExpectAt(9, 15, "FREEDO~1.WAD");
 
-  // A second slot by typing the name, in lower case.
+  // A second slot by typing the alias in lower case and without its extension.
   session_->SendKeys({"M-p"});
   ExpectAt(3, 9, " Add a pWad...     ");
   session_->SendKeys({"Enter"});
   ExpectAt(8, 14, "FREEDO~1.WAD");
   ClearNameField();
-  session_->SendText("freedo~1.wad");
+  session_->SendText("freedo~1");
   session_->SendKeys({"Enter"});
   ExpectAt(5, 16, "Compiled Wad ExMy");
   session_->SendText("23");
   ExpectAt(5, 17, "Loading Wad ExMy");
   session_->SendText("13");  // E2M3 is freedoom's E1M3
-  ExpectAt(11, 35, "freedo~1.wad");
+  ExpectAt(11, 35, "freedo~1    ");
 
   // File, Set pWad..., a name with blanks around it; then File, Save pWad....
   session_->SendText("F");
@@ -166,7 +166,8 @@ TEST_F(WholeJobTest, FromAnEmptyTableToAWrittenPwad) {
   session_->SendText("s");
   ExpectAt(6, 20, "Current WAD:mypack.WAD");
   ExpectAt(9, 15, "FREEDO~1.WAD");
-  ExpectAt(11, 35, "freedo~1.wad");
+  // The build completes the name after the blanks the Name field left.
+  ExpectAt(11, 35, "freedo~1    .WAD");
   ExpectResting();
 
   // The written PWAD: each level's marker under its slot name, then the source level's
