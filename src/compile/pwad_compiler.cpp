@@ -26,7 +26,7 @@ class SpanCopier {
  public:
   SpanCopier(OutputFile& output, const SourceFile& source) : output_(output), source_(source) {}
 
-  void Add(int64_t sourceOffset, int64_t size, int64_t outputOffset) {
+  void Add(int64_t sourceOffset, int64_t size) {
     if (size == 0) return;
     if (length_ > 0 && sourceOffset == sourceStart_ + length_) {
       length_ += size;
@@ -34,12 +34,11 @@ class SpanCopier {
     }
     Flush();
     sourceStart_ = sourceOffset;
-    outputStart_ = outputOffset;
     length_ = size;
   }
 
   void Flush() {
-    if (length_ > 0) output_.CopyFrom(source_, sourceStart_, length_, outputStart_);
+    if (length_ > 0) output_.AppendFrom(source_, sourceStart_, length_);
     length_ = 0;
   }
 
@@ -47,7 +46,6 @@ class SpanCopier {
   OutputFile& output_;
   const SourceFile& source_;
   int64_t sourceStart_ = 0;
-  int64_t outputStart_ = 0;
   int64_t length_ = 0;
 };
 
@@ -61,7 +59,8 @@ class Compilation {
     directory_.assign(1, WadDirectoryEntry{});
     RefuseIwadOrDirectory();
     OutputFile output = CreateOutput();
-    // Lump data goes right after the header; the header itself is written last.
+    // A provisional header of zeros; the real one is written once the directory is known.
+    Write([&] { output.Append(EncodeHeader(WadHeader{{'P', 'W', 'A', 'D'}, 0, 0})); });
     position_ = kWadHeaderSize;
     for (int episode = 1; episode <= 3; ++episode) {
       for (int mission = 1; mission <= 9; ++mission) {
@@ -133,7 +132,7 @@ class Compilation {
       }
       directory_.push_back(
           WadDirectoryEntry{static_cast<int32_t>(position_), entry.lumpSize, entry.lumpName});
-      spans.Add(entry.lumpOffset, entry.lumpSize, position_);
+      spans.Add(entry.lumpOffset, entry.lumpSize);
       position_ += entry.lumpSize;
       if (EndsLevel(entry.lumpName)) break;
     }
@@ -153,10 +152,17 @@ class Compilation {
     }
     const WadHeader header{
         {'P', 'W', 'A', 'D'}, static_cast<int32_t>(count), static_cast<int32_t>(position_)};
-    try {
-      output.WriteAt(position_, bytes);
-      output.WriteAt(0, EncodeHeader(header));
+    Write([&] {
+      output.Append(bytes);
+      output.Overwrite(0, EncodeHeader(header));
       output.Commit();
+    });
+  }
+
+  template <typename Step>
+  void Write(const Step& step) {
+    try {
+      step();
     } catch (const WriteError& error) {
       Fail(BuildError::kCantWrite, outputPath_, error.what());
     }

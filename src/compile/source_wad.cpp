@@ -6,8 +6,9 @@ namespace cairnmill {
 
 namespace {
 
-// Entries read per system call while a directory is walked.
-constexpr size_t kEntriesPerRead = 4096;
+// Entries read per system call while a directory is walked: a search that ends early
+// reads little more than it needs.
+constexpr size_t kEntriesPerRead = 512;
 
 [[noreturn]] void Damaged(std::string reason) {
   throw SourceFailure{SourceFailure::Kind::kDamaged, std::move(reason)};

@@ -15,7 +15,8 @@ namespace cairnmill {
 namespace {
 
 // Large enough that a level costs a handful of system calls, small enough for a tool
-// that should stay within a few megabytes.
+// that should stay within a few megabytes. Writes go out in whole buffers at multiples
+// of its size, so the file system sees whole, aligned pages as for a plain copy.
 constexpr size_t kCopyBufferSize = size_t{1} << 20;
 
 std::string SystemError() {
@@ -124,7 +125,11 @@ bool PathExists(const std::string& path) {
   return stat(path.c_str(), &info) == 0;
 }
 
-OutputFile::OutputFile(const std::string& path) : finalPath_(FollowLinks(path)) {
+OutputFile::OutputFile(const std::string& path)
+    // Not zeroed: every byte is written before it is used, and zeroing a megabyte would
+    // cost a good part of a small build.
+    : finalPath_(FollowLinks(path)),
+      buffer_(std::make_unique_for_overwrite<uint8_t[]>(kCopyBufferSize)) {
   // Hidden, so a directory listing taken meanwhile does not show it.
   std::string pattern = DirectoryOf(finalPath_) + "/." + BaseNameOf(finalPath_) + ".XXXXXX";
   fd_ = mkstemp(pattern.data());
@@ -136,6 +141,11 @@ OutputFile::OutputFile(const std::string& path) : finalPath_(FollowLinks(path)) 
 OutputFile::~OutputFile() {
   if (fd_ >= 0) close(fd_);
   if (!committed_ && !temporaryPath_.empty()) unlink(temporaryPath_.c_str());
+}
+
+void OutputFile::Overwrite(int64_t offset, std::span<const uint8_t> bytes) {
+  Flush();
+  WriteAt(offset, bytes);
 }
 
 void OutputFile::WriteAt(int64_t offset, std::span<const uint8_t> bytes) {
@@ -151,24 +161,40 @@ void OutputFile::WriteAt(int64_t offset, std::span<const uint8_t> bytes) {
   }
 }
 
-void OutputFile::CopyFrom(const SourceFile& source, int64_t sourceOffset, int64_t length,
-                          int64_t outputOffset) {
-  if (length <= 0) return;
-  if (buffer_.empty()) buffer_.resize(kCopyBufferSize);
-  int64_t done = 0;
-  while (done < length) {
-    const auto chunk =
-        static_cast<size_t>(std::min<int64_t>(length - done, static_cast<int64_t>(buffer_.size())));
-    const std::span<uint8_t> block(buffer_.data(), chunk);
-    if (source.ReadAt(sourceOffset + done, block) != chunk) {
-      throw ReadError("the file ended early (was it changed during the build?)");
-    }
-    WriteAt(outputOffset + done, block);
-    done += static_cast<int64_t>(chunk);
+void OutputFile::Append(std::span<const uint8_t> bytes) {
+  while (!bytes.empty()) {
+    const size_t chunk = std::min(kCopyBufferSize - used_, bytes.size());
+    std::copy_n(bytes.begin(), chunk, buffer_.get() + used_);
+    used_ += chunk;
+    bytes = bytes.subspan(chunk);
+    if (used_ == kCopyBufferSize) Flush();
   }
 }
 
+void OutputFile::AppendFrom(const SourceFile& source, int64_t sourceOffset, int64_t length) {
+  while (length > 0) {
+    const auto chunk = static_cast<size_t>(
+        std::min<int64_t>(length, static_cast<int64_t>(kCopyBufferSize - used_)));
+    // Read straight into the output buffer: one copy in, one copy out, as a plain copy.
+    const std::span<uint8_t> room(buffer_.get() + used_, chunk);
+    if (source.ReadAt(sourceOffset, room) != chunk) {
+      throw ReadError("the file ended early (was it changed during the build?)");
+    }
+    used_ += chunk;
+    sourceOffset += static_cast<int64_t>(chunk);
+    length -= static_cast<int64_t>(chunk);
+    if (used_ == kCopyBufferSize) Flush();
+  }
+}
+
+void OutputFile::Flush() {
+  WriteAt(flushed_, std::span(buffer_.get(), used_));
+  flushed_ += static_cast<int64_t>(used_);
+  used_ = 0;
+}
+
 void OutputFile::Commit() {
+  Flush();
   const std::optional<ExistingFile> existing = InspectExistingFile(finalPath_);
   const unsigned mode = existing ? existing->mode : (0666 & ~CurrentUmask());
   if (fchmod(fd_, mode) != 0) throw WriteError(SystemError());

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <stdexcept>
@@ -72,12 +73,13 @@ class OutputFile {
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
 
-  void WriteAt(int64_t offset, std::span<const uint8_t> bytes);
-  // Copies `length` bytes of `source` from `sourceOffset` to `outputOffset`, through one
-  // large buffer. Throws ReadError if the source ends early or fails, WriteError on a
-  // failed write.
-  void CopyFrom(const SourceFile& source, int64_t sourceOffset, int64_t length,
-                int64_t outputOffset);
+  // Appends at the end of what has been written so far (through one large buffer).
+  void Append(std::span<const uint8_t> bytes);
+  // Appends `length` bytes of `source` from `sourceOffset`. Throws ReadError if the
+  // source ends early or fails, WriteError on a failed write.
+  void AppendFrom(const SourceFile& source, int64_t sourceOffset, int64_t length);
+  // Writes over bytes already appended (the header, once everything else is known).
+  void Overwrite(int64_t offset, std::span<const uint8_t> bytes);
   // Flushes the file to disk and renames it over the final name (keeping the permission
   // bits of a file it replaces; a new file gets 0666 less the umask).
   void Commit();
@@ -85,11 +87,16 @@ class OutputFile {
   const std::string& TemporaryPath() const { return temporaryPath_; }
 
  private:
+  void Flush();
+  void WriteAt(int64_t offset, std::span<const uint8_t> bytes);
+
   int fd_ = -1;
   std::string finalPath_;
   std::string temporaryPath_;
   bool committed_ = false;
-  std::vector<uint8_t> buffer_;
+  std::unique_ptr<uint8_t[]> buffer_;
+  size_t used_ = 0;      // bytes in the buffer, not yet written
+  int64_t flushed_ = 0;  // bytes written to the file
 };
 
 }  // namespace cairnmill
