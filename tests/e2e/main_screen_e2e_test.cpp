@@ -227,7 +227,7 @@ TEST(MainScreenE2eTest, TooSmallTerminalShowsTheNoticeAndTheScreenComesBack) {
   EXPECT_FALSE(small.Contains("Cairnmill v1.2"));
   // Keys while the screen cannot be seen do nothing, Alt+X included.
   session.SendKeys({"M-x"});
-  EXPECT_FALSE(session.WaitForEnd(milliseconds(500)));
+  EXPECT_FALSE(session.WaitForEnd(milliseconds(1500)));
   session.Resize(80, 25);
   ExpectRestingScreen(session);
   session.SendKeys({"M-x"});

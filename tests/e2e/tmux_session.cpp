@@ -331,8 +331,13 @@ TmuxSession::TmuxSession(const SessionOptions& options)
   if (!options.workingDirectory.empty()) {
     arguments.insert(arguments.end(), {"-c", options.workingDirectory});
   }
-  // The program's own environment goes through env, so no shell ever reads the command.
-  arguments.insert(arguments.end(), {"--", "env", "-u", "TMUX", "-u", "TMUX_PANE"});
+  // tmux sometimes misses the end of a pane's process (it stays a zombie, and
+  // #{pane_dead_status} stays empty), so a shell records the status in a file. The command
+  // and its environment reach the program as arguments: no shell ever parses them.
+  arguments.insert(
+      arguments.end(),
+      {"--", "sh", "-c", "trap : INT; \"$@\"; echo $? > \"$0.new\"; mv \"$0.new\" \"$0\"",
+       StatusPath(), "env", "-u", "TMUX", "-u", "TMUX_PANE"});
   arguments.insert(arguments.end(), options.environment.begin(), options.environment.end());
   arguments.insert(arguments.end(), options.command.begin(), options.command.end());
   Tmux(arguments);
@@ -407,15 +412,16 @@ pid_t TmuxSession::PanePid() const {
 std::optional<PaneEnd> TmuxSession::WaitForEnd(milliseconds timeout) const {
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   for (;;) {
-    std::istringstream fields(Format("#{pane_dead}:#{pane_dead_status}:#{pane_dead_signal}"));
-    std::string dead, status, signal;
-    std::getline(fields, dead, ':');
-    std::getline(fields, status, ':');
-    std::getline(fields, signal, ':');
-    if (dead == "1") {
+    std::string text;
+    if (ReadFileText(StatusPath(), text) && !text.empty()) {
+      // The shell's $?: 128 + n when signal n ended the program.
+      const int code = std::stoi(text);
       PaneEnd end;
-      if (!status.empty()) end.status = std::stoi(status);
-      if (!signal.empty()) end.signal = std::stoi(signal);
+      if (code > 128 && code < 128 + 65) {
+        end.signal = code - 128;
+      } else {
+        end.status = code;
+      }
       return end;
     }
     if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;

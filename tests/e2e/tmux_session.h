@@ -65,6 +65,7 @@ struct SessionOptions {
   int rows = 25;
 };
 
+// How the program ended, as a shell saw it (so an exit status above 128 reads as a signal).
 struct PaneEnd {
   std::optional<int> status;  // exit status when it exited
   std::optional<int> signal;  // signal number when a signal ended it
@@ -97,6 +98,8 @@ class TmuxSession {
   std::string Format(std::string_view format) const;
   bool CursorVisible() const { return Format("#{cursor_flag}") == "1"; }
   bool AlternateScreen() const { return Format("#{alternate_on}") == "1"; }
+  // The pane's first process: a small shell that runs the program and records its end
+  // (FindDescendant finds the program itself).
   pid_t PanePid() const;
   // Waits until the pane's program has ended; nullopt when it is still running.
   std::optional<PaneEnd> WaitForEnd(milliseconds timeout = kDefaultTimeout) const;
@@ -107,6 +110,7 @@ class TmuxSession {
 
  private:
   std::string Tmux(std::vector<std::string> arguments, bool check = true) const;
+  std::string StatusPath() const { return directory_ + "/status"; }
 
   std::string socket_;
   std::string directory_;  // the configuration and anything else of this session
