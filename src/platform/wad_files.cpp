@@ -23,10 +23,6 @@ std::string SystemError() {
   return std::strerror(errno);
 }
 
-FileIdentity IdentityOf(const struct stat& info) {
-  return FileIdentity{static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
-}
-
 std::string DirectoryOf(const std::string& path) {
   const size_t slash = path.rfind('/');
   if (slash == std::string::npos) return ".";
@@ -80,7 +76,6 @@ SourceFile::SourceFile(const std::string& path) {
     throw ReadError(S_ISDIR(info.st_mode) ? "Is a directory" : "not a regular file");
   }
   size_ = info.st_size;
-  identity_ = IdentityOf(info);
 }
 
 SourceFile::~SourceFile() {
@@ -108,7 +103,8 @@ std::optional<ExistingFile> InspectExistingFile(const std::string& path) {
   ExistingFile existing;
   existing.regular = S_ISREG(info.st_mode);
   existing.mode = info.st_mode & 0777;
-  existing.identity = IdentityOf(info);
+  existing.owner = info.st_uid;
+  existing.group = info.st_gid;
   if (existing.regular) {
     const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd >= 0) {
@@ -197,6 +193,11 @@ void OutputFile::Commit() {
   Flush();
   const std::optional<ExistingFile> existing = InspectExistingFile(finalPath_);
   const unsigned mode = existing ? existing->mode : (0666 & ~CurrentUmask());
+  // Keeps the owner where the process may (root building into a user's file); a plain
+  // user cannot give a file away, which is no reason to fail the build.
+  if (existing && fchown(fd_, existing->owner, existing->group) != 0 && errno != EPERM) {
+    throw WriteError(SystemError());
+  }
   if (fchmod(fd_, mode) != 0) throw WriteError(SystemError());
   if (fsync(fd_) != 0) throw WriteError(SystemError());
   if (close(fd_) != 0) {

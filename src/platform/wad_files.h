@@ -22,13 +22,6 @@ struct WriteError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Which file a path names, so two names of one file can be told apart from two files.
-struct FileIdentity {
-  uint64_t device = 0;
-  uint64_t inode = 0;
-  friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
-};
-
 class SourceFile {
  public:
   // Opens a regular file for reading only; nothing is ever created. Throws ReadError
@@ -40,7 +33,6 @@ class SourceFile {
 
   // The size when it was opened.
   int64_t Size() const { return size_; }
-  FileIdentity Identity() const { return identity_; }
   // Reads up to bytes.size() bytes at `offset`; fewer only at the end of the file.
   // Returns how many were read. Throws ReadError.
   size_t ReadAt(int64_t offset, std::span<uint8_t> bytes) const;
@@ -48,7 +40,6 @@ class SourceFile {
  private:
   int fd_ = -1;
   int64_t size_ = 0;
-  FileIdentity identity_;
 };
 
 // What is already at the output's name.
@@ -56,7 +47,8 @@ struct ExistingFile {
   bool regular = false;
   bool iwad = false;  // a regular file that starts with "IWAD"
   unsigned mode = 0;  // permission bits
-  FileIdentity identity;
+  unsigned owner = 0;
+  unsigned group = 0;
 };
 std::optional<ExistingFile> InspectExistingFile(const std::string& path);
 
