@@ -8,7 +8,6 @@
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "compile/wad_format.h"
@@ -74,23 +73,16 @@ class WholeJobTest : public testing::Test {
     std::string pattern = (fs::temp_directory_path() / "cairnmill-job-XXXXXX").string();
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     folder_ = pattern;
-    std::string statusPattern = (fs::temp_directory_path() / "cairnmill-status-XXXXXX").string();
-    ASSERT_NE(mkdtemp(statusPattern.data()), nullptr);
-    statusFolder_ = statusPattern;
     fs::copy_file(kFreedoom, folder_ / "freedoom1.wad");
   }
   void TearDown() override {
     session_.reset();
     fs::remove_all(folder_);
-    fs::remove_all(statusFolder_);
   }
 
   void Start() {
     SessionOptions options;
-    // tmux 3.3 sometimes never reaps a pane's program when several servers run at once, and
-    // then has no exit status; a wrapper shell reaps the tool and writes its status down.
-    options.command = {"/bin/sh", "-c", "\"$0\"; echo $? >\"$1\"",
-                       std::string(CAIRNMILL_BINARY_DIR) + "/cairnmill", StatusFile().string()};
+    options.command = {std::string(CAIRNMILL_BINARY_DIR) + "/cairnmill"};
     options.workingDirectory = folder_.string();
     options.environment = {"LANG=C.UTF-8", "LC_ALL=C.UTF-8"};
     session_ = std::make_unique<TmuxSession>(options);
@@ -117,16 +109,11 @@ class WholeJobTest : public testing::Test {
     ExpectAt(5, 32, "Current Settings:");
     ExpectAt(25, 21, "Cairnmill v1.2");
   }
-  fs::path StatusFile() const { return statusFolder_ / "status"; }
-
   void ExpectExitsWithZero() {
-    const auto deadline = std::chrono::steady_clock::now() + kDefaultTimeout;
-    while (!fs::exists(StatusFile()) && std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the line is complete
-    ASSERT_TRUE(fs::exists(StatusFile())) << "the tool did not end:\n" << session_->Text();
-    EXPECT_EQ(ReadFile(StatusFile()), "0\n");
+    const std::optional<PaneEnd> end = session_->WaitForEnd();
+    ASSERT_TRUE(end.has_value()) << "the tool did not end:\n" << session_->Text();
+    EXPECT_EQ(end->status, 0);
+    EXPECT_FALSE(end->signal.has_value());
   }
 
   // The Name field of the open dialog holds "*.wad" with the cursor before it.
@@ -135,7 +122,6 @@ class WholeJobTest : public testing::Test {
   }
 
   fs::path folder_;
-  fs::path statusFolder_;
   std::unique_ptr<TmuxSession> session_;
 };
 
