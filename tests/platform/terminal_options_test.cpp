@@ -40,6 +40,13 @@ TEST(ColourMapTest, AttributesOnTerminalsOfSixteenAndOfEightColours) {
   EXPECT_EQ(DistinctColourPairs(8), 64);
 }
 
+TEST(ColourMapTest, PairZeroServesOnlyWhenPairsAreShort) {
+  EXPECT_FALSE(NeedsPairZero(256, 65536));  // tmux-256color, xterm-256color
+  EXPECT_FALSE(NeedsPairZero(8, 65));
+  EXPECT_TRUE(NeedsPairZero(8, 64));    // xterm, screen, linux
+  EXPECT_TRUE(NeedsPairZero(16, 256));  // xterm-16color
+}
+
 TEST(TerminalOptionsTest, EscDelayKeepsAValidUserSetting) {
   using std::chrono::milliseconds;
   EXPECT_EQ(EscDelay(nullptr), milliseconds(25));

@@ -20,4 +20,8 @@ int DistinctColourPairs(int colours) {
   return colours >= 16 ? 16 * 16 : 8 * 8;
 }
 
+bool NeedsPairZero(int colours, int colourPairs) {
+  return colourPairs - 1 < DistinctColourPairs(colours);
+}
+
 }  // namespace cairnmill

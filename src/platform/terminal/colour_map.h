@@ -24,4 +24,8 @@ TerminalColours MapAttribute(uint8_t attribute, int colours);
 // How many foreground and background pairs MapAttribute can give on such a terminal.
 int DistinctColourPairs(int colours);
 
+// Whether pair 0 (the terminal's own colours, made 7 on 0) must serve as one of them:
+// only when the terminal has too few other pairs, as xterm's 64 for 8 x 8 colours.
+bool NeedsPairZero(int colours, int colourPairs);
+
 }  // namespace cairnmill

@@ -30,8 +30,7 @@ TerminalDisplay::TerminalDisplay(Console& console, TerminalScreen& screen)
   }
   pairOfAttribute_.fill(-1);
   pairOfColours_.fill(-1);
-  // Leave pair 0 (the terminal's own colours) out whenever there are pairs enough.
-  usePairZero_ = screen_.ColourPairs() - 1 < DistinctColourPairs(screen_.Colours());
+  usePairZero_ = NeedsPairZero(screen_.Colours(), screen_.ColourPairs());
   if (screen_.Colours() > 0) {
     cchar_t blank;
     const int pair = PairOf(kPlainAttribute);
