@@ -217,6 +217,17 @@ TEST(MainScreenE2eTest, EscapeAloneThenXIsNotAltX) {
   EXPECT_TRUE(session.WaitForEnd());
 }
 
+TEST(MainScreenE2eTest, AUserEscDelayIsKept) {
+  // With two seconds to wait, Esc and an x 0.4 s later still make Alt+X.
+  TmuxSession session(Tool({"LC_ALL=C.UTF-8", "ESCDELAY=2000"}));
+  ASSERT_TRUE(session.WaitForText("Cairnmill v1.2"));
+  session.SendEscape();
+  session.SendText("x");
+  const std::optional<PaneEnd> end = session.WaitForEnd();
+  ASSERT_TRUE(end);
+  EXPECT_EQ(end->status, 0);
+}
+
 TEST(MainScreenE2eTest, TooSmallTerminalShowsTheNoticeAndTheScreenComesBack) {
   TmuxSession session(Tool());
   ExpectRestingScreen(session);
