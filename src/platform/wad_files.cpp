@@ -17,7 +17,7 @@ namespace {
 // Large enough that a level costs a handful of system calls, small enough for a tool
 // that should stay within a few megabytes. Writes go out in whole buffers at multiples
 // of its size, so the file system sees whole, aligned pages as for a plain copy.
-constexpr size_t kCopyBufferSize = size_t{1} << 20;
+constexpr size_t kCopyBufferSize = size_t{1} << 18;
 
 std::string SystemError() {
   return std::strerror(errno);
