@@ -29,7 +29,7 @@ TerminalKeyboard::TerminalKeyboard(TerminalDisplay& display, TerminalProcess& pr
 bool TerminalKeyboard::WaitForInput(std::optional<milliseconds> timeout) {
   const std::optional<SteadyClock::time_point> deadline =
       timeout ? std::optional(SteadyClock::now() + *timeout) : std::nullopt;
-  for (;;) {
+  for (bool looked = false;; looked = true) {
     EndIfSignalled();
     display_.Present();
     SettleEscapeIfDue();
@@ -39,7 +39,8 @@ bool TerminalKeyboard::WaitForInput(std::optional<milliseconds> timeout) {
     std::optional<milliseconds> sleep;
     if (deadline) {
       sleep = Until(*deadline);
-      if (*sleep == milliseconds(0)) return false;
+      // Even a zero timeout looks at the input once.
+      if (*sleep == milliseconds(0) && looked) return false;
     }
     if (decoder_.Pending()) {
       const milliseconds escapeLeft = Until(lastByte_ + escDelay_);
