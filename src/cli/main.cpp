@@ -56,12 +56,13 @@ std::string ResolveArgument(const std::string& name, const std::string& workingD
 // Shows the slot being built on a terminal, and the warnings for levels not found.
 class ConsoleReport : public BuildObserver {
  public:
-  ConsoleReport(const std::map<std::string, std::string>& shownNames, bool progress)
-      : shownNames_(shownNames), progress_(progress) {}
+  ConsoleReport(const std::map<std::string, std::string>& shownNames,
+                const std::map<std::pair<int, int>, LevelRequest>& requests, bool progress)
+      : shownNames_(shownNames), requests_(requests), progress_(progress) {}
   ~ConsoleReport() override { ClearProgress(); }
 
   void SlotReached(int episode, int mission) override {
-    if (!progress_) return;
+    if (!progress_ || !requests_.contains({episode, mission})) return;
     std::fprintf(stderr, "\r%s: building %s", kProgram, LevelName(episode, mission).c_str());
     std::fflush(stderr);
     shown_ = true;
@@ -88,6 +89,7 @@ class ConsoleReport : public BuildObserver {
 
  private:
   const std::map<std::string, std::string>& shownNames_;
+  const std::map<std::pair<int, int>, LevelRequest>& requests_;
   bool progress_;
   bool shown_ = false;
 };
@@ -124,7 +126,7 @@ int Build(const CommandLine& line) {
     if (found == requests.end()) return std::nullopt;
     return found->second;
   };
-  ConsoleReport report(shownNames, StandardErrorIsTerminal());
+  ConsoleReport report(shownNames, requests, StandardErrorIsTerminal());
   std::vector<WadDirectoryEntry> directory;
   const BuildOutcome outcome = CompilePwad(output, lookup, report, directory);
   report.ClearProgress();

@@ -141,6 +141,28 @@ TEST(CairnmillBuild, MissingLevelIsSkippedWithAWarning) {
   EXPECT_EQ(ReadFile(dir / "out.WAD"), ExpectedPwad(Copied("E1M1", Level("E1M1", "a"))));
 }
 
+// On a terminal (here: the pseudo-terminal of util-linux's script) the slot being built
+// is shown on one line that is cleared again; a warning starts a line of its own.
+TEST(CairnmillBuild, ProgressShowsOnlyOnATerminal) {
+  TempDir dir;
+  WriteFile(dir / "one.wad", WadBytes(Concat({Level("E1M1", "a"), Level("E1M2", "b")})));
+  const std::string command = BuildTool() + " -o out E1M1=one.wad E2M9=one.wad E1M2=one.wad";
+  const ProgramResult result = RunProgram({"/usr/bin/script", "-qec", command, "/dev/null"},
+                                          ProgramOptions{dir.path(), {}, 30});
+  ASSERT_EQ(result.status, 0) << result.out;
+  EXPECT_NE(result.out.find("\rcairnmill-build: building E1M1\rcairnmill-build: building E1M2\r"),
+            std::string::npos)
+      << result.out;
+  EXPECT_EQ(result.out.find("building E1M3"), std::string::npos);  // unused slots are not shown
+  EXPECT_NE(result.out.find("\r" + std::string(40, ' ') +
+                            "\rcairnmill-build: warning: one.wad has no level E2M9"),
+            std::string::npos)
+      << result.out;
+  EXPECT_EQ(
+      ReadFile(dir / "out.WAD"),
+      ExpectedPwad(Join({Copied("E1M1", Level("E1M1", "a")), Copied("E1M2", Level("E1M2", "b"))})));
+}
+
 TEST(CairnmillBuild, ListShowsLevelsWithLumpsAndBytes) {
   TempDir dir;
   const auto a = Level("E1M1", "a");
