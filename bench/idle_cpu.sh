@@ -34,12 +34,24 @@ cpu_ticks() {
   sed 's/^.*) //' "/proc/$1/stat" | awk '{ print $12 + $13 }'
 }
 
-# Percent of one core used by PID over the measured span.
+# Nanoseconds on a processor, where the kernel keeps them (/proc/PID/schedstat): a finer
+# reading than the 10 ms ticks.
+cpu_ns() {
+  if [ -r "/proc/$1/schedstat" ]; then awk '{ print $1 }' "/proc/$1/schedstat"; else echo 0; fi
+}
+
+# Ticks (and nanoseconds) used by PID over the measured span: "TICKS NS".
 measure() {
   before=$(cpu_ticks "$1")
+  before_ns=$(cpu_ns "$1")
   sleep "$seconds"
   after=$(cpu_ticks "$1")
-  echo $((after - before))
+  after_ns=$(cpu_ns "$1")
+  echo "$((after - before)) $((after_ns - before_ns))"
+}
+
+milliseconds() {
+  awk -v ns="$1" 'BEGIN { printf "%.2f ms", ns / 1e6 }'
 }
 
 percent() {
@@ -50,18 +62,20 @@ tmux -L "$socket" -f "$work/tmux.conf" new-session -d -x 80 -y 25 -s bench \
   env LC_ALL=C.UTF-8 "$binary"
 tool_pid=$(tmux -L "$socket" display-message -p -t bench '#{pane_pid}')
 sleep 1  # start-up is not idling
-tool_ticks=$(measure "$tool_pid")
+set -- $(measure "$tool_pid")
+tool_ticks=$1 tool_ns=$2
 tmux -L "$socket" send-keys -t bench M-x
 
 # The reference: a loop that asks for work again at once instead of sleeping.
 sh -c 'while :; do :; done' &
 loop_pid=$!
 sleep 1
-loop_ticks=$(measure "$loop_pid")
+set -- $(measure "$loop_pid")
+loop_ticks=$1 loop_ns=$2
 kill "$loop_pid"
 loop_pid=
 
 echo "Idle processor time over $seconds s (utime + stime from /proc/PID/stat, $ticks_per_second ticks/s)"
-echo "  cairnmill at its main screen:  $(percent "$tool_ticks") of one core ($tool_ticks ticks)"
-echo "  busy-polling reference loop:   $(percent "$loop_ticks") of one core ($loop_ticks ticks)"
+echo "  cairnmill at its main screen:  $(percent "$tool_ticks") of one core ($tool_ticks ticks; $(milliseconds "$tool_ns") by schedstat)"
+echo "  busy-polling reference loop:   $(percent "$loop_ticks") of one core ($loop_ticks ticks; $(milliseconds "$loop_ns") by schedstat)"
 echo "  target for cairnmill:          under 0.5 % of one core"
