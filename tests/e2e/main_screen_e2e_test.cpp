@@ -255,6 +255,8 @@ struct SignalCase {
   bool byKey;  // Ctrl+C typed, rather than kill()
 };
 
+void PrintTo(const SignalCase& c, std::ostream* out) { *out << c.name; }
+
 class SignalE2eTest : public testing::TestWithParam<SignalCase> {};
 
 TEST_P(SignalE2eTest, EndsTheToolAndHandsTheTerminalBack) {
