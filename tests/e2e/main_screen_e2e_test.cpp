@@ -255,7 +255,9 @@ struct SignalCase {
   bool byKey;  // Ctrl+C typed, rather than kill()
 };
 
-void PrintTo(const SignalCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const SignalCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class SignalE2eTest : public testing::TestWithParam<SignalCase> {};
 
@@ -319,6 +321,17 @@ TEST(MainScreenE2eTest, RefusesWithoutATerminalAndTakesNoArguments) {
   TmuxSession session(options);
   EXPECT_TRUE(session.WaitForText("ended 2")) << session.Text();
   EXPECT_TRUE(session.WaitForText("must be a terminal")) << session.Text();
+}
+
+TEST(MainScreenE2eTest, AnUnknownTerminalTypeIsReportedOnOneLine) {
+  SessionOptions options;
+  options.environment = {"TERM=no-such-terminal"};
+  options.command = {"sh", "-c", "\"$0\"; echo \"ended $?\"; sleep 600", Binary()};
+  TmuxSession session(options);
+  ASSERT_TRUE(session.WaitForText("ended 1")) << session.Text();
+  EXPECT_TRUE(session.WaitForText("cairnmill: cannot use the terminal type \"no-such-terminal\""))
+      << session.Text();
+  EXPECT_FALSE(session.AlternateScreen());
 }
 
 }  // namespace
