@@ -57,8 +57,12 @@ std::string ResolveArgument(const std::string& name, const std::string& workingD
 class ConsoleReport : public BuildObserver {
  public:
   ConsoleReport(const std::map<std::string, std::string>& shownNames,
-                const std::map<std::pair<int, int>, LevelRequest>& requests, bool progress)
-      : shownNames_(shownNames), requests_(requests), progress_(progress) {}
+                const std::map<std::pair<int, int>, LevelRequest>& requests, bool progress,
+                const DeferredInterrupts& interrupts)
+      : shownNames_(shownNames),
+        requests_(requests),
+        progress_(progress),
+        interrupts_(interrupts) {}
   ~ConsoleReport() override { ClearProgress(); }
 
   void SlotReached(int episode, int mission) override {
@@ -76,6 +80,8 @@ class ConsoleReport : public BuildObserver {
                  LevelName(episode, mission).c_str());
   }
 
+  bool StopRequested() override { return interrupts_.Pending(); }
+
   void ClearProgress() {
     if (!shown_) return;
     std::fprintf(stderr, "\r%-40s\r", "");
@@ -91,6 +97,7 @@ class ConsoleReport : public BuildObserver {
   const std::map<std::string, std::string>& shownNames_;
   const std::map<std::pair<int, int>, LevelRequest>& requests_;
   bool progress_;
+  const DeferredInterrupts& interrupts_;
   bool shown_ = false;
 };
 
@@ -103,6 +110,7 @@ std::string Describe(const BuildOutcome& outcome) {
       return "damaged WAD: " + outcome.reason;
     case BuildError::kCantWrite:
       return "cannot write: " + outcome.reason;
+    case BuildError::kInterrupted:
     case BuildError::kNone:
       break;
   }
@@ -126,12 +134,18 @@ int Build(const CommandLine& line) {
     if (found == requests.end()) return std::nullopt;
     return found->second;
   };
-  ConsoleReport report(shownNames, requests, StandardErrorIsTerminal());
   std::vector<WadDirectoryEntry> directory;
-  const BuildOutcome outcome = CompilePwad(output, lookup, report, directory);
-  report.ClearProgress();
+  const BuildOutcome outcome = [&] {
+    // An interrupt stops the build between lumps; the temporary file is gone before the
+    // signal ends the process.
+    const DeferredInterrupts interrupts;
+    ConsoleReport report(shownNames, requests, StandardErrorIsTerminal(), interrupts);
+    return CompilePwad(output, lookup, report, directory);
+  }();
   if (outcome.Ok()) return kSuccess;
-  std::fprintf(stderr, "%s: %s: %s\n", kProgram, report.Shown(outcome.file).c_str(),
+  const auto shown = shownNames.find(outcome.file);
+  std::fprintf(stderr, "%s: %s: %s\n", kProgram,
+               (shown == shownNames.end() ? outcome.file : shown->second).c_str(),
                Describe(outcome).c_str());
   return kBuildFailed;
 }

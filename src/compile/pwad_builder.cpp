@@ -64,6 +64,7 @@ const char* ErrorMessage(BuildError error) {
     case BuildError::kDamaged:
       return "Error: Damaged wad file!";
     case BuildError::kCantWrite:
+    case BuildError::kInterrupted:  // the interactive build is never asked to stop
     case BuildError::kNone:
       break;
   }

@@ -125,6 +125,7 @@ class Compilation {
     while (!source.AtEnd()) {
       const WadDirectoryEntry entry = source.NextEntry();
       observer_.EntryExamined(entry.lumpName);
+      StopIfRequested();
       source.CheckLump(entry);
       if (position_ + entry.lumpSize > kLargestOffset) {
         Fail(BuildError::kCantWrite, outputPath_,
@@ -155,8 +156,13 @@ class Compilation {
     Write([&] {
       output.Append(bytes);
       output.Overwrite(0, EncodeHeader(header));
-      output.Commit();
     });
+    StopIfRequested();
+    Write([&] { output.Commit(); });
+  }
+
+  void StopIfRequested() {
+    if (observer_.StopRequested()) Fail(BuildError::kInterrupted, outputPath_, "interrupted");
   }
 
   template <typename Step>

@@ -32,13 +32,17 @@ class BuildObserver {
   virtual void EntryExamined(const LumpName& /*name*/) {}
   // The requested level is not in its source; the slot adds nothing.
   virtual void LevelMissing(int /*episode*/, int /*mission*/, const LevelRequest& /*request*/) {}
+  // Asked between lumps and before the output replaces its name: true stops the build
+  // as a failure, with nothing written.
+  virtual bool StopRequested() { return false; }
 };
 
 enum class BuildError {
   kNone,
-  kNotAWad,   // a source that cannot be opened or is not an IWAD or PWAD
-  kDamaged,   // a source whose header, directory or a copied lump does not fit in it
-  kCantWrite  // the output cannot be written, or its name is an IWAD's
+  kNotAWad,     // a source that cannot be opened or is not an IWAD or PWAD
+  kDamaged,     // a source whose header, directory or a copied lump does not fit in it
+  kCantWrite,   // the output cannot be written, or its name is an IWAD's
+  kInterrupted  // the observer asked the build to stop
 };
 
 struct BuildOutcome {

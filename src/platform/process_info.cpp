@@ -1,10 +1,22 @@
 #include "platform/process_info.h"
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <climits>
 
 namespace cairnmill {
+
+namespace {
+
+sigset_t InterruptSignals() {
+  sigset_t signals;
+  sigemptyset(&signals);
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&signals, signal);
+  return signals;
+}
+
+}  // namespace
 
 std::string WorkingDirectory() {
   char path[PATH_MAX];
@@ -13,6 +25,25 @@ std::string WorkingDirectory() {
 
 bool StandardErrorIsTerminal() {
   return isatty(STDERR_FILENO) == 1;
+}
+
+DeferredInterrupts::DeferredInterrupts() {
+  const sigset_t signals = InterruptSignals();
+  sigprocmask(SIG_BLOCK, &signals, nullptr);
+}
+
+bool DeferredInterrupts::Pending() const {
+  sigset_t pending;
+  if (sigpending(&pending) != 0) return false;
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+    if (sigismember(&pending, signal) == 1) return true;
+  }
+  return false;
+}
+
+DeferredInterrupts::~DeferredInterrupts() {
+  const sigset_t signals = InterruptSignals();
+  sigprocmask(SIG_UNBLOCK, &signals, nullptr);
 }
 
 }  // namespace cairnmill

@@ -9,4 +9,17 @@ namespace cairnmill {
 std::string WorkingDirectory();
 bool StandardErrorIsTerminal();
 
+// Holds back SIGINT, SIGTERM, SIGHUP and SIGQUIT while it lives, so that an interrupted
+// build stops in its own order and removes its temporary file; a signal that came
+// meanwhile takes effect when it ends.
+class DeferredInterrupts {
+ public:
+  DeferredInterrupts();
+  ~DeferredInterrupts();
+  // Whether one of those signals is waiting: the build should stop.
+  bool Pending() const;
+  DeferredInterrupts(const DeferredInterrupts&) = delete;
+  DeferredInterrupts& operator=(const DeferredInterrupts&) = delete;
+};
+
 }  // namespace cairnmill

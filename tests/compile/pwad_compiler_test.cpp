@@ -203,10 +203,18 @@ TEST_F(CompilerTest, OutputThatIsOneOfItsOwnSourcesIsReadFromTheOriginal) {
 TEST_F(CompilerTest, PermissionsOfAnExistingOutputAreKept) {
   WriteFile(dir / "OUT.WAD", "old");
   chmod((dir / "OUT.WAD").c_str(), 0640);
+  const bool root = geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(chown((dir / "OUT.WAD").c_str(), 4321, 4322), 0);
+  }
   ASSERT_TRUE(Build().Ok());
   struct stat info {};
   ASSERT_EQ(stat((dir / "OUT.WAD").c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0640u);
+  if (root) {  // only root may give a file to someone else
+    EXPECT_EQ(info.st_uid, 4321u);
+    EXPECT_EQ(info.st_gid, 4322u);
+  }
 
   const mode_t mask = umask(022);
   ASSERT_TRUE(Build("NEW.WAD").Ok());
@@ -254,6 +262,32 @@ TEST_F(CompilerTest, FailedBuildsChangeNothing) {
     // The build stops at the failing slot.
     EXPECT_EQ(recorder.slots.back(), "E1M2");
     recorder.slots.clear();
+  }
+}
+
+TEST_F(CompilerTest, StopRequestEndsTheBuildWithNothingWritten) {
+  // Asks to stop once it has seen a number of entries, or once the last slot is reached
+  // (after every lump, so only the check before the rename can catch it).
+  struct Stopper : BuildObserver {
+    int entriesBeforeStop;
+    bool lastSlotReached = false;
+    explicit Stopper(int n) : entriesBeforeStop(n) {}
+    void EntryExamined(const LumpName&) override { --entriesBeforeStop; }
+    void SlotReached(int e, int m) override { lastSlotReached = e == 3 && m == 9; }
+    bool StopRequested() override { return entriesBeforeStop <= 0 || lastSlotReached; }
+  };
+  WriteFile(dir / "SRC.WAD", WadBytes(Concat({Level("E1M1", "a"), Level("E1M2", "b")})));
+  WriteFile(dir / "OUT.WAD", "earlier");
+  const SlotRequests requests = [this](int e, int m) -> std::optional<LevelRequest> {
+    if (e == 1 && m <= 2) return LevelRequest{dir / "SRC.WAD", 1, m};
+    return std::nullopt;
+  };
+  for (const int entries : {3, 1000}) {
+    Stopper stopper(entries);
+    EXPECT_EQ(CompilePwad(dir / "OUT.WAD", requests, stopper, directory).error,
+              BuildError::kInterrupted);
+    EXPECT_EQ(Output(), "earlier");
+    EXPECT_EQ(dir.Names(), (std::vector<std::string>{"OUT.WAD", "SRC.WAD"}));
   }
 }
 
