@@ -61,7 +61,6 @@ class Compilation {
     OutputFile output = CreateOutput();
     // A provisional header of zeros; the real one is written once the directory is known.
     Write([&] { output.Append(EncodeHeader(WadHeader{{'P', 'W', 'A', 'D'}, 0, 0})); });
-    position_ = kWadHeaderSize;
     for (int episode = 1; episode <= 3; ++episode) {
       for (int mission = 1; mission <= 9; ++mission) {
         observer_.SlotReached(episode, mission);
@@ -77,8 +76,9 @@ class Compilation {
   void RefuseIwadOrDirectory() {
     const std::optional<ExistingFile> existing = InspectExistingFile(outputPath_);
     if (!existing) return;
-    if (existing->iwad)
+    if (existing->iwad) {
       Fail(BuildError::kCantWrite, outputPath_, "is an IWAD; it is never replaced");
+    }
     if (!existing->regular) Fail(BuildError::kCantWrite, outputPath_, "not a regular file");
   }
 
