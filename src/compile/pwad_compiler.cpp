@@ -80,6 +80,10 @@ class Compilation {
       Fail(BuildError::kCantWrite, outputPath_, "is an IWAD; it is never replaced");
     }
     if (!existing->regular) Fail(BuildError::kCantWrite, outputPath_, "not a regular file");
+    // A file that cannot be read might be an IWAD: it is left alone.
+    if (!existing->readable) {
+      Fail(BuildError::kCantWrite, outputPath_, "cannot be read to tell it is not an IWAD");
+    }
   }
 
   OutputFile CreateOutput() {

@@ -107,6 +107,7 @@ std::optional<ExistingFile> InspectExistingFile(const std::string& path) {
   existing.group = info.st_gid;
   if (existing.regular) {
     const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    existing.readable = fd >= 0;
     if (fd >= 0) {
       char magic[4] = {};
       existing.iwad = pread(fd, magic, 4, 0) == 4 && std::memcmp(magic, "IWAD", 4) == 0;

@@ -45,8 +45,9 @@ class SourceFile {
 // What is already at the output's name.
 struct ExistingFile {
   bool regular = false;
-  bool iwad = false;  // a regular file that starts with "IWAD"
-  unsigned mode = 0;  // permission bits
+  bool iwad = false;     // a regular file that starts with "IWAD"
+  bool readable = true;  // whether its start could be read to tell
+  unsigned mode = 0;     // permission bits
   unsigned owner = 0;
   unsigned group = 0;
 };
