@@ -5,6 +5,7 @@
 
 #include "platform/keyboard.h"
 #include "platform/line_editor.h"
+#include "screen/screen_number.h"
 #include "screen/text_window.h"
 
 namespace cairnmill {
@@ -47,7 +48,7 @@ int ReadDigitInRange(Platform& platform, int row, int highest) {
 
 void ShowNumber(Console& console, int row, int value) {
   console.Locate(row, kNumberFieldColumn, false);
-  console.Write(" " + std::to_string(value) + " ");
+  console.Write(ScreenNumber(value));
 }
 
 // Reads a mission digit, or returns 0 when Backspace asks for the episode again.

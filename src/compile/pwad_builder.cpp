@@ -7,6 +7,7 @@
 #include "platform/console.h"
 #include "platform/dos_names.h"
 #include "platform/keyboard.h"
+#include "screen/screen_number.h"
 #include "screen/text_window.h"
 
 namespace cairnmill {
@@ -17,11 +18,6 @@ constexpr int kTextColumn = 12;
 constexpr int kTitleRow = 12;
 constexpr int kProgressRow = 13;
 constexpr int kNameRow = 14;
-
-// A number as the screen writes numbers: a blank, its digits, a blank.
-std::string ScreenNumber(int value) {
-  return " " + std::to_string(value) + " ";
-}
 
 void DrawProgressWindow(Console& console) {
   console.SetColors(15, 7);
