@@ -5,6 +5,7 @@
 
 #include "app/app_state.h"
 #include "app/main_screen.h"
+#include "platform/process_info.h"
 #include "platform/terminal/terminal_platform.h"
 
 namespace {

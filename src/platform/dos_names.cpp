@@ -10,6 +10,8 @@
 #include <set>
 #include <tuple>
 
+#include "platform/process_info.h"
+
 namespace cairnmill {
 
 namespace {
@@ -126,10 +128,8 @@ std::string ResolvePart(const std::string& directory, const std::string& part) {
 }
 
 std::string ProcessWorkingDirectory() {
-  std::string buffer(4096, '\0');
-  if (getcwd(buffer.data(), buffer.size()) == nullptr) return "/";
-  buffer.resize(buffer.find('\0'));
-  return buffer;
+  const std::string directory = WorkingDirectory();
+  return directory.empty() ? "/" : directory;
 }
 
 // "*" any run of characters, "?" exactly one; both sides already upper case.

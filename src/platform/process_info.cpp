@@ -3,7 +3,8 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <climits>
+#include <cstdlib>
+#include <memory>
 
 namespace cairnmill {
 
@@ -19,8 +20,8 @@ sigset_t InterruptSignals() {
 }  // namespace
 
 std::string WorkingDirectory() {
-  char path[PATH_MAX];
-  return getcwd(path, sizeof path) != nullptr ? std::string(path) : std::string(".");
+  const std::unique_ptr<char, decltype(&free)> path(getcwd(nullptr, 0), &free);
+  return path ? std::string(path.get()) : std::string();
 }
 
 bool StandardErrorIsTerminal() {

@@ -5,7 +5,7 @@
 
 namespace cairnmill {
 
-// The process's working directory (absolute), or "." if it cannot be told.
+// The process's working directory as an absolute path; empty when it cannot be read.
 std::string WorkingDirectory();
 bool StandardErrorIsTerminal();
 

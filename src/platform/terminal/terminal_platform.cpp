@@ -2,8 +2,6 @@
 
 #include <unistd.h>
 
-#include <memory>
-
 namespace cairnmill {
 
 TerminalPlatform::TerminalPlatform()
@@ -14,11 +12,6 @@ TerminalPlatform::TerminalPlatform()
 
 bool StandardStreamsAreTerminals() {
   return isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1;
-}
-
-std::string WorkingDirectory() {
-  const std::unique_ptr<char, decltype(&free)> path(getcwd(nullptr, 0), &free);
-  return path ? std::string(path.get()) : std::string();
 }
 
 }  // namespace cairnmill

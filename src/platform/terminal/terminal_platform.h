@@ -39,7 +39,5 @@ class TerminalPlatform {
 
 // Whether standard input and standard output are both terminals.
 bool StandardStreamsAreTerminals();
-// The process's working directory as an absolute path; empty when it cannot be read.
-std::string WorkingDirectory();
 
 }  // namespace cairnmill
