@@ -40,7 +40,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (argc == 2 && std::string_view(argv[1]) == "--version") {
-    std::fputs("cairnmill 1.2\n", stdout);
+    std::fputs("cairnmill " CAIRNMILL_VERSION "\n", stdout);
     return 0;
   }
   if (argc != 1) {

@@ -18,7 +18,7 @@ namespace cairnmill::cli {
 namespace {
 
 constexpr const char* kProgram = "cairnmill-build";
-constexpr const char* kVersion = "1.2";
+constexpr const char* kVersion = CAIRNMILL_VERSION;
 
 constexpr int kSuccess = 0;
 constexpr int kBuildFailed = 1;
