@@ -10,10 +10,17 @@ namespace cairnmill {
 
 namespace {
 
+// The interrupts to hold back: those the process has not been told to ignore. Linux keeps
+// a blocked signal pending even when it is ignored, so holding back one that nohup (or a
+// shell's background job) set to be ignored would stop the build that it meant to spare.
 sigset_t InterruptSignals() {
   sigset_t signals;
   sigemptyset(&signals);
-  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&signals, signal);
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+    struct sigaction action {};
+    if (sigaction(signal, nullptr, &action) == 0 && action.sa_handler == SIG_IGN) continue;
+    sigaddset(&signals, signal);
+  }
   return signals;
 }
 
@@ -36,8 +43,9 @@ DeferredInterrupts::DeferredInterrupts() {
 bool DeferredInterrupts::Pending() const {
   sigset_t pending;
   if (sigpending(&pending) != 0) return false;
+  const sigset_t signals = InterruptSignals();
   for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
-    if (sigismember(&pending, signal) == 1) return true;
+    if (sigismember(&signals, signal) == 1 && sigismember(&pending, signal) == 1) return true;
   }
   return false;
 }

@@ -11,7 +11,7 @@ bool StandardErrorIsTerminal();
 
 // Holds back SIGINT, SIGTERM, SIGHUP and SIGQUIT while it lives, so that an interrupted
 // build stops in its own order and removes its temporary file; a signal that came
-// meanwhile takes effect when it ends.
+// meanwhile takes effect when it ends. A signal the process ignores (nohup) stays ignored.
 class DeferredInterrupts {
  public:
   DeferredInterrupts();

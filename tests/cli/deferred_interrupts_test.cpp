@@ -24,5 +24,22 @@ TEST(DeferredInterrupts, HoldsTheSignalUntilItEnds) {
   sigaction(SIGTERM, &previous, nullptr);
 }
 
+// Under nohup a hangup must not stop the build: an ignored signal is not an interrupt.
+TEST(DeferredInterrupts, AnIgnoredSignalIsNoInterrupt) {
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  struct sigaction previous {};
+  sigaction(SIGHUP, &ignore, &previous);
+  {
+    const DeferredInterrupts deferred;
+    raise(SIGHUP);
+    EXPECT_FALSE(deferred.Pending());
+  }
+  sigset_t pending;
+  sigpending(&pending);
+  EXPECT_EQ(sigismember(&pending, SIGHUP), 0);
+  sigaction(SIGHUP, &previous, nullptr);
+}
+
 }  // namespace
 }  // namespace cairnmill
