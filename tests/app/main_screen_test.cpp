@@ -131,6 +131,31 @@ TEST(MainScreenTest, KeysThatOpenNoMenuOnlyRedrawThePanel) {
   EXPECT_THROW(RunTool(state, p.platform), ScriptEnded);
 }
 
+TEST(MainScreenTest, CapitalLettersAndAltKeysOpenTheirMenus) {
+  struct {
+    Key key;
+    int titleColumn;  // of the menu that opens
+    int otherColumn;  // of the menu that stays closed
+  } const cases[] = {{Key::Char('F'), 2, 8},
+                     {Key::Char('P'), 8, 2},
+                     {Key::Extended(scan::kAltF), 2, 8},
+                     {Key::Extended(scan::kAltP), 8, 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "title at column " << c.titleColumn);
+    HeadlessPlatform p;
+    AppState state;
+    bool checked = false;
+    p.keyboard.Press(c.key).Then([&] {
+      EXPECT_EQ(p.console.AttrAt(1, c.titleColumn + 1), 0x24);
+      EXPECT_EQ(p.console.AttrAt(1, c.titleColumn + 2), 0x20);
+      EXPECT_EQ(p.console.AttrAt(1, c.otherColumn + 1), 0x74);
+      checked = true;
+    });
+    EXPECT_THROW(RunTool(state, p.platform), ScriptEnded);
+    EXPECT_TRUE(checked);
+  }
+}
+
 TEST(MainScreenTest, AltXEndsWithStatusZeroOnABlankScreen) {
   HeadlessPlatform p;
   AppState state;
