@@ -23,6 +23,12 @@ void Darken(Console& console, int row, int column, int count) {
   console.WriteAt(row, column, characters);
 }
 
+// The save buffer holds the screen's cells only; a rectangle reaching past the screen
+// saves and restores the part of it on the screen.
+bool OnScreen(int row, int column) {
+  return row >= 1 && row <= Console::kRows && column >= 1 && column <= Console::kColumns;
+}
+
 }  // namespace
 
 void DrawFrame(Console& console, int left, int top, int right, int bottom) {
@@ -60,6 +66,7 @@ void SaveRegion(const Console& console, ScreenSaveBuffer& buffer, int left, int 
                 int bottom) {
   for (int r = top; r <= bottom; ++r) {
     for (int c = left; c <= right; ++c) {
+      if (!OnScreen(r, c)) continue;
       const Cell& cell = console.CellAt(r, c);
       buffer.At(c, r) = SavedCell{cell.character, static_cast<int16_t>(cell.attribute / 16),
                                   static_cast<int16_t>(cell.attribute % 16)};
@@ -71,6 +78,7 @@ void RestoreRegion(Console& console, const ScreenSaveBuffer& buffer, int left, i
                    int bottom) {
   for (int r = top; r <= bottom; ++r) {
     for (int c = left; c <= right; ++c) {
+      if (!OnScreen(r, c)) continue;
       const SavedCell& saved = buffer.At(c, r);
       console.SetColors(saved.foreground, saved.background);
       console.WriteAt(r, c, std::string(1, static_cast<char>(saved.character)));

@@ -162,5 +162,27 @@ TEST(SaveRegionTest, OverlappingSavesKeepTheLaterCopyInTheOverlap) {
   EXPECT_EQ(console.CharAt(5, 9), 'x');
 }
 
+TEST(SaveRegionTest, ARectanglePastTheScreenKeepsToTheScreen) {
+  // Whatever lies next to the buffer must not be written over.
+  struct {
+    ScreenSaveBuffer buffer;
+    std::array<SavedCell, 200> after{};
+  } guarded;
+  Console console;
+  FillPattern(console);
+  const Console before = console;
+  SaveRegion(console, guarded.buffer, 1, 18, 85, 26);
+  console.SetColors(15, 1);
+  DrawWindow(console, 5, 18, 70, 5, "");
+  RestoreRegion(console, guarded.buffer, 1, 18, 85, 26);
+  for (const SavedCell& cell : guarded.after) EXPECT_EQ(cell.character, 0);
+  for (int r = 1; r <= 25; ++r) {
+    for (int c = 1; c <= 80; ++c) {
+      EXPECT_EQ(console.CharAt(r, c), before.CharAt(r, c));
+      EXPECT_EQ(console.AttrAt(r, c), before.AttrAt(r, c));
+    }
+  }
+}
+
 }  // namespace
 }  // namespace cairnmill
