@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -63,6 +65,7 @@ class TerminalKeyboardTest : public testing::Test {
       for (;;) {
         const ssize_t n = read(master_, buffer, sizeof buffer);
         if (n <= 0) break;
+        const std::lock_guard<std::mutex> lock(outputMutex_);
         output_.append(buffer, static_cast<size_t>(n));
       }
     });
@@ -91,6 +94,31 @@ class TerminalKeyboardTest : public testing::Test {
     return report[0] ? Key::Extended(report[1]) : Key::Char(report[1]);
   }
 
+  // Gives the terminal a new size.
+  void Resize(unsigned short columns, unsigned short rows) {
+    winsize size{};
+    size.ws_row = rows;
+    size.ws_col = columns;
+    ASSERT_EQ(ioctl(master_, TIOCSWINSZ, &size), 0);
+  }
+
+  // Whether the child has written the text since the last call found one, within the time.
+  bool WaitForOutput(std::string_view text, milliseconds timeout = milliseconds(10000)) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < deadline) {
+      {
+        const std::lock_guard<std::mutex> lock(outputMutex_);
+        const size_t found = output_.find(text, seen_);
+        if (found != std::string::npos) {
+          seen_ = found + text.size();
+          return true;
+        }
+      }
+      std::this_thread::sleep_for(milliseconds(10));
+    }
+    return false;
+  }
+
   // Waits for the child's end; its wait status.
   int WaitForEnd() {
     int status = 0;
@@ -103,7 +131,9 @@ class TerminalKeyboardTest : public testing::Test {
   int master_ = -1;
   int keys_ = -1;
   bool ended_ = false;
+  size_t seen_ = 0;
   std::thread drain_;
+  std::mutex outputMutex_;
   std::string output_;
 };
 
@@ -147,6 +177,25 @@ TEST_F(TerminalKeyboardTest, LoneEscIsTheEscKeyOnceTheDelayHasPassed) {
   const std::optional<Key> x = NextKey();
   ASSERT_TRUE(x);
   EXPECT_EQ(*x, Key::Char('x'));
+}
+
+TEST_F(TerminalKeyboardTest, KeysTypedWhileTheScreenIsTooSmallAreDropped) {
+  Type("a");
+  ASSERT_TRUE(NextKey());  // the child has the terminal
+  Resize(70, 20);
+  ASSERT_TRUE(WaitForOutput("the terminal is 70 x 20"));
+  // A lone Esc settles while the screen cannot be seen: it must not close what the user
+  // cannot see once the screen comes back.
+  Type("b");
+  std::this_thread::sleep_for(milliseconds(100));
+  Type("\x1b");
+  std::this_thread::sleep_for(milliseconds(1000));  // well past the Esc delay
+  Resize(80, 25);
+  std::this_thread::sleep_for(milliseconds(300));  // the child takes the new size first
+  Type("c");
+  const std::optional<Key> key = NextKey();
+  ASSERT_TRUE(key);
+  EXPECT_EQ(*key, Key::Char('c'));
 }
 
 TEST_F(TerminalKeyboardTest, SigtermEndsTheWaitAndHandsTheTerminalBack) {

@@ -52,7 +52,7 @@ bool TerminalKeyboard::WaitForInput(std::optional<milliseconds> timeout) {
 
 std::optional<uint8_t> TerminalKeyboard::TakeChar() {
   if (waiting_.empty()) {
-    if (WaitForReadable(STDIN_FILENO, milliseconds(0))) ReadInput(true);
+    if (WaitForReadable(STDIN_FILENO, milliseconds(0))) ReadInput(!display_.TooSmall());
     SettleEscapeIfDue();
   }
   if (waiting_.empty()) return std::nullopt;
@@ -70,6 +70,7 @@ void TerminalKeyboard::ReadInput(bool keep) {
     process_.EndBySignal(SIGHUP);
   }
   lastByte_ = SteadyClock::now();
+  keepPending_ = keep;
   std::vector<uint8_t> keys;
   decoder_.Feed(std::string_view(bytes, static_cast<size_t>(count)), keys);
   if (keep) waiting_.insert(waiting_.end(), keys.begin(), keys.end());
@@ -79,7 +80,7 @@ void TerminalKeyboard::SettleEscapeIfDue() {
   if (!decoder_.Pending() || SteadyClock::now() - lastByte_ < escDelay_) return;
   std::vector<uint8_t> keys;
   decoder_.TimeoutPassed(keys);
-  waiting_.insert(waiting_.end(), keys.begin(), keys.end());
+  if (keepPending_) waiting_.insert(waiting_.end(), keys.begin(), keys.end());
 }
 
 void TerminalKeyboard::EndIfSignalled() {

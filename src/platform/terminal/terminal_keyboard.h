@@ -36,6 +36,8 @@ class TerminalKeyboard : public Keyboard {
   KeyDecoder decoder_;
   std::chrono::milliseconds escDelay_;
   std::chrono::steady_clock::time_point lastByte_{};
+  // Whether the bytes the decoder still holds were read while the screen could be seen.
+  bool keepPending_ = true;
   std::deque<uint8_t> waiting_;
 };
 
