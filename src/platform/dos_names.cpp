@@ -132,7 +132,9 @@ std::string ProcessWorkingDirectory() {
   return directory.empty() ? "/" : directory;
 }
 
-// "*" any run of characters, "?" exactly one; both sides already upper case.
+// "*" any run of characters, "?" one character, or none at the end of the name or the
+// extension, as DOS pads them (so "DOOM?.WAD" finds DOOM.WAD, "????????.???" every
+// name); both sides already upper case.
 bool GlobMatches(std::string_view pattern, std::string_view text) {
   size_t p = 0, t = 0;
   size_t starPattern = std::string_view::npos, starText = 0;
@@ -150,7 +152,7 @@ bool GlobMatches(std::string_view pattern, std::string_view text) {
       return false;
     }
   }
-  while (p < pattern.size() && pattern[p] == '*') ++p;
+  while (p < pattern.size() && (pattern[p] == '*' || pattern[p] == '?')) ++p;
   return p == pattern.size();
 }
 
