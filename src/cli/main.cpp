@@ -1,6 +1,8 @@
 // cairnmill-build: the tool's PWAD builder for scripts and Makefiles. It writes byte for
 // byte what "Save pWad..." writes for the same slots, through the same core.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -170,7 +172,15 @@ int List(const CommandLine& line) {
   }
 }
 
-int Run(const std::vector<std::string>& arguments) {
+// What went to standard output must have arrived (a full disk, a closed pipe): a listing
+// cut short is a failure, not a success.
+int CheckedOutput(int status) {
+  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return status;
+  std::fprintf(stderr, "%s: standard output: %s\n", kProgram, std::strerror(errno));
+  return kBuildFailed;
+}
+
+int Actions(const std::vector<std::string>& arguments) {
   const ParseResult parsed = ParseCommandLine(arguments);
   if (!parsed.commandLine) {
     std::fprintf(stderr, "%s: %s (see %s --help)\n", kProgram, parsed.error.message.c_str(),
@@ -191,6 +201,10 @@ int Run(const std::vector<std::string>& arguments) {
       break;
   }
   return Build(line);
+}
+
+int Run(const std::vector<std::string>& arguments) {
+  return CheckedOutput(Actions(arguments));
 }
 
 }  // namespace

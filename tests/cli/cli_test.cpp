@@ -186,5 +186,20 @@ TEST(CairnmillBuild, ListShowsLevelsWithLumpsAndBytes) {
   EXPECT_EQ(Lines(missing.err), 1);
 }
 
+// Output that cannot be written is a failure, as for `ls > /dev/full`.
+TEST(CairnmillBuild, StandardOutputThatCannotBeWrittenFails) {
+  TempDir dir;
+  WriteFile(dir / "pack.wad", WadBytes(Level("E1M1", "a")));
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"--list", "pack"}, {"--help"}, {"--version"}}) {
+    SCOPED_TRACE(arguments[0]);
+    std::vector<std::string> argv{BuildTool()};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    const ProgramResult result = RunProgram(argv, ProgramOptions{dir.path(), {}, 30}, "/dev/full");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "cairnmill-build: standard output: No space left on device\n");
+  }
+}
+
 }  // namespace
 }  // namespace cairnmill

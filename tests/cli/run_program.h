@@ -26,15 +26,18 @@ struct ProgramOptions {
   int timeoutSeconds = 0;                // killed with SIGTERM after this long (0: never)
 };
 
+// `standardOutput`: a file for stdout instead of the capture (result.out is then empty).
 inline ProgramResult RunProgram(const std::vector<std::string>& argv,
-                                const ProgramOptions& options = {}) {
+                                const ProgramOptions& options = {},
+                                const std::string& standardOutput = {}) {
   TempDir capture;
   const std::string outPath = capture / "stdout";
   const std::string errPath = capture / "stderr";
   const pid_t child = fork();
   if (child == 0) {
     if (!options.directory.empty() && chdir(options.directory.c_str()) != 0) _exit(126);
-    const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const std::string& outFile = standardOutput.empty() ? outPath : standardOutput;
+    const int out = open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     const int in = open("/dev/null", O_RDONLY);
     dup2(in, 0);
