@@ -278,12 +278,12 @@ class Dialog {
   }
 
   // Changes to the directory a name's first part denotes ("" is the root). One that is not
-  // there beeps and leaves the current directory as it was.
+  // there, or that may not be entered, beeps and leaves the current directory as it was.
   void ChangeDirectory(std::string_view part) {
     const std::string target = part.find_first_not_of(' ') == std::string_view::npos
                                    ? std::string("/")
                                    : ResolveDosPath(state_.currentDirectory, part);
-    if (IsDirectory(target)) {
+    if (CanChangeDirectoryTo(target)) {
       state_.currentDirectory = NormalisePath(target);
     } else {
       platform_.bell.Beep();

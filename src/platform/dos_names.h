@@ -60,4 +60,8 @@ std::string ResolveDosPath(const std::string& directory, std::string_view name);
 // Whether the path names a directory (following symbolic links).
 bool IsDirectory(const std::string& path);
 
+// Whether the path names a directory this process may change into: one it may search,
+// as a change of directory on the system itself would demand.
+bool CanChangeDirectoryTo(const std::string& path);
+
 }  // namespace cairnmill

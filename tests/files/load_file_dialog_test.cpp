@@ -1,8 +1,10 @@
 #include "files/load_file_dialog.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -512,6 +514,23 @@ TEST_F(LoadFileDialogTest, AFailedChangeBeepsAndListsWhereItIs) {
   });
   Esc();
   Run();
+}
+
+TEST_F(LoadFileDialogTest, AFolderThatMayNotBeEnteredIsAFailedChange) {
+  // Root may enter any folder, so the check runs as an ordinary user in a child process.
+  ASSERT_EQ(chmod(folder.Path().c_str(), 0755), 0);
+  folder.Folder("locked");
+  ASSERT_EQ(chmod((folder / "locked").c_str(), 0), 0);
+  auto tryToEnter = [this] {
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) std::_Exit(2);
+    ClearName().Type("locked\\");
+    Enter();
+    Esc();
+    Run();
+    const bool stayed = state.currentDirectory == folder.Path() && p.bell.beeps == 1;
+    std::_Exit(stayed ? 0 : 1);
+  };
+  EXPECT_EXIT(tryToEnter(), ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(LoadFileDialogTest, EnterOnOpenClosesOrReLists) {
