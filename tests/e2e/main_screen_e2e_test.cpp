@@ -206,6 +206,23 @@ TEST(MainScreenE2eTest, AltXEndsWithStatusZeroAndTheNormalScreen) {
   EXPECT_FALSE(session.AlternateScreen());
 }
 
+// The Linux console has no alternate screen: what the tool showed last stays there, so
+// it must be the cleared screen.
+TEST(MainScreenE2eTest, AltXLeavesABlankScreenOnATerminalWithoutAnAlternateScreen) {
+  SessionOptions options;
+  options.term = "linux";
+  options.environment = {"LC_ALL=C.UTF-8"};
+  options.command = {"sh", "-c", "\"$0\"; echo \"ended $?\"; sleep 600", Binary()};
+  TmuxSession session(options);
+  ASSERT_TRUE(session.WaitForText("Cairnmill v1.2"));
+  session.SendKeys({"M-x"});
+  ASSERT_TRUE(session.WaitForText("ended 0")) << session.Text();
+  const std::string text = session.Text();
+  EXPECT_EQ(text.find("Cairnmill v1.2"), std::string::npos) << text;
+  EXPECT_EQ(text.find("Current Settings:"), std::string::npos) << text;
+  EXPECT_EQ(text.find("\u2591"), std::string::npos) << text;
+}
+
 TEST(MainScreenE2eTest, EscapeAloneThenXIsNotAltX) {
   TmuxSession session(Tool());
   ASSERT_TRUE(session.WaitForText("Cairnmill v1.2"));

@@ -6,7 +6,7 @@ namespace cairnmill {
 
 TerminalPlatform::TerminalPlatform()
     : display_(console_, screen_),
-      process_(screen_),
+      process_(screen_, display_),
       keyboard_(display_, process_, screen_.InputHighBytes(), screen_.EscDelay()),
       platform_{console_, keyboard_, clock_, bell_, display_, process_} {}
 

@@ -9,6 +9,7 @@
 namespace cairnmill {
 
 void TerminalProcess::Exit(int status) {
+  display_.Present();
   screen_.Restore();
   std::exit(status);
 }

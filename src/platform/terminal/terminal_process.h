@@ -2,14 +2,18 @@
 #pragma once
 
 #include "platform/services.h"
+#include "platform/terminal/terminal_display.h"
 #include "platform/terminal/terminal_screen.h"
 
 namespace cairnmill {
 
 class TerminalProcess : public Process {
  public:
-  explicit TerminalProcess(TerminalScreen& screen) : screen_(screen) {}
+  TerminalProcess(TerminalScreen& screen, TerminalDisplay& display)
+      : screen_(screen), display_(display) {}
 
+  // Shows the screen as the tool left it (cleared, on the way out) before handing the
+  // terminal back: a terminal without an alternate screen keeps what it last showed.
   [[noreturn]] void Exit(int status) override;
   // Ends the tool as the signal would have, once the terminal is handed back, so the
   // caller sees which signal ended it.
@@ -17,6 +21,7 @@ class TerminalProcess : public Process {
 
  private:
   TerminalScreen& screen_;
+  TerminalDisplay& display_;
 };
 
 }  // namespace cairnmill
