@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -522,7 +523,10 @@ TEST_F(LoadFileDialogTest, AFolderThatMayNotBeEnteredIsAFailedChange) {
   folder.Folder("locked");
   ASSERT_EQ(chmod((folder / "locked").c_str(), 0), 0);
   auto tryToEnter = [this] {
-    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) std::_Exit(2);
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) {
+      std::fputs("cannot become user 65534 to test as an ordinary user\n", stderr);
+      std::_Exit(2);
+    }
     ClearName().Type("locked\\");
     Enter();
     Esc();
