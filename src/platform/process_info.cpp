@@ -35,24 +35,21 @@ bool StandardErrorIsTerminal() {
   return isatty(STDERR_FILENO) == 1;
 }
 
-DeferredInterrupts::DeferredInterrupts() {
-  const sigset_t signals = InterruptSignals();
-  sigprocmask(SIG_BLOCK, &signals, nullptr);
+DeferredInterrupts::DeferredInterrupts() : held_(InterruptSignals()) {
+  sigprocmask(SIG_BLOCK, &held_, nullptr);
 }
 
 bool DeferredInterrupts::Pending() const {
   sigset_t pending;
   if (sigpending(&pending) != 0) return false;
-  const sigset_t signals = InterruptSignals();
   for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
-    if (sigismember(&signals, signal) == 1 && sigismember(&pending, signal) == 1) return true;
+    if (sigismember(&held_, signal) == 1 && sigismember(&pending, signal) == 1) return true;
   }
   return false;
 }
 
 DeferredInterrupts::~DeferredInterrupts() {
-  const sigset_t signals = InterruptSignals();
-  sigprocmask(SIG_UNBLOCK, &signals, nullptr);
+  sigprocmask(SIG_UNBLOCK, &held_, nullptr);
 }
 
 }  // namespace cairnmill

@@ -1,6 +1,8 @@
 // What a command-line program needs to know about the process it runs in.
 #pragma once
 
+#include <signal.h>
+
 #include <string>
 
 namespace cairnmill {
@@ -20,6 +22,9 @@ class DeferredInterrupts {
   bool Pending() const;
   DeferredInterrupts(const DeferredInterrupts&) = delete;
   DeferredInterrupts& operator=(const DeferredInterrupts&) = delete;
+
+ private:
+  sigset_t held_;  // the signals it holds back
 };
 
 }  // namespace cairnmill
