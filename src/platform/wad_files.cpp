@@ -127,8 +127,10 @@ OutputFile::OutputFile(const std::string& path)
     // cost a good part of a small build.
     : finalPath_(FollowLinks(path)),
       buffer_(std::make_unique_for_overwrite<uint8_t[]>(kCopyBufferSize)) {
-  // Hidden, so a directory listing taken meanwhile does not show it.
-  std::string pattern = DirectoryOf(finalPath_) + "/." + BaseNameOf(finalPath_) + ".XXXXXX";
+  // Hidden, so a directory listing taken meanwhile does not show it. The final name is cut
+  // short in it, so a name near the file system's limit still leaves room for the rest.
+  std::string pattern =
+      DirectoryOf(finalPath_) + "/." + BaseNameOf(finalPath_).substr(0, 64) + ".XXXXXX";
   fd_ = mkstemp(pattern.data());
   if (fd_ < 0) throw WriteError(SystemError());
   temporaryPath_ = pattern;

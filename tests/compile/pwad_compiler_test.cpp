@@ -200,6 +200,16 @@ TEST_F(CompilerTest, OutputThatIsOneOfItsOwnSourcesIsReadFromTheOriginal) {
   EXPECT_EQ(dir.Names(), std::vector<std::string>{"OUT.WAD"});
 }
 
+TEST_F(CompilerTest, NameAtTheFileSystemsLimitIsWritten) {
+  const std::string name = std::string(251, 'n') + ".WAD";  // 255 bytes, the usual limit
+  WriteFile(dir / "SRC.WAD", WadBytes(Level("E1M1", "a")));
+  Slot("E1M1", "SRC.WAD");
+  const BuildOutcome outcome = Build(name);
+  ASSERT_TRUE(outcome.Ok()) << outcome.reason;
+  EXPECT_EQ(Output(name), ExpectedPwad(Copied("E1M1", Level("E1M1", "a"))));
+  EXPECT_EQ(dir.Names(), (std::vector<std::string>{"SRC.WAD", name}));
+}
+
 TEST_F(CompilerTest, PermissionsOfAnExistingOutputAreKept) {
   WriteFile(dir / "OUT.WAD", "old");
   chmod((dir / "OUT.WAD").c_str(), 0640);
