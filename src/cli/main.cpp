@@ -51,6 +51,9 @@ constexpr const char* kHelp =
 std::string ResolveArgument(const std::string& name, const std::string& workingDirectory) {
   const std::string path = TidyWadPath(name);
   if (PathExists(path) || path.find(' ') != std::string::npos) return path;
+  // A working directory that is gone has no entries to match; resolving against another
+  // directory would read or replace a file the user did not name.
+  if (workingDirectory.empty()) return path;
   const std::string resolved = ResolveDosPath(workingDirectory, path);
   return PathExists(resolved) ? resolved : path;
 }

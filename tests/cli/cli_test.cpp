@@ -186,6 +186,23 @@ TEST(CairnmillBuild, ListShowsLevelsWithLumpsAndBytes) {
   EXPECT_EQ(Lines(missing.err), 1);
 }
 
+// Run from a folder that has been removed, relative names find nothing: they never
+// resolve against another folder (here the root, where the same relative name exists).
+TEST(CairnmillBuild, RelativeNamesInARemovedFolderFindNothing) {
+  TempDir dir;
+  WriteFile(dir / "SRC.WAD", WadBytes(Level("E1M1", "a")));
+  WriteFile(dir / "OUT.WAD", "earlier");
+  const std::string fromRoot = dir.path().substr(1);  // dir's path without its leading "/"
+  const std::string script =
+      "mkdir gone && cd gone && rmdir ../gone && exec \"$0\" -o \"$1\" \"$2\"";
+  const ProgramResult result = RunProgram(
+      {"/bin/sh", "-c", script, BuildTool(), fromRoot + "/out", "E1M1=" + fromRoot + "/src"},
+      ProgramOptions{dir.path(), {}, 30});
+  EXPECT_EQ(result.status, 1) << result.err;
+  EXPECT_EQ(ReadFile(dir / "OUT.WAD"), "earlier");
+  EXPECT_EQ(dir.Names(), (std::vector<std::string>{"OUT.WAD", "SRC.WAD"}));
+}
+
 // Output that cannot be written is a failure, as for `ls > /dev/full`.
 TEST(CairnmillBuild, StandardOutputThatCannotBeWrittenFails) {
   TempDir dir;
