@@ -72,6 +72,17 @@ TEST(TerminalOptionsTest, TooSmallNoticeNamesBothSizesOnOneShortLine) {
   EXPECT_NE(notice.find("70 x 20"), std::string::npos);
   EXPECT_EQ(notice.find('\n'), std::string::npos);
   EXPECT_LE(notice.size(), 60u);
+  EXPECT_EQ(TooSmallNoticeLines(70, 20), std::vector<std::string>{notice});
+}
+
+TEST(TerminalOptionsTest, TooSmallNoticeSplitsWhereOneLineWouldCutTheSizeOff) {
+  const std::vector<std::string> lines = TooSmallNoticeLines(40, 20);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_NE(lines[0].find("80 x 25"), std::string::npos);
+  EXPECT_NE(lines[1].find("40 x 20"), std::string::npos);
+  for (const std::string& line : lines) EXPECT_LE(line.size(), 40u) << line;
+  // A single row keeps the one line.
+  EXPECT_EQ(TooSmallNoticeLines(40, 1).size(), 1u);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cwchar>
 #include <string>
+#include <vector>
 
 #include "platform/cp437.h"
 #include "platform/terminal/colour_map.h"
@@ -113,10 +114,12 @@ void TerminalDisplay::DrawConsole() {
 }
 
 void TerminalDisplay::DrawTooSmallNotice() {
-  const std::string notice = TooSmallNotice(screen_.Columns(), screen_.Rows());
+  const std::vector<std::string> lines = TooSmallNoticeLines(screen_.Columns(), screen_.Rows());
   int pair = screen_.Colours() > 0 ? PairOf(kPlainAttribute) : 0;
   attr_set(A_NORMAL, 0, &pair);
-  mvaddnstr(0, 0, notice.c_str(), screen_.Columns());
+  for (size_t row = 0; row < lines.size(); ++row) {
+    mvaddnstr(static_cast<int>(row), 0, lines[row].c_str(), screen_.Columns());
+  }
   if (cursorShown_ || !cursorKnown_) {
     curs_set(0);
     cursorShown_ = false;

@@ -45,10 +45,27 @@ HighBytes HighBytesOfCodeset(std::string_view codeset) {
   return HighBytes::kLocaleCharacters;
 }
 
-std::string TooSmallNotice(int width, int height) {
+namespace {
+
+std::string NeededSize() {
   return "Cairnmill needs " + std::to_string(Console::kColumns) + " x " +
-         std::to_string(Console::kRows) + "; the terminal is " + std::to_string(width) + " x " +
-         std::to_string(height) + ".";
+         std::to_string(Console::kRows) + ";";
+}
+
+std::string ActualSize(int width, int height) {
+  return "the terminal is " + std::to_string(width) + " x " + std::to_string(height) + ".";
+}
+
+}  // namespace
+
+std::string TooSmallNotice(int width, int height) {
+  return NeededSize() + " " + ActualSize(width, height);
+}
+
+std::vector<std::string> TooSmallNoticeLines(int width, int height) {
+  const std::string notice = TooSmallNotice(width, height);
+  if (static_cast<int>(notice.size()) <= width || height < 2) return {notice};
+  return {NeededSize(), ActualSize(width, height)};
 }
 
 }  // namespace cairnmill

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/key_decoder.h"
 
@@ -22,5 +23,8 @@ bool CodesetIsUtf8(std::string_view codeset);
 
 // The one line shown while the terminal is smaller than the screen.
 std::string TooSmallNotice(int width, int height);
+// The notice as it is shown on a terminal `width` columns wide: on one line, or split in
+// two where one line would cut off the terminal's size.
+std::vector<std::string> TooSmallNoticeLines(int width, int height);
 
 }  // namespace cairnmill
