@@ -340,15 +340,19 @@ TEST(MainScreenE2eTest, RefusesWithoutATerminalAndTakesNoArguments) {
   EXPECT_TRUE(session.WaitForText("must be a terminal")) << session.Text();
 }
 
-TEST(MainScreenE2eTest, AnUnknownTerminalTypeIsReportedOnOneLine) {
-  SessionOptions options;
-  options.environment = {"TERM=no-such-terminal"};
-  options.command = {"sh", "-c", "\"$0\"; echo \"ended $?\"; sleep 600", Binary()};
-  TmuxSession session(options);
-  ASSERT_TRUE(session.WaitForText("ended 1")) << session.Text();
-  EXPECT_TRUE(session.WaitForText("cairnmill: cannot use the terminal type \"no-such-terminal\""))
-      << session.Text();
-  EXPECT_FALSE(session.AlternateScreen());
+// An unknown terminal type, and one that cannot move its cursor.
+TEST(MainScreenE2eTest, AnUnusableTerminalTypeIsReportedOnOneLine) {
+  for (const std::string term : {"no-such-terminal", "dumb"}) {
+    SCOPED_TRACE(term);
+    SessionOptions options;
+    options.environment = {"TERM=" + term};
+    options.command = {"sh", "-c", "\"$0\"; echo \"ended $?\"; sleep 600", Binary()};
+    TmuxSession session(options);
+    ASSERT_TRUE(session.WaitForText("ended 1")) << session.Text();
+    EXPECT_TRUE(session.WaitForText("cairnmill: cannot use the terminal type \"" + term + "\""))
+        << session.Text();
+    EXPECT_FALSE(session.AlternateScreen());
+  }
 }
 
 }  // namespace

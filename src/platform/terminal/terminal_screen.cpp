@@ -74,14 +74,22 @@ TerminalScreen::TerminalScreen() {
   InstallSignalHandlers();
   std::set_terminate(OnTerminate);
 
+  const char* term = std::getenv("TERM");
+  const std::string cannotUse =
+      std::string("cannot use the terminal type \"") + (term ? term : "") + "\"";
   SCREEN* screen = newterm(nullptr, stdout, stdin);
   if (screen == nullptr) {
     RemoveSignalHandlers();
-    const char* term = std::getenv("TERM");
-    throw std::runtime_error(std::string("cannot use the terminal type \"") + (term ? term : "") +
-                             "\"");
+    throw std::runtime_error(cannotUse);
   }
   set_term(screen);
+  // A terminal that cannot move its cursor (such as "dumb") would show a jumble.
+  if (Capability("cup").empty()) {
+    endwin();
+    delscreen(screen);
+    RemoveSignalHandlers();
+    throw std::runtime_error(cannotUse);
+  }
   open_ = true;
   PrepareEmergencyReset(ResetSequence(), haveSaved ? &saved : nullptr);
 
