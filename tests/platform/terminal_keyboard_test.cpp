@@ -191,7 +191,7 @@ TEST_F(TerminalKeyboardTest, KeysTypedWhileTheScreenIsTooSmallAreDropped) {
   Type("\x1b");
   std::this_thread::sleep_for(milliseconds(1000));  // well past the Esc delay
   Resize(80, 25);
-  std::this_thread::sleep_for(milliseconds(300));  // the child takes the new size first
+  ASSERT_TRUE(WaitForOutput("\x1b[2J"));  // the screen is drawn afresh at the new size
   Type("c");
   const std::optional<Key> key = NextKey();
   ASSERT_TRUE(key);
