@@ -31,7 +31,10 @@ class Console {
   void SetBackground(int background);
   int Foreground() const { return foreground_; }
   int Background() const { return background_; }
-  void SetBorder(int colour) { border_ = colour; }
+  void SetBorder(int colour) {
+    border_ = colour;
+    ++version_;
+  }
   int Border() const { return border_; }
 
   // Rows and columns are 1-based, (row, column) as the screen tables write them.
