@@ -1,6 +1,8 @@
 # Installs the Debian packages named in the arguments that are not installed yet.
 # Sourced by scripts/run and scripts/test.
 install_missing_packages() {
+  # Without Debian's package tools, leave it to the build to say what is missing.
+  command -v dpkg-query >/dev/null 2>&1 || return 0
   local missing=()
   local package
   for package in "$@"; do
