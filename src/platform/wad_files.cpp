@@ -127,14 +127,40 @@ OutputFile::OutputFile(const std::string& path)
     // cost a good part of a small build.
     : finalPath_(FollowLinks(path)),
       buffer_(std::make_unique_for_overwrite<uint8_t[]>(kCopyBufferSize)) {
-  // Hidden, so a directory listing taken meanwhile does not show it. The final name is cut
-  // short in it, so a name near the file system's limit still leaves room for the rest.
-  std::string pattern =
-      DirectoryOf(finalPath_) + "/." + BaseNameOf(finalPath_).substr(0, 64) + ".XXXXXX";
+  // A file without a name until it is complete, so a build that is killed leaves
+  // nothing behind; it is linked in through /proc when it is done.
+  if (access("/proc/self/fd", F_OK) == 0) {
+    fd_ = open(DirectoryOf(finalPath_).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  }
+  if (fd_ >= 0) return;
+  // File systems without nameless files get a hidden one. The final name is cut short in
+  // it, so a name near the file system's limit still leaves room for the rest.
+  std::string pattern = TemporaryPattern();
   fd_ = mkstemp(pattern.data());
   if (fd_ < 0) throw WriteError(SystemError());
   temporaryPath_ = pattern;
   fcntl(fd_, F_SETFD, FD_CLOEXEC);
+}
+
+std::string OutputFile::TemporaryPattern() const {
+  return DirectoryOf(finalPath_) + "/." + BaseNameOf(finalPath_).substr(0, 64) + ".XXXXXX";
+}
+
+// Gives the nameless file a hidden name beside the output, for the rename over it (a
+// link cannot replace a file).
+void OutputFile::LinkIntoFolder() {
+  const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string name = TemporaryPattern();
+    name.resize(name.size() - 6);
+    name += std::to_string(getpid()) + "-" + std::to_string(attempt);
+    if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+      temporaryPath_ = name;
+      return;
+    }
+    if (errno != EEXIST) throw WriteError(SystemError());
+  }
+  throw WriteError("no free temporary name beside the output");
 }
 
 OutputFile::~OutputFile() {
@@ -203,6 +229,7 @@ void OutputFile::Commit() {
   }
   if (fchmod(fd_, mode) != 0) throw WriteError(SystemError());
   if (fsync(fd_) != 0) throw WriteError(SystemError());
+  if (temporaryPath_.empty()) LinkIntoFolder();
   if (close(fd_) != 0) {
     fd_ = -1;
     throw WriteError(SystemError());

@@ -58,8 +58,9 @@ bool PathExists(const std::string& path);
 
 class OutputFile {
  public:
-  // Creates a new, hidden temporary file in the directory of `path` (a link at `path`
-  // is followed, so the link stays and its target is replaced). Throws WriteError.
+  // Creates a new temporary file in the directory of `path`, nameless where the file
+  // system allows, else hidden (a link at `path` is followed, so the link stays and its
+  // target is replaced). Throws WriteError.
   explicit OutputFile(const std::string& path);
   // Removes the temporary file unless Commit has succeeded.
   ~OutputFile();
@@ -77,15 +78,15 @@ class OutputFile {
   // bits of a file it replaces; a new file gets 0666 less the umask).
   void Commit();
 
-  const std::string& TemporaryPath() const { return temporaryPath_; }
-
  private:
+  std::string TemporaryPattern() const;
+  void LinkIntoFolder();
   void Flush();
   void WriteAt(int64_t offset, std::span<const uint8_t> bytes);
 
   int fd_ = -1;
   std::string finalPath_;
-  std::string temporaryPath_;
+  std::string temporaryPath_;  // empty while the file has no name
   bool committed_ = false;
   std::unique_ptr<uint8_t[]> buffer_;
   size_t used_ = 0;      // bytes in the buffer, not yet written

@@ -275,6 +275,32 @@ TEST_F(CompilerTest, FailedBuildsChangeNothing) {
   }
 }
 
+TEST_F(CompilerTest, NothingShowsInTheFolderWhileTheBuildRuns) {
+  // A build killed half-way must leave no file behind, so the output is nameless until
+  // it is complete.
+  struct FolderWatcher : BuildObserver {
+    const TempDir& folder;
+    std::vector<std::vector<std::string>> seen;
+    explicit FolderWatcher(const TempDir& watched) : folder(watched) {}
+    void EntryExamined(const LumpName&) override { seen.push_back(folder.Names()); }
+  };
+  WriteFile(dir / "SRC.WAD", WadBytes(Concat({Level("E1M1", "a"), Level("E1M2", "b")})));
+  Slot("E1M1", "SRC.WAD");
+  Slot("E1M2", "SRC.WAD");
+  FolderWatcher watcher(dir);
+  const SlotRequests requests = [this](int e, int m) -> std::optional<LevelRequest> {
+    const auto found = slots.find({e, m});
+    if (found == slots.end()) return std::nullopt;
+    return found->second;
+  };
+  ASSERT_TRUE(CompilePwad(dir / "OUT.WAD", requests, watcher, directory).Ok());
+  ASSERT_FALSE(watcher.seen.empty());
+  for (const auto& names : watcher.seen) {
+    EXPECT_EQ(names, std::vector<std::string>{"SRC.WAD"});
+  }
+  EXPECT_EQ(dir.Names(), (std::vector<std::string>{"OUT.WAD", "SRC.WAD"}));
+}
+
 TEST_F(CompilerTest, StopRequestEndsTheBuildWithNothingWritten) {
   // Asks to stop once it has seen a number of entries, or once the last slot is reached
   // (after every lump, so only the check before the rename can catch it).
