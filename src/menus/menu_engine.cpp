@@ -78,15 +78,8 @@ class MenuSession {
   void DrawShadow(const PullDownMenu& menu) {
     console_.SetColors(8, 0);
     for (int c = menu.ShadowLeft(); c <= menu.ShadowRight(); ++c)
-      RewriteCells(menu.ShadowRow(), c, 1);
-    for (int r = 3; r <= menu.ShadowRow(); ++r) RewriteCells(r, menu.ShadowRight() - 1, 2);
-  }
-
-  void RewriteCells(int row, int column, int count) {
-    std::string characters;
-    for (int c = column; c < column + count; ++c)
-      characters += static_cast<char>(console_.CharAt(row, c));
-    console_.WriteAt(row, column, characters);
+      DarkenCells(console_, menu.ShadowRow(), c, 1);
+    for (int r = 3; r <= menu.ShadowRow(); ++r) DarkenCells(console_, r, menu.ShadowRight() - 1, 2);
   }
 
   void Repaint() {

@@ -68,6 +68,12 @@ void Console::NewLine() {
   MoveCursor(cursorRow_ + 1, 1);
 }
 
+std::string Console::TextAt(int row, int column, int length) const {
+  std::string text;
+  for (int c = column; c < column + length; ++c) text += static_cast<char>(CharAt(row, c));
+  return text;
+}
+
 const Cell& Console::CellAt(int row, int column) const {
   static const Cell kOffScreen{};
   if (!OnScreen(row, column)) return kOffScreen;

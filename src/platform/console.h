@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace cairnmill {
@@ -61,15 +62,18 @@ class Console {
   uint8_t CharAt(int row, int column) const { return CellAt(row, column).character; }
   uint8_t AttrAt(int row, int column) const { return CellAt(row, column).attribute; }
   const Cell& CellAt(int row, int column) const;
+  // The characters of a row from a column on, as the cells hold them.
+  std::string TextAt(int row, int column, int length) const;
+
+  static bool OnScreen(int row, int column) {
+    return row >= 1 && row <= kRows && column >= 1 && column <= kColumns;
+  }
 
   // Grows whenever a cell, the cursor or the border changes, so a display can tell
   // whether it has anything new to show.
   uint64_t Version() const { return version_; }
 
  private:
-  static bool OnScreen(int row, int column) {
-    return row >= 1 && row <= kRows && column >= 1 && column <= kColumns;
-  }
   std::array<Cell, kColumns * kRows> cells_{};
   int foreground_ = 7;
   int background_ = 0;

@@ -48,9 +48,7 @@ std::optional<uint8_t> ScriptedKeyboard::TakeChar() {
 }
 
 std::string HeadlessPlatform::TextAt(int row, int column, int length) const {
-  std::string text;
-  for (int c = column; c < column + length; ++c) text += static_cast<char>(console.CharAt(row, c));
-  return text;
+  return console.TextAt(row, column, length);
 }
 
 }  // namespace cairnmill

@@ -14,22 +14,11 @@ int TitleColumn(int left, int width, int length) {
   return lower % 2 == 0 ? lower : lower + 1;
 }
 
-// Writes a cell's own character back in the current colours: how a shadow darkens.
-void Darken(Console& console, int row, int column, int count) {
-  std::string characters;
-  for (int c = column; c < column + count; ++c) {
-    characters += static_cast<char>(console.CharAt(row, c));
-  }
-  console.WriteAt(row, column, characters);
-}
-
-// The save buffer holds the screen's cells only; a rectangle reaching past the screen
-// saves and restores the part of it on the screen.
-bool OnScreen(int row, int column) {
-  return row >= 1 && row <= Console::kRows && column >= 1 && column <= Console::kColumns;
-}
-
 }  // namespace
+
+void DarkenCells(Console& console, int row, int column, int count) {
+  console.WriteAt(row, column, console.TextAt(row, column, count));
+}
 
 void DrawFrame(Console& console, int left, int top, int right, int bottom) {
   for (int c = left + 1; c <= right - 1; ++c) {
@@ -58,15 +47,15 @@ void DrawWindow(Console& console, int left, int top, int width, int height,
   console.WriteAt(top, TitleColumn(left, width, static_cast<int>(title.size())), title);
 
   console.SetColors(8, 0);
-  for (int c = left + 2; c <= left + width + 2; ++c) Darken(console, top + height + 1, c, 1);
-  for (int r = top + 1; r <= top + height; ++r) Darken(console, r, left + width + 1, 2);
+  for (int c = left + 2; c <= left + width + 2; ++c) DarkenCells(console, top + height + 1, c, 1);
+  for (int r = top + 1; r <= top + height; ++r) DarkenCells(console, r, left + width + 1, 2);
 }
 
 void SaveRegion(const Console& console, ScreenSaveBuffer& buffer, int left, int top, int right,
                 int bottom) {
   for (int r = top; r <= bottom; ++r) {
     for (int c = left; c <= right; ++c) {
-      if (!OnScreen(r, c)) continue;
+      if (!Console::OnScreen(r, c)) continue;  // the save buffer holds screen cells only
       const Cell& cell = console.CellAt(r, c);
       buffer.At(c, r) = SavedCell{cell.character, static_cast<int16_t>(cell.attribute / 16),
                                   static_cast<int16_t>(cell.attribute % 16)};
@@ -78,7 +67,7 @@ void RestoreRegion(Console& console, const ScreenSaveBuffer& buffer, int left, i
                    int bottom) {
   for (int r = top; r <= bottom; ++r) {
     for (int c = left; c <= right; ++c) {
-      if (!OnScreen(r, c)) continue;
+      if (!Console::OnScreen(r, c)) continue;  // the save buffer holds screen cells only
       const SavedCell& saved = buffer.At(c, r);
       console.SetColors(saved.foreground, saved.background);
       console.WriteAt(r, c, std::string(1, static_cast<char>(saved.character)));

@@ -27,6 +27,8 @@ class ScreenSaveBuffer {
   std::array<std::array<SavedCell, Console::kColumns + 1>, Console::kRows + 1> cells_;
 };
 
+// Writes cells' own characters back in the current colours: how a shadow darkens.
+void DarkenCells(Console& console, int row, int column, int count);
 void DrawFrame(Console& console, int left, int top, int right, int bottom);
 // Frame at columns left..left+width and rows top..top+height, blank interior and title in
 // the caller's colours, shadow below and to the right. Leaves colours 8 on 0.
