@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "compile/level_index.h"
-#include "compile/pwad_compiler.h"
-#include "compile/source_wad.h"
+#include "wad/pwad_writer.h"
+#include "wad/source_wad.h"
+#include "wad/wad_summary.h"
 
 namespace {
 
@@ -86,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   BuildObserver quiet;
   std::vector<WadDirectoryEntry> directory;
   unlink(output.c_str());
-  const BuildOutcome outcome = CompilePwad(output, requests, quiet, directory);
+  const BuildOutcome outcome = WritePwad(output, requests, quiet, directory);
   if (outcome.Ok()) {
     CheckOutput(ReadAll(output), directory);
   } else if (access(output.c_str(), F_OK) == 0) {

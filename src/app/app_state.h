@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "app/level_slots.h"
-#include "compile/wad_format.h"
 #include "files/file_table.h"
 #include "screen/text_window.h"
+#include "wad/wad_format.h"
 
 namespace cairnmill {
 

@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "cli/command_line.h"
-#include "compile/level_index.h"
-#include "compile/pwad_compiler.h"
-#include "compile/source_wad.h"
-#include "compile/wad_names.h"
 #include "platform/dos_names.h"
 #include "platform/process_info.h"
 #include "platform/wad_files.h"
+#include "wad/pwad_writer.h"
+#include "wad/source_wad.h"
+#include "wad/wad_names.h"
+#include "wad/wad_summary.h"
 
 namespace cairnmill::cli {
 namespace {
@@ -145,7 +145,7 @@ int Build(const CommandLine& line) {
     // signal ends the process.
     const DeferredInterrupts interrupts;
     ConsoleReport report(shownNames, requests, StandardErrorIsTerminal(), interrupts);
-    return CompilePwad(output, lookup, report, directory);
+    return WritePwad(output, lookup, report, directory);
   }();
   if (outcome.Ok()) return kSuccess;
   const auto shown = shownNames.find(outcome.file);

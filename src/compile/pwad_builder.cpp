@@ -2,13 +2,13 @@
 
 #include <string>
 
-#include "compile/pwad_compiler.h"
-#include "compile/wad_names.h"
 #include "platform/console.h"
 #include "platform/dos_names.h"
 #include "platform/keyboard.h"
 #include "screen/screen_number.h"
 #include "screen/text_window.h"
+#include "wad/pwad_writer.h"
+#include "wad/wad_names.h"
 
 namespace cairnmill {
 
@@ -98,7 +98,7 @@ void BuildPwad(AppState& state, Platform& platform) {
                         slot.sourceMission};
   };
   ProgressWindow progress(platform);
-  const BuildOutcome outcome = CompilePwad(outputPath, requests, progress, state.outputDirectory);
+  const BuildOutcome outcome = WritePwad(outputPath, requests, progress, state.outputDirectory);
   if (!outcome.Ok()) ShowError(platform, outcome.error);
 }
 

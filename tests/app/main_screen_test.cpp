@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/headless.h"
+#include "support/headless.h"
 
 namespace cairnmill {
 namespace {

@@ -4,8 +4,8 @@
 
 #include "cli/run_program.h"
 #include "compile/pwad_builder.h"
-#include "compile/wad_fixture.h"
-#include "platform/headless.h"
+#include "support/headless.h"
+#include "support/wad_fixture.h"
 
 namespace cairnmill {
 namespace {

@@ -6,7 +6,7 @@
 #include <future>
 
 #include "cli/run_program.h"
-#include "compile/wad_fixture.h"
+#include "support/wad_fixture.h"
 
 namespace cairnmill {
 namespace {

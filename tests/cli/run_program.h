@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "compile/wad_fixture.h"
+#include "support/wad_fixture.h"
 
 namespace cairnmill::testing {
 

@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/headless.h"
+#include "support/headless.h"
 
 namespace cairnmill {
 namespace {

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "compile/wad_fixture.h"
-#include "platform/headless.h"
+#include "support/headless.h"
+#include "support/wad_fixture.h"
 
 namespace cairnmill {
 namespace {

@@ -12,7 +12,7 @@
 #include "app/main_screen.h"
 #include "e2e/tmux_session.h"
 #include "platform/cp437.h"
-#include "platform/headless.h"
+#include "support/headless.h"
 
 namespace cairnmill::e2e {
 namespace {

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "compile/wad_format.h"
 #include "e2e/tmux_session.h"
+#include "wad/wad_format.h"
 
 namespace cairnmill::e2e {
 namespace {

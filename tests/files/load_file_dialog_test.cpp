@@ -11,8 +11,8 @@
 #include <memory>
 #include <string>
 
-#include "files/temp_folder.h"
-#include "platform/headless.h"
+#include "support/headless.h"
+#include "support/temp_folder.h"
 
 namespace cairnmill {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "app/main_screen.h"
 #include "menus/screen_snapshot.h"
-#include "platform/headless.h"
+#include "support/headless.h"
 
 namespace cairnmill {
 namespace {

@@ -5,7 +5,7 @@
 
 #include "menus/future_page.h"
 #include "menus/help_pages.h"
-#include "platform/headless.h"
+#include "support/headless.h"
 
 namespace cairnmill {
 namespace {

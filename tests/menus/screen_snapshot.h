@@ -10,7 +10,7 @@
 
 #include "app/app_state.h"
 #include "app/main_screen.h"
-#include "platform/headless.h"
+#include "support/headless.h"
 
 namespace cairnmill {
 

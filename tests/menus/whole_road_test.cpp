@@ -9,8 +9,8 @@
 #include <string>
 
 #include "app/main_screen.h"
-#include "compile/wad_format.h"
-#include "platform/headless.h"
+#include "support/headless.h"
+#include "wad/wad_format.h"
 
 namespace cairnmill {
 namespace {

@@ -1,8 +1,8 @@
-#include "compile/level_index.h"
+#include "wad/wad_summary.h"
 
 #include <optional>
 
-#include "compile/source_wad.h"
+#include "wad/source_wad.h"
 
 namespace cairnmill {
 

@@ -1,4 +1,4 @@
-#include "compile/source_wad.h"
+#include "wad/source_wad.h"
 
 #include <algorithm>
 

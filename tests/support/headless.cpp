@@ -1,4 +1,4 @@
-#include "platform/headless.h"
+#include "support/headless.h"
 
 namespace cairnmill {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "compile/wad_format.h"
+#include "wad/wad_format.h"
 
 namespace cairnmill {
 
@@ -55,7 +55,7 @@ struct BuildOutcome {
 // Writes the PWAD at `outputPath` (a POSIX path) from the slots. On success the file is
 // complete and on disk; on any error nothing at `outputPath` has changed and no
 // temporary file is left. `directory` receives the output directory from index 1.
-BuildOutcome CompilePwad(const std::string& outputPath, const SlotRequests& requests,
-                         BuildObserver& observer, std::vector<WadDirectoryEntry>& directory);
+BuildOutcome WritePwad(const std::string& outputPath, const SlotRequests& requests,
+                       BuildObserver& observer, std::vector<WadDirectoryEntry>& directory);
 
 }  // namespace cairnmill

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "compile/wad_format.h"
 #include "platform/wad_files.h"
+#include "wad/wad_format.h"
 
 namespace cairnmill {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "compile/wad_format.h"
+#include "wad/wad_format.h"
 
 namespace cairnmill {
 

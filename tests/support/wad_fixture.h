@@ -16,8 +16,8 @@
 #include <string_view>
 #include <vector>
 
-#include "compile/pwad_compiler.h"
-#include "compile/wad_format.h"
+#include "wad/pwad_writer.h"
+#include "wad/wad_format.h"
 
 namespace cairnmill::testing {
 

@@ -1,4 +1,4 @@
-#include "compile/pwad_compiler.h"
+#include "wad/pwad_writer.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -6,7 +6,7 @@
 #include <map>
 #include <utility>
 
-#include "compile/wad_fixture.h"
+#include "support/wad_fixture.h"
 
 namespace cairnmill {
 namespace {
@@ -28,7 +28,7 @@ class CompilerTest : public ::testing::Test {
       if (found == slots.end()) return std::nullopt;
       return found->second;
     };
-    return CompilePwad(dir / output, requests, recorder, directory);
+    return WritePwad(dir / output, requests, recorder, directory);
   }
 
   std::string Output(const std::string& name = "OUT.WAD") { return ReadFile(dir / name); }
@@ -293,7 +293,7 @@ TEST_F(CompilerTest, NothingShowsInTheFolderWhileTheBuildRuns) {
     if (found == slots.end()) return std::nullopt;
     return found->second;
   };
-  ASSERT_TRUE(CompilePwad(dir / "OUT.WAD", requests, watcher, directory).Ok());
+  ASSERT_TRUE(WritePwad(dir / "OUT.WAD", requests, watcher, directory).Ok());
   ASSERT_FALSE(watcher.seen.empty());
   for (const auto& names : watcher.seen) {
     EXPECT_EQ(names, std::vector<std::string>{"SRC.WAD"});
@@ -320,7 +320,7 @@ TEST_F(CompilerTest, StopRequestEndsTheBuildWithNothingWritten) {
   };
   for (const int entries : {3, 1000}) {
     Stopper stopper(entries);
-    EXPECT_EQ(CompilePwad(dir / "OUT.WAD", requests, stopper, directory).error,
+    EXPECT_EQ(WritePwad(dir / "OUT.WAD", requests, stopper, directory).error,
               BuildError::kInterrupted);
     EXPECT_EQ(Output(), "earlier");
     EXPECT_EQ(dir.Names(), (std::vector<std::string>{"OUT.WAD", "SRC.WAD"}));

@@ -1,8 +1,8 @@
-#include "compile/wad_format.h"
+#include "wad/wad_format.h"
 
 #include <gtest/gtest.h>
 
-#include "compile/wad_fixture.h"
+#include "support/wad_fixture.h"
 
 namespace cairnmill {
 namespace {

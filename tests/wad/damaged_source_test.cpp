@@ -3,8 +3,8 @@
 #include <signal.h>
 #include <sys/resource.h>
 
-#include "compile/pwad_compiler.h"
-#include "compile/wad_fixture.h"
+#include "support/wad_fixture.h"
+#include "wad/pwad_writer.h"
 
 namespace cairnmill {
 namespace {
@@ -71,8 +71,8 @@ TEST(DamagedSource, EachGivesItsErrorAndLeavesTheEarlierOutput) {
     WriteFile(dir / "SRC.WAD", c.bytes);
     Recorder recorder;
     std::vector<WadDirectoryEntry> directory;
-    const BuildOutcome outcome = CompilePwad(
-        dir / "OUT.WAD", std::bind_front(E1M1From, dir / "SRC.WAD"), recorder, directory);
+    const BuildOutcome outcome =
+        WritePwad(dir / "OUT.WAD", std::bind_front(E1M1From, dir / "SRC.WAD"), recorder, directory);
     EXPECT_EQ(outcome.error, c.error) << outcome.reason;
     if (c.error == BuildError::kNone) continue;
     EXPECT_EQ(outcome.file, dir / "SRC.WAD");
@@ -101,7 +101,7 @@ TEST(DamagedSource, FullDiskGivesCantWriteAndLeavesNothing) {
   Recorder recorder;
   std::vector<WadDirectoryEntry> directory;
   const BuildOutcome outcome =
-      CompilePwad(dir / "OUT.WAD", std::bind_front(E1M1From, dir / "SRC.WAD"), recorder, directory);
+      WritePwad(dir / "OUT.WAD", std::bind_front(E1M1From, dir / "SRC.WAD"), recorder, directory);
   setrlimit(RLIMIT_FSIZE, &saved);
   sigaction(SIGXFSZ, &previous, nullptr);
   EXPECT_EQ(outcome.error, BuildError::kCantWrite);

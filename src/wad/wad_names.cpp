@@ -1,4 +1,4 @@
-#include "compile/wad_names.h"
+#include "wad/wad_names.h"
 
 namespace cairnmill {
 

@@ -1,10 +1,10 @@
-#include "compile/pwad_compiler.h"
+#include "wad/pwad_writer.h"
 
 #include <cstdint>
 #include <limits>
 
-#include "compile/source_wad.h"
 #include "platform/wad_files.h"
+#include "wad/source_wad.h"
 
 namespace cairnmill {
 
@@ -49,9 +49,9 @@ class SpanCopier {
   int64_t length_ = 0;
 };
 
-class Compilation {
+class PwadWriting {
  public:
-  Compilation(const std::string& outputPath, BuildObserver& observer,
+  PwadWriting(const std::string& outputPath, BuildObserver& observer,
               std::vector<WadDirectoryEntry>& directory)
       : outputPath_(outputPath), observer_(observer), directory_(directory) {}
 
@@ -186,10 +186,10 @@ class Compilation {
 
 }  // namespace
 
-BuildOutcome CompilePwad(const std::string& outputPath, const SlotRequests& requests,
-                         BuildObserver& observer, std::vector<WadDirectoryEntry>& directory) {
+BuildOutcome WritePwad(const std::string& outputPath, const SlotRequests& requests,
+                       BuildObserver& observer, std::vector<WadDirectoryEntry>& directory) {
   try {
-    Compilation(outputPath, observer, directory).Run(requests);
+    PwadWriting(outputPath, observer, directory).Run(requests);
     return BuildOutcome{};
   } catch (const Failure& failure) {
     return failure.outcome;

@@ -1,4 +1,4 @@
-#include "compile/wad_format.h"
+#include "wad/wad_format.h"
 
 #include <algorithm>
 
