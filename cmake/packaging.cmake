@@ -16,7 +16,8 @@ install(FILES ${zipped_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 install(FILES ${CMAKE_SOURCE_DIR}/completion/cairnmill-build
   DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
-install(FILES ${CMAKE_SOURCE_DIR}/LICENSE
+# Debian's form of the licence notice; the full text is the system's common-licenses copy.
+install(FILES ${CMAKE_SOURCE_DIR}/cmake/debian-copyright
   DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME copyright)
 
 set(CPACK_GENERATOR DEB)

@@ -25,7 +25,7 @@ level() { printf '%s THINGS LINEDEFS SIDEDEFS VERTEXES SECTORS ' "$1"; }
 # shellcheck disable=SC2046
 write_wad "$work/small.wad" $(level E2M4) $(level E3M7)
 mkdir "$work/maps"
-touch "$work/maps/one.wad" "$work/maps/two.wad"
+touch "$work/maps/one.wad" "$work/maps/two.wad" "$work/pack.txt"
 
 # shellcheck source=/dev/null
 . "$source_dir/completion/cairnmill-build"
@@ -67,6 +67,7 @@ expect_replies "file names after a slot, whole" "MAP01=maps/one.wad MAP01=maps/t
 expect_replies "a folder after -o" "maps/" "$program" -o ma
 expect_replies "the file after --list" "small.wad" "$program" --list sm
 expect_replies "a slot after a whole slot argument" "E1M9=" "$program" "E1M1=$wad:E2M4" E1M9
+expect_replies "a slot file after @" "@pack.txt" "$program" @pa
 expect_replies "no levels in a missing file" "" "$program" E1M1 = nothing.wad :
 
 # Every slot and every option when nothing is typed yet.

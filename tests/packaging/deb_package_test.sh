@@ -44,6 +44,13 @@ check_installed() {
   "$root/usr/bin/cairnmill-build" --version | grep -q '^cairnmill-build ' ||
     fail "cairnmill-build --version"
   "$root/usr/bin/cairnmill-build" --help | grep -q -- '--list' || fail "cairnmill-build --help"
+  # The installed completion asks the installed program for its options.
+  local replies
+  replies=$(bash -c '. "$1"; COMP_WORDS=("$2" --li); COMP_CWORD=1; _cairnmill_build
+    printf "%s\n" "${COMPREPLY[@]}"' - "$root/usr/share/bash-completion/completions/cairnmill-build" \
+    "$root/usr/bin/cairnmill-build")
+  [[ $replies == --list ]] || fail "the installed completion offers \"$replies\" for --li"
+  grep -q '^License: GPL-2+' "$root/usr/share/doc/cairnmill/copyright" || fail "copyright"
   command -v man >/dev/null || return 0
   local page
   for page in cairnmill cairnmill-build; do
@@ -54,8 +61,6 @@ check_installed() {
 }
 dpkg-deb -x "$deb" "$work/root"
 check_installed "$work/root"
-bash -n "$work/root/usr/share/bash-completion/completions/cairnmill-build" ||
-  fail "the completion does not parse"
 
 if [[ ${CAIRNMILL_DPKG_INSTALL:-} == 1 || ${CI:-} == true ]] && [[ $(id -u) -eq 0 ]] &&
   command -v dpkg >/dev/null && command -v apt-get >/dev/null; then
