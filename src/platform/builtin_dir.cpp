@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/dos_names.h"
+#include "platform/text.h"
 
 namespace cairnmill {
 
@@ -20,12 +21,6 @@ std::string TemporaryDirectory() {
   const char* fromEnvironment = std::getenv("TMPDIR");
   if (fromEnvironment != nullptr && *fromEnvironment != '\0') return fromEnvironment;
   return "/tmp";
-}
-
-std::string PaddedRight(std::string_view text, size_t width) {
-  std::string padded(text);
-  if (padded.size() < width) padded.resize(width, ' ');
-  return padded;
 }
 
 // mm-dd-yy, then two blanks, then the time on the 12-hour clock with "a" or "p": the
@@ -52,8 +47,8 @@ std::string SizeColumns(const DosEntry& entry) {
 }
 
 std::string EntryLine(const DosEntry& entry) {
-  return PaddedRight(entry.name, 8) + " " + PaddedRight(entry.extension, 3) + SizeColumns(entry) +
-         " " + DateAndTime(entry.modified) + "\r\n";
+  return PaddedTo(entry.name, 8) + " " + PaddedTo(entry.extension, 3) + SizeColumns(entry) + " " +
+         DateAndTime(entry.modified) + "\r\n";
 }
 
 // The heading names the folder, but only with characters that cannot make the lister take

@@ -12,24 +12,16 @@
 #include <tuple>
 
 #include "platform/process_info.h"
+#include "platform/text.h"
 
 namespace cairnmill {
 
 namespace {
 
-char Upper(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-std::string UpperCase(std::string_view text) {
-  std::string upper(text);
-  for (char& c : upper) c = Upper(c);
-  return upper;
-}
-
 bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                            [](char x, char y) { return Upper(x) == Upper(y); });
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return UpperCased(x) == UpperCased(y);
+         });
 }
 
 // The characters DOS allows in a name besides letters and digits. Leaving out ",", '"'
@@ -48,7 +40,7 @@ std::string AliasPart(std::string_view text) {
   std::string part;
   for (const char c : text) {
     if (c == ' ' || c == '.') continue;
-    part += DosAllows(c) ? Upper(c) : '_';
+    part += DosAllows(c) ? UpperCased(c) : '_';
   }
   return part;
 }
@@ -174,7 +166,7 @@ std::vector<std::string> DosShortNames(const std::vector<std::string>& sortedLon
   // Names that fit claim their own form first, so no alias can take it from them.
   for (size_t i = 0; i < sortedLongNames.size(); ++i) {
     if (!FitsDos83(sortedLongNames[i])) continue;
-    const std::string upper = UpperCase(sortedLongNames[i]);
+    const std::string upper = UpperCased(sortedLongNames[i]);
     if (taken.insert(upper).second) shortNames[i] = upper;
   }
   std::map<std::string, int> nextNumber;
@@ -222,14 +214,14 @@ bool MatchesDosPattern(std::string_view pattern, std::string_view name,
                        std::string_view extension) {
   std::string cleaned;
   for (const char c : pattern) {
-    if (c != ' ') cleaned += Upper(c);
+    if (c != ' ') cleaned += UpperCased(c);
   }
   if (cleaned.empty()) return true;
   const size_t dot = cleaned.find('.');
   const std::string namePattern = cleaned.substr(0, dot);
   const std::string extensionPattern = dot == std::string::npos ? "*" : cleaned.substr(dot + 1);
-  return GlobMatches(namePattern, UpperCase(name)) &&
-         GlobMatches(extensionPattern, UpperCase(extension));
+  return GlobMatches(namePattern, UpperCased(name)) &&
+         GlobMatches(extensionPattern, UpperCased(extension));
 }
 
 std::string NormalisePath(std::string_view absolutePath) {

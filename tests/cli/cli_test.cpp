@@ -73,14 +73,14 @@ TEST(CairnmillBuild, WritesWhatTheInteractiveBuildWrites) {
   WriteFile(dir / "Mine.WAD",
             WadBytes(Concat({Level("E2M5", "c", {"THINGS"}), Level("E2M6", "d")})));
 
-  AppState state;
-  state.currentDirectory = dir.path();
+  LevelSlotTable slots;
+  std::string outputWadName = "inter";
+  std::vector<WadDirectoryEntry> outputDirectory;
   HeadlessPlatform headless;
-  state.levelSlots.At(3, 1) = LevelSlot{"doom", 1, 2, {}};
-  state.levelSlots.At(1, 1) = LevelSlot{"  MINE.WAD", 2, 5, {}};
-  state.levelSlots.At(1, 5) = LevelSlot{"doom", 1, 1, {}};
-  state.outputWadName = "inter";
-  BuildPwad(state, headless.platform);
+  slots.At(3, 1) = LevelSlot{"doom", 1, 2, {}};
+  slots.At(1, 1) = LevelSlot{"  MINE.WAD", 2, 5, {}};
+  slots.At(1, 5) = LevelSlot{"doom", 1, 1, {}};
+  BuildPwad({slots, outputWadName, outputDirectory, dir.path()}, headless.platform);
   ASSERT_EQ(headless.bell.beeps, 0) << headless.TextAt(14, 12, 30);
 
   const ProgramResult result =

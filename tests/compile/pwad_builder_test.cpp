@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "screen/palette.h"
 #include "support/headless.h"
 #include "support/wad_fixture.h"
 
@@ -12,8 +13,18 @@ namespace {
 
 using namespace testing;
 
-constexpr uint8_t kWhiteOnBlue = 0x1F;
-constexpr uint8_t kWhiteOnGrey = 0x7F;
+constexpr uint8_t kWhiteOnBlue = palette::kSettings.Attribute();
+constexpr uint8_t kWhiteOnGrey = palette::kDialog.Attribute();
+
+// The tables a build reads and writes, as the tool keeps them.
+struct BuildState {
+  LevelSlotTable levelSlots;
+  std::string outputWadName;
+  std::vector<WadDirectoryEntry> outputDirectory;
+  std::string currentDirectory;
+
+  PwadTables Tables() { return {levelSlots, outputWadName, outputDirectory, currentDirectory}; }
+};
 
 class BuildPwadTest : public ::testing::Test {
  protected:
@@ -27,7 +38,7 @@ class BuildPwadTest : public ::testing::Test {
   }
 
   TempDir dir;
-  AppState state;
+  BuildState state;
   HeadlessPlatform headless;
 };
 
@@ -35,7 +46,7 @@ TEST_F(BuildPwadTest, ProgressWindowShowsItsTextsInTheirColours) {
   WriteFile(dir / "SRC.WAD", WadBytes(Concat({Level("E1M1", "a"), {{"MAP01", "x"}}})));
   Fill(1, 4, "SRC.WAD", 1, 1);
   state.outputWadName = "OUT.WAD";
-  BuildPwad(state, headless.platform);
+  BuildPwad(state.Tables(), headless.platform);
 
   const Console& console = headless.console;
   EXPECT_EQ(console.CharAt(11, 10), 0xC9);  // frame, 15 on 7
@@ -72,7 +83,7 @@ TEST_F(BuildPwadTest, EachSlotGetsItsProgressLineAndEachEntryItsName) {
   recording.lines = &lines;
   Platform platform{headless.console, headless.keyboard, headless.clock,
                     headless.bell,    recording,         headless.process};
-  BuildPwad(state, platform);
+  BuildPwad(state.Tables(), platform);
   ASSERT_GE(lines.size(), 5u);
   EXPECT_EQ(lines[0].substr(0, 25), "Episode 1  Mission 1     ");
   EXPECT_EQ(lines[3].substr(0, 25), "Episode 1  Mission 4     ");
@@ -93,7 +104,7 @@ TEST_F(BuildPwadTest, NamesAreTidiedAndStoredBack) {
   Fill(1, 3, "pack.pwd    ", 1, 1);  // trailing blanks, as the Load file dialog pads names
   Fill(2, 1, "  doom  ", 1, 1);      // ".WAD" goes after the blanks; they are not in the file name
   state.outputWadName = "  levels";
-  BuildPwad(state, headless.platform);
+  BuildPwad(state.Tables(), headless.platform);
   EXPECT_EQ(state.outputWadName, "levels.WAD");
   EXPECT_EQ(state.levelSlots.At(1, 1).fileName, "doom.WAD");
   EXPECT_EQ(state.levelSlots.At(1, 2).fileName, "a.b.c");
@@ -111,7 +122,7 @@ TEST_F(BuildPwadTest, EmptyOutputNameBeepsAndDoesNothingElse) {
     Fill(1, 1, "  SRC", 1, 1);
     state.outputWadName = name;
     const uint64_t before = headless.console.Version();
-    BuildPwad(state, headless.platform);
+    BuildPwad(state.Tables(), headless.platform);
     EXPECT_EQ(state.outputWadName, "");
     EXPECT_EQ(state.levelSlots.At(1, 1).fileName, "  SRC");
     EXPECT_EQ(headless.console.Version(), before);
@@ -138,7 +149,7 @@ TEST_F(BuildPwadTest, ErrorsAreShownAndTheKeyIsLeftForTheMainLoop) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     TempDir where;
-    AppState state;
+    BuildState state;
     state.currentDirectory = where.path();
     HeadlessPlatform headless;
     if (c.sourceExists) WriteFile(where / "SRC.WAD", c.source);
@@ -147,7 +158,7 @@ TEST_F(BuildPwadTest, ErrorsAreShownAndTheKeyIsLeftForTheMainLoop) {
     state.levelSlots.At(3, 9) = LevelSlot{"  LATER", 1, 1, {}};
     state.outputWadName = c.output;
     headless.keyboard.Type("F");
-    BuildPwad(state, headless.platform);
+    BuildPwad(state.Tables(), headless.platform);
 
     EXPECT_EQ(headless.TextAt(14, 12, std::string_view(c.message).size()), c.message);
     EXPECT_EQ(headless.console.AttrAt(14, 12), kWhiteOnBlue);
@@ -170,7 +181,7 @@ TEST_F(BuildPwadTest, SlotFileIsOpenedInTheDirectoryItWasFilledFrom) {
   WriteFile(dir / "maps/SRC.WAD", WadBytes(Level("E1M1", "a")));
   state.levelSlots.At(1, 1) = LevelSlot{"SRC.WAD", 1, 1, dir / "maps"};
   state.outputWadName = "OUT";
-  BuildPwad(state, headless.platform);
+  BuildPwad(state.Tables(), headless.platform);
   EXPECT_EQ(headless.bell.beeps, 0);
   EXPECT_EQ(ReadFile(dir / "OUT.WAD"), ExpectedPwad(Copied("E1M1", Level("E1M1", "a"))));
 }

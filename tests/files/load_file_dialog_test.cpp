@@ -35,9 +35,18 @@ constexpr uint8_t kShadow = 0x08;
 
 const std::string kBlankName(12, ' ');
 
+// The tables the dialog reads and writes, as the tool keeps them.
+struct DialogState {
+  FileTable fileTable;
+  ScreenSaveBuffer screenSave;
+  std::string currentDirectory;
+
+  DialogTables Tables() { return {fileTable, screenSave, currentDirectory}; }
+};
+
 class LoadFileDialogTest : public ::testing::Test {
  public:
-  LoadFileDialogTest() : state_(std::make_unique<AppState>()), state(*state_) {
+  LoadFileDialogTest() : state_(std::make_unique<DialogState>()), state(*state_) {
     SetLocalTime(folder.File("doom.wad", std::string(1234, 'd')), 1994, 5, 1, 10, 0);
     SetLocalTime(folder.File("a.wad"), 2026, 12, 23, 21, 5);
     folder.File("e1.wad");
@@ -62,7 +71,7 @@ class LoadFileDialogTest : public ::testing::Test {
     before = p.console;
   }
 
-  std::string Run() { return LoadFileDialog(state, p.platform); }
+  std::string Run() { return LoadFileDialog(state.Tables(), p.platform); }
 
   // Runs the check when the dialog next waits for a key; a check that never ran fails.
   void Check(std::function<void()> body) {
@@ -110,8 +119,8 @@ class LoadFileDialogTest : public ::testing::Test {
   std::string InfoLine() const { return p.TextAt(19, 12, 41); }
 
   TempFolder folder;
-  std::unique_ptr<AppState> state_;
-  AppState& state;
+  std::unique_ptr<DialogState> state_;
+  DialogState& state;
   HeadlessPlatform p;
   Console before;
   int checks = 0, expectedChecks = 0;

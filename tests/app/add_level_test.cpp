@@ -7,7 +7,7 @@
 #include <string>
 
 #include "app/main_screen.h"
-#include "menus/screen_snapshot.h"
+#include "app/screen_snapshot.h"
 #include "support/headless.h"
 
 namespace cairnmill {
