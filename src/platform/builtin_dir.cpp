@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/dos_names.h"
+#include "platform/full_io.h"
 #include "platform/text.h"
 
 namespace cairnmill {
@@ -97,15 +98,8 @@ ListingFile::~ListingFile() {
 
 bool ListingFile::Replace(std::string_view contents) {
   if (descriptor_ < 0 || ftruncate(descriptor_, 0) != 0) return false;
-  size_t written = 0;
-  while (written < contents.size()) {
-    const ssize_t n = pwrite(descriptor_, contents.data() + written, contents.size() - written,
-                             static_cast<off_t>(written));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    written += static_cast<size_t>(n);
-  }
-  return true;
+  const auto* bytes = reinterpret_cast<const uint8_t*>(contents.data());
+  return WriteFullAt(descriptor_, {bytes, contents.size()}, 0);
 }
 
 std::string DirListing(const std::string& directory, std::string_view spec) {

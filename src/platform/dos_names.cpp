@@ -11,6 +11,7 @@
 #include <set>
 #include <tuple>
 
+#include "platform/paths.h"
 #include "platform/process_info.h"
 #include "platform/text.h"
 
@@ -65,11 +66,6 @@ std::string AliasName(const AliasStem& stem, int number) {
   std::string alias = stem.base.substr(0, room) + suffix;
   if (!stem.extension.empty()) alias += "." + stem.extension;
   return alias;
-}
-
-std::string JoinPath(const std::string& directory, std::string_view part) {
-  if (directory.empty() || directory.back() == '/') return directory + std::string(part);
-  return directory + "/" + std::string(part);
 }
 
 // What a path part means once the blanks DOS does not keep are gone: those at either
@@ -224,25 +220,6 @@ bool MatchesDosPattern(std::string_view pattern, std::string_view name,
          GlobMatches(extensionPattern, UpperCased(extension));
 }
 
-std::string NormalisePath(std::string_view absolutePath) {
-  std::vector<std::string_view> parts;
-  size_t start = 0;
-  while (start <= absolutePath.size()) {
-    size_t end = absolutePath.find('/', start);
-    if (end == std::string_view::npos) end = absolutePath.size();
-    const std::string_view part = absolutePath.substr(start, end - start);
-    if (part == "..") {
-      if (!parts.empty()) parts.pop_back();
-    } else if (!part.empty() && part != ".") {
-      parts.push_back(part);
-    }
-    start = end + 1;
-  }
-  std::string path;
-  for (const std::string_view part : parts) path += "/" + std::string(part);
-  return path.empty() ? "/" : path;
-}
-
 std::string ResolveDosPath(const std::string& directory, std::string_view name) {
   std::vector<std::string> parts;
   size_t start = 0;
@@ -264,15 +241,6 @@ std::string ResolveDosPath(const std::string& directory, std::string_view name) 
     path = JoinPath(path, ResolvePart(path, part));
   }
   return path;
-}
-
-bool IsDirectory(const std::string& path) {
-  struct stat info {};
-  return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-bool CanChangeDirectoryTo(const std::string& path) {
-  return IsDirectory(path) && faccessat(AT_FDCWD, path.c_str(), X_OK, AT_EACCESS) == 0;
 }
 
 }  // namespace cairnmill

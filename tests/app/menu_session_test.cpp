@@ -201,14 +201,7 @@ TEST(MenuSessionTest, EveryKeyOfTheKeyTableInEachMenu) {
     AppState state;
     p.clock.Set(kTime);
     const ScreenSnapshot resting = RestingScreen(state, kTime);
-    int checks = 0, expectedChecks = 0;
-    auto check = [&](std::function<void()> body) {
-      ++expectedChecks;
-      p.keyboard.Then([&checks, body] {
-        ++checks;
-        body();
-      });
-    };
+    auto check = [&](std::function<void()> body) { p.keyboard.Then(std::move(body)); };
     auto expectResting = [&](const ScreenSnapshot& screen) {
       check([&p, screen] { EXPECT_TRUE(SameScreen(screen, p.console)); });
     };
@@ -273,7 +266,6 @@ TEST(MenuSessionTest, EveryKeyOfTheKeyTableInEachMenu) {
     } else {
       EXPECT_THROW(RunTool(state, p.platform), ScriptEnded);
     }
-    EXPECT_EQ(checks, expectedChecks);
     EXPECT_TRUE(p.keyboard.Finished());
   }
 }

@@ -28,7 +28,7 @@ struct BuildState {
 
 class BuildPwadTest : public ::testing::Test {
  protected:
-  BuildPwadTest() { state.currentDirectory = dir.path(); }
+  BuildPwadTest() { state.currentDirectory = dir.Path(); }
 
   void Fill(int e, int m, std::string fileName, int sourceE, int sourceM) {
     LevelSlot& slot = state.levelSlots.At(e, m);
@@ -37,7 +37,7 @@ class BuildPwadTest : public ::testing::Test {
     slot.sourceMission = static_cast<int16_t>(sourceM);
   }
 
-  TempDir dir;
+  TempFolder dir;
   BuildState state;
   HeadlessPlatform headless;
 };
@@ -148,9 +148,9 @@ TEST_F(BuildPwadTest, ErrorsAreShownAndTheKeyIsLeftForTheMainLoop) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    TempDir where;
+    TempFolder where;
     BuildState state;
-    state.currentDirectory = where.path();
+    state.currentDirectory = where.Path();
     HeadlessPlatform headless;
     if (c.sourceExists) WriteFile(where / "SRC.WAD", c.source);
     WriteFile(where / "OUT.WAD", "earlier");

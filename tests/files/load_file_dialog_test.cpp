@@ -73,18 +73,10 @@ class LoadFileDialogTest : public ::testing::Test {
 
   std::string Run() { return LoadFileDialog(state.Tables(), p.platform); }
 
-  // Runs the check when the dialog next waits for a key; a check that never ran fails.
-  void Check(std::function<void()> body) {
-    ++expectedChecks;
-    p.keyboard.Then([this, body] {
-      ++checks;
-      body();
-    });
-  }
-  void TearDown() override {
-    EXPECT_EQ(checks, expectedChecks);
-    EXPECT_TRUE(p.keyboard.Finished());
-  }
+  // Runs the check when the dialog next waits for a key; a check that never ran leaves
+  // the script unfinished.
+  void Check(std::function<void()> body) { p.keyboard.Then(std::move(body)); }
+  void TearDown() override { EXPECT_TRUE(p.keyboard.Finished()); }
 
   ScriptedKeyboard& Keys() { return p.keyboard; }
   ScriptedKeyboard& Tab() { return Keys().Press(ascii::kTab); }
@@ -123,7 +115,6 @@ class LoadFileDialogTest : public ::testing::Test {
   DialogState& state;
   HeadlessPlatform p;
   Console before;
-  int checks = 0, expectedChecks = 0;
 };
 
 // The entries "*.wad" lists in the fixture folder, in table order.
