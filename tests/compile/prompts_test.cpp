@@ -7,6 +7,7 @@
 
 #include "screen/palette.h"
 #include "support/headless.h"
+#include "support/table_cases.h"
 
 namespace cairnmill {
 namespace {
@@ -119,8 +120,7 @@ const LevelKeysCase kLevelKeys[] = {
 };
 
 TEST(AskLevelTest, KeysOfBothSteps) {
-  for (const LevelKeysCase& c : kLevelKeys) {
-    SCOPED_TRACE(c.what);
+  testing::ForEachCase(kLevelKeys, [&](const LevelKeysCase& c) {
     HeadlessPlatform p;
     c.keys(p);
     const LevelAnswer answer = AskTargetSlot(p.platform);
@@ -129,7 +129,7 @@ TEST(AskLevelTest, KeysOfBothSteps) {
     EXPECT_EQ(p.TextAt(7, 22, 3), " " + std::to_string(c.episode) + " ");
     EXPECT_EQ(p.TextAt(9, 22, 3), " " + std::to_string(c.mission) + " ");
     EXPECT_TRUE(p.keyboard.Finished());
-  }
+  });
 }
 
 TEST(AskLevelTest, TheSecondPromptDrawsOverTheFirstWithEmptyFields) {
@@ -157,14 +157,13 @@ const NameCase kNames[] = {
 };
 
 TEST(AskOutputNameTest, EntriesAgainstTheStoredName) {
-  for (const NameCase& c : kNames) {
-    SCOPED_TRACE(c.what);
+  testing::ForEachCase(kNames, [&](const NameCase& c) {
     HeadlessPlatform p;
     std::string outputWadName = c.before;
     p.keyboard.Type(c.typed).Press(ascii::kEnter);
     AskOutputName(p.platform, outputWadName);
     EXPECT_EQ(outputWadName, c.after);
-  }
+  });
 }
 
 TEST(AskOutputNameTest, DrawsTheWindowEchoesTheEntryInTheFieldColoursAndHidesTheCursor) {

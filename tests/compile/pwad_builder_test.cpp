@@ -6,6 +6,7 @@
 
 #include "screen/palette.h"
 #include "support/headless.h"
+#include "support/table_cases.h"
 #include "support/wad_fixture.h"
 
 namespace cairnmill {
@@ -146,8 +147,7 @@ TEST_F(BuildPwadTest, ErrorsAreShownAndTheKeyIsLeftForTheMainLoop) {
       {"output is an IWAD", WadBytes(Level("E1M1", "a"), "IWAD"), true, "SRC.WAD",
        "Error: Can't write pWad!"},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
+  testing::ForEachCase(cases, [&](const auto& c) {
     TempFolder where;
     BuildState state;
     state.currentDirectory = where.Path();
@@ -173,7 +173,7 @@ TEST_F(BuildPwadTest, ErrorsAreShownAndTheKeyIsLeftForTheMainLoop) {
     std::vector<std::string> expected{"OUT.WAD"};
     if (c.sourceExists) expected.push_back("SRC.WAD");
     EXPECT_EQ(where.Names(), expected);  // a missing source is not created
-  }
+  });
 }
 
 TEST_F(BuildPwadTest, SlotFileIsOpenedInTheDirectoryItWasFilledFrom) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "support/headless.h"
+#include "support/table_cases.h"
 
 namespace cairnmill {
 namespace {
@@ -70,15 +71,14 @@ const EditCase kCases[] = {
 };
 
 TEST(ReadEditedLineTest, KeysAgainstTheEnteredText) {
-  for (const EditCase& c : kCases) {
-    SCOPED_TRACE(c.what);
+  testing::ForEachCase(kCases, [&](const EditCase& c) {
     HeadlessPlatform p;
     c.keys(p.keyboard);
     p.keyboard.Press(ascii::kEnter);
     p.console.MoveCursor(7, 13);
     EXPECT_EQ(ReadEditedLine(p.console, p.keyboard, kLongest), c.expected);
     EXPECT_TRUE(p.keyboard.Finished());
-  }
+  });
 }
 
 TEST(ReadEditedLineTest, EchoesAtTheCursorInTheCurrentColoursAndBlanksWhatWasRemoved) {
