@@ -194,6 +194,60 @@ const std::vector<KeyCase> kKeyCases = {
 const char* const kHelpFirstLines[] = {
     "", " File| Set pWad", " File| Save pWad", " File| Exit", " Pwad| Add a pWad", " Pwad| Future"};
 
+// Scripts the checks and keys that follow a case's keys, by what the keys lead to.
+void ScriptTheOutcome(const KeyCase& k, HeadlessPlatform& p, const ScreenSnapshot& resting) {
+  auto check = [&p](std::function<void()> body) { p.keyboard.Then(std::move(body)); };
+  auto expectResting = [&](const ScreenSnapshot& screen) {
+    check([&p, screen] { EXPECT_TRUE(SameScreen(screen, p.console)); });
+  };
+  switch (k.outcome) {
+    case Outcome::kOpen:
+      check([&] {
+        EXPECT_TRUE(SameScreen(OpenMenuScreen(resting, k.openMenu, k.openItem), p.console));
+      });
+      p.keyboard.Press(kEsc);
+      expectResting(resting);
+      break;
+    case Outcome::kClosed:
+      expectResting(resting);
+      break;
+    case Outcome::kHelp:
+      check([&] {
+        EXPECT_EQ(p.TextAt(5, 38, 4), "Help");
+        EXPECT_EQ(p.TextAt(6, 22, 20).substr(0, std::string(kHelpFirstLines[k.topic]).size()),
+                  kHelpFirstLines[k.topic]);
+      });
+      p.keyboard.Press(kEnter);
+      expectResting(resting);
+      break;
+    case Outcome::kNamePrompt: {
+      check([&] { EXPECT_EQ(p.TextAt(5, 16, 17), "Compiled Wad Name"); });
+      p.keyboard.Type(" out.wad \r");
+      AppState named;
+      named.outputWadName = "out.wad";
+      expectResting(RestingScreen(named, kTime));
+      break;
+    }
+    case Outcome::kBuild:
+      // No output name is set: the build only beeps.
+      check([&] { EXPECT_EQ(p.bell.beeps, 1); });
+      expectResting(resting);
+      break;
+    case Outcome::kFuture:
+      check([&] { EXPECT_EQ(p.TextAt(5, 20, 21), "What the future holds"); });
+      p.keyboard.Press(kEnter);
+      expectResting(resting);
+      break;
+    case Outcome::kDialog:
+      check([&] { EXPECT_EQ(p.TextAt(2, 28, 11), " Load file "); });
+      p.keyboard.Press(kEsc);
+      expectResting(resting);
+      break;
+    case Outcome::kExit:
+      break;
+  }
+}
+
 TEST(MenuSessionTest, EveryKeyOfTheKeyTableInEachMenu) {
   for (const KeyCase& k : kKeyCases) {
     SCOPED_TRACE(testing::Message() << (k.menu == 1 ? "File: " : "Pwad: ") << k.what);
@@ -201,59 +255,9 @@ TEST(MenuSessionTest, EveryKeyOfTheKeyTableInEachMenu) {
     AppState state;
     p.clock.Set(kTime);
     const ScreenSnapshot resting = RestingScreen(state, kTime);
-    auto check = [&](std::function<void()> body) { p.keyboard.Then(std::move(body)); };
-    auto expectResting = [&](const ScreenSnapshot& screen) {
-      check([&p, screen] { EXPECT_TRUE(SameScreen(screen, p.console)); });
-    };
-
     p.keyboard.PressAlt(k.menu == 1 ? 'F' : 'P');
     for (const Key key : k.keys) p.keyboard.Press(key);
-    switch (k.outcome) {
-      case Outcome::kOpen:
-        check([&] {
-          EXPECT_TRUE(SameScreen(OpenMenuScreen(resting, k.openMenu, k.openItem), p.console));
-        });
-        p.keyboard.Press(kEsc);
-        expectResting(resting);
-        break;
-      case Outcome::kClosed:
-        expectResting(resting);
-        break;
-      case Outcome::kHelp:
-        check([&] {
-          EXPECT_EQ(p.TextAt(5, 38, 4), "Help");
-          EXPECT_EQ(p.TextAt(6, 22, 20).substr(0, std::string(kHelpFirstLines[k.topic]).size()),
-                    kHelpFirstLines[k.topic]);
-        });
-        p.keyboard.Press(kEnter);
-        expectResting(resting);
-        break;
-      case Outcome::kNamePrompt: {
-        check([&] { EXPECT_EQ(p.TextAt(5, 16, 17), "Compiled Wad Name"); });
-        p.keyboard.Type(" out.wad \r");
-        AppState named;
-        named.outputWadName = "out.wad";
-        expectResting(RestingScreen(named, kTime));
-        break;
-      }
-      case Outcome::kBuild:
-        // No output name is set: the build only beeps.
-        check([&] { EXPECT_EQ(p.bell.beeps, 1); });
-        expectResting(resting);
-        break;
-      case Outcome::kFuture:
-        check([&] { EXPECT_EQ(p.TextAt(5, 20, 21), "What the future holds"); });
-        p.keyboard.Press(kEnter);
-        expectResting(resting);
-        break;
-      case Outcome::kDialog:
-        check([&] { EXPECT_EQ(p.TextAt(2, 28, 11), " Load file "); });
-        p.keyboard.Press(kEsc);
-        expectResting(resting);
-        break;
-      case Outcome::kExit:
-        break;
-    }
+    ScriptTheOutcome(k, p, resting);
     if (k.outcome == Outcome::kExit) {
       try {
         RunTool(state, p.platform);
