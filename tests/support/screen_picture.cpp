@@ -5,23 +5,11 @@
 #include <sstream>
 
 #include "platform/cp437.h"
+#include "support/utf8.h"
 
 namespace cairnmill::testing {
 
 namespace {
-
-void AppendUtf8(std::string& text, char32_t c) {
-  if (c < 0x80) {
-    text += static_cast<char>(c);
-  } else if (c < 0x800) {
-    text += static_cast<char>(0xC0 | (c >> 6));
-    text += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    text += static_cast<char>(0xE0 | (c >> 12));
-    text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    text += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
 
 std::string PicturePath(const std::string& picture) {
   return std::string(CAIRNMILL_SOURCE_DIR) + "/tests/" + picture;
