@@ -87,30 +87,16 @@ std::vector<Slot> Slots() {
   return slots;
 }
 
-// Every level written is the source's last copy of it, whole: the same lumps in the same
-// order, markers renamed, every byte the same, and nothing else in the output.
+// Every level written is the source's last copy of it, whole, and nothing else is there.
 void CheckLevels(const std::string& source, const std::string& output,
                  const std::vector<Slot>& slots, const std::vector<std::string>& missing) {
   const testing::ParsedWad in = testing::ParseWad(source);
-  const testing::ParsedWad out = testing::ParseWad(output);
-  size_t at = 0;
+  std::vector<testing::PackSlot> written;
   for (const Slot& slot : slots) {
     if (std::find(missing.begin(), missing.end(), slot.target.Text()) != missing.end()) continue;
-    const std::optional<testing::ParsedLevel> level = testing::LastLevel(in, slot.source.Text());
-    if (!level || !level->complete) std::abort();
-    for (size_t i = level->marker; i < level->end; ++i, ++at) {
-      if (at >= out.entries.size()) std::abort();
-      const testing::ParsedEntry& from = in.entries[i];
-      const testing::ParsedEntry& to = out.entries[at];
-      std::string name = from.name;
-      if (i == level->marker) name = testing::NameField(slot.target.Text());
-      if (level->glNodes && i == level->glMarker)
-        name = testing::NameField("GL_" + slot.target.Text());
-      if (to.name != name || to.size != from.size) std::abort();
-      if (testing::LumpBytes(output, to) != testing::LumpBytes(source, from)) std::abort();
-    }
+    written.push_back({slot.target.Text(), &source, &in, slot.source.Text()});
   }
-  if (at != out.entries.size()) std::abort();
+  if (!testing::PackDifference(output, written).empty()) std::abort();
 }
 
 }  // namespace

@@ -154,4 +154,41 @@ inline std::optional<ParsedLevel> LastLevel(const ParsedWad& wad, std::string_vi
   return last;
 }
 
+// One level a pack should hold: `level` of the source, under the name `target`.
+struct PackSlot {
+  std::string target;
+  const std::string* sourceBytes = nullptr;
+  const ParsedWad* source = nullptr;
+  std::string level;
+};
+
+// Nothing when `output` holds exactly these levels in this order, each the source's last
+// copy whole (its markers renamed, every other name and every byte the same); otherwise
+// what differs first.
+inline std::string PackDifference(const std::string& output, const std::vector<PackSlot>& slots) {
+  const ParsedWad out = ParseWad(output);
+  size_t at = 0;
+  for (const PackSlot& slot : slots) {
+    const std::optional<ParsedLevel> level = LastLevel(*slot.source, slot.level);
+    if (!level || !level->complete) return slot.level + " is not whole in its source";
+    for (size_t i = level->marker; i < level->end; ++i, ++at) {
+      const ParsedEntry& from = slot.source->entries[i];
+      std::string name = from.name;
+      if (i == level->marker) name = NameField(slot.target);
+      if (level->glNodes && i == level->glMarker) name = NameField("GL_" + slot.target);
+      const std::string where = slot.target + " entry " + std::to_string(i - level->marker);
+      if (at >= out.entries.size()) return where + ": the output ends early";
+      const ParsedEntry& to = out.entries[at];
+      if (to.name != name || to.size != from.size) return where + ": " + to.Name() + " for " + name;
+      if (LumpBytes(output, to) != LumpBytes(*slot.sourceBytes, from))
+        return where + ": bytes differ";
+    }
+  }
+  if (at != out.entries.size()) return "the output holds more entries than its levels";
+  if (static_cast<size_t>(out.directoryOffset) + 16 * out.entries.size() != output.size()) {
+    return "the directory does not end the file";
+  }
+  return "";
+}
+
 }  // namespace cairnmill::testing
