@@ -17,23 +17,6 @@ bool StartsWith(std::string_view text, std::string_view prefix) {
 
 }  // namespace
 
-std::optional<SlotArgument> ParseSlot(std::string_view text) {
-  const size_t equals = text.find('=');
-  if (equals == std::string_view::npos) return std::nullopt;
-  const std::optional<MapName> target = MapName::Parse(text.substr(0, equals));
-  if (!target) return std::nullopt;
-  std::string_view file = text.substr(equals + 1);
-  MapName source = *target;
-  // A file name may hold ":" itself; only a trailing ":LEVEL" names the source level.
-  if (const size_t colon = file.rfind(':'); colon != std::string_view::npos) {
-    if (const std::optional<MapName> level = MapName::Parse(file.substr(colon + 1))) {
-      source = *level;
-      file = file.substr(0, colon);
-    }
-  }
-  return SlotArgument{*target, std::string(file), source};
-}
-
 ParseResult ParseCommandLine(const std::vector<std::string>& arguments) {
   CommandLine line;
   std::optional<std::string> output;
@@ -51,6 +34,11 @@ ParseResult ParseCommandLine(const std::vector<std::string>& arguments) {
       }
       return argument.substr(option.size() + (StartsWith(argument, "--") ? 1 : 0));
     };
+    std::string automationError;
+    const AutomationTaken taken =
+        TakeAutomationOption(arguments, i, optionsEnded, line.automation, automationError);
+    if (taken == AutomationTaken::kError) return Usage(automationError);
+    if (taken == AutomationTaken::kYes) continue;
     if (!optionsEnded && argument == "--") {
       optionsEnded = true;
     } else if (!optionsEnded && (argument == "--help" || argument == "-h")) {
@@ -88,12 +76,20 @@ ParseResult ParseCommandLine(const std::vector<std::string>& arguments) {
     line.action = CommandLine::Action::kVersion;
   } else if (list) {
     if (output || !line.slots.empty()) return Usage("--list takes no -o and no slots");
+    if (auto wrong = AutomationError(line.automation, true, ""); !wrong.empty()) {
+      return Usage(wrong);
+    }
     line.action = CommandLine::Action::kList;
     line.listFile = *list;
   } else {
-    if (!output) return Usage("no output file: use -o OUT");
-    if (line.slots.empty()) return Usage("no slot given: nothing to build");
-    line.output = *output;
+    // A slot file may name the output and holds slots: those are checked once it is read.
+    const bool slotFiles = !line.automation.slotFiles.empty();
+    if (!output && !slotFiles) return Usage("no output file: use -o OUT");
+    if (line.slots.empty() && !slotFiles) return Usage("no slot given: nothing to build");
+    line.output = output.value_or("");
+    if (auto wrong = AutomationError(line.automation, false, line.output); !wrong.empty()) {
+      return Usage(wrong);
+    }
   }
   return ParseResult{std::move(line), {}};
 }

@@ -5,16 +5,15 @@
 #include <string>
 #include <vector>
 
+#include "cli/automation_options.h"
 #include "wad/map_name.h"
+#include "wad/slot_syntax.h"
 
 namespace cairnmill::cli {
 
-// One SLOT argument: TARGET=FILE or TARGET=FILE:LEVEL, each level ExMy or MAPxx.
-struct SlotArgument {
-  MapName target;
-  std::string file;  // as given
-  MapName source;
-};
+// One SLOT argument; the syntax is shared with slot files.
+using cairnmill::ParseSlot;
+using cairnmill::SlotArgument;
 
 struct CommandLine {
   enum class Action { kBuild, kList, kHelp, kVersion };
@@ -22,6 +21,7 @@ struct CommandLine {
   std::string output;  // -o OUT, as given
   std::string listFile;
   std::vector<SlotArgument> slots;
+  AutomationOptions automation;  // --dry-run, --json, -M, --dos-names
 };
 
 struct UsageError {
@@ -34,9 +34,5 @@ struct ParseResult {
   UsageError error;
 };
 ParseResult ParseCommandLine(const std::vector<std::string>& arguments);
-
-// TARGET=FILE[:LEVEL]. ":LEVEL" is taken off the file name only when LEVEL is a map
-// name; so a file whose own name ends in one is given with its level: a:MAP01:MAP01.
-std::optional<SlotArgument> ParseSlot(std::string_view text);
 
 }  // namespace cairnmill::cli

@@ -7,10 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "cli/build_inputs.h"
+#include "cli/build_output.h"
 #include "cli/command_line.h"
-#include "platform/dos_names.h"
+#include "cli/plan_report.h"
 #include "platform/process_info.h"
 #include "platform/wad_files.h"
+#include "wad/build_preview.h"
 #include "wad/pwad_writer.h"
 #include "wad/wad_names.h"
 #include "wad/wad_summary.h"
@@ -51,18 +54,6 @@ constexpr const char* kHelp =
     "  --version         show the version\n"
     "\n"
     "Exit status: 0 done, 1 the build failed (nothing written), 2 usage error.\n";
-
-// The file a name on the command line means: the path itself when it exists, otherwise
-// the file DOS would find for it (another case, an 8.3 alias), so "doom" finds doom.wad.
-std::string ResolveArgument(const std::string& name, const std::string& workingDirectory) {
-  const std::string path = TidyWadPath(name);
-  if (PathExists(path) || path.find(' ') != std::string::npos) return path;
-  // A working directory that is gone has no entries to match; resolving against another
-  // directory would read or replace a file the user did not name.
-  if (workingDirectory.empty()) return path;
-  const std::string resolved = ResolveDosPath(workingDirectory, path);
-  return PathExists(resolved) ? resolved : path;
-}
 
 // Shows the slot being built on a terminal, and the warnings about levels.
 class ConsoleReport : public BuildObserver {
@@ -140,35 +131,56 @@ int Failed(const WadOutcome& outcome, const std::string& shownFile) {
   return kBuildFailed;
 }
 
-int Build(const CommandLine& line) {
-  const std::string cwd = WorkingDirectory();
-  const std::string output = ResolveArgument(line.output, cwd);
-  // In the order they are written: a map keeps its names sorted.
-  std::map<MapName, LevelRequest> requests;
-  // Messages name files as the user wrote them (completed with ".WAD").
-  std::map<std::string, std::string> shownNames{{output, TidyWadPath(line.output)}};
-  for (const SlotArgument& slot : line.slots) {
-    const std::string path = ResolveArgument(slot.file, cwd);
-    shownNames.emplace(path, TidyWadPath(slot.file));
-    requests.insert_or_assign(slot.target, LevelRequest{path, slot.source});
+// Prints a failure that is not about one source, and gives its exit status.
+int Refused(int status, const std::string& message) {
+  std::fprintf(stderr, "%s: %s\n", kProgram, message.c_str());
+  return status;
+}
+
+int DryRun(const BuildInputs& inputs, const BuildPlan& plan, bool json) {
+  BuildPreview preview;
+  ScanProgress quiet;
+  const WadOutcome outcome = PreviewPwad(plan, quiet, preview);
+  if (!outcome.Ok()) return Failed(outcome, inputs.Shown(outcome.file));
+  const std::string text = json ? PlanJson(inputs, preview) : PlanText(inputs, preview);
+  std::fputs(text.c_str(), stdout);
+  return kSuccess;
+}
+
+int Write(const BuildInputs& inputs, const BuildPlan& plan, const AutomationOptions& options) {
+  BuildOutput output(inputs, options);
+  if (auto failure = output.Prepare()) return Refused(failure->status, failure->message);
+  if (!options.dosNames && !inputs.toStandardOutput) {
+    if (auto twin = CaseTwinOf(inputs.output.path)) {
+      std::fprintf(stderr, "%s: warning: %s is left as it is; %s is a new file\n", kProgram,
+                   twin->c_str(), inputs.output.shown.c_str());
+    }
   }
-  BuildPlan plan;
-  for (const auto& [target, request] : requests) plan.targets.push_back(target);
-  plan.requests = [&requests](const MapName& target) -> std::optional<LevelRequest> {
-    return requests.at(target);
-  };
-  plan.missingLevelFails = true;
+  std::map<std::string, std::string> shownNames{{output.WritePath(), inputs.output.shown}};
+  for (const BuildSlot& slot : inputs.slots) shownNames.emplace(slot.file.path, slot.file.shown);
   std::vector<WadDirectoryEntry> directory;
   const WadOutcome outcome = [&] {
     // An interrupt stops the build between lumps; the temporary file is gone before the
     // signal ends the process.
     const DeferredInterrupts interrupts;
     ConsoleReport report(shownNames, StandardErrorIsTerminal(), interrupts);
-    return WritePwad(output, plan, report, directory);
+    return WritePwad(output.WritePath(), plan, report, directory);
   }();
-  if (outcome.Ok()) return kSuccess;
-  const auto shown = shownNames.find(outcome.file);
-  return Failed(outcome, shown == shownNames.end() ? outcome.file : shown->second);
+  if (!outcome.Ok()) {
+    const auto shown = shownNames.find(outcome.file);
+    return Failed(outcome, shown == shownNames.end() ? outcome.file : shown->second);
+  }
+  if (auto failure = output.Deliver()) return Refused(failure->status, failure->message);
+  return kSuccess;
+}
+
+int Build(const CommandLine& line) {
+  const FileNaming naming{line.automation.dosNames, WorkingDirectory()};
+  const InputsOutcome gathered = GatherInputs(line, naming);
+  if (!gathered.inputs) return Refused(gathered.status, gathered.message);
+  const BuildPlan plan = PlanOf(*gathered.inputs);
+  if (line.automation.dryRun) return DryRun(*gathered.inputs, plan, line.automation.json);
+  return Write(*gathered.inputs, plan, line.automation);
 }
 
 // "GL nodes" and which copy of a name it is, when there is anything to say.
@@ -182,11 +194,16 @@ std::string LevelNotes(const LevelSummary& level) {
 }
 
 int List(const CommandLine& line) {
-  const std::string path = ResolveArgument(line.listFile, WorkingDirectory());
-  const std::string shown = TidyWadPath(line.listFile);
+  const FileNaming naming{line.automation.dosNames, WorkingDirectory()};
+  const NamedFile file = NameFile(naming, line.listFile);
+  const std::string& shown = file.shown;
   WadSummary summary;
-  const WadOutcome outcome = SummariseWad(path, summary);
+  const WadOutcome outcome = SummariseWad(file.path, summary);
   if (!outcome.Ok()) return Failed(outcome, shown);
+  if (line.automation.json) {
+    std::fputs(ListingJson(shown, summary).c_str(), stdout);
+    return kSuccess;
+  }
   std::printf("%s: %s, %d lumps, %zu levels\n", shown.c_str(), summary.iwad ? "IWAD" : "PWAD",
               summary.lumpCount, summary.levels.size());
   for (const LevelSummary& level : summary.levels) {

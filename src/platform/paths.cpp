@@ -13,6 +13,12 @@ std::string JoinPath(const std::string& directory, std::string_view part) {
   return directory + "/" + std::string(part);
 }
 
+std::string FolderOf(std::string_view path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string_view::npos) return "";
+  return slash == 0 ? "/" : std::string(path.substr(0, slash));
+}
+
 std::string NormalisePath(std::string_view absolutePath) {
   std::vector<std::string_view> parts;
   size_t start = 0;

@@ -10,6 +10,9 @@ namespace cairnmill {
 // `directory` and `part` with one "/" between them (none added after a trailing "/").
 std::string JoinPath(const std::string& directory, std::string_view part);
 
+// The folder part of a path as written: "" for a bare name, "/" for a name at the root.
+std::string FolderOf(std::string_view path);
+
 // An absolute path with "." and ".." parts, repeated and trailing "/" taken out
 // ("/" for the root; ".." at the root stays there).
 std::string NormalisePath(std::string_view absolutePath);

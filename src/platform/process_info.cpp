@@ -35,6 +35,10 @@ bool StandardErrorIsTerminal() {
   return isatty(STDERR_FILENO) == 1;
 }
 
+bool StandardOutputIsTerminal() {
+  return isatty(STDOUT_FILENO) == 1;
+}
+
 DeferredInterrupts::DeferredInterrupts() : held_(InterruptSignals()) {
   sigprocmask(SIG_BLOCK, &held_, nullptr);
 }

@@ -10,6 +10,7 @@ namespace cairnmill {
 // The process's working directory as an absolute path; empty when it cannot be read.
 std::string WorkingDirectory();
 bool StandardErrorIsTerminal();
+bool StandardOutputIsTerminal();
 
 // Holds back SIGINT, SIGTERM, SIGHUP and SIGQUIT while it lives, so that an interrupted
 // build stops in its own order and removes its temporary file; a signal that came

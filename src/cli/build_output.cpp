@@ -1,0 +1,63 @@
+#include "cli/build_output.h"
+
+#include "cli/depfile.h"
+#include "platform/paths.h"
+#include "platform/process_info.h"
+#include "platform/text_files.h"
+#include "platform/wad_files.h"
+
+namespace cairnmill::cli {
+
+namespace {
+
+constexpr int kBuildFailed = 1;
+constexpr int kUsageError = 2;
+
+}  // namespace
+
+std::optional<OutputFailure> BuildOutput::Prepare() {
+  if (!options_.depfile.empty()) {
+    std::string unwritable;
+    const std::optional<std::string> rule =
+        MakeRule(inputs_.output.shown, inputs_.Dependencies(), unwritable);
+    if (!rule) {
+      return OutputFailure{kBuildFailed, unwritable + ": a make rule cannot name it (-M)"};
+    }
+    rule_ = *rule;
+  }
+  if (!inputs_.toStandardOutput) {
+    writePath_ = inputs_.output.path;
+    return std::nullopt;
+  }
+  if (StandardOutputIsTerminal()) {
+    return OutputFailure{kUsageError,
+                         "-o - writes the PWAD to standard output, which is a terminal"};
+  }
+  try {
+    scratch_ = std::make_unique<ScratchFolder>();
+  } catch (const WriteError& error) {
+    return OutputFailure{kBuildFailed,
+                         std::string("cannot make a scratch folder: ") + error.what()};
+  }
+  writePath_ = JoinPath(scratch_->Path(), "pack.wad");
+  return std::nullopt;
+}
+
+std::optional<OutputFailure> BuildOutput::Deliver() {
+  if (scratch_) {
+    try {
+      CopyToStandardOutput(writePath_);
+    } catch (const std::runtime_error& error) {
+      return OutputFailure{kBuildFailed, std::string("standard output: ") + error.what()};
+    }
+  }
+  if (options_.depfile.empty()) return std::nullopt;
+  try {
+    ReplaceTextFile(options_.depfile, rule_);
+  } catch (const WriteError& error) {
+    return OutputFailure{kBuildFailed, options_.depfile + ": cannot write: " + error.what()};
+  }
+  return std::nullopt;
+}
+
+}  // namespace cairnmill::cli

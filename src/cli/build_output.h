@@ -1,0 +1,41 @@
+// Where a build's PWAD goes and what follows it: a file, or standard output through a
+// scratch file (so a failed build sends nothing); then the make rule of -M.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "cli/automation_options.h"
+#include "cli/build_inputs.h"
+#include "platform/scratch_folder.h"
+
+namespace cairnmill::cli {
+
+struct OutputFailure {
+  int status = 1;
+  std::string message;  // the whole line after "cairnmill-build: "
+};
+
+class BuildOutput {
+ public:
+  BuildOutput(const BuildInputs& inputs, const AutomationOptions& options)
+      : inputs_(inputs), options_(options) {}
+
+  // Checks made before any source is read: standard output that is a terminal, a make
+  // rule that cannot name a file. Creates the scratch folder for standard output.
+  std::optional<OutputFailure> Prepare();
+  // The path the writer writes to.
+  const std::string& WritePath() const { return writePath_; }
+  // After a successful write: the PWAD sent to standard output, the make rule written.
+  std::optional<OutputFailure> Deliver();
+
+ private:
+  const BuildInputs& inputs_;
+  const AutomationOptions& options_;
+  std::unique_ptr<ScratchFolder> scratch_;
+  std::string writePath_;
+  std::string rule_;
+};
+
+}  // namespace cairnmill::cli

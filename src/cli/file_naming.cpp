@@ -1,0 +1,49 @@
+#include "cli/file_naming.h"
+
+#include "platform/dos_names.h"
+#include "platform/paths.h"
+#include "platform/text.h"
+#include "platform/wad_files.h"
+#include "wad/wad_names.h"
+
+namespace cairnmill::cli {
+
+namespace {
+
+// The file DOS would find for a name: the path itself when it exists, otherwise the file
+// of another case or 8.3 alias, so "doom" finds doom.wad.
+std::string ResolveDosStyle(const std::string& path, const std::string& workingDirectory) {
+  if (PathExists(path) || path.find(' ') != std::string::npos) return path;
+  // A working directory that is gone has no entries to match; resolving against another
+  // directory would read or replace a file the user did not name.
+  if (workingDirectory.empty()) return path;
+  const std::string resolved = ResolveDosPath(workingDirectory, path);
+  return PathExists(resolved) ? resolved : path;
+}
+
+std::string BaseName(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+NamedFile NameFile(const FileNaming& naming, const std::string& given, const std::string& folder) {
+  const std::string joined =
+      folder.empty() || given.starts_with('/') ? given : JoinPath(folder, given);
+  if (!naming.dosNames) return NamedFile{joined, joined};
+  const std::string tidy = TidyWadPath(joined);
+  return NamedFile{ResolveDosStyle(tidy, naming.workingDirectory), tidy};
+}
+
+std::optional<std::string> CaseTwinOf(const std::string& path) {
+  if (PathExists(path)) return std::nullopt;
+  const std::string folder = FolderOf(path);
+  const std::string name = UpperCased(BaseName(path));
+  for (const DosEntry& entry : ReadDosDirectory(folder.empty() ? "." : folder)) {
+    if (UpperCased(entry.longName) == name) return JoinPath(folder, entry.longName);
+  }
+  return std::nullopt;
+}
+
+}  // namespace cairnmill::cli

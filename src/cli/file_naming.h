@@ -1,0 +1,30 @@
+// How cairnmill-build finds the files it is given. By default a name is a Linux path used
+// as it stands; with --dos-names it is completed with ".WAD" and found as DOS would find
+// it (another case, an 8.3 alias), as the interactive tool does.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace cairnmill::cli {
+
+struct NamedFile {
+  std::string path;   // what is opened or written
+  std::string shown;  // what messages and make rules call it
+};
+
+struct FileNaming {
+  bool dosNames = false;
+  std::string workingDirectory;  // absolute; empty when it cannot be read
+};
+
+// The file `given` means; a relative name is taken from `folder` ("" for the working
+// directory), the folder of the slot file that holds it.
+NamedFile NameFile(const FileNaming& naming, const std::string& given,
+                   const std::string& folder = "");
+
+// For an output that does not exist yet: the name of an existing file in its folder that
+// differs from it only in case (which is left alone), if there is one.
+std::optional<std::string> CaseTwinOf(const std::string& path);
+
+}  // namespace cairnmill::cli

@@ -1,0 +1,114 @@
+#include "cli/json_writer.h"
+
+#include <cstdio>
+
+namespace cairnmill::cli {
+
+namespace {
+
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+
+// The length of the well-formed UTF-8 sequence at the start of `bytes`, or 0: no
+// overlong forms, no surrogates, nothing above U+10FFFF.
+size_t Utf8Length(std::string_view bytes) {
+  const auto byte = [&bytes](size_t i) { return static_cast<unsigned char>(bytes[i]); };
+  const unsigned char lead = byte(0);
+  size_t length = 0;
+  unsigned char low = 0x80;
+  unsigned char high = 0xBF;
+  if (lead < 0x80) return 1;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
+    return 0;
+  }
+  if (bytes.size() < length || byte(1) < low || byte(1) > high) return 0;
+  for (size_t i = 2; i < length; ++i) {
+    if (byte(i) < 0x80 || byte(i) > 0xBF) return 0;
+  }
+  return length;
+}
+
+std::string Escaped(char c) {
+  switch (c) {
+    case '"':
+      return "\\\"";
+    case '\\':
+      return "\\\\";
+    case '\n':
+      return "\\n";
+    case '\t':
+      return "\\t";
+    case '\r':
+      return "\\r";
+    default:
+      break;
+  }
+  char code[8];
+  std::snprintf(code, sizeof code, "\\u%04x", static_cast<unsigned char>(c));
+  return code;
+}
+
+}  // namespace
+
+std::string JsonString(std::string_view bytes) {
+  std::string json = "\"";
+  while (!bytes.empty()) {
+    const size_t length = Utf8Length(bytes);
+    const char c = bytes.front();
+    if (length == 0) {
+      json += kReplacement;
+      bytes.remove_prefix(1);
+      continue;
+    }
+    if (length == 1 &&
+        (c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20 || c == 0x7F)) {
+      json += Escaped(c);
+    } else {
+      json += bytes.substr(0, length);
+    }
+    bytes.remove_prefix(length);
+  }
+  return json + "\"";
+}
+
+JsonObject& JsonObject::Member(std::string_view key, std::string_view json) {
+  if (!members_.empty()) members_ += ", ";
+  members_ += JsonString(key) + ": " + std::string(json);
+  return *this;
+}
+
+JsonObject& JsonObject::Add(std::string_view key, std::string_view text) {
+  return Member(key, JsonString(text));
+}
+
+JsonObject& JsonObject::Add(std::string_view key, int64_t number) {
+  return Member(key, std::to_string(number));
+}
+
+JsonObject& JsonObject::Add(std::string_view key, bool flag) {
+  return Member(key, flag ? "true" : "false");
+}
+
+JsonObject& JsonObject::AddJson(std::string_view key, std::string_view json) {
+  return Member(key, json);
+}
+
+std::string JsonArray(const std::vector<std::string>& items) {
+  if (items.empty()) return "[]";
+  std::string json = "[\n";
+  for (size_t i = 0; i < items.size(); ++i) {
+    json += "  " + items[i] + (i + 1 < items.size() ? ",\n" : "\n");
+  }
+  return json + "]";
+}
+
+}  // namespace cairnmill::cli

@@ -1,0 +1,119 @@
+#include "cli/plan_report.h"
+
+#include <cstdio>
+
+#include "cli/json_writer.h"
+#include "wad/wad_names.h"
+
+namespace cairnmill::cli {
+
+namespace {
+
+std::string Printf(const char* format, auto... values) {
+  char line[256];
+  std::snprintf(line, sizeof line, format, values...);
+  return line;
+}
+
+const BuildSlot* SlotOf(const BuildInputs& inputs, const MapName& target) {
+  for (const BuildSlot& slot : inputs.slots) {
+    if (slot.target == target) return &slot;
+  }
+  return nullptr;
+}
+
+std::optional<std::string> LevelNameOf(const BuildInputs& inputs, const MapName& target) {
+  const BuildSlot* slot = SlotOf(inputs, target);
+  return slot == nullptr ? std::nullopt : slot->levelName;
+}
+
+std::string LevelJson(const BuildInputs& inputs, const PreviewLevel& level) {
+  const std::optional<std::string> name = LevelNameOf(inputs, level.target);
+  JsonObject object;
+  object.Add("slot", level.target.Text())
+      .Add("file", inputs.Shown(level.request.path))
+      .Add("level", level.request.source.Text())
+      .Add("format", FormatName(level.format))
+      .Add("lumps", int64_t{level.lumpCount})
+      .Add("bytes", int64_t{level.dataSize})
+      .Add("gl_nodes", level.glNodes)
+      .Add("copies", level.copies);
+  return name ? object.Add("name", *name).Text() : object.AddJson("name", "null").Text();
+}
+
+std::string LumpName8(const LumpName& name) {
+  return std::string(NameBytes(name));
+}
+
+}  // namespace
+
+std::string PlanText(const BuildInputs& inputs, const BuildPreview& preview) {
+  std::string text;
+  for (const PreviewLevel& level : preview.levels) {
+    const std::optional<std::string> name = LevelNameOf(inputs, level.target);
+    text += Printf("%-5s %-5s %6lld lumps %12lld bytes%s  <- %s of ", level.target.Text().c_str(),
+                   FormatName(level.format), static_cast<long long>(level.lumpCount),
+                   static_cast<long long>(level.dataSize), level.glNodes ? "  GL nodes" : "",
+                   level.request.source.Text().c_str());
+    text += inputs.Shown(level.request.path);
+    text += name ? "  \"" + *name + "\"\n" : "\n";
+  }
+  for (const PreviewLump& lump : preview.extraLumps) {
+    text += Printf("%-11s %19lld bytes\n", PrintableName(lump.name).c_str(),
+                   static_cast<long long>(lump.size));
+  }
+  text += inputs.output.shown;
+  text += Printf(": %zu levels, %zu other lumps, %lld entries, %lld bytes (not written)\n",
+                 preview.levels.size(), preview.extraLumps.size(),
+                 static_cast<long long>(preview.entryCount),
+                 static_cast<long long>(preview.outputSize));
+  return text;
+}
+
+std::string PlanJson(const BuildInputs& inputs, const BuildPreview& preview) {
+  std::vector<std::string> levels;
+  for (const PreviewLevel& level : preview.levels) levels.push_back(LevelJson(inputs, level));
+  std::vector<std::string> lumps;
+  for (const PreviewLump& lump : preview.extraLumps) {
+    lumps.push_back(
+        JsonObject().Add("name", LumpName8(lump.name)).Add("bytes", int64_t{lump.size}).Text());
+  }
+  std::vector<std::string> slotFiles;
+  for (const std::string& file : inputs.slotFiles) slotFiles.push_back(JsonString(file));
+  return JsonObject()
+             .Add("schema", kJsonSchema)
+             .Add("output", inputs.output.shown)
+             .Add("output_bytes", int64_t{preview.outputSize})
+             .Add("entries", int64_t{preview.entryCount})
+             .AddJson("slot_files", JsonArray(slotFiles))
+             .AddJson("levels", JsonArray(levels))
+             .AddJson("lumps", JsonArray(lumps))
+             .Text() +
+         "\n";
+}
+
+std::string ListingJson(const std::string& shownFile, const WadSummary& summary) {
+  std::vector<std::string> levels;
+  for (const LevelSummary& level : summary.levels) {
+    levels.push_back(JsonObject()
+                         .Add("map", level.map.Text())
+                         .Add("format", FormatName(level.format))
+                         .Add("lumps", int64_t{level.lumpCount})
+                         .Add("bytes", int64_t{level.dataSize})
+                         .Add("gl_nodes", level.glNodes)
+                         .Add("copy", level.copy)
+                         .Add("copies", level.copies)
+                         .Add("played", level.copy == level.copies)
+                         .Text());
+  }
+  return JsonObject()
+             .Add("schema", kJsonSchema)
+             .Add("file", shownFile)
+             .Add("type", summary.iwad ? "IWAD" : "PWAD")
+             .Add("lumps", summary.lumpCount)
+             .AddJson("levels", JsonArray(levels))
+             .Text() +
+         "\n";
+}
+
+}  // namespace cairnmill::cli

@@ -1,0 +1,22 @@
+// What --dry-run prints, and what --json prints for it and for --list: the facts of a
+// build that is not written, and of a WAD's levels.
+#pragma once
+
+#include <string>
+
+#include "cli/build_inputs.h"
+#include "wad/build_preview.h"
+#include "wad/wad_summary.h"
+
+namespace cairnmill::cli {
+
+// One line a slot, then the lumps after the levels, then the output's size.
+std::string PlanText(const BuildInputs& inputs, const BuildPreview& preview);
+std::string PlanJson(const BuildInputs& inputs, const BuildPreview& preview);
+
+std::string ListingJson(const std::string& shownFile, const WadSummary& summary);
+
+// The version of the JSON's schema: raised only when a member changes meaning or goes.
+inline constexpr int kJsonSchema = 1;
+
+}  // namespace cairnmill::cli

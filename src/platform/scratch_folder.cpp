@@ -1,0 +1,65 @@
+#include "platform/scratch_folder.h"
+
+#include <dirent.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "platform/paths.h"
+#include "platform/wad_files.h"
+
+namespace cairnmill {
+
+namespace {
+
+constexpr size_t kCopyChunk = 1 << 20;
+
+std::string TemporaryRoot() {
+  const char* tmpdir = std::getenv("TMPDIR");
+  return tmpdir != nullptr && tmpdir[0] == '/' ? tmpdir : "/tmp";
+}
+
+void WriteAll(const uint8_t* bytes, size_t size) {
+  while (size > 0) {
+    const ssize_t written = write(STDOUT_FILENO, bytes, size);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) throw WriteError(std::strerror(written < 0 ? errno : EIO));
+    bytes += written;
+    size -= static_cast<size_t>(written);
+  }
+}
+
+}  // namespace
+
+ScratchFolder::ScratchFolder() {
+  std::string pattern = JoinPath(TemporaryRoot(), "cairnmill.XXXXXX");
+  if (mkdtemp(pattern.data()) == nullptr) throw WriteError(std::strerror(errno));
+  path_ = pattern;
+}
+
+ScratchFolder::~ScratchFolder() {
+  if (DIR* folder = opendir(path_.c_str())) {
+    while (const dirent* entry = readdir(folder)) {
+      const std::string name = entry->d_name;
+      if (name != "." && name != "..") unlink(JoinPath(path_, name).c_str());
+    }
+    closedir(folder);
+  }
+  rmdir(path_.c_str());
+}
+
+void CopyToStandardOutput(const std::string& path) {
+  const SourceFile file(path);
+  std::vector<uint8_t> buffer(kCopyChunk);
+  for (int64_t offset = 0; offset < file.Size();) {
+    const size_t read = file.ReadAt(offset, buffer);
+    if (read == 0) throw ReadError("the file ended early");
+    WriteAll(buffer.data(), read);
+    offset += static_cast<int64_t>(read);
+  }
+}
+
+}  // namespace cairnmill

@@ -1,0 +1,87 @@
+#include "wad/build_preview.h"
+
+#include <limits>
+#include <map>
+#include <memory>
+
+namespace cairnmill {
+
+namespace {
+
+constexpr int64_t kLargestOffset = std::numeric_limits<int32_t>::max();
+
+class Previewing {
+ public:
+  Previewing(const BuildPlan& plan, ScanProgress& progress, BuildPreview& preview)
+      : plan_(plan), progress_(progress), preview_(preview) {}
+
+  void Run() {
+    preview_ = BuildPreview{};
+    int64_t data = 0;
+    for (const MapName& target : plan_.targets) {
+      if (const std::optional<LevelRequest> request = plan_.requests(target)) {
+        if (std::optional<PreviewLevel> level = Level(target, *request)) {
+          data += level->dataSize;
+          preview_.entryCount += level->lumpCount + 1;
+          preview_.levels.push_back(std::move(*level));
+        }
+      }
+    }
+    for (const ExtraLump& lump : plan_.extraLumps) {
+      preview_.extraLumps.push_back(PreviewLump{lump.name, static_cast<int64_t>(lump.data.size())});
+      data += static_cast<int64_t>(lump.data.size());
+      ++preview_.entryCount;
+    }
+    if (kWadHeaderSize + data > kLargestOffset) {
+      throw WadError(WadErrorKind::kCantWrite, "", "would exceed the 2 GiB a WAD can address");
+    }
+    preview_.outputSize = kWadHeaderSize + data + preview_.entryCount * kWadEntrySize;
+  }
+
+ private:
+  SourceLevels& Source(const std::string& path) {
+    std::unique_ptr<SourceLevels>& source = sources_[path];
+    if (!source) source = std::make_unique<SourceLevels>(path, progress_);
+    return *source;
+  }
+
+  std::optional<PreviewLevel> Level(const MapName& target, const LevelRequest& request) {
+    SourceLevels& source = Source(request.path);
+    const SourceLevel* level = source.Last(request.source);
+    if (level == nullptr) {
+      if (!plan_.missingLevelFails) return std::nullopt;
+      throw WadError(WadErrorKind::kLevelMissing, request.path,
+                     "no level " + request.source.Text() + " (for slot " + target.Text() + ")");
+    }
+    if (!level->complete) {
+      throw WadError(WadErrorKind::kDamaged, request.path,
+                     "level " + request.source.Text() + " has TEXTMAP but no ENDMAP");
+    }
+    PreviewLevel preview{
+        target, request, level->format, level->glNodes, source.Copies(request.source), 0, 0};
+    for (const LevelLump& lump : level->lumps) {
+      source.Source().CheckLump(lump.entry);
+      if (lump.role != LumpRole::kMarker) ++preview.lumpCount;
+      preview.dataSize += lump.entry.lumpSize;
+    }
+    return preview;
+  }
+
+  const BuildPlan& plan_;
+  ScanProgress& progress_;
+  BuildPreview& preview_;
+  std::map<std::string, std::unique_ptr<SourceLevels>> sources_;
+};
+
+}  // namespace
+
+WadOutcome PreviewPwad(const BuildPlan& plan, ScanProgress& progress, BuildPreview& preview) {
+  try {
+    Previewing(plan, progress, preview).Run();
+    return WadOutcome{};
+  } catch (const WadError& error) {
+    return WadOutcome::Of(error);
+  }
+}
+
+}  // namespace cairnmill

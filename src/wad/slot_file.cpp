@@ -1,0 +1,131 @@
+#include "wad/slot_file.h"
+
+#include <map>
+
+namespace cairnmill {
+
+namespace {
+
+constexpr std::string_view kBlanks = " \t";
+constexpr std::string_view kOutputKey = "output";
+
+std::string_view Trimmed(std::string_view text) {
+  const size_t start = text.find_first_not_of(kBlanks);
+  if (start == std::string_view::npos) return {};
+  return text.substr(start, text.find_last_not_of(kBlanks) - start + 1);
+}
+
+// "output = NAME": the name, or nothing when the line is no output line.
+std::optional<std::string_view> OutputName(std::string_view line) {
+  if (!line.starts_with(kOutputKey)) return std::nullopt;
+  const std::string_view rest = Trimmed(line.substr(kOutputKey.size()));
+  if (!rest.starts_with('=')) return std::nullopt;
+  return Trimmed(rest.substr(1));
+}
+
+bool SameSlot(const SlotArgument& a, const SlotArgument& b) {
+  return a.target == b.target && a.file == b.file && a.source == b.source &&
+         a.levelName == b.levelName;
+}
+
+std::string OutputLine(const std::string& output) {
+  return std::string(kOutputKey) + " = " + output;
+}
+
+class SlotFileParser {
+ public:
+  explicit SlotFileParser(const std::string& shownName) : shownName_(shownName) {}
+
+  SlotFileReading Parse(std::string_view text) {
+    int number = 0;
+    while (!text.empty()) {
+      const size_t end = text.find('\n');
+      std::string_view line = text.substr(0, end);
+      text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+      if (line.ends_with('\r')) line.remove_suffix(1);
+      if (!Take(line, ++number)) return {std::nullopt, error_};
+    }
+    return {std::move(file_), {}};
+  }
+
+ private:
+  bool Take(std::string_view line, int number) {
+    file_.lines.push_back(SlotFileLine{std::string(line), std::nullopt, false});
+    const std::string_view content = Trimmed(line);
+    if (content.find('\0') != std::string_view::npos) return Fail(number, "holds a zero byte");
+    if (content.empty() || content.starts_with('#')) return true;
+    if (const std::optional<std::string_view> output = OutputName(content)) {
+      return TakeOutput(*output, number);
+    }
+    std::optional<SlotArgument> slot = ParseSlot(content);
+    if (!slot || slot->file.empty()) {
+      return Fail(number, "not a slot: " + std::string(content) +
+                              " (expected SLOT=FILE[:LEVEL][:\"Name\"] or output = FILE)");
+    }
+    if (slot->levelName && slot->levelName->empty()) return Fail(number, "empty level name");
+    const auto [earlier, fresh] = firstLine_.emplace(slot->target, number);
+    if (!fresh) {
+      return Fail(number, "slot " + slot->target.Text() + " given more than once (first on line " +
+                              std::to_string(earlier->second) + ")");
+    }
+    file_.lines.back().slot = slot;
+    file_.slots.push_back(std::move(*slot));
+    return true;
+  }
+
+  bool TakeOutput(std::string_view output, int number) {
+    if (output.empty()) return Fail(number, "output needs a file name");
+    if (file_.output) return Fail(number, "output given more than once");
+    file_.output = std::string(output);
+    file_.lines.back().isOutput = true;
+    return true;
+  }
+
+  bool Fail(int number, std::string message) {
+    error_ = SlotFileError{shownName_, number, std::move(message)};
+    return false;
+  }
+
+  const std::string& shownName_;
+  SlotFile file_;
+  SlotFileError error_;
+  std::map<MapName, int> firstLine_;
+};
+
+}  // namespace
+
+std::string SlotFileError::Text() const {
+  return file + (line > 0 ? ":" + std::to_string(line) : "") + ": " + message;
+}
+
+SlotFileReading ParseSlotFile(std::string_view text, const std::string& shownName) {
+  return SlotFileParser(shownName).Parse(text);
+}
+
+std::string SlotFileText(const SlotFile& file, const std::vector<SlotArgument>& slots,
+                         const std::optional<std::string>& output) {
+  std::map<MapName, const SlotArgument*> wanted;
+  for (const SlotArgument& slot : slots) wanted[slot.target] = &slot;
+  std::string text;
+  if (output && !file.output) text += OutputLine(*output) + "\n";
+  for (const SlotFileLine& line : file.lines) {
+    if (line.isOutput) {
+      if (output) text += (*output == file.output ? line.text : OutputLine(*output)) + "\n";
+      continue;
+    }
+    if (!line.slot) {
+      text += line.text + "\n";
+      continue;
+    }
+    const auto found = wanted.find(line.slot->target);
+    if (found == wanted.end()) continue;
+    text += (SameSlot(*found->second, *line.slot) ? line.text : SlotText(*found->second)) + "\n";
+    wanted.erase(found);
+  }
+  for (const SlotArgument& slot : slots) {
+    if (wanted.contains(slot.target)) text += SlotText(slot) + "\n";
+  }
+  return text;
+}
+
+}  // namespace cairnmill

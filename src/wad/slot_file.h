@@ -1,0 +1,58 @@
+// A slot file: a pack's slots kept as text under version control, read by cairnmill-build
+// (--slots FILE, @FILE) and by the interactive tool (--slots FILE), which writes it back.
+//
+//   # comment lines start with "#"; blank lines are passed over
+//   output = pack.wad
+//   E1M1=maps/first.wad
+//   E1M2=maps/second.wad:MAP07:"The Name"
+//
+// A slot line has the command line's syntax; "output = NAME" names the PWAD. Leading and
+// trailing blanks of a line are no part of it. Relative names are taken from the slot
+// file's folder (the caller joins them).
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "wad/slot_syntax.h"
+
+namespace cairnmill {
+
+struct SlotFileLine {
+  std::string text;  // as in the file, without its line end
+  std::optional<SlotArgument> slot;
+  bool isOutput = false;
+};
+
+struct SlotFile {
+  std::optional<std::string> output;  // as written
+  std::vector<SlotArgument> slots;    // in the order of the file, names as written
+  std::vector<SlotFileLine> lines;    // every line, for writing the file back
+};
+
+// What is wrong with a slot file, and where: "pack.txt:3: not a slot: ...".
+struct SlotFileError {
+  std::string file;
+  int line = 0;  // 0: the file as a whole
+  std::string message;
+  std::string Text() const;
+};
+
+struct SlotFileReading {
+  std::optional<SlotFile> file;
+  SlotFileError error;
+};
+
+// Reads the text of a slot file; `shownName` is the name errors give it.
+SlotFileReading ParseSlotFile(std::string_view text, const std::string& shownName);
+
+// The text of `file` with its slots and output replaced by `slots` and `output`: a line
+// whose slot is unchanged keeps its text, a changed slot is written anew in its place, a
+// slot no longer given goes, and new slots follow the last line in the order given.
+// Comments and blank lines stay as they are.
+std::string SlotFileText(const SlotFile& file, const std::vector<SlotArgument>& slots,
+                         const std::optional<std::string>& output);
+
+}  // namespace cairnmill
