@@ -2,10 +2,12 @@
 // procedures that read and write them.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "compile/level_slots.h"
+#include "compile/slot_table_file.h"
 #include "files/file_table.h"
 #include "screen/text_window.h"
 #include "wad/wad_format.h"
@@ -21,6 +23,8 @@ struct AppState {
   FileTable fileTable;
   // The tool's current directory (absolute); the Load file dialog changes it.
   std::string currentDirectory;
+  // The slot file of --slots, written back after each successful build; none without it.
+  std::optional<SlotFileBinding> slotFile;
 };
 
 }  // namespace cairnmill

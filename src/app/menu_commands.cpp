@@ -10,6 +10,7 @@
 #include "menus/future_page.h"
 #include "menus/menu_engine.h"
 #include "platform/text.h"
+#include "platform/wad_files.h"
 
 namespace cairnmill {
 
@@ -30,15 +31,26 @@ void AddLevel(AppState& state, Platform& platform) {
   slot.directory = state.currentDirectory;
 }
 
+// "Save pWad...", and after a successful build the slot file of --slots, if any.
+void SavePwad(AppState& state, Platform& platform) {
+  const bool built = BuildPwad(
+      {state.levelSlots, state.outputWadName, state.outputDirectory, state.currentDirectory},
+      platform);
+  if (!built || !state.slotFile) return;
+  try {
+    SaveSlotTable(*state.slotFile, state.levelSlots, state.outputWadName, state.currentDirectory);
+  } catch (const WriteError&) {
+    ShowCompileFailure(platform, "Error: Can't write slot file!");
+  }
+}
+
 void RunCommand(MenuCommand command, AppState& state, Platform& platform) {
   switch (command) {
     case MenuCommand::kSetPwad:
       AskOutputName(platform, state.outputWadName);
       break;
     case MenuCommand::kSavePwad:
-      BuildPwad(
-          {state.levelSlots, state.outputWadName, state.outputDirectory, state.currentDirectory},
-          platform);
+      SavePwad(state, platform);
       break;
     case MenuCommand::kAddPwad:
       AddLevel(state, platform);

@@ -75,22 +75,22 @@ const char* ErrorMessage(BuildError error) {
   return "Error: Can't write pWad!";
 }
 
-void ShowError(Platform& platform, BuildError error) {
-  platform.console.WriteAt(kNameRow, kTextColumn, ErrorMessage(error));
+}  // namespace
+
+void ShowCompileFailure(Platform& platform, const std::string& message) {
+  platform.console.WriteAt(kNameRow, kTextColumn, message);
   platform.console.NewLine();
   platform.bell.Beep();
   // The key that acknowledges the error is left for the main loop to read.
   WaitKeyPressed(platform.keyboard);
 }
 
-}  // namespace
-
-void BuildPwad(const PwadTables& tables, Platform& platform) {
+bool BuildPwad(const PwadTables& tables, Platform& platform) {
   std::string& outputWadName = tables.outputWadName;
   outputWadName = RemoveLeadingBlanks(outputWadName);
   if (outputWadName.empty()) {
     platform.bell.Beep();
-    return;
+    return false;
   }
   outputWadName = TidyWadName(outputWadName);
   const std::string outputPath = ResolveDosPath(tables.currentDirectory, outputWadName);
@@ -109,7 +109,8 @@ void BuildPwad(const PwadTables& tables, Platform& platform) {
   };
   ProgressWindow progress(platform);
   const BuildOutcome outcome = WritePwad(outputPath, requests, progress, tables.outputDirectory);
-  if (!outcome.Ok()) ShowError(platform, outcome.error);
+  if (!outcome.Ok()) ShowCompileFailure(platform, ErrorMessage(outcome.error));
+  return outcome.Ok();
 }
 
 }  // namespace cairnmill

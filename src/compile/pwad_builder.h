@@ -22,6 +22,10 @@ struct PwadTables {
 
 // Writes the PWAD named by outputWadName from the used slots, showing the progress window;
 // beeps without a name, and shows the error of a failed build until a key is pressed.
-void BuildPwad(const PwadTables& tables, Platform& platform);
+// Returns whether the PWAD was written.
+bool BuildPwad(const PwadTables& tables, Platform& platform);
+
+// Shows a failure that follows the build in its window, until a key is pressed.
+void ShowCompileFailure(Platform& platform, const std::string& message);
 
 }  // namespace cairnmill

@@ -70,7 +70,8 @@ TEST(CairnmillBuild, HelpAndVersion) {
   EXPECT_EQ(version.out.rfind("cairnmill-build ", 0), 0u);
 }
 
-// The same slots through BuildPwad and through the command line give the same file.
+// The same slots through BuildPwad and through the command line give the same file; with
+// --dos-names the names are completed and found as the interactive tool finds them.
 TEST(CairnmillBuild, WritesWhatTheInteractiveBuildWrites) {
   TempFolder dir;
   WriteFile(dir / "doom.wad", WadBytes(Concat({Level("E1M1", "a"), Level("E1M2", "b")}), "IWAD"));
@@ -88,7 +89,8 @@ TEST(CairnmillBuild, WritesWhatTheInteractiveBuildWrites) {
   ASSERT_EQ(headless.bell.beeps, 0) << headless.TextAt(14, 12, 30);
 
   const ProgramResult result =
-      Tool(dir, {"E3M1=doom:E1M2", "-o", "batch", "E1M1=Mine.WAD:E2M5", "E1M5=doom:E1M1"});
+      Tool(dir, {"--dos-names", "E3M1=doom:E1M2", "-o", "batch", "E1M1=MINE.WAD:E2M5",
+                 "E1M5=doom:E1M1"});
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_TRUE(result.err.empty()) << result.err;  // no progress when stderr is a file
   EXPECT_TRUE(result.out.empty());
@@ -112,7 +114,9 @@ TEST(CairnmillBuild, FailedBuildExitsOneNamingTheFileAndWritesNothing) {
     std::string message;
   } cases[] = {
       {"E1M2=missing", "new",
-       "cairnmill-build: missing.WAD: cannot read: No such file or directory\n"},
+       "cairnmill-build: missing: cannot read: No such file or directory\n"},
+      {"E1M2=GOOD.WAD", "new",
+       "cairnmill-build: GOOD.WAD: cannot read: No such file or directory\n"},
       {"E1M2=text.wad", "new", "cairnmill-build: text.wad: not an IWAD or PWAD\n"},
       {"E1M2=cut.wad:E1M1", "new",
        "cairnmill-build: cut.wad: damaged WAD: the directory reaches past the end of the file\n"},
@@ -141,7 +145,7 @@ TEST(CairnmillBuild, MissingLevelFailsAndWritesNothing) {
   WriteFile(dir / "out.WAD", "earlier");
   for (const char* slot : {"E2M2=one.wad", "MAP01=one.wad", "E1M2=one.wad:MAP02"}) {
     SCOPED_TRACE(slot);
-    const ProgramResult result = Tool(dir, {"-o", "out", "E1M1=one.wad", slot});
+    const ProgramResult result = Tool(dir, {"-o", "out.WAD", "E1M1=one.wad", slot});
     EXPECT_EQ(result.status, 1);
     const std::string target = std::string(slot).substr(0, std::string(slot).find('='));
     const std::string wanted = std::string(slot).find(':') == std::string::npos ? target : "MAP02";
@@ -158,7 +162,7 @@ TEST(CairnmillBuild, ProgressShowsOnlyOnATerminal) {
   TempFolder dir;
   const auto twice = Level("E1M2", "c");
   WriteFile(dir / "one.wad", WadBytes(Concat({Level("E1M1", "a"), Level("E1M2", "b"), twice})));
-  const std::string command = BuildTool() + " -o out E1M1=one.wad E2M9=one.wad:E1M1 E1M2=one.wad";
+  const std::string command = BuildTool() + " -o out.WAD E1M1=one.wad E2M9=one.wad:E1M1 E1M2=one.wad";
   const ProgramResult result = RunProgram({"/usr/bin/script", "-qec", command, "/dev/null"},
                                           ProgramOptions{dir.Path(), {}, 30});
   ASSERT_EQ(result.status, 0) << result.out;
@@ -186,7 +190,7 @@ TEST(CairnmillBuild, ListShowsEveryLevelWithFormatLumpsBytesGlNodesAndCopies) {
   const auto again = Level("E1M1", "z", {"THINGS"});
   WriteFile(dir / "pack.wad",
             WadBytes(Concat({{{"PLAYPAL", "xyz"}}, a, b, c, udmf, hexen, again})));
-  const ProgramResult result = Tool(dir, {"--list", "pack"});
+  const ProgramResult result = Tool(dir, {"--list", "pack", "--dos-names"});
   EXPECT_EQ(result.status, 0) << result.err;
   const auto bytes = [](const std::vector<TestLump>& level) {
     size_t size = 0;
@@ -204,6 +208,9 @@ TEST(CairnmillBuild, ListShowsEveryLevelWithFormatLumpsBytesGlNodesAndCopies) {
                 "E1M1  Doom       1 lumps %12zu bytes  copy 2 of 2, the one played\n",
                 bytes(a), bytes(b), bytes(c), bytes(udmf), bytes(hexen), bytes(again));
   EXPECT_EQ(result.out, expected);
+  // Without --dos-names a name is used as given.
+  EXPECT_EQ(Tool(dir, {"--list", "pack"}).err,
+            "cairnmill-build: pack: cannot read: No such file or directory\n");
   const ProgramResult missing = Tool(dir, {"--list", "nothing.wad"});
   EXPECT_EQ(missing.status, 1);
   EXPECT_EQ(missing.err, "cairnmill-build: nothing.wad: cannot read: No such file or directory\n");
@@ -213,15 +220,16 @@ TEST(CairnmillBuild, ListShowsEveryLevelWithFormatLumpsBytesGlNodesAndCopies) {
             "cairnmill-build: text.wad: not an IWAD or PWAD\n");
 }
 
-// Run from a folder that has been removed, relative names find nothing: they never
-// resolve against another folder (here the root, where the same relative name exists).
+// Run from a folder that has been removed, relative names find nothing: with --dos-names
+// they never resolve against another folder (here the root, where the same relative name
+// exists in another case).
 TEST(CairnmillBuild, RelativeNamesInARemovedFolderFindNothing) {
   TempFolder dir;
   WriteFile(dir / "SRC.WAD", WadBytes(Level("E1M1", "a")));
   WriteFile(dir / "OUT.WAD", "earlier");
   const std::string fromRoot = dir.Path().substr(1);  // dir's path without its leading "/"
   const std::string script =
-      "mkdir gone && cd gone && rmdir ../gone && exec \"$0\" -o \"$1\" \"$2\"";
+      "mkdir gone && cd gone && rmdir ../gone && exec \"$0\" --dos-names -o \"$1\" \"$2\"";
   const ProgramResult result = RunProgram(
       {"/bin/sh", "-c", script, BuildTool(), fromRoot + "/out", "E1M1=" + fromRoot + "/src"},
       ProgramOptions{dir.Path(), {}, 30});
@@ -235,7 +243,7 @@ TEST(CairnmillBuild, StandardOutputThatCannotBeWrittenFails) {
   TempFolder dir;
   WriteFile(dir / "pack.wad", WadBytes(Level("E1M1", "a")));
   for (const std::vector<std::string>& arguments :
-       {std::vector<std::string>{"--list", "pack"}, {"--help"}, {"--version"}}) {
+       {std::vector<std::string>{"--list", "pack.wad"}, {"--help"}, {"--version"}}) {
     SCOPED_TRACE(arguments[0]);
     std::vector<std::string> argv{BuildTool()};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
