@@ -88,9 +88,8 @@ TEST(CairnmillBuild, WritesWhatTheInteractiveBuildWrites) {
   BuildPwad({slots, outputWadName, outputDirectory, dir.Path()}, headless.platform);
   ASSERT_EQ(headless.bell.beeps, 0) << headless.TextAt(14, 12, 30);
 
-  const ProgramResult result =
-      Tool(dir, {"--dos-names", "E3M1=doom:E1M2", "-o", "batch", "E1M1=MINE.WAD:E2M5",
-                 "E1M5=doom:E1M1"});
+  const ProgramResult result = Tool(dir, {"--dos-names", "E3M1=doom:E1M2", "-o", "batch",
+                                          "E1M1=MINE.WAD:E2M5", "E1M5=doom:E1M1"});
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_TRUE(result.err.empty()) << result.err;  // no progress when stderr is a file
   EXPECT_TRUE(result.out.empty());
@@ -113,8 +112,7 @@ TEST(CairnmillBuild, FailedBuildExitsOneNamingTheFileAndWritesNothing) {
     std::string output;
     std::string message;
   } cases[] = {
-      {"E1M2=missing", "new",
-       "cairnmill-build: missing: cannot read: No such file or directory\n"},
+      {"E1M2=missing", "new", "cairnmill-build: missing: cannot read: No such file or directory\n"},
       {"E1M2=GOOD.WAD", "new",
        "cairnmill-build: GOOD.WAD: cannot read: No such file or directory\n"},
       {"E1M2=text.wad", "new", "cairnmill-build: text.wad: not an IWAD or PWAD\n"},
@@ -162,7 +160,8 @@ TEST(CairnmillBuild, ProgressShowsOnlyOnATerminal) {
   TempFolder dir;
   const auto twice = Level("E1M2", "c");
   WriteFile(dir / "one.wad", WadBytes(Concat({Level("E1M1", "a"), Level("E1M2", "b"), twice})));
-  const std::string command = BuildTool() + " -o out.WAD E1M1=one.wad E2M9=one.wad:E1M1 E1M2=one.wad";
+  const std::string command =
+      BuildTool() + " -o out.WAD E1M1=one.wad E2M9=one.wad:E1M1 E1M2=one.wad";
   const ProgramResult result = RunProgram({"/usr/bin/script", "-qec", command, "/dev/null"},
                                           ProgramOptions{dir.Path(), {}, 30});
   ASSERT_EQ(result.status, 0) << result.out;

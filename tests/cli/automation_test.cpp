@@ -1,0 +1,271 @@
+// cairnmill-build in scripts and Makefiles: slot files, dry runs, JSON read back by a real
+// parser (python3's json module), make rules, a PWAD down a pipe, and Linux file names.
+#include <gtest/gtest.h>
+
+#include "cli/run_program.h"
+#include "support/table_cases.h"
+#include "support/wad_fixture.h"
+
+namespace cairnmill {
+namespace {
+
+using namespace testing;
+
+constexpr const char* kPython = "/usr/bin/python3";
+
+ProgramResult Tool(const TempFolder& dir, std::vector<std::string> arguments) {
+  arguments.insert(arguments.begin(), BuildTool());
+  return RunProgram(arguments, ProgramOptions{dir.Path(), {}, 30});
+}
+
+// What a Python expression over the parsed JSON `data` prints; "ERROR ..." when the text
+// is not JSON.
+std::string FromJson(const std::string& json, const std::string& expression) {
+  TempFolder scratch;
+  WriteFile(scratch / "in.json", json);
+  const std::string program =
+      "import json, sys\n"
+      "try:\n"
+      "    data = json.load(open(sys.argv[1], encoding='utf-8'))\n"
+      "except ValueError as error:\n"
+      "    print('ERROR', error); sys.exit(0)\n"
+      "print((" +
+      expression + "), end='')\n";
+  return RunProgram({kPython, "-c", program, scratch / "in.json"}).out;
+}
+
+class AutomationTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(access(kPython, X_OK), 0) << "install python3";
+    dir.Folder("maps");
+    WriteFile(dir / "maps/one.wad", WadBytes(Concat({Level("E1M1", "a"), Level("E1M2", "b")})));
+    WriteFile(dir / "maps/Two Words.wad", WadBytes(Level("MAP05", "c")));
+  }
+
+  TempFolder dir;
+};
+
+TEST_F(AutomationTest, SlotFileNamesAreTakenFromItsFolder) {
+  WriteFile(dir / "maps/pack.txt",
+            "# the pack\n"
+            "output = ../pack.wad\n"
+            "\n"
+            "E1M1=one.wad:E1M2\n"
+            "MAP01=Two Words.wad:MAP05:\"A Name\"\n");
+  const ProgramResult viaOption = Tool(dir, {"--slots", "maps/pack.txt"});
+  ASSERT_EQ(viaOption.status, 0) << viaOption.err;
+  EXPECT_TRUE(viaOption.err.empty()) << viaOption.err;
+  const std::string built = ReadFile(dir / "pack.wad");
+  EXPECT_EQ(built, ExpectedPwad(Join({Copied("E1M1", Level("E1M2", "b")),
+                                      Copied("MAP01", Level("MAP05", "c"))})));
+  // @FILE with -o, which wins over the file's output line; slots may be added beside it.
+  const ProgramResult viaAt =
+      Tool(dir, {"-o", "other.wad", "@maps/pack.txt", "E2M2=maps/one.wad:E1M1"});
+  ASSERT_EQ(viaAt.status, 0) << viaAt.err;
+  EXPECT_EQ(
+      ReadFile(dir / "other.wad"),
+      ExpectedPwad(Join({Copied("E1M1", Level("E1M2", "b")), Copied("E2M2", Level("E1M1", "a")),
+                         Copied("MAP01", Level("MAP05", "c"))})));
+  EXPECT_EQ(ReadFile(dir / "pack.wad"), built);
+}
+
+TEST_F(AutomationTest, SlotFileErrorsNameTheFileAndLineAndWriteNothing) {
+  WriteFile(dir / "bad.txt", "# fine\nE1M1=maps/one.wad\nnonsense\n");
+  WriteFile(dir / "twice.txt", "E1M1=maps/one.wad\n");
+  WriteFile(dir / "noout.txt", "E1M1=maps/one.wad\n");
+  WriteFile(dir / "out1.txt", "output = a.wad\n");
+  WriteFile(dir / "out2.txt", "output = b.wad\nE1M1=maps/one.wad\n");
+  const struct {
+    const char* what;
+    std::vector<std::string> arguments;
+    int status;
+    std::string error;
+  } cases[] = {
+      {"a bad line",
+       {"--slots", "bad.txt", "-o", "x.wad"},
+       2,
+       "cairnmill-build: bad.txt:3: not a slot: nonsense"},
+      {"a slot on the command line and in the file",
+       {"-o", "x.wad", "E1M1=maps/one.wad", "@twice.txt"},
+       2,
+       "cairnmill-build: twice.txt:1: slot E1M1 given more than once (also the command line)"},
+      {"no output anywhere",
+       {"@noout.txt"},
+       2,
+       "cairnmill-build: no output file: use -o OUT or an output line in the slot file"},
+      {"two files with outputs",
+       {"@out1.txt", "@out2.txt"},
+       2,
+       "cairnmill-build: out2.txt: output given by out1.txt already"},
+      {"a missing slot file",
+       {"@none.txt", "-o", "x.wad"},
+       1,
+       "cairnmill-build: none.txt: cannot read: No such file or directory"},
+      {"a folder as slot file",
+       {"--slots", "maps", "-o", "x.wad"},
+       1,
+       "cairnmill-build: maps: cannot read: "},
+      {"--slots without a name",
+       {"-o", "x.wad", "--slots"},
+       2,
+       "cairnmill-build: --slots needs a file name"},
+  };
+  ForEachCase(cases, [&](const auto& c) {
+    const ProgramResult result = Tool(dir, c.arguments);
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_EQ(result.err.substr(0, c.error.size()), c.error) << result.err;
+    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+  });
+  EXPECT_FALSE(std::filesystem::exists(dir / "x.wad"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "a.wad"));
+}
+
+TEST_F(AutomationTest, DryRunTellsTheBuildAndWritesNothing) {
+  const std::vector<std::string> slots = {"-o", "pack.wad", "E1M1=maps/one.wad:E1M2",
+                                          "MAP01=maps/Two Words.wad:MAP05:\"Big \\\"One\\\"\""};
+  std::vector<std::string> dry = slots;
+  dry.push_back("--dry-run");
+  const ProgramResult text = Tool(dir, dry);
+  ASSERT_EQ(text.status, 0) << text.err;
+  dry.push_back("--json");
+  const ProgramResult json = Tool(dir, dry);
+  ASSERT_EQ(json.status, 0) << json.err;
+  EXPECT_FALSE(std::filesystem::exists(dir / "pack.wad"));
+
+  ASSERT_EQ(Tool(dir, slots).status, 0);
+  const std::string size = std::to_string(ReadFile(dir / "pack.wad").size());
+  EXPECT_NE(text.out.find("pack.wad: 2 levels, 0 other lumps, 12 entries, " + size + " bytes"),
+            std::string::npos)
+      << text.out;
+  EXPECT_NE(text.out.find("E1M1  Doom       5 lumps"), std::string::npos) << text.out;
+  EXPECT_NE(text.out.find("<- MAP05 of maps/Two Words.wad  \"Big \"One\"\""), std::string::npos)
+      << text.out;
+  EXPECT_EQ(FromJson(json.out, "data['output_bytes'], data['entries'], data['output']"),
+            "(" + size + ", 12, 'pack.wad')");
+  EXPECT_EQ(FromJson(json.out,
+                     "[(l['slot'], l['file'], l['level'], l['format'], l['lumps'], "
+                     "l['gl_nodes'], l['copies'], l['name']) for l in data['levels']]"),
+            "[('E1M1', 'maps/one.wad', 'E1M2', 'Doom', 5, False, 1, None), "
+            "('MAP01', 'maps/Two Words.wad', 'MAP05', 'Doom', 5, False, 1, 'Big \"One\"')]");
+  EXPECT_EQ(FromJson(json.out, "data['schema'], data['lumps'], data['slot_files']"), "(1, [], [])");
+  // A dry run fails as the build would.
+  const ProgramResult missing = Tool(dir, {"-o", "p.wad", "E1M3=maps/one.wad", "--dry-run"});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.err, "cairnmill-build: maps/one.wad: no level E1M3 (for slot E1M3)\n");
+  EXPECT_TRUE(missing.out.empty());
+}
+
+// The bytes of file names that JSON must escape: quotes, backslashes, control bytes, and
+// bytes that are not UTF-8 (each shown as U+FFFD).
+TEST_F(AutomationTest, JsonStringsHoldAnyFileName) {
+  const struct {
+    const char* what;
+    std::string name;
+    std::string parsed;  // Python's repr of the "file" member
+  } cases[] = {
+      {"quotes and a backslash", "a \"b\" c\\d.wad", "'a \"b\" c\\\\d.wad'"},
+      {"control bytes", "tab\tnl\nesc\x1b.wad", "'tab\\tnl\\nesc\\x1b.wad'"},
+      {"UTF-8 stays", "caf\xc3\xa9.wad", "'café.wad'"},
+      {"Latin-1 is not UTF-8", "caf\xe9.wad", "'caf\ufffd.wad'"},
+      {"an overlong form", "x\xc0\xafy.wad", "'x\ufffd\ufffdy.wad'"},
+      {"a surrogate in UTF-8 form", "s\xed\xa0\x80.wad", "'s\ufffd\ufffd\ufffd.wad'"},
+  };
+  ForEachCase(cases, [&](const auto& c) {
+    WriteFile(dir / c.name, WadBytes(Level("E1M1", "a")));
+    const ProgramResult result = Tool(dir, {"--list", c.name, "--json"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(FromJson(result.out, "repr(data['file'])"), c.parsed) << result.out;
+  });
+}
+
+TEST_F(AutomationTest, UsageOfTheNewOptions) {
+  const struct {
+    const char* what;
+    std::vector<std::string> arguments;
+  } cases[] = {
+      {"--json alone", {"-o", "x.wad", "E1M1=maps/one.wad", "--json"}},
+      {"--dry-run with --list", {"--list", "maps/one.wad", "--dry-run"}},
+      {"-M with --dry-run", {"-o", "x.wad", "E1M1=maps/one.wad", "--dry-run", "-M", "d"}},
+      {"-M with standard output", {"-o", "-", "E1M1=maps/one.wad", "-M", "d"}},
+      {"-M without a name", {"-o", "x.wad", "E1M1=maps/one.wad", "-M"}},
+      {"-M twice", {"-o", "x.wad", "E1M1=maps/one.wad", "-Ma", "--depfile=b"}},
+  };
+  ForEachCase(cases, [&](const auto& c) {
+    const ProgramResult result = Tool(dir, c.arguments);
+    EXPECT_EQ(result.status, 2) << result.err;
+    EXPECT_TRUE(result.out.empty());
+  });
+  EXPECT_FALSE(std::filesystem::exists(dir / "x.wad"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "d"));
+}
+
+TEST_F(AutomationTest, StandardOutputGetsTheWholePwadOrNothing) {
+  const ProgramResult piped = Tool(dir, {"-o", "-", "E1M1=maps/one.wad:E1M2"});
+  ASSERT_EQ(piped.status, 0) << piped.err;
+  EXPECT_EQ(piped.out, ExpectedPwad(Copied("E1M1", Level("E1M2", "b"))));
+  // The second slot fails after the first was read: not a byte reaches the pipe.
+  const ProgramResult failed = Tool(dir, {"-o", "-", "E1M1=maps/one.wad", "E1M2=maps/none.wad"});
+  EXPECT_EQ(failed.status, 1);
+  EXPECT_TRUE(failed.out.empty());
+  EXPECT_EQ(dir.Names(), std::vector<std::string>{"maps"});
+  // A terminal (util-linux's script) is refused before anything is read.
+  const std::string command = BuildTool() + " -o - E1M1=maps/one.wad";
+  const ProgramResult terminal = RunProgram({"/usr/bin/script", "-qec", command, "/dev/null"},
+                                            ProgramOptions{dir.Path(), {}, 30});
+  EXPECT_EQ(terminal.status, 2);
+  EXPECT_NE(terminal.out.find("-o - writes the PWAD to standard output, which is a terminal"),
+            std::string::npos)
+      << terminal.out;
+  EXPECT_EQ(terminal.out.find("PWAD\x02"), std::string::npos);
+}
+
+TEST_F(AutomationTest, DepfileNamesEverySourceEscapedForMake) {
+  dir.Folder("odd $dir #1");
+  WriteFile(dir / "odd $dir #1/three.wad", WadBytes(Level("E3M3", "d")));
+  WriteFile(dir / "pack.txt",
+            "E1M2=maps/one.wad\nE1M1=maps/one.wad\nMAP01=maps/Two Words.wad:MAP05\n");
+  const ProgramResult result =
+      Tool(dir, {"-o", "my pack.wad", "@pack.txt", "-M", "pack.d", "E3M3=odd $dir #1/three.wad"});
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_TRUE(result.err.empty() && result.out.empty()) << result.err << result.out;
+  EXPECT_EQ(ReadFile(dir / "pack.d"),
+            "my\\ pack.wad: maps/one.wad odd\\ $$dir\\ \\#1/three.wad maps/Two\\ Words.wad "
+            "pack.txt\n");
+  // A failed build leaves the earlier rule as it was.
+  WriteFile(dir / "pack.d", "earlier");
+  EXPECT_EQ(Tool(dir, {"-o", "p.wad", "E1M1=maps/none.wad", "-M", "pack.d"}).status, 1);
+  EXPECT_EQ(ReadFile(dir / "pack.d"), "earlier");
+  // A name make cannot read fails before anything is built.
+  WriteFile(dir / "line\nbreak.wad", WadBytes(Level("E1M1", "a")));
+  const ProgramResult broken = Tool(dir, {"-o", "q.wad", "E1M1=line\nbreak.wad", "-M", "q.d"});
+  EXPECT_EQ(broken.status, 1);
+  EXPECT_NE(broken.err.find("a make rule cannot name it"), std::string::npos) << broken.err;
+  EXPECT_FALSE(std::filesystem::exists(dir / "q.wad"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "q.d"));
+}
+
+// Names are Linux paths: nothing appended, no other case found, and a file of another case
+// is never replaced; --dos-names asks for the interactive tool's rules.
+TEST_F(AutomationTest, NamesAreUsedAsGivenUnlessDosNamesAreAsked) {
+  WriteFile(dir / "PACK.WAD", "earlier");
+  const ProgramResult linux = Tool(dir, {"-o", "pack.wad", "E1M1=maps/one.wad"});
+  ASSERT_EQ(linux.status, 0) << linux.err;
+  EXPECT_EQ(linux.err,
+            "cairnmill-build: warning: PACK.WAD is left as it is; pack.wad is a new file\n");
+  EXPECT_EQ(ReadFile(dir / "PACK.WAD"), "earlier");
+  EXPECT_EQ(ReadFile(dir / "pack.wad"), ExpectedPwad(Copied("E1M1", Level("E1M1", "a"))));
+  const ProgramResult bare = Tool(dir, {"-o", "new", "E1M1=maps/one"});
+  EXPECT_EQ(bare.status, 1);
+  EXPECT_EQ(bare.err, "cairnmill-build: maps/one: cannot read: No such file or directory\n");
+  const ProgramResult other = Tool(dir, {"-o", "new", "E1M1=MAPS/ONE.WAD"});
+  EXPECT_EQ(other.status, 1);
+
+  const ProgramResult dos = Tool(dir, {"--dos-names", "-o", "new", "E1M1=MAPS/ONE"});
+  ASSERT_EQ(dos.status, 0) << dos.err;
+  EXPECT_TRUE(std::filesystem::exists(dir / "new.WAD"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "new"));
+}
+
+}  // namespace
+}  // namespace cairnmill

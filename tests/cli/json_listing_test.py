@@ -1,0 +1,56 @@
+#!/usr/bin/env python3
+"""cairnmill-build --list --json on Freedoom's IWADs: the JSON parses and says what the
+text listing says, level by level. Argument: the build folder."""
+import json
+import os
+import re
+import subprocess
+import sys
+
+GAMES = ["/usr/share/games/doom/freedoom1.wad", "/usr/share/games/doom/freedoom2.wad"]
+LINE = re.compile(r"^(\S+)\s+(\S+)\s+(\d+) lumps\s+(\d+) bytes(  GL nodes)?"
+                  r"(  copy (\d+) of (\d+), (the one played|not played))?$")
+
+
+def run(tool, *arguments):
+    done = subprocess.run([tool, *arguments], capture_output=True, check=True)
+    return done.stdout
+
+
+def text_levels(text):
+    lines = text.decode().splitlines()
+    head = re.match(r"^(.*): (IWAD|PWAD), (\d+) lumps, (\d+) levels$", lines[0])
+    levels = []
+    for line in lines[1:]:
+        match = LINE.match(line)
+        if not match:
+            raise AssertionError("unexpected line: " + line)
+        copy, copies = (int(match[7]), int(match[8])) if match[6] else (1, 1)
+        levels.append({"map": match[1], "format": match[2], "lumps": int(match[3]),
+                       "bytes": int(match[4]), "gl_nodes": bool(match[5]), "copy": copy,
+                       "copies": copies, "played": copy == copies})
+    return head, levels
+
+
+def main():
+    tool = os.path.join(sys.argv[1], "cairnmill-build")
+    missing = [game for game in GAMES if not os.path.exists(game)]
+    if missing:
+        print("install Debian's freedoom:", *missing)
+        return 77
+    for game in GAMES:
+        data = json.loads(run(tool, "--list", game, "--json"))
+        head, levels = text_levels(run(tool, "--list", game))
+        assert data["schema"] == 1, data["schema"]
+        assert data["file"] == head[1] == game, (data["file"], head[1])
+        assert data["type"] == head[2] == "IWAD", data["type"]
+        assert data["lumps"] == int(head[3]), (data["lumps"], head[3])
+        assert len(data["levels"]) == int(head[4]) == len(levels)
+        assert data["levels"] == levels, game
+        assert len(levels) >= 32, len(levels)
+        print(game, "holds", len(levels), "levels; JSON and text agree")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
