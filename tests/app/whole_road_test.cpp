@@ -35,10 +35,52 @@ TEST(WholeRoadTest, AddNameSaveAndThePanelShowsTheCompletedNames) {
   EXPECT_TRUE(checked);
   EXPECT_EQ(p.bell.beeps, 0);
 
-  EXPECT_EQ(testing::ReadFile(folder / "out.WAD"),
-            testing::ExpectedPwad({testing::Marker(testing::NameField("E1M9")),
-                                   {"THINGS", "abc"},
-                                   {"BLOCKMAP", "defg"}}));
+  EXPECT_EQ(
+      testing::ReadFile(folder / "out.WAD"),
+      testing::ExpectedPwad(
+          {testing::Marker(testing::NameField("E1M9")), {"THINGS", "abc"}, {"BLOCKMAP", "defg"}}));
+}
+
+// Started with a slot file: its cells and output on the panel, a level added and saved,
+// and the file written back with the new slot and every other line as it was.
+TEST(WholeRoadTest, ASlotFileIsReadAtStartAndWrittenBackAfterTheSave) {
+  testing::TempFolder folder;
+  testing::WriteFile(folder / "LEVELS.WAD",
+                     testing::WadBytes({{"E2M3", ""}, {"THINGS", "abc"}, {"BLOCKMAP", "defg"}}));
+  const std::string pack =
+      "# kept\n"
+      "output = out.wad\n"
+      "E1M1=LEVELS.WAD:E2M3\n"
+      "MAP01=LEVELS.WAD:E2M3\n";
+  testing::WriteFile(folder / "pack.txt", pack);
+
+  HeadlessPlatform p;
+  AppState state;
+  state.currentDirectory = folder.Path();
+  SlotTableLoading loading =
+      LoadSlotTable("pack.txt", folder.Path(), state.levelSlots, state.outputWadName);
+  ASSERT_TRUE(loading.binding) << loading.error;
+  state.slotFile = std::move(loading.binding);
+  bool shown = false;
+  p.keyboard.Then([&] {
+    EXPECT_EQ(p.TextAt(6, 20, 20), "Current WAD:out.wad ");
+    EXPECT_EQ(p.TextAt(9, 15, 10), "LEVELS.WAD");
+    shown = true;
+  });
+  p.keyboard.PressAlt('P').Press(ascii::kEnter).Press(ascii::kTab).Press(ascii::kEnter);
+  p.keyboard.Type("19").Type("23");  // into E1M9, from E2M3
+  p.keyboard.Type("F").Type("s");    // Save pWad...
+  EXPECT_THROW(RunTool(state, p.platform), ScriptEnded);
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(p.bell.beeps, 0);
+
+  const auto level = [](const char* name) {
+    return std::vector<testing::ExpectedEntry>{
+        testing::Marker(testing::NameField(name)), {"THINGS", "abc"}, {"BLOCKMAP", "defg"}};
+  };
+  EXPECT_EQ(testing::ReadFile(folder / "out.wad"),
+            testing::ExpectedPwad(testing::Join({level("E1M1"), level("E1M9")})));
+  EXPECT_EQ(testing::ReadFile(folder / "pack.txt"), pack + "E1M9=LEVELS.WAD:E2M3\n");
 }
 
 }  // namespace

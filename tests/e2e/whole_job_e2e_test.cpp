@@ -65,9 +65,10 @@ class WholeJobTest : public ::testing::Test {
     fs::remove_all(folder_);
   }
 
-  void Start() {
+  void Start(const std::vector<std::string>& arguments = {}) {
     SessionOptions options;
     options.command = {std::string(CAIRNMILL_BINARY_DIR) + "/cairnmill"};
+    options.command.insert(options.command.end(), arguments.begin(), arguments.end());
     options.workingDirectory = folder_.string();
     options.environment = {"LANG=C.UTF-8", "LC_ALL=C.UTF-8"};
     session_ = std::make_unique<TmuxSession>(options);
@@ -190,6 +191,54 @@ TEST_F(WholeJobTest, FromAnEmptyTableToAWrittenPwad) {
   ExpectAt(25, 12, " Exits Cairnmill.");
   session_->SendKeys({"Enter"});
   ExpectExitsWithZero();
+}
+
+// Started with --slots: the cells and the output name come from the file; after a level is
+// added and the PWAD saved, the file holds the new slot beside its kept lines.
+TEST_F(WholeJobTest, ASlotFileFillsTheTableAndIsWrittenBack) {
+  const std::string pack =
+      "# the pack\n"
+      "output = pack.wad\n"
+      "E1M1=freedoom1.wad:E1M2\n"
+      "MAP01=freedoom1.wad:E1M1\n";
+  std::ofstream(folder_ / "pack.txt") << pack;
+  Start({"--slots", "pack.txt"});
+  ExpectAt(6, 20, "Current WAD:pack.wad");
+  ExpectAt(9, 15, "freedoom1.wad");
+  session_->SendKeys({"M-p"});
+  ExpectAt(3, 9, " Add a pWad...     ");
+  session_->SendKeys({"Enter"});
+  ExpectAt(8, 14, "FREEDO~1.WAD");
+  session_->SendKeys({"Tab", "Enter"});
+  ExpectAt(5, 16, "Compiled Wad ExMy");
+  session_->SendText("23");
+  ExpectAt(5, 17, "Loading Wad ExMy");
+  session_->SendText("13");
+  ExpectAt(11, 35, "FREEDO~1.WAD");
+  session_->SendText("F");
+  ExpectAt(3, 3, " Set pWad...    ");
+  session_->SendText("s");
+  ExpectResting();
+  EXPECT_TRUE(session_->WaitFor([&](const Screen&) {
+    return ReadFile(folder_ / "pack.txt") == pack + "E2M3=freedoom1.wad:E1M3\n";
+  })) << ReadFile(folder_ / "pack.txt");
+  const Wad output = Wad::Read(folder_ / "pack.wad");
+  ASSERT_FALSE(output.Entries().empty());
+  EXPECT_EQ(output.Name(0), "E1M1");
+  EXPECT_FALSE(output.LevelLumps("E2M3").empty());
+  EXPECT_TRUE(output.LevelLumps("MAP01").empty());  // kept in the file, not built here
+  session_->SendKeys({"M-x"});
+  ExpectExitsWithZero();
+
+  // A broken slot file stops the tool before the screen is taken, naming the line.
+  std::ofstream(folder_ / "bad.txt") << "E1M1=a.wad\nbroken\n";
+  SessionOptions options;
+  options.command = {"sh", "-c", "\"$0\" --slots bad.txt; echo \"ended $?\"; sleep 600",
+                     std::string(CAIRNMILL_BINARY_DIR) + "/cairnmill"};
+  options.workingDirectory = folder_.string();
+  TmuxSession broken(options);
+  EXPECT_TRUE(broken.WaitForText("ended 2")) << broken.Text();
+  EXPECT_TRUE(broken.WaitForText("cairnmill: bad.txt:2: not a slot: broken")) << broken.Text();
 }
 
 TEST_F(WholeJobTest, HelpAndFuturePagesWithTheirColours) {
