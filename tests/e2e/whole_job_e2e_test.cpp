@@ -107,22 +107,27 @@ class WholeJobTest : public ::testing::Test {
     for (int i = 0; i < 5; ++i) session_->SendKeys({"DC"});
   }
 
+  // Alt+P, Enter: the dialog lists the WAD under its 8.3 alias; Tab and Enter choose it,
+  // then the two prompts are answered ("11", "12": into E1M1 from E1M2).
+  void AddFreedoomLevel(const std::string& target, const std::string& source) {
+    session_->SendKeys({"M-p"});
+    ExpectAt(3, 9, " Add a pWad...     ");
+    session_->SendKeys({"Enter"});
+    ExpectAt(8, 14, "FREEDO~1.WAD");
+    session_->SendKeys({"Tab", "Enter"});
+    ExpectAt(5, 16, "Compiled Wad ExMy");
+    session_->SendText(target);
+    ExpectAt(5, 17, "Loading Wad ExMy");
+    session_->SendText(source);
+  }
+
   fs::path folder_;
   std::unique_ptr<TmuxSession> session_;
 };
 
 TEST_F(WholeJobTest, FromAnEmptyTableToAWrittenPwad) {
   Start();
-  // Alt+P, Enter: the dialog lists the WAD under its 8.3 alias; Tab and Enter choose it.
-  session_->SendKeys({"M-p"});
-  ExpectAt(3, 9, " Add a pWad...     ");
-  session_->SendKeys({"Enter"});
-  ExpectAt(8, 14, "FREEDO~1.WAD");
-  session_->SendKeys({"Tab", "Enter"});
-  ExpectAt(5, 16, "Compiled Wad ExMy");
-  session_->SendText("11");
-  ExpectAt(5, 17, "Loading Wad ExMy");
-  session_->SendText("12");  // E1M1 of the new PWAD is freedoom's E1M2
+  AddFreedoomLevel("11", "12");  // E1M1 of the new PWAD is freedoom's E1M2
   ExpectAt(9, 15, "FREEDO~1.WAD");
 
   // A second slot by typing the alias in lower case and without its extension.
@@ -205,15 +210,7 @@ TEST_F(WholeJobTest, ASlotFileFillsTheTableAndIsWrittenBack) {
   Start({"--slots", "pack.txt"});
   ExpectAt(6, 20, "Current WAD:pack.wad");
   ExpectAt(9, 15, "freedoom1.wad");
-  session_->SendKeys({"M-p"});
-  ExpectAt(3, 9, " Add a pWad...     ");
-  session_->SendKeys({"Enter"});
-  ExpectAt(8, 14, "FREEDO~1.WAD");
-  session_->SendKeys({"Tab", "Enter"});
-  ExpectAt(5, 16, "Compiled Wad ExMy");
-  session_->SendText("23");
-  ExpectAt(5, 17, "Loading Wad ExMy");
-  session_->SendText("13");
+  AddFreedoomLevel("23", "13");
   ExpectAt(11, 35, "FREEDO~1.WAD");
   session_->SendText("F");
   ExpectAt(3, 3, " Set pWad...    ");
