@@ -34,7 +34,7 @@ struct Source {
 class Doom2Levels : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    directory_ = new TempDir;
+    directory_ = new TempFolder;
     for (const char* game : {"freedoom1.wad", "freedoom2.wad", "freedm.wad"}) {
       if (access((kGames + game).c_str(), R_OK) != 0) return;  // SetUp says which
       sources_[game] = new Source(kGames + game);
@@ -62,7 +62,7 @@ class Doom2Levels : public ::testing::Test {
       arguments.push_back(target + "=" + kGames + game + ":" + level);
       expected.push_back({target, &sources_[game]->bytes, &sources_[game]->parsed, level});
     }
-    const ProgramResult result = RunProgram(arguments, ProgramOptions{directory_->path(), {}, 60});
+    const ProgramResult result = RunProgram(arguments, ProgramOptions{directory_->Path(), {}, 60});
     ASSERT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.err, "");
     // The slots are given in the order they are written.
@@ -79,21 +79,21 @@ class Doom2Levels : public ::testing::Test {
   // keeps it running, one that fails ends it at once with an error.
   static ProgramResult Warp(const std::string& iwad, const std::string& pack,
                             std::vector<std::string> warp) {
-    TempDir home;
+    TempFolder home;
     std::vector<std::string> arguments{kDoom,      "-iwad",    kGames + iwad, "-file", pack,
                                        "-nosound", "-nomusic", "-nogui",      "-warp"};
     arguments.insert(arguments.end(), warp.begin(), warp.end());
-    return RunProgram(arguments, ProgramOptions{directory_->path(),
-                                                {"HOME=" + home.path(), "SDL_VIDEODRIVER=dummy",
+    return RunProgram(arguments, ProgramOptions{directory_->Path(),
+                                                {"HOME=" + home.Path(), "SDL_VIDEODRIVER=dummy",
                                                  "SDL_AUDIODRIVER=dummy"},
                                                 4});
   }
 
-  static TempDir* directory_;
+  static TempFolder* directory_;
   static std::map<std::string, Source*> sources_;
 };
 
-TempDir* Doom2Levels::directory_ = nullptr;
+TempFolder* Doom2Levels::directory_ = nullptr;
 std::map<std::string, Source*> Doom2Levels::sources_;
 
 TEST_F(Doom2Levels, AllLevelsOfFreedoom2AndFreedmAreCopiedByteForByte) {
@@ -173,7 +173,7 @@ TEST_F(Doom2Levels, GlNodesMadeByGlbspAreCarriedAndRenamed) {
   const std::optional<ParsedLevel> level = LastLevel(withGl.parsed, "MAP01");
   ASSERT_TRUE(level && level->glNodes) << "glbsp wrote no GL nodes";
   const ProgramResult result = RunProgram({BuildTool(), "-o", "moved.wad", "E2M4=gl.wad:MAP01"},
-                                          {directory_->path(), {}, 60});
+                                          {directory_->Path(), {}, 60});
   ASSERT_EQ(result.status, 0) << result.err;
   const std::string moved = ReadFile(*directory_ / "moved.wad");
   EXPECT_EQ(PackDifference(moved, {{"E2M4", &withGl.bytes, &withGl.parsed, "MAP01"}}), "");
@@ -183,7 +183,7 @@ TEST_F(Doom2Levels, GlNodesMadeByGlbspAreCarriedAndRenamed) {
   ASSERT_NE(gl, out.entries.end());
   EXPECT_GT(gl->size, 0);  // glbsp's own data in its marker, kept
   const ProgramResult list =
-      RunProgram({BuildTool(), "--list", "moved.wad"}, {directory_->path(), {}, 60});
+      RunProgram({BuildTool(), "--list", "moved.wad"}, {directory_->Path(), {}, 60});
   EXPECT_NE(list.out.find("E2M4  Doom "), std::string::npos) << list.out;
   EXPECT_NE(list.out.find("GL nodes"), std::string::npos) << list.out;
 }

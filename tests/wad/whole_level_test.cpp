@@ -35,7 +35,7 @@ class WholeLevelTest : public ::testing::Test {
   }
   std::string Output() { return ReadFile(dir / "OUT.WAD"); }
 
-  TempDir dir;
+  TempFolder dir;
   Recorder recorder;
   std::vector<WadDirectoryEntry> directory;
 };
@@ -150,7 +150,7 @@ TEST_F(WholeLevelTest, EachSourceIsReadOncePerBuild) {
   WriteFile(dir / "SRC.WAD", WadBytes(Concat({Level("E1M1", "old"), Level("E1M2", "old")})));
   WriteFile(dir / "NEW.WAD", WadBytes(Concat({Level("E1M1", "new"), Level("E1M2", "new")})));
   struct Replacer : Recorder {
-    const TempDir* folder = nullptr;
+    const TempFolder* folder = nullptr;
     void SlotReached(const MapName& target) override {
       Recorder::SlotReached(target);
       if (target.Text() == "E1M2") {
