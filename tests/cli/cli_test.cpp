@@ -155,7 +155,7 @@ TEST(CairnmillBuild, MissingLevelFailsAndWritesNothing) {
 // ":LEVEL" names a level only when it is a level name; a file whose name ends in one is
 // given with its level.
 TEST(CairnmillBuild, ColonsInFileNames) {
-  TempDir dir;
+  TempFolder dir;
   WriteFile(dir / "c:maps.wad", WadBytes(Level("MAP01", "c")));
   WriteFile(dir / "a.wad:E1M1", WadBytes(Level("E1M1", "a")));
   WriteFile(dir / "a.wad", WadBytes(Level("E1M1", "not this one")));
@@ -167,7 +167,7 @@ TEST(CairnmillBuild, ColonsInFileNames) {
 
 // What a level loses is named: the level, its source and the lump.
 TEST(CairnmillBuild, LumpNotCarriedIsAWarning) {
-  TempDir dir;
+  TempFolder dir;
   const auto level = Level("E1M1", "a", {"THINGS", "LINEDEFS"});
   WriteFile(dir / "one.wad", WadBytes(Concat({level, {{"THINGS", "stray"}}})));
   const ProgramResult result = Tool(dir, {"-o", "out", "MAP04=one.wad:E1M1"});

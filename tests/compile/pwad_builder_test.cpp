@@ -132,7 +132,7 @@ TEST_F(BuildPwadTest, HugeSparseSourceIsReadOnceWithProgressThroughout) {
   Fill(2, 5, "HUGE.WAD", 1, 1);
   Fill(3, 9, "HUGE.WAD", 1, 1);
   state.outputWadName = "OUT.WAD";
-  BuildPwad(state, headless.platform);
+  BuildPwad(state.Tables(), headless.platform);
   EXPECT_EQ(headless.bell.beeps, 0);
   EXPECT_GE(headless.display.dueChecks, kEntries);
   EXPECT_LT(headless.display.dueChecks, kEntries + 100);  // not once per slot
