@@ -17,6 +17,8 @@ class MapName {
 
   static std::optional<MapName> Episodic(int episode, int mission);
   static std::optional<MapName> Numbered(int number);
+  // "E0M0", which no marker names: what a request with numbers out of range asks for.
+  static MapName NoLevel() { return MapName(0, 0, 0); }
   // "E1M1" to "E9M9" or "MAP01" to "MAP99" in either case, nothing more.
   static std::optional<MapName> Parse(std::string_view text);
   // The level a marker starts: its name exactly in upper case, then a zero byte, the end
