@@ -15,6 +15,10 @@ namespace {
 using SteadyClock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
+// How long the rest of a sequence may lag behind its introducer (ESC [, ESC O, a string) on
+// a slow link; a lone Esc waits only the Esc delay.
+constexpr milliseconds kSequenceDelay{150};
+
 milliseconds Until(SteadyClock::time_point when) {
   const auto left = std::chrono::ceil<milliseconds>(when - SteadyClock::now());
   return std::max(left, milliseconds(0));
@@ -43,7 +47,7 @@ bool TerminalKeyboard::WaitForInput(std::optional<milliseconds> timeout) {
       if (*sleep == milliseconds(0) && looked) return false;
     }
     if (decoder_.Pending()) {
-      const milliseconds escapeLeft = Until(lastByte_ + escDelay_);
+      const milliseconds escapeLeft = Until(lastByte_ + PendingDelay());
       sleep = sleep ? std::min(*sleep, escapeLeft) : escapeLeft;
     }
     if (WaitForReadable(STDIN_FILENO, sleep)) ReadInput(visible);
@@ -77,10 +81,14 @@ void TerminalKeyboard::ReadInput(bool keep) {
 }
 
 void TerminalKeyboard::SettleEscapeIfDue() {
-  if (!decoder_.Pending() || SteadyClock::now() - lastByte_ < escDelay_) return;
+  if (!decoder_.Pending() || SteadyClock::now() - lastByte_ < PendingDelay()) return;
   std::vector<uint8_t> keys;
   decoder_.TimeoutPassed(keys);
   if (keepPending_) waiting_.insert(waiting_.end(), keys.begin(), keys.end());
+}
+
+milliseconds TerminalKeyboard::PendingDelay() const {
+  return decoder_.InsideSequence() ? std::max(escDelay_, kSequenceDelay) : escDelay_;
 }
 
 void TerminalKeyboard::EndIfSignalled() {
