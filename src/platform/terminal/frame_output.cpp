@@ -76,6 +76,10 @@ void FrameOutput::End() {
   if (WriteAll(terminalFd_, wrapped)) bytesSent_ += wrapped.size();
 }
 
+void FrameOutput::SendNow(std::string_view bytes) {
+  if (WriteAll(terminalFd_, bytes)) bytesSent_ += bytes.size();
+}
+
 std::string FrameOutput::TakeCollected() {
   struct stat info {};
   if (fstat(memoryFd_, &info) != 0 || info.st_size <= 0) return {};

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 namespace cairnmill {
 
@@ -25,6 +26,8 @@ class FrameOutput {
   // Sends what was collected in one write (nothing when it is empty); ncurses writes to
   // the terminal again.
   void End();
+  // Sends bytes of no frame (a mode change) to the terminal at once.
+  void SendNow(std::string_view bytes);
   // Bytes sent to the terminal so far.
   uint64_t BytesSent() const { return bytesSent_; }
 

@@ -29,15 +29,6 @@ constexpr std::string_view kSaveMetaModes = "\x1b[?1036;1039s";
 constexpr std::string_view kSetMetaModes = "\x1b[?1036;1039h";
 constexpr std::string_view kRestoreMetaModes = "\x1b[?1036;1039r";
 
-void WriteToTerminal(std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = write(STDOUT_FILENO, bytes.data(), bytes.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return;
-    bytes.remove_prefix(static_cast<size_t>(written));
-  }
-}
-
 std::string Capability(const char* name) {
   const char* value = tigetstr(name);
   if (value == nullptr || value == reinterpret_cast<const char*>(-1)) return {};
@@ -111,7 +102,7 @@ TerminalScreen::TerminalScreen() {
   }
   open_ = true;
   PrepareEmergencyReset(ResetSequence(), haveSaved ? &saved : nullptr);
-  WriteToTerminal(std::string(kSaveMetaModes) + std::string(kSetMetaModes));
+  output_.SendNow(std::string(kSaveMetaModes) + std::string(kSetMetaModes));
   canHideCursor_ = !Capability("civis").empty();
 
   cbreak();
@@ -145,7 +136,7 @@ void TerminalScreen::Restore() {
   refresh();
   endwin();
   std::fflush(stdout);
-  WriteToTerminal(kRestoreMetaModes);
+  output_.SendNow(kRestoreMetaModes);
   RemoveSignalHandlers();
 }
 
@@ -153,7 +144,7 @@ void TerminalScreen::Resume() {
   if (!open_) return;
   // Whoever stopped the tool may have put the terminal in its own modes meanwhile.
   reset_prog_mode();
-  WriteToTerminal(kSetMetaModes);
+  output_.SendNow(kSetMetaModes);
   clearok(curscr, TRUE);
 }
 
