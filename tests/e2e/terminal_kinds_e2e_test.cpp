@@ -5,7 +5,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <thread>
 
 #include "e2e/resting_screen.h"
 #include "e2e/tmux_session.h"
@@ -93,6 +95,11 @@ TEST_P(MonochromeE2eTest, SelectionHotLettersAndFocusStayVisible) {
   TmuxSession session(options);
   ASSERT_TRUE(session.WaitForText("Current Settings:")) << session.Text();
   EXPECT_TRUE(session.Capture().At(1, 3).underline) << "the F of File";
+  if (std::string(GetParam()) == "xterm-mono") {
+    // It cannot hide its cursor: the cursor waits in the bottom-right corner, not beside
+    // the clock.
+    EXPECT_EQ(session.Format("#{cursor_x},#{cursor_y}"), "79,24");
+  }
   session.SendKeys({"M-p"});
   ASSERT_TRUE(session.WaitForText("Add a pWad"));
   Screen menu = session.Capture();
@@ -159,6 +166,60 @@ TEST(LocaleE2eTest, CairnmillLinesForcesAsciiOrTheLineDrawingSet) {
   TmuxSession acs(Tool({"LC_ALL=C.UTF-8", "CAIRNMILL_LINES=acs"}));
   ExpectRestingScreen(acs, Look{Look::Glyphs::kAlternate});
 }
+
+std::string ReadWhole(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+struct MetaCase {
+  const char* name;
+  std::vector<std::string> environment;
+  const char* metaX;  // what xterm sends for Alt+X without its Alt modes
+};
+
+void PrintTo(const MetaCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class MetaFormsE2eTest : public testing::TestWithParam<MetaCase> {};
+
+// The tool turns on xterm's Alt modes and puts the user's own back at the end (the pane's
+// output as tmux received it shows both); xterm's Meta forms are characters it drops.
+TEST_P(MetaFormsE2eTest, MetaFormsAreDroppedAndTheAltModesAreSetAndRestored) {
+  std::vector<std::string> environment = GetParam().environment;
+  if (std::string(GetParam().name) == "latin1") {
+    const std::string latin = LatinLocaleFolder();
+    if (latin.empty()) GTEST_SKIP() << "localedef cannot build en_US.ISO-8859-1";
+    environment.push_back("LOCPATH=" + latin);
+  }
+  WadFolder folder;  // for the output record
+  const std::string record = folder.Path() + "/output";
+  SessionOptions options = Tool(environment);
+  // The program starts once the record is in place.
+  options.command = {"sh", "-c", "sleep 0.5; exec \"$0\"", Binary()};
+  TmuxSession session(options);
+  session.RecordOutput(record);
+  ASSERT_TRUE(session.WaitForText("Current Settings:")) << session.Text();
+  session.SendBytes(GetParam().metaX);
+  EXPECT_FALSE(session.WaitForEnd(std::chrono::milliseconds(800))) << "a Meta form ended the tool";
+  session.SendBytes("\x1bx");
+  const std::optional<PaneEnd> end = session.WaitForEnd();
+  ASSERT_TRUE(end);
+  EXPECT_EQ(end->status, 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the record catches up
+  const std::string output = ReadWhole(record);
+  const size_t set = output.find("\x1b[?1036;1039s\x1b[?1036;1039h");
+  const size_t restored = output.rfind("\x1b[?1036;1039r");
+  ASSERT_NE(set, std::string::npos) << "the Alt modes were not set";
+  ASSERT_NE(restored, std::string::npos) << "the user's Alt modes were not put back";
+  EXPECT_GT(restored, set);
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, MetaFormsE2eTest,
+                         testing::Values(MetaCase{"utf8", {"LC_ALL=C.UTF-8"}, "\xc3\xb8"},
+                                         MetaCase{"latin1", {"LC_ALL=en_US.ISO-8859-1"}, "\xf8"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // 80 x 24, the default of most terminals: the notice says what to do, and Alt+X (the tool's
 // way out) is the one key that works.

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -196,6 +197,21 @@ void TmuxSession::SendKeys(const std::vector<std::string>& keyNames) {
   std::vector<std::string> arguments = {"send-keys", "-t", "main"};
   arguments.insert(arguments.end(), keyNames.begin(), keyNames.end());
   Tmux(arguments);
+}
+
+void TmuxSession::SendBytes(std::string_view bytes) {
+  std::vector<std::string> arguments = {"send-keys", "-t", "main", "-H"};
+  for (const char c : bytes) {
+    char hex[3];
+    std::snprintf(hex, sizeof hex, "%02x", static_cast<unsigned char>(c));
+    arguments.emplace_back(hex);
+  }
+  Tmux(arguments);
+}
+
+void TmuxSession::RecordOutput(const std::string& path) {
+  // The path reaches the shell quoted; test paths hold no single quotes.
+  Tmux({"pipe-pane", "-t", "main", "-O", "cat >> '" + path + "'"});
 }
 
 void TmuxSession::SendEscape() {

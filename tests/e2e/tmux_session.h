@@ -88,6 +88,10 @@ class TmuxSession {
   void SendText(std::string_view text);
   // Presses keys by tmux's names: "Enter", "Escape", "Up", "F1", "M-x" (Alt+X), "C-c".
   void SendKeys(const std::vector<std::string>& keyNames);
+  // Sends bytes exactly as given (send-keys -H), as a terminal would send them.
+  void SendBytes(std::string_view bytes);
+  // From now on, appends everything the program writes to the file (pipe-pane).
+  void RecordOutput(const std::string& path);
   // Presses Escape alone, then pauses well past the tool's Esc delay, so the next key is
   // not read as Alt+key.
   void SendEscape();

@@ -47,6 +47,28 @@ TEST_F(TerminalKeyboardTest, EachFrameGoesOutInSynchronizedOutput) {
   EXPECT_GT(output.find("\x1b[?2026l"), output.find("\x1b[H"));
 }
 
+size_t Count(const std::string& text, std::string_view part) {
+  size_t count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
+
+// A SIGWINCH that changes nothing writes nothing; a burst of resizes is drawn once.
+TEST_F(TerminalKeyboardTest, ResizesAreDrawnOnceAfterTheBurstAndNotAtAllWithoutAChange) {
+  Type("a");
+  ASSERT_TRUE(NextKey());
+  ASSERT_TRUE(WaitForOutput("\x1b[?2026l"));
+  const size_t before = Output().size();
+  kill(child_, SIGWINCH);
+  std::this_thread::sleep_for(milliseconds(400));
+  EXPECT_EQ(Output().size(), before) << "a SIGWINCH without a change of size wrote something";
+  for (int i = 1; i <= 20; ++i) {
+    Resize(static_cast<unsigned short>(80 + i), static_cast<unsigned short>(25 + i % 3));
+  }
+  std::this_thread::sleep_for(milliseconds(800));
+  EXPECT_EQ(Count(Output().substr(before), "\x1b[?2026h"), 1u);
+}
+
 // kill -STOP, then the shell's own modes (a line at a time, echoed), then kill -CONT: the
 // tool takes its modes back and draws its screen again.
 TEST_F(TerminalKeyboardTest, AfterStopAndContinueTheModesAndTheScreenComeBack) {
