@@ -4,9 +4,12 @@
 #include <vector>
 
 #include "e2e/tmux_session.h"
+#include "support/utf8.h"
 
 namespace cairnmill::e2e {
 namespace {
+
+using testing::AppendUtf8;
 
 // The PC colour of an ANSI colour: ANSI puts red at 1 and blue at 4, the PC the other way.
 // 256-colour terminals get the palette entries nearest to the VGA colours.
@@ -31,24 +34,6 @@ int PcColourOfRgb(int red, int green, int blue) {
     if (kVga[pc] == rgb) return pc;
   }
   return -1;
-}
-
-void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
 }
 
 // One UTF-8 character from text[i], advancing i; U+FFFD for a broken one.
