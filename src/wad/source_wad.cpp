@@ -20,7 +20,10 @@ SourceFile SourceWad::Open(const std::string& path) {
   try {
     return SourceFile(path);
   } catch (const ReadError& error) {
-    throw SourceFailure{SourceFailure::Kind::kNotAWad, error.what()};
+    // A file that could not be opened for want of descriptors is no proof it is no WAD.
+    const auto kind =
+        error.outOfResources ? SourceFailure::Kind::kDamaged : SourceFailure::Kind::kNotAWad;
+    throw SourceFailure{kind, error.what()};
   }
 }
 

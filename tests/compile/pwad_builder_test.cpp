@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "screen/palette.h"
+#include "support/file_limit.h"
 #include "support/headless.h"
 #include "support/table_cases.h"
 #include "support/wad_fixture.h"
@@ -212,6 +213,32 @@ TEST_F(BuildPwadTest, ASlotWhoseFileIsGoneIsNotAWad) {
   headless.keyboard.Type("x");
   BuildPwad(state.Tables(), headless.platform);
   EXPECT_EQ(headless.TextAt(14, 12, 27), "Error: Not an iWad or pWad!");
+}
+
+TEST_F(BuildPwadTest, WithoutAFileToSpareAGoodIwadIsNeverCalledNoWad) {
+  WriteFile(dir / "doom.wad", WadBytes(Level("E1M1", "a"), "IWAD"));
+  FillSlot(state.levelSlots.At(1, 1), "doom.wad", 1, 1, dir.Path());
+  const struct {
+    const char* what;
+    int spare;
+    const char* message;
+  } cases[] = {
+      {"no output can be made", 0, "Error: Can't write pWad!"},
+      {"the output is made but the source cannot be opened", 1, "Error: Damaged wad file!"},
+  };
+  testing::ForEachCase(cases, [&](const auto& c) {
+    HeadlessPlatform screen;
+    screen.keyboard.Type("x");
+    state.outputWadName = "OUT";
+    {
+      const FileLimit limit(c.spare);
+      BuildPwad(state.Tables(), screen.platform);
+    }
+    EXPECT_EQ(screen.TextAt(14, 12, static_cast<int>(std::string_view(c.message).size())),
+              c.message);
+    EXPECT_EQ(screen.bell.beeps, 1);
+    EXPECT_EQ(dir.Names(), std::vector<std::string>{"doom.wad"});
+  });
 }
 
 }  // namespace
