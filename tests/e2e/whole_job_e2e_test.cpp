@@ -10,7 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "e2e/tmux_session.h"
+#include "e2e/tool_session.h"
+#include "support/temp_folder.h"
 #include "wad/wad_format.h"
 
 namespace cairnmill::e2e {
@@ -66,63 +67,16 @@ struct Wad {
   }
 };
 
-class WholeJobTest : public testing::Test {
+class WholeJobTest : public ToolSession {
  protected:
   void SetUp() override {
     ASSERT_TRUE(fs::exists(kFreedoom)) << "install Debian's freedoom package";
-    std::string pattern = (fs::temp_directory_path() / "cairnmill-job-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
     fs::copy_file(kFreedoom, folder_ / "freedoom1.wad");
   }
-  void TearDown() override {
-    session_.reset();
-    fs::remove_all(folder_);
-  }
 
-  void Start() {
-    SessionOptions options;
-    options.command = {std::string(CAIRNMILL_BINARY_DIR) + "/cairnmill"};
-    options.workingDirectory = folder_.string();
-    options.environment = {"LANG=C.UTF-8", "LC_ALL=C.UTF-8"};
-    session_ = std::make_unique<TmuxSession>(options);
-    ASSERT_TRUE(session_->WaitForText("Current Settings:")) << session_->Text();
-  }
+  void Start() { StartIn(folder_.Path()); }
 
-  // Waits until the row shows the text from the column on.
-  bool WaitForAt(int row, int column, const std::string& text) {
-    return session_->WaitFor([&](const Screen& screen) {
-      return screen.RowText(row, column, static_cast<int>(text.size())) == text;
-    });
-  }
-  void ExpectAt(int row, int column, const std::string& text) {
-    EXPECT_TRUE(WaitForAt(row, column, text))
-        << "row " << row << " column " << column << " is not \"" << text << "\":\n"
-        << session_->Text();
-  }
-  void ExpectColours(const Screen& screen, int row, int column, int foreground, int background) {
-    const ScreenCell& cell = screen.At(row, column);
-    EXPECT_EQ(cell.foreground, foreground) << "row " << row << " column " << column;
-    EXPECT_EQ(cell.background, background) << "row " << row << " column " << column;
-  }
-  void ExpectResting() {
-    ExpectAt(5, 32, "Current Settings:");
-    ExpectAt(25, 21, "Cairnmill v1.2");
-  }
-  void ExpectExitsWithZero() {
-    const std::optional<PaneEnd> end = session_->WaitForEnd();
-    ASSERT_TRUE(end.has_value()) << "the tool did not end:\n" << session_->Text();
-    EXPECT_EQ(end->status, 0);
-    EXPECT_FALSE(end->signal.has_value());
-  }
-
-  // The Name field of the open dialog holds "*.wad" with the cursor before it.
-  void ClearNameField() {
-    for (int i = 0; i < 5; ++i) session_->SendKeys({"DC"});
-  }
-
-  fs::path folder_;
-  std::unique_ptr<TmuxSession> session_;
+  testing::TempFolder folder_;
 };
 
 TEST_F(WholeJobTest, FromAnEmptyTableToAWrittenPwad) {
@@ -249,7 +203,7 @@ TEST_F(WholeJobTest, HelpAndFuturePagesWithTheirColours) {
 
 TEST_F(WholeJobTest, TheDialogChangesIntoASubFolderAndBack) {
   fs::create_directory(folder_ / "MAPS");
-  fs::copy_file(kFreedoom, folder_ / "MAPS" / "INNER.WAD");
+  fs::copy_file(kFreedoom, folder_ / "MAPS/INNER.WAD");
   Start();
   session_->SendKeys({"M-p"});
   ExpectAt(3, 9, " Add a pWad...     ");
