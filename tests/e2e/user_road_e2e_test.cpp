@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "e2e/tool_session.h"
 #include "support/temp_folder.h"
 #include "support/wad_fixture.h"
+#include "support/wad_reader.h"
 
 namespace cairnmill::e2e {
 namespace {
@@ -20,23 +22,6 @@ using testing::ParsedEntry;
 using testing::ParsedWad;
 
 constexpr const char* kFreedoom = "/usr/share/games/doom/freedoom1.wad";
-
-// The entries of a level in a WAD read independently of the tool: its marker's
-// followers up to and including BLOCKMAP.
-std::vector<ParsedEntry> LevelLumps(const ParsedWad& wad, const std::string& level) {
-  std::vector<ParsedEntry> lumps;
-  size_t i = 0;
-  while (i < wad.entries.size() && wad.entries[i].name.substr(0, 4) != level) ++i;
-  for (++i; i < wad.entries.size(); ++i) {
-    lumps.push_back(wad.entries[i]);
-    if (wad.entries[i].name.substr(0, 8) == "BLOCKMAP") break;
-  }
-  return lumps;
-}
-
-std::string Bytes(const std::string& file, const ParsedEntry& entry) {
-  return file.substr(static_cast<size_t>(entry.offset), static_cast<size_t>(entry.size));
-}
 
 class UserRoadTest : public ToolSession {
  protected:
@@ -74,20 +59,23 @@ class UserRoadTest : public ToolSession {
   testing::TempFolder folder_;
 };
 
-// The output's level `target` holds the source's level `source` byte for byte.
+// The output's level `target`, from entry `at` on, holds the source's level `sourceLevel`
+// byte for byte, as the tests' own parser reads both.
 void ExpectLevelCopied(const std::string& output, size_t& at, const std::string& target,
                        const std::string& source, const std::string& sourceLevel) {
   SCOPED_TRACE(target);
   const ParsedWad out = testing::ParseWad(output);
-  const std::vector<ParsedEntry> lumps = LevelLumps(testing::ParseWad(source), sourceLevel);
-  ASSERT_EQ(lumps.size(), 10u);
-  ASSERT_LT(at + lumps.size(), out.entries.size());
-  EXPECT_EQ(out.entries[at].name, testing::NameField(target));
+  const ParsedWad in = testing::ParseWad(source);
+  const std::optional<testing::ParsedLevel> level = testing::LastLevel(in, sourceLevel);
+  ASSERT_TRUE(level.has_value());
+  ASSERT_LT(at + (level->end - level->marker - 1), out.entries.size());
+  EXPECT_EQ(out.entries[at].Name(), target);
   EXPECT_EQ(out.entries[at].size, 0);
-  for (const ParsedEntry& lump : lumps) {
+  for (size_t i = level->marker + 1; i < level->end; ++i) {
     const ParsedEntry& copy = out.entries[++at];
-    EXPECT_EQ(copy.name, lump.name);
-    EXPECT_TRUE(Bytes(output, copy) == Bytes(source, lump)) << lump.name;
+    EXPECT_EQ(copy.name, in.entries[i].name);
+    EXPECT_TRUE(testing::LumpBytes(output, copy) == testing::LumpBytes(source, in.entries[i]))
+        << in.entries[i].Name();
   }
   ++at;
 }
