@@ -54,6 +54,36 @@ class WholeJobTest : public ToolSession {
 
   void Start() { StartIn(folder_.Path()); }
 
+  // The written PWAD: each level's marker under its slot name, then the source level's
+  // lumps, byte for byte.
+  void ExpectThePack() {
+    ASSERT_TRUE(fs::exists(folder_ / "mypack.WAD")) << session_->Text();
+    const Wad source = Wad::Read(folder_ / "freedoom1.wad");
+    const Wad output = Wad::Read(folder_ / "mypack.WAD");
+    EXPECT_EQ(output.parsed.magic, "PWAD");
+    const struct { std::string target, source; } levels[] = {{"E1M1", "E1M2"}, {"E2M3", "E1M3"}};
+    size_t at = 0;
+    for (const auto& level : levels) {
+      SCOPED_TRACE(level.target);
+      ASSERT_LT(at, output.Entries().size());
+      EXPECT_EQ(output.Name(at), level.target);
+      EXPECT_EQ(output.Entries()[at].size, 0);
+      const std::vector<size_t> lumps = source.LevelLumps(level.source);
+      ASSERT_FALSE(lumps.empty());
+      EXPECT_EQ(source.Name(lumps.back()), "BLOCKMAP");
+      for (const size_t lump : lumps) {
+        ++at;
+        ASSERT_LT(at, output.Entries().size());
+        EXPECT_EQ(output.Name(at), source.Name(lump));
+        EXPECT_TRUE(output.Lump(at) == source.Lump(lump)) << output.Name(at);
+      }
+      ++at;
+    }
+    EXPECT_EQ(at, output.Entries().size());
+    EXPECT_EQ(output.bytes.size(),
+              size_t(output.parsed.directoryOffset) + output.Entries().size() * 16);
+  }
+
   testing::TempFolder folder_;
 };
 
@@ -102,33 +132,7 @@ TEST_F(WholeJobTest, FromAnEmptyTableToAWrittenPwad) {
   ExpectAt(11, 35, "freedo~1    .WAD");
   ExpectResting();
 
-  // The written PWAD: each level's marker under its slot name, then the source level's
-  // lumps, byte for byte.
-  ASSERT_TRUE(fs::exists(folder_ / "mypack.WAD")) << session_->Text();
-  const Wad source = Wad::Read(folder_ / "freedoom1.wad");
-  const Wad output = Wad::Read(folder_ / "mypack.WAD");
-  EXPECT_EQ(output.parsed.magic, "PWAD");
-  const struct { std::string target, source; } levels[] = {{"E1M1", "E1M2"}, {"E2M3", "E1M3"}};
-  size_t at = 0;
-  for (const auto& level : levels) {
-    SCOPED_TRACE(level.target);
-    ASSERT_LT(at, output.Entries().size());
-    EXPECT_EQ(output.Name(at), level.target);
-    EXPECT_EQ(output.Entries()[at].size, 0);
-    const std::vector<size_t> lumps = source.LevelLumps(level.source);
-    ASSERT_FALSE(lumps.empty());
-    EXPECT_EQ(source.Name(lumps.back()), "BLOCKMAP");
-    for (const size_t lump : lumps) {
-      ++at;
-      ASSERT_LT(at, output.Entries().size());
-      EXPECT_EQ(output.Name(at), source.Name(lump));
-      EXPECT_TRUE(output.Lump(at) == source.Lump(lump)) << output.Name(at);
-    }
-    ++at;
-  }
-  EXPECT_EQ(at, output.Entries().size());
-  EXPECT_EQ(output.bytes.size(),
-            size_t(output.parsed.directoryOffset) + output.Entries().size() * 16);
+  ExpectThePack();
 
   // Exit from the File menu.
   session_->SendText("F");
