@@ -82,12 +82,6 @@ std::string UniqueSocketName() {
   return "cairnmill-e2e-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
 }
 
-std::string MakeTemporaryDirectory() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "cairnmill-tmux-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  return pattern;
-}
-
 bool ReadFileText(const std::string& path, std::string& text) {
   std::ifstream in(path);
   if (!in) return false;
@@ -140,13 +134,10 @@ std::string TmuxTerminalType() {
 }
 
 TmuxSession::TmuxSession(const SessionOptions& options)
-    : socket_(UniqueSocketName()),
-      directory_(MakeTemporaryDirectory()),
-      columns_(options.columns),
-      rows_(options.rows) {
+    : socket_(UniqueSocketName()), columns_(options.columns), rows_(options.rows) {
   const std::string term = options.term.empty() ? TmuxTerminalType() : options.term;
   {
-    std::ofstream config(directory_ + "/tmux.conf");
+    std::ofstream config(directory_ / "tmux.conf");
     // remain-on-exit keeps the pane (and its exit status) after the program ends; without
     // the status line the pane has the whole size given to new-session.
     config << "set -g remain-on-exit on\n"
@@ -174,12 +165,10 @@ TmuxSession::TmuxSession(const SessionOptions& options)
 
 TmuxSession::~TmuxSession() {
   Tmux({"kill-server"}, false);
-  std::error_code ignored;
-  std::filesystem::remove_all(directory_, ignored);
 }
 
 std::string TmuxSession::Tmux(std::vector<std::string> arguments, bool check) const {
-  std::vector<std::string> argv = {"tmux", "-u", "-L", socket_, "-f", directory_ + "/tmux.conf"};
+  std::vector<std::string> argv = {"tmux", "-u", "-L", socket_, "-f", directory_ / "tmux.conf"};
   argv.insert(argv.end(), arguments.begin(), arguments.end());
   const CommandResult result = Spawn(argv, ClientEnvironment());
   if (check && result.status != 0) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "e2e/screen_capture.h"
+#include "support/temp_folder.h"
 
 namespace cairnmill::e2e {
 
@@ -81,10 +82,10 @@ class TmuxSession {
 
  private:
   std::string Tmux(std::vector<std::string> arguments, bool check = true) const;
-  std::string StatusPath() const { return directory_ + "/status"; }
+  std::string StatusPath() const { return directory_ / "status"; }
 
   std::string socket_;
-  std::string directory_;  // the configuration and anything else of this session
+  testing::TempFolder directory_;  // the configuration and anything else of this session
   int columns_;
   int rows_;
 };
