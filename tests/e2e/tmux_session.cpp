@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -82,6 +83,12 @@ std::string UniqueSocketName() {
   return "cairnmill-e2e-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
 }
 
+std::string MakeTemporaryDirectory() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "cairnmill-tmux-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  return pattern;
+}
+
 bool ReadFileText(const std::string& path, std::string& text) {
   std::ifstream in(path);
   if (!in) return false;
@@ -134,10 +141,13 @@ std::string TmuxTerminalType() {
 }
 
 TmuxSession::TmuxSession(const SessionOptions& options)
-    : socket_(UniqueSocketName()), columns_(options.columns), rows_(options.rows) {
+    : socket_(UniqueSocketName()),
+      directory_(MakeTemporaryDirectory()),
+      columns_(options.columns),
+      rows_(options.rows) {
   const std::string term = options.term.empty() ? TmuxTerminalType() : options.term;
   {
-    std::ofstream config(directory_ / "tmux.conf");
+    std::ofstream config(directory_ + "/tmux.conf");
     // remain-on-exit keeps the pane (and its exit status) after the program ends; without
     // the status line the pane has the whole size given to new-session.
     config << "set -g remain-on-exit on\n"
@@ -165,10 +175,12 @@ TmuxSession::TmuxSession(const SessionOptions& options)
 
 TmuxSession::~TmuxSession() {
   Tmux({"kill-server"}, false);
+  std::error_code ignored;
+  std::filesystem::remove_all(directory_, ignored);
 }
 
 std::string TmuxSession::Tmux(std::vector<std::string> arguments, bool check) const {
-  std::vector<std::string> argv = {"tmux", "-u", "-L", socket_, "-f", directory_ / "tmux.conf"};
+  std::vector<std::string> argv = {"tmux", "-u", "-L", socket_, "-f", directory_ + "/tmux.conf"};
   argv.insert(argv.end(), arguments.begin(), arguments.end());
   const CommandResult result = Spawn(argv, ClientEnvironment());
   if (check && result.status != 0) {
@@ -187,6 +199,21 @@ void TmuxSession::SendKeys(const std::vector<std::string>& keyNames) {
   Tmux(arguments);
 }
 
+void TmuxSession::SendBytes(std::string_view bytes) {
+  std::vector<std::string> arguments = {"send-keys", "-t", "main", "-H"};
+  for (const char c : bytes) {
+    char hex[3];
+    std::snprintf(hex, sizeof hex, "%02x", static_cast<unsigned char>(c));
+    arguments.emplace_back(hex);
+  }
+  Tmux(arguments);
+}
+
+void TmuxSession::RecordOutput(const std::string& path) {
+  // The path reaches the shell quoted; test paths hold no single quotes.
+  Tmux({"pipe-pane", "-t", "main", "-O", "cat >> '" + path + "'"});
+}
+
 void TmuxSession::SendEscape() {
   SendKeys({"Escape"});
   std::this_thread::sleep_for(milliseconds(400));
@@ -196,8 +223,12 @@ std::string TmuxSession::Text() const {
   return Tmux({"capture-pane", "-p", "-t", "main"});
 }
 
+std::string TmuxSession::CaptureWithEscapes() const {
+  return Tmux({"capture-pane", "-p", "-e", "-N", "-t", "main"});
+}
+
 Screen TmuxSession::Capture() const {
-  return ParseCapture(Tmux({"capture-pane", "-p", "-e", "-N", "-t", "main"}), columns_, rows_);
+  return ParseCapture(CaptureWithEscapes(), columns_, rows_);
 }
 
 bool TmuxSession::WaitFor(const std::function<bool(const Screen&)>& holds, milliseconds timeout,
