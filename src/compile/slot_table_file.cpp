@@ -22,6 +22,7 @@ std::string Absolute(const std::string& folder, const std::string& name) {
 
 // The file a cell names, found as the build finds it.
 std::string CellPath(const LevelSlot& slot, const std::string& currentDirectory) {
+  if (!slot.realPath.empty()) return slot.realPath;
   const std::string& directory = slot.directory.empty() ? currentDirectory : slot.directory;
   return ResolveDosPath(directory, TidyWadName(slot.fileName));
 }
@@ -36,9 +37,10 @@ void FillCell(SlotFileBinding& binding, const SlotArgument& slot, LevelSlotTable
   const std::string path = Absolute(binding.folder, slot.file);
   const size_t slash = path.rfind('/');
   LevelSlot& cell = slots.At(slot.target.Episode(), slot.target.Mission());
+  // The file is the one the slot file names, as cairnmill-build reads it: no DOS lookup.
   cell = LevelSlot{path.substr(slash + 1), static_cast<int16_t>(slot.source.Episode()),
                    static_cast<int16_t>(slot.source.Mission()),
-                   slash == 0 ? "/" : path.substr(0, slash)};
+                   slash == 0 ? "/" : path.substr(0, slash), path};
   binding.cells.emplace(slot.target, slot);
   binding.cellPaths.emplace(slot.target, CellPath(cell, binding.folder));
 }

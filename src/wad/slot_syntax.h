@@ -21,7 +21,7 @@ struct SlotArgument {
 // TARGET=FILE or TARGET=FILE:LEVEL, each level ExMy or MAPxx, then optionally :"Name"
 // (`\"` and `\\` inside stand for a quote and a backslash). ":LEVEL" is taken off the
 // file name only when LEVEL is a map name; so a file whose own name ends in one is given
-// with its level: a:MAP01:MAP01. Nothing when the text is no slot.
+// with its level: x.wad:MAP01:MAP01. Nothing when the text is no slot.
 std::optional<SlotArgument> ParseSlot(std::string_view text);
 
 // The text ParseSlot reads back as `slot`: the level is always written out, and a name

@@ -67,8 +67,8 @@ TEST_F(SlotTableFileTest, WrittenBackKeepsWhatDidNotChange) {
 
   // A cell changed, one added from another folder, the output renamed.
   slots.At(1, 1).sourceMission = 4;
-  slots.At(2, 5) = LevelSlot{"c.wad", 1, 1, dir / "pack/maps"};
-  slots.At(2, 6) = LevelSlot{"far.wad", 1, 1, dir.Path()};
+  slots.At(2, 5) = LevelSlot{"c.wad", 1, 1, dir / "pack/maps", {}};
+  slots.At(2, 6) = LevelSlot{"far.wad", 1, 1, dir.Path(), {}};
   output = "new";
   SaveSlotTable(binding, slots, output, dir / "pack");
   EXPECT_EQ(ReadFile(dir / "pack/pack.txt"),
