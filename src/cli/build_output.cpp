@@ -43,13 +43,15 @@ std::optional<OutputFailure> BuildOutput::Prepare() {
   return std::nullopt;
 }
 
-std::optional<OutputFailure> BuildOutput::Deliver() {
+std::optional<OutputFailure> BuildOutput::Finish() {
   if (scratch_) {
     try {
-      CopyToStandardOutput(writePath_);
-    } catch (const std::runtime_error& error) {
-      return OutputFailure{kBuildFailed, std::string("standard output: ") + error.what()};
+      built_ = std::make_unique<SourceFile>(writePath_);
+    } catch (const ReadError& error) {
+      return OutputFailure{kBuildFailed,
+                           std::string("cannot read the built PWAD: ") + error.what()};
     }
+    scratch_.reset();
   }
   if (options_.depfile.empty()) return std::nullopt;
   try {

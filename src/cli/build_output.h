@@ -9,6 +9,7 @@
 #include "cli/automation_options.h"
 #include "cli/build_inputs.h"
 #include "platform/scratch_folder.h"
+#include "platform/wad_files.h"
 
 namespace cairnmill::cli {
 
@@ -27,13 +28,17 @@ class BuildOutput {
   std::optional<OutputFailure> Prepare();
   // The path the writer writes to.
   const std::string& WritePath() const { return writePath_; }
-  // After a successful write: the PWAD sent to standard output, the make rule written.
-  std::optional<OutputFailure> Deliver();
+  // After a successful write: the make rule written, and for standard output the PWAD
+  // opened and its scratch folder removed, so an interrupt from here on leaves nothing.
+  std::optional<OutputFailure> Finish();
+  // The PWAD for standard output, once finished; null for a file.
+  std::unique_ptr<SourceFile> TakeBuiltFile() { return std::move(built_); }
 
  private:
   const BuildInputs& inputs_;
   const AutomationOptions& options_;
   std::unique_ptr<ScratchFolder> scratch_;
+  std::unique_ptr<SourceFile> built_;
   std::string writePath_;
   std::string rule_;
 };

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "cli/command_line.h"
 #include "cli/plan_report.h"
 #include "platform/process_info.h"
+#include "platform/scratch_folder.h"
 #include "platform/wad_files.h"
 #include "wad/build_preview.h"
 #include "wad/pwad_writer.h"
@@ -152,37 +154,62 @@ int Refused(int status, const std::string& message) {
 int DryRun(const BuildInputs& inputs, const BuildPlan& plan, bool json) {
   BuildPreview preview;
   ScanProgress quiet;
-  const WadOutcome outcome = PreviewPwad(plan, quiet, preview);
+  // The output is looked at as the build looks at it first: an IWAD is never replaced.
+  WadOutcome outcome =
+      inputs.toStandardOutput ? WadOutcome{} : CheckReplaceableOutput(inputs.output.path);
+  if (outcome.Ok()) outcome = PreviewPwad(plan, quiet, preview);
   if (!outcome.Ok()) return Failed(outcome, inputs.Shown(outcome.file));
   const std::string text = json ? PlanJson(inputs, preview) : PlanText(inputs, preview);
   std::fputs(text.c_str(), stdout);
   return kSuccess;
 }
 
-int Write(const BuildInputs& inputs, const BuildPlan& plan, const AutomationOptions& options) {
-  BuildOutput output(inputs, options);
-  if (auto failure = output.Prepare()) return Refused(failure->status, failure->message);
-  if (!options.dosNames && !inputs.toStandardOutput) {
-    if (auto twin = CaseTwinOf(inputs.output.path)) {
-      std::fprintf(stderr, "%s: warning: %s is left as it is; %s is a new file\n", kProgram,
-                   twin->c_str(), inputs.output.shown.c_str());
-    }
+// With the default names, an output of another case is never replaced: it is said.
+void WarnOfCaseTwin(const BuildInputs& inputs, const AutomationOptions& options) {
+  if (options.dosNames || inputs.toStandardOutput) return;
+  if (auto twin = CaseTwinOf(inputs.output.path)) {
+    std::fprintf(stderr, "%s: warning: %s is left as it is; %s is a new file\n", kProgram,
+                 twin->c_str(), inputs.output.shown.c_str());
   }
+}
+
+struct Written {
+  int status = kSuccess;
+  std::unique_ptr<SourceFile> forStandardOutput;
+};
+
+// The build with everything it leaves behind: an interrupt stops it between lumps, and
+// the temporary files and the scratch folder are gone before the signal ends the process.
+Written WriteOutputs(const BuildInputs& inputs, const BuildPlan& plan,
+                     const AutomationOptions& options) {
+  const DeferredInterrupts interrupts;
+  BuildOutput output(inputs, options);
+  if (auto failure = output.Prepare()) return {Refused(failure->status, failure->message), {}};
   std::map<std::string, std::string> shownNames{{output.WritePath(), inputs.output.shown}};
   for (const BuildSlot& slot : inputs.slots) shownNames.emplace(slot.file.path, slot.file.shown);
   std::vector<WadDirectoryEntry> directory;
   const WadOutcome outcome = [&] {
-    // An interrupt stops the build between lumps; the temporary file is gone before the
-    // signal ends the process.
-    const DeferredInterrupts interrupts;
     ConsoleReport report(shownNames, StandardErrorIsTerminal(), interrupts);
     return WritePwad(output.WritePath(), plan, report, directory);
   }();
   if (!outcome.Ok()) {
     const auto shown = shownNames.find(outcome.file);
-    return Failed(outcome, shown == shownNames.end() ? outcome.file : shown->second);
+    return {Failed(outcome, shown == shownNames.end() ? outcome.file : shown->second), {}};
   }
-  if (auto failure = output.Deliver()) return Refused(failure->status, failure->message);
+  if (auto failure = output.Finish()) return {Refused(failure->status, failure->message), {}};
+  return {kSuccess, output.TakeBuiltFile()};
+}
+
+int Write(const BuildInputs& inputs, const BuildPlan& plan, const AutomationOptions& options) {
+  WarnOfCaseTwin(inputs, options);
+  const Written written = WriteOutputs(inputs, plan, options);
+  if (written.status != kSuccess || !written.forStandardOutput) return written.status;
+  // Not held back: a reader that stops reading must not leave the program unstoppable.
+  try {
+    CopyToStandardOutput(*written.forStandardOutput);
+  } catch (const std::runtime_error& error) {
+    return Refused(kBuildFailed, std::string("standard output: ") + error.what());
+  }
   return kSuccess;
 }
 

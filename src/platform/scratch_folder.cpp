@@ -51,8 +51,7 @@ ScratchFolder::~ScratchFolder() {
   rmdir(path_.c_str());
 }
 
-void CopyToStandardOutput(const std::string& path) {
-  const SourceFile file(path);
+void CopyToStandardOutput(const SourceFile& file) {
   std::vector<uint8_t> buffer(kCopyChunk);
   for (int64_t offset = 0; offset < file.Size();) {
     const size_t read = file.ReadAt(offset, buffer);

@@ -22,8 +22,10 @@ class ScratchFolder {
   std::string path_;
 };
 
-// Sends the whole file at `path` to standard output, through any short writes. Throws
-// ReadError or WriteError (a closed pipe, a full disk).
-void CopyToStandardOutput(const std::string& path);
+class SourceFile;
+
+// Sends the whole file to standard output, through any short writes. Throws ReadError or
+// WriteError (a closed pipe, a full disk).
+void CopyToStandardOutput(const SourceFile& file);
 
 }  // namespace cairnmill

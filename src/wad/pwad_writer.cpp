@@ -89,16 +89,8 @@ class PwadWriting {
 
  private:
   void RefuseIwadOrDirectory() {
-    const std::optional<ExistingFile> existing = InspectExistingFile(outputPath_);
-    if (!existing) return;
-    if (existing->iwad) {
-      Fail(WadErrorKind::kCantWrite, outputPath_, "is an IWAD; it is never replaced");
-    }
-    if (!existing->regular) Fail(WadErrorKind::kCantWrite, outputPath_, "not a regular file");
-    // A file that cannot be read might be an IWAD: it is left alone.
-    if (!existing->readable) {
-      Fail(WadErrorKind::kCantWrite, outputPath_, "cannot be read to tell it is not an IWAD");
-    }
+    const WadOutcome replaceable = CheckReplaceableOutput(outputPath_);
+    if (!replaceable.Ok()) Fail(replaceable.error, replaceable.file, replaceable.reason);
   }
 
   OutputFile CreateOutput() {
@@ -230,6 +222,19 @@ LevelRequest::LevelRequest(std::string file, int episode, int mission)
     : path(std::move(file)),
       // Numbers out of range ask for a level no source holds: the slot is skipped.
       source(MapName::Episodic(episode, mission).value_or(MapName::NoLevel())) {}
+
+WadOutcome CheckReplaceableOutput(const std::string& outputPath) {
+  const std::optional<ExistingFile> existing = InspectExistingFile(outputPath);
+  if (!existing) return WadOutcome{};
+  const auto refused = [&outputPath](const char* reason) {
+    return WadOutcome{WadErrorKind::kCantWrite, outputPath, reason};
+  };
+  if (existing->iwad) return refused("is an IWAD; it is never replaced");
+  if (!existing->regular) return refused("not a regular file");
+  // A file that cannot be read might be an IWAD: it is left alone.
+  if (!existing->readable) return refused("cannot be read to tell it is not an IWAD");
+  return WadOutcome{};
+}
 
 std::vector<MapName> EpisodicSlots() {
   std::vector<MapName> slots;

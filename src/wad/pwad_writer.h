@@ -61,6 +61,10 @@ class BuildObserver : public ScanProgress {
                            const LumpName& /*lump*/) {}
 };
 
+// Whether a build may replace what is at `outputPath`: nothing, or a regular file that
+// can be read and is no IWAD (kCantWrite otherwise).
+WadOutcome CheckReplaceableOutput(const std::string& outputPath);
+
 // The 27 slots E1M1 ... E3M9 in order.
 std::vector<MapName> EpisodicSlots();
 

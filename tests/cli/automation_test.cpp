@@ -154,6 +154,11 @@ TEST_F(AutomationTest, DryRunTellsTheBuildAndWritesNothing) {
   EXPECT_EQ(missing.status, 1);
   EXPECT_EQ(missing.err, "cairnmill-build: maps/one.wad: no level E1M3 (for slot E1M3)\n");
   EXPECT_TRUE(missing.out.empty());
+  WriteFile(dir / "game.wad", WadBytes(Level("E1M1", "a"), "IWAD"));
+  const ProgramResult iwad = Tool(dir, {"-o", "game.wad", "E1M1=maps/one.wad", "--dry-run"});
+  EXPECT_EQ(iwad.status, 1);
+  EXPECT_EQ(iwad.err,
+            "cairnmill-build: game.wad: cannot write: is an IWAD; it is never replaced\n");
 }
 
 // The bytes of file names that JSON must escape: quotes, backslashes, control bytes, and
@@ -201,14 +206,19 @@ TEST_F(AutomationTest, UsageOfTheNewOptions) {
 }
 
 TEST_F(AutomationTest, StandardOutputGetsTheWholePwadOrNothing) {
-  const ProgramResult piped = Tool(dir, {"-o", "-", "E1M1=maps/one.wad:E1M2"});
+  TempFolder scratch;  // TMPDIR: the PWAD is built there first and nothing is left
+  const ProgramOptions options{dir.Path(), {"TMPDIR=" + scratch.Path()}, 30};
+  const ProgramResult piped =
+      RunProgram({BuildTool(), "-o", "-", "E1M1=maps/one.wad:E1M2"}, options);
   ASSERT_EQ(piped.status, 0) << piped.err;
   EXPECT_EQ(piped.out, ExpectedPwad(Copied("E1M1", Level("E1M2", "b"))));
   // The second slot fails after the first was read: not a byte reaches the pipe.
-  const ProgramResult failed = Tool(dir, {"-o", "-", "E1M1=maps/one.wad", "E1M2=maps/none.wad"});
+  const ProgramResult failed =
+      RunProgram({BuildTool(), "-o", "-", "E1M1=maps/one.wad", "E1M2=maps/none.wad"}, options);
   EXPECT_EQ(failed.status, 1);
   EXPECT_TRUE(failed.out.empty());
   EXPECT_EQ(dir.Names(), std::vector<std::string>{"maps"});
+  EXPECT_TRUE(scratch.Names().empty());
   // A terminal (util-linux's script) is refused before anything is read.
   const std::string command = BuildTool() + " -o - E1M1=maps/one.wad";
   const ProgramResult terminal = RunProgram({"/usr/bin/script", "-qec", command, "/dev/null"},
