@@ -15,6 +15,33 @@ bool StartsWith(std::string_view text, std::string_view prefix) {
   return text.substr(0, prefix.size()) == prefix;
 }
 
+// What the parsed arguments ask for, once all are read, and what is wrong with them.
+ParseResult ChooseAction(CommandLine line, const std::optional<std::string>& output,
+                         const std::optional<std::string>& list, bool help, bool version) {
+  if (help) {
+    line.action = CommandLine::Action::kHelp;
+  } else if (version) {
+    line.action = CommandLine::Action::kVersion;
+  } else if (list) {
+    if (output || !line.slots.empty()) return Usage("--list takes no -o and no slots");
+    if (auto wrong = AutomationError(line.automation, true, ""); !wrong.empty()) {
+      return Usage(wrong);
+    }
+    line.action = CommandLine::Action::kList;
+    line.listFile = *list;
+  } else {
+    // A slot file may name the output and holds slots: those are checked once it is read.
+    const bool slotFiles = !line.automation.slotFiles.empty();
+    if (!output && !slotFiles) return Usage("no output file: use -o OUT");
+    if (line.slots.empty() && !slotFiles) return Usage("no slot given: nothing to build");
+    line.output = output.value_or("");
+    if (auto wrong = AutomationError(line.automation, false, line.output); !wrong.empty()) {
+      return Usage(wrong);
+    }
+  }
+  return ParseResult{std::move(line), {}};
+}
+
 }  // namespace
 
 ParseResult ParseCommandLine(const std::vector<std::string>& arguments) {
@@ -70,28 +97,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& arguments) {
       line.slots.push_back(std::move(*slot));
     }
   }
-  if (help) {
-    line.action = CommandLine::Action::kHelp;
-  } else if (version) {
-    line.action = CommandLine::Action::kVersion;
-  } else if (list) {
-    if (output || !line.slots.empty()) return Usage("--list takes no -o and no slots");
-    if (auto wrong = AutomationError(line.automation, true, ""); !wrong.empty()) {
-      return Usage(wrong);
-    }
-    line.action = CommandLine::Action::kList;
-    line.listFile = *list;
-  } else {
-    // A slot file may name the output and holds slots: those are checked once it is read.
-    const bool slotFiles = !line.automation.slotFiles.empty();
-    if (!output && !slotFiles) return Usage("no output file: use -o OUT");
-    if (line.slots.empty() && !slotFiles) return Usage("no slot given: nothing to build");
-    line.output = output.value_or("");
-    if (auto wrong = AutomationError(line.automation, false, line.output); !wrong.empty()) {
-      return Usage(wrong);
-    }
-  }
-  return ParseResult{std::move(line), {}};
+  return ChooseAction(std::move(line), output, list, help, version);
 }
 
 }  // namespace cairnmill::cli
