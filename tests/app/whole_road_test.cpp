@@ -2,6 +2,7 @@
 // the output named, the PWAD saved, and the panel showing the completed names.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "app/main_screen.h"
@@ -81,6 +82,38 @@ TEST(WholeRoadTest, ASlotFileIsReadAtStartAndWrittenBackAfterTheSave) {
   EXPECT_EQ(testing::ReadFile(folder / "out.wad"),
             testing::ExpectedPwad(testing::Join({level("E1M1"), level("E1M9")})));
   EXPECT_EQ(testing::ReadFile(folder / "pack.txt"), pack + "E1M9=LEVELS.WAD:E2M3\n");
+}
+
+// A slot file that can no longer be written (its folder is gone) is said on the screen;
+// the PWAD itself was written.
+TEST(WholeRoadTest, ASlotFileThatCannotBeWrittenBackIsShown) {
+  testing::TempFolder folder;
+  testing::WriteFile(folder / "LEVELS.WAD", testing::WadBytes({{"E2M3", ""}, {"THINGS", "abc"}}));
+  folder.Folder("pack");
+  testing::WriteFile(folder / "pack/pack.txt", "output = ../out.wad\nE1M1=../LEVELS.WAD:E2M3\n");
+
+  HeadlessPlatform p;
+  AppState state;
+  state.currentDirectory = folder.Path();
+  SlotTableLoading loading =
+      LoadSlotTable("pack/pack.txt", folder.Path(), state.levelSlots, state.outputWadName);
+  ASSERT_TRUE(loading.binding) << loading.error;
+  state.slotFile = std::move(loading.binding);
+  std::filesystem::rename(folder / "pack", folder / "moved");
+  bool shown = false;
+  p.keyboard.Type("F").Type("s");
+  p.keyboard.Then([&] {
+    EXPECT_EQ(p.TextAt(14, 12, 29), "Error: Can't write slot file!");
+    shown = true;
+  });
+  EXPECT_THROW(RunTool(state, p.platform), ScriptEnded);
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(p.bell.beeps, 1);
+  EXPECT_EQ(
+      testing::ReadFile(folder / "out.wad"),
+      testing::ExpectedPwad({testing::Marker(testing::NameField("E1M1")), {"THINGS", "abc"}}));
+  EXPECT_EQ(testing::ReadFile(folder / "moved/pack.txt"),
+            "output = ../out.wad\nE1M1=../LEVELS.WAD:E2M3\n");
 }
 
 }  // namespace
