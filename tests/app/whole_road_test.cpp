@@ -42,6 +42,14 @@ TEST(WholeRoadTest, AddNameSaveAndThePanelShowsTheCompletedNames) {
           {testing::Marker(testing::NameField("E1M9")), {"THINGS", "abc"}, {"BLOCKMAP", "defg"}}));
 }
 
+// The state as `cairnmill --slots NAME` starts it in `folder`.
+void StartWithSlotFile(AppState& state, const std::string& folder, const std::string& name) {
+  state.currentDirectory = folder;
+  SlotTableLoading loading = LoadSlotTable(name, folder, state.levelSlots, state.outputWadName);
+  ASSERT_TRUE(loading.binding) << loading.error;
+  state.slotFile = std::move(loading.binding);
+}
+
 // Started with a slot file: its cells and output on the panel, a level added and saved,
 // and the file written back with the new slot and every other line as it was.
 TEST(WholeRoadTest, ASlotFileIsReadAtStartAndWrittenBackAfterTheSave) {
@@ -57,11 +65,7 @@ TEST(WholeRoadTest, ASlotFileIsReadAtStartAndWrittenBackAfterTheSave) {
 
   HeadlessPlatform p;
   AppState state;
-  state.currentDirectory = folder.Path();
-  SlotTableLoading loading =
-      LoadSlotTable("pack.txt", folder.Path(), state.levelSlots, state.outputWadName);
-  ASSERT_TRUE(loading.binding) << loading.error;
-  state.slotFile = std::move(loading.binding);
+  StartWithSlotFile(state, folder.Path(), "pack.txt");
   bool shown = false;
   p.keyboard.Then([&] {
     EXPECT_EQ(p.TextAt(6, 20, 20), "Current WAD:out.wad ");
@@ -94,11 +98,7 @@ TEST(WholeRoadTest, ASlotFileThatCannotBeWrittenBackIsShown) {
 
   HeadlessPlatform p;
   AppState state;
-  state.currentDirectory = folder.Path();
-  SlotTableLoading loading =
-      LoadSlotTable("pack/pack.txt", folder.Path(), state.levelSlots, state.outputWadName);
-  ASSERT_TRUE(loading.binding) << loading.error;
-  state.slotFile = std::move(loading.binding);
+  StartWithSlotFile(state, folder.Path(), "pack/pack.txt");
   std::filesystem::rename(folder / "pack", folder / "moved");
   bool shown = false;
   p.keyboard.Type("F").Type("s");
