@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cli/command_line.h"
+#include "cli/umapinfo_options.h"
 #include "platform/dos_names.h"
 #include "platform/process_info.h"
 #include "platform/wad_files.h"
@@ -34,6 +35,7 @@ constexpr const char* kHelp =
     "\"Save pWad...\" does. Each SLOT fills one target level:\n"
     "  ExMy=FILE        level ExMy of FILE into slot ExMy\n"
     "  ExMy=FILE:EaMb   level EaMb of FILE into slot ExMy\n"
+    "  SLOT:\"NAME\"      the level's name for --umapinfo, when its source gives none\n"
     "Slots E1M1 to E3M9 are written in that order. A name whose last part holds no\n"
     "\".\" gets \".WAD\". OUT replaces an earlier file only once it is complete; an\n"
     "IWAD is never replaced.\n"
@@ -41,6 +43,8 @@ constexpr const char* kHelp =
     "Options:\n"
     "  -o, --output OUT  the PWAD to write\n"
     "  --list FILE       list the levels FILE holds, with their lumps and bytes\n"
+    "  --umapinfo        write a UMAPINFO lump naming each level's name, music and\n"
+    "                    next level in its new slot; with --list, show FILE's entries\n"
     "  -h, --help        show this help\n"
     "  --version         show the version\n"
     "\n"
@@ -122,18 +126,48 @@ std::string Describe(const BuildOutcome& outcome) {
   return outcome.reason;
 }
 
-int Build(const CommandLine& line) {
+// The slot warnings, and the UMAPINFO lump when asked for; false when a source cannot
+// be read (reported as the build reports it).
+bool PlanUmapinfo(const std::vector<umapinfo::SlotSource>& slots, const UmapinfoOptions& options,
+                  const std::map<std::string, std::string>& shownNames,
+                  std::vector<ExtraLump>& lumps) {
+  const auto shown = [&shownNames](const std::string& path) {
+    const auto found = shownNames.find(path);
+    return found == shownNames.end() ? path : found->second;
+  };
+  try {
+    if (auto text = PlanAndWarn(slots, options.write, shown))
+      lumps.push_back(ExtraLump{MakeLumpName("UMAPINFO"), std::move(*text)});
+    return true;
+  } catch (const umapinfo::PackSourceFailure& unreadable) {
+    const SourceFailure& failure = unreadable.failure;
+    const bool notAWad = failure.kind == SourceFailure::Kind::kNotAWad;
+    std::fprintf(stderr, "%s: %s: %s%s\n", kProgram, shown(unreadable.path).c_str(),
+                 notAWad ? "" : "damaged WAD: ", failure.reason.c_str());
+    return false;
+  }
+}
+
+int Build(const CommandLine& line, const UmapinfoOptions& options) {
   const std::string cwd = WorkingDirectory();
   const std::string output = ResolveArgument(line.output, cwd);
   std::map<std::pair<int, int>, LevelRequest> requests;
   // Messages name files as the user wrote them (completed with ".WAD").
   std::map<std::string, std::string> shownNames{{output, TidyWadPath(line.output)}};
+  std::vector<umapinfo::SlotSource> slotSources;
   for (const SlotArgument& slot : line.slots) {
     const std::string path = ResolveArgument(slot.file, cwd);
     shownNames.emplace(path, TidyWadPath(slot.file));
     requests[{slot.targetEpisode, slot.targetMission}] =
         LevelRequest{path, slot.sourceEpisode, slot.sourceMission};
+    const std::string target = LevelName(slot.targetEpisode, slot.targetMission);
+    const auto name = options.names.find(target);
+    slotSources.push_back(
+        {target, path, LevelName(slot.sourceEpisode, slot.sourceMission),
+         name == options.names.end() ? std::nullopt : std::optional<std::string>(name->second)});
   }
+  std::vector<ExtraLump> lumpsAfterLevels;
+  if (!PlanUmapinfo(slotSources, options, shownNames, lumpsAfterLevels)) return kBuildFailed;
   const SlotRequests lookup = [&requests](int e, int m) -> std::optional<LevelRequest> {
     const auto found = requests.find({e, m});
     if (found == requests.end()) return std::nullopt;
@@ -145,7 +179,7 @@ int Build(const CommandLine& line) {
     // signal ends the process.
     const DeferredInterrupts interrupts;
     ConsoleReport report(shownNames, requests, StandardErrorIsTerminal(), interrupts);
-    return WritePwad(output, lookup, report, directory);
+    return WritePwad(output, lookup, report, directory, lumpsAfterLevels);
   }();
   if (outcome.Ok()) return kSuccess;
   const auto shown = shownNames.find(outcome.file);
@@ -155,22 +189,33 @@ int Build(const CommandLine& line) {
   return kBuildFailed;
 }
 
-int List(const CommandLine& line) {
+int List(const CommandLine& line, bool withUmapinfo) {
   const std::string path = ResolveArgument(line.listFile, WorkingDirectory());
   try {
     const WadSummary summary = SummariseWad(path);
+    std::vector<std::string> names;
+    for (const LevelSummary& level : summary.levels)
+      names.push_back(LevelName(level.level.episode, level.level.mission));
+    const ListExtras extras = UmapinfoListing(path, names, withUmapinfo);
     std::printf("%s: %s, %d lumps, %zu levels\n", TidyWadPath(line.listFile).c_str(),
                 summary.iwad ? "IWAD" : "PWAD", summary.lumpCount, summary.levels.size());
     for (const LevelSummary& level : summary.levels) {
-      std::printf("%s %6lld lumps %12lld bytes\n",
-                  LevelName(level.level.episode, level.level.mission).c_str(),
+      const std::string name = LevelName(level.level.episode, level.level.mission);
+      std::printf("%s %6lld lumps %12lld bytes\n", name.c_str(),
                   static_cast<long long>(level.lumpCount), static_cast<long long>(level.dataSize));
+      for (const std::string& extra : extras.underLevel.at(name))
+        std::printf("  %s\n", extra.c_str());
     }
+    for (const std::string& extra : extras.after) std::printf("%s\n", extra.c_str());
     return kSuccess;
   } catch (const SourceFailure& failure) {
     const bool notAWad = failure.kind == SourceFailure::Kind::kNotAWad;
     std::fprintf(stderr, "%s: %s: %s%s\n", kProgram, TidyWadPath(line.listFile).c_str(),
                  notAWad ? "" : "damaged WAD: ", failure.reason.c_str());
+    return kBuildFailed;
+  } catch (const std::runtime_error& unreadable) {
+    std::fprintf(stderr, "%s: %s: %s\n", kProgram, TidyWadPath(line.listFile).c_str(),
+                 unreadable.what());
     return kBuildFailed;
   }
 }
@@ -183,14 +228,21 @@ int CheckedOutput(int status) {
   return kBuildFailed;
 }
 
+int UsageFailure(const std::string& message) {
+  std::fprintf(stderr, "%s: %s (see %s --help)\n", kProgram, message.c_str(), kProgram);
+  return kUsageError;
+}
+
 int Actions(const std::vector<std::string>& arguments) {
-  const ParseResult parsed = ParseCommandLine(arguments);
-  if (!parsed.commandLine) {
-    std::fprintf(stderr, "%s: %s (see %s --help)\n", kProgram, parsed.error.message.c_str(),
-                 kProgram);
-    return kUsageError;
-  }
+  const UmapinfoArguments umapinfo = ExtractUmapinfoOptions(arguments);
+  if (umapinfo.error) return UsageFailure(*umapinfo.error);
+  const ParseResult parsed = ParseCommandLine(umapinfo.rest);
+  if (!parsed.commandLine) return UsageFailure(parsed.error.message);
   const CommandLine& line = *parsed.commandLine;
+  std::vector<std::string> targets;
+  for (const SlotArgument& slot : line.slots)
+    targets.push_back(LevelName(slot.targetEpisode, slot.targetMission));
+  if (auto wrong = CheckUmapinfoTargets(umapinfo.options, targets)) return UsageFailure(*wrong);
   switch (line.action) {
     case CommandLine::Action::kHelp:
       std::fputs(kHelp, stdout);
@@ -199,11 +251,11 @@ int Actions(const std::vector<std::string>& arguments) {
       std::printf("%s %s\n", kProgram, kVersion);
       return kSuccess;
     case CommandLine::Action::kList:
-      return List(line);
+      return List(line, umapinfo.options.write);
     case CommandLine::Action::kBuild:
       break;
   }
-  return Build(line);
+  return Build(line, umapinfo.options);
 }
 
 int Run(const std::vector<std::string>& arguments) {

@@ -55,7 +55,7 @@ class PwadWriting {
               std::vector<WadDirectoryEntry>& directory)
       : outputPath_(outputPath), observer_(observer), directory_(directory) {}
 
-  void Run(const SlotRequests& requests) {
+  void Run(const SlotRequests& requests, const std::vector<ExtraLump>& lumpsAfterLevels) {
     directory_.assign(1, WadDirectoryEntry{});
     RefuseIwadOrDirectory();
     OutputFile output = CreateOutput();
@@ -69,6 +69,7 @@ class PwadWriting {
         }
       }
     }
+    for (const ExtraLump& lump : lumpsAfterLevels) AppendLump(output, lump);
     Finish(output);
   }
 
@@ -144,6 +145,19 @@ class PwadWriting {
     spans.Flush();
   }
 
+  void AppendLump(OutputFile& output, const ExtraLump& lump) {
+    const auto size = static_cast<int64_t>(lump.data.size());
+    if (position_ + size > kLargestOffset)
+      Fail(BuildError::kCantWrite, outputPath_, "would exceed the 2 GiB a WAD can address");
+    directory_.push_back(
+        WadDirectoryEntry{static_cast<int32_t>(position_), static_cast<int32_t>(size), lump.name});
+    Write([&] {
+      output.Append(
+          std::span(reinterpret_cast<const uint8_t*>(lump.data.data()), lump.data.size()));
+    });
+    position_ += size;
+  }
+
   void Finish(OutputFile& output) {
     const auto count = static_cast<int64_t>(directory_.size()) - 1;
     if (count > std::numeric_limits<int32_t>::max()) {
@@ -187,9 +201,10 @@ class PwadWriting {
 }  // namespace
 
 BuildOutcome WritePwad(const std::string& outputPath, const SlotRequests& requests,
-                       BuildObserver& observer, std::vector<WadDirectoryEntry>& directory) {
+                       BuildObserver& observer, std::vector<WadDirectoryEntry>& directory,
+                       const std::vector<ExtraLump>& lumpsAfterLevels) {
   try {
-    PwadWriting(outputPath, observer, directory).Run(requests);
+    PwadWriting(outputPath, observer, directory).Run(requests, lumpsAfterLevels);
     return BuildOutcome{};
   } catch (const Failure& failure) {
     return failure.outcome;

@@ -52,10 +52,18 @@ struct BuildOutcome {
   bool Ok() const { return error == BuildError::kNone; }
 };
 
+// A lump the build writes after the levels (a UMAPINFO for the pack, say).
+struct ExtraLump {
+  LumpName name{};
+  std::string data;
+};
+
 // Writes the PWAD at `outputPath` (a POSIX path) from the slots. On success the file is
 // complete and on disk; on any error nothing at `outputPath` has changed and no
 // temporary file is left. `directory` receives the output directory from index 1.
+// `lumpsAfterLevels` follow the last level, in order.
 BuildOutcome WritePwad(const std::string& outputPath, const SlotRequests& requests,
-                       BuildObserver& observer, std::vector<WadDirectoryEntry>& directory);
+                       BuildObserver& observer, std::vector<WadDirectoryEntry>& directory,
+                       const std::vector<ExtraLump>& lumpsAfterLevels = {});
 
 }  // namespace cairnmill

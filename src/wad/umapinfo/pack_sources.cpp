@@ -14,7 +14,12 @@ PackPlan PlanPackFromSources(const std::vector<SlotSource>& slots, bool writeUma
   PackPlan plan;
   std::map<std::string, SourceReading> readings;
   for (const auto& [path, levels] : levelsOfFile) {
-    SourceReading& reading = readings[path] = ReadSource(path, levels);
+    SourceReading& reading = readings[path];
+    try {
+      reading = ReadSource(path, levels);
+    } catch (const SourceFailure& failure) {
+      throw PackSourceFailure{path, failure};
+    }
     if (!reading.info.umapinfoError.empty())
       plan.sourceNotes.push_back({path, "its UMAPINFO cannot be read (" +
                                             reading.info.umapinfoError +

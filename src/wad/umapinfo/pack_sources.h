@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "wad/source_wad.h"
 #include "wad/umapinfo/pack_plan.h"
 
 namespace cairnmill::umapinfo {
@@ -27,7 +28,13 @@ struct PackPlan {
   std::vector<SourceNote> sourceNotes;  // sources whose UMAPINFO cannot be read
 };
 
-// Throws SourceFailure as the build would. A level its source does not hold is left out
+// A source that cannot be read, as the build would find it.
+struct PackSourceFailure {
+  std::string path;
+  SourceFailure failure;
+};
+
+// Throws PackSourceFailure. A level its source does not hold is left out
 // (the build reports it).
 PackPlan PlanPackFromSources(const std::vector<SlotSource>& slots, bool writeUmapinfo);
 

@@ -79,7 +79,7 @@ TEST(PackSources, ADamagedLumpFailsAsTheBuildWould) {
   bytes.replace(12 + 14 + 16 + 4, 4, cairnmill::testing::Int32Bytes(1 << 20));  // LINEDEFS: size
   WriteFile(dir / "c.wad", bytes);
   EXPECT_THROW(PlanPackFromSources({{"E1M1", dir / "c.wad", "E1M1", std::nullopt}}, false),
-               SourceFailure);
+               PackSourceFailure);
 }
 
 }  // namespace
