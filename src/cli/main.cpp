@@ -126,11 +126,13 @@ std::string Describe(const BuildOutcome& outcome) {
   return outcome.reason;
 }
 
-// The slot warnings, and the UMAPINFO lump when asked for; false when a source cannot
-// be read (reported as the build reports it).
-bool PlanUmapinfo(const std::vector<umapinfo::SlotSource>& slots, const UmapinfoOptions& options,
-                  const std::map<std::string, std::string>& shownNames,
-                  std::vector<ExtraLump>& lumps) {
+// The slot warnings, and the UMAPINFO lump when asked for. A source that cannot be read
+// fails the build itself, which reports it as for any build; should the build not fail,
+// the failure is said as a warning.
+std::optional<std::string> PlanUmapinfo(const std::vector<umapinfo::SlotSource>& slots,
+                                        const UmapinfoOptions& options,
+                                        const std::map<std::string, std::string>& shownNames,
+                                        std::vector<ExtraLump>& lumps) {
   const auto shown = [&shownNames](const std::string& path) {
     const auto found = shownNames.find(path);
     return found == shownNames.end() ? path : found->second;
@@ -138,13 +140,10 @@ bool PlanUmapinfo(const std::vector<umapinfo::SlotSource>& slots, const Umapinfo
   try {
     if (auto text = PlanAndWarn(slots, options.write, shown))
       lumps.push_back(ExtraLump{MakeLumpName("UMAPINFO"), std::move(*text)});
-    return true;
+    return std::nullopt;
   } catch (const umapinfo::PackSourceFailure& unreadable) {
-    const SourceFailure& failure = unreadable.failure;
-    const bool notAWad = failure.kind == SourceFailure::Kind::kNotAWad;
-    std::fprintf(stderr, "%s: %s: %s%s\n", kProgram, shown(unreadable.path).c_str(),
-                 notAWad ? "" : "damaged WAD: ", failure.reason.c_str());
-    return false;
+    return shown(unreadable.path) + ": " + unreadable.failure.reason +
+           "; no slot warnings and no UMAPINFO";
   }
 }
 
@@ -167,7 +166,7 @@ int Build(const CommandLine& line, const UmapinfoOptions& options) {
          name == options.names.end() ? std::nullopt : std::optional<std::string>(name->second)});
   }
   std::vector<ExtraLump> lumpsAfterLevels;
-  if (!PlanUmapinfo(slotSources, options, shownNames, lumpsAfterLevels)) return kBuildFailed;
+  const auto unplanned = PlanUmapinfo(slotSources, options, shownNames, lumpsAfterLevels);
   const SlotRequests lookup = [&requests](int e, int m) -> std::optional<LevelRequest> {
     const auto found = requests.find({e, m});
     if (found == requests.end()) return std::nullopt;
@@ -181,7 +180,10 @@ int Build(const CommandLine& line, const UmapinfoOptions& options) {
     ConsoleReport report(shownNames, requests, StandardErrorIsTerminal(), interrupts);
     return WritePwad(output, lookup, report, directory, lumpsAfterLevels);
   }();
-  if (outcome.Ok()) return kSuccess;
+  if (outcome.Ok()) {
+    if (unplanned) std::fprintf(stderr, "%s: warning: %s\n", kProgram, unplanned->c_str());
+    return kSuccess;
+  }
   const auto shown = shownNames.find(outcome.file);
   std::fprintf(stderr, "%s: %s: %s\n", kProgram,
                (shown == shownNames.end() ? outcome.file : shown->second).c_str(),

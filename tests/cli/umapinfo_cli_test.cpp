@@ -184,7 +184,6 @@ TEST_F(UmapinfoBuild, ListShowsASourcesEntriesAndWhatItsLevelsNeed) {
   EXPECT_EQ(Build({"--list", "--umapinfo", "none.wad"}).out,
             "none.wad: PWAD, 1 lumps, 1 levels\n"
             "E1M1      0 lumps            0 bytes\n"
-            "  note: no exit line\n"
             "no UMAPINFO lump\n");
 
   WriteFile(dir_ / "broken.wad", WadBytes({{"UMAPINFO", "MAP E1M1 { levelname }"}}));

@@ -20,6 +20,8 @@ PackPlan PlanPackFromSources(const std::vector<SlotSource>& slots, bool writeUma
     } catch (const SourceFailure& failure) {
       throw PackSourceFailure{path, failure};
     }
+    for (const std::string& damaged : reading.damagedLumps)
+      plan.sourceNotes.push_back({path, damaged + "; its map information there is not used"});
     if (!reading.info.umapinfoError.empty())
       plan.sourceNotes.push_back({path, "its UMAPINFO cannot be read (" +
                                             reading.info.umapinfoError +

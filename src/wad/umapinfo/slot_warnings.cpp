@@ -112,7 +112,6 @@ std::vector<std::string> LevelNotes(const MapSlot& slot, const LevelFacts& facts
     notes.push_back("its ending needs " + DescribeBossRule(rule, slot));
   if (facts.secretExit)
     notes.push_back("a secret exit, which " + DestinationText(SecretExitOf(slot)) + " from here");
-  if (!facts.normalExit && !facts.secretExit && notes.empty()) notes.push_back("no exit line");
   return notes;
 }
 

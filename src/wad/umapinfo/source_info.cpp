@@ -67,7 +67,12 @@ void ReadInformation(const SourceWad& source, const std::map<std::string, size_t
   const auto text = [&](const char* name) -> std::optional<std::string> {
     const auto found = last.find(name);
     if (found == last.end()) return std::nullopt;
-    return LumpText(source, entries[found->second]);
+    try {
+      return LumpText(source, entries[found->second]);
+    } catch (const SourceFailure& failure) {
+      reading.damagedLumps.push_back(failure.reason);
+      return std::nullopt;
+    }
   };
   if (const auto umapinfo = text("UMAPINFO")) {
     reading.hasUmapinfo = true;

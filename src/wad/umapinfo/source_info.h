@@ -6,6 +6,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "wad/umapinfo/level_facts.h"
 #include "wad/umapinfo/pack_plan.h"
@@ -15,6 +16,9 @@ namespace cairnmill::umapinfo {
 struct SourceReading {
   SourceInfo info;
   bool hasUmapinfo = false;
+  // Map information lumps that reach past the end of the file: the build does not copy
+  // them, so they are passed over with a note instead of failing it.
+  std::vector<std::string> damagedLumps;
   std::map<std::string, LevelFacts> levels;  // keyed by map name in upper case; found only
 };
 

@@ -82,5 +82,18 @@ TEST(PackSources, ADamagedLumpFailsAsTheBuildWould) {
                PackSourceFailure);
 }
 
+TEST(PackSources, ADamagedInformationLumpIsPassedOverWithANote) {
+  TempDir dir;
+  std::string bytes = WadBytes({{"E1M1", ""}, {"LINEDEFS", DoomLine(11)}, {"DEHACKED", "x"}});
+  bytes.replace(12 + 15 + 32 + 4, 4, cairnmill::testing::Int32Bytes(1 << 20));  // DEHACKED: size
+  WriteFile(dir / "d.wad", bytes);
+  const PackPlan plan = PlanPackFromSources({{"E1M1", dir / "d.wad", "E1M1", std::nullopt}}, true);
+  ASSERT_EQ(plan.sourceNotes.size(), 1u);
+  EXPECT_EQ(plan.sourceNotes[0].message,
+            "lump DEHACKED reaches past the end of the file; its map information there is not "
+            "used");
+  EXPECT_EQ(plan.outcome.umapinfo->entries.size(), 1u);
+}
+
 }  // namespace
 }  // namespace cairnmill::umapinfo
