@@ -4,9 +4,9 @@
 #include <set>
 #include <stdexcept>
 
+#include "platform/text.h"
 #include "wad/umapinfo/slot_rules.h"
 #include "wad/umapinfo/source_info.h"
-#include "wad/umapinfo/text_case.h"
 
 namespace cairnmill::cli {
 
@@ -80,7 +80,7 @@ UmapinfoArguments ExtractUmapinfoOptions(const std::vector<std::string>& argumen
         result.error = "empty level name in " + argument;
         return result;
       }
-      const std::string target = umapinfo::Upper(split.slot.substr(0, split.slot.find('=')));
+      const std::string target = UpperCased(split.slot.substr(0, split.slot.find('=')));
       result.options.names[target] = *split.name;
     }
     result.rest.push_back(std::move(split.slot));
@@ -123,7 +123,7 @@ ListExtras UmapinfoListing(const std::string& path, const std::vector<std::strin
   ListExtras extras;
   std::set<std::string> held;
   for (const std::string& level : levels) {
-    const std::string name = umapinfo::Upper(level);
+    const std::string name = UpperCased(level);
     held.insert(name);
     std::vector<std::string>& lines = extras.underLevel[level];
     const umapinfo::MapEntry* entry =

@@ -12,9 +12,9 @@ namespace {
 
 using namespace testing;
 
-ProgramResult Tool(const TempDir& dir, std::vector<std::string> arguments) {
+ProgramResult Tool(const TempFolder& dir, std::vector<std::string> arguments) {
   arguments.insert(arguments.begin(), BuildTool());
-  return RunProgram(arguments, ProgramOptions{dir.path(), {}, 30});
+  return RunProgram(arguments, ProgramOptions{dir.Path(), {}, 30});
 }
 
 int Lines(const std::string& text) {
@@ -22,7 +22,7 @@ int Lines(const std::string& text) {
 }
 
 TEST(CairnmillBuild, UsageErrorsExitTwoWithOneLine) {
-  TempDir dir;
+  TempFolder dir;
   const std::vector<std::vector<std::string>> cases = {
       {},
       {"E1M1=a.wad"},
@@ -57,7 +57,7 @@ TEST(CairnmillBuild, UsageErrorsExitTwoWithOneLine) {
 }
 
 TEST(CairnmillBuild, HelpAndVersion) {
-  TempDir dir;
+  TempFolder dir;
   const ProgramResult help = Tool(dir, {"--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.out.find("Usage: cairnmill-build -o OUT SLOT..."), std::string::npos);
@@ -68,19 +68,19 @@ TEST(CairnmillBuild, HelpAndVersion) {
 
 // The same slots through BuildPwad and through the command line give the same file.
 TEST(CairnmillBuild, WritesWhatTheInteractiveBuildWrites) {
-  TempDir dir;
+  TempFolder dir;
   WriteFile(dir / "doom.wad", WadBytes(Concat({Level("E1M1", "a"), Level("E1M2", "b")}), "IWAD"));
   WriteFile(dir / "Mine.WAD",
             WadBytes(Concat({Level("E2M5", "c", {"THINGS"}), Level("E2M6", "d")})));
 
-  AppState state;
-  state.currentDirectory = dir.path();
+  LevelSlotTable slots;
+  std::string outputWadName = "inter";
+  std::vector<WadDirectoryEntry> outputDirectory;
   HeadlessPlatform headless;
-  state.levelSlots.At(3, 1) = LevelSlot{"doom", 1, 2, {}};
-  state.levelSlots.At(1, 1) = LevelSlot{"  MINE.WAD", 2, 5, {}};
-  state.levelSlots.At(1, 5) = LevelSlot{"doom", 1, 1, {}};
-  state.outputWadName = "inter";
-  BuildPwad(state, headless.platform);
+  slots.At(3, 1) = LevelSlot{"doom", 1, 2, {}};
+  slots.At(1, 1) = LevelSlot{"  MINE.WAD", 2, 5, {}};
+  slots.At(1, 5) = LevelSlot{"doom", 1, 1, {}};
+  BuildPwad({slots, outputWadName, outputDirectory, dir.Path()}, headless.platform);
   ASSERT_EQ(headless.bell.beeps, 0) << headless.TextAt(14, 12, 30);
 
   const ProgramResult result =
@@ -98,7 +98,7 @@ TEST(CairnmillBuild, WritesWhatTheInteractiveBuildWrites) {
 }
 
 TEST(CairnmillBuild, FailedBuildExitsOneNamingTheFileAndWritesNothing) {
-  TempDir dir;
+  TempFolder dir;
   WriteFile(dir / "good.wad", WadBytes(Level("E1M1", "a")));
   WriteFile(dir / "text.wad", "hello");
   WriteFile(dir / "cut.wad", HeaderBytes("PWAD", 100, 12));
@@ -132,7 +132,7 @@ TEST(CairnmillBuild, FailedBuildExitsOneNamingTheFileAndWritesNothing) {
 }
 
 TEST(CairnmillBuild, MissingLevelIsSkippedWithAWarning) {
-  TempDir dir;
+  TempFolder dir;
   WriteFile(dir / "one.wad", WadBytes(Level("E1M1", "a")));
   const ProgramResult result = Tool(dir, {"-o", "out", "E1M1=one.wad", "E2M2=one.wad"});
   EXPECT_EQ(result.status, 0);
@@ -144,11 +144,11 @@ TEST(CairnmillBuild, MissingLevelIsSkippedWithAWarning) {
 // On a terminal (here: the pseudo-terminal of util-linux's script) the slot being built
 // is shown on one line that is cleared again; a warning starts a line of its own.
 TEST(CairnmillBuild, ProgressShowsOnlyOnATerminal) {
-  TempDir dir;
+  TempFolder dir;
   WriteFile(dir / "one.wad", WadBytes(Concat({Level("E1M1", "a"), Level("E1M2", "b")})));
   const std::string command = BuildTool() + " -o out E1M1=one.wad E2M9=one.wad E1M2=one.wad";
   const ProgramResult result = RunProgram({"/usr/bin/script", "-qec", command, "/dev/null"},
-                                          ProgramOptions{dir.path(), {}, 30});
+                                          ProgramOptions{dir.Path(), {}, 30});
   ASSERT_EQ(result.status, 0) << result.out;
   EXPECT_NE(result.out.find("\rcairnmill-build: building E1M1\rcairnmill-build: building E1M2\r"),
             std::string::npos)
@@ -164,7 +164,7 @@ TEST(CairnmillBuild, ProgressShowsOnlyOnATerminal) {
 }
 
 TEST(CairnmillBuild, ListShowsLevelsWithLumpsAndBytes) {
-  TempDir dir;
+  TempFolder dir;
   const auto a = Level("E1M1", "a");
   const auto b = Level("E2M3", "b", {"THINGS", "LINEDEFS"});  // runs on into the E3M1 marker
   const auto c = Level("E3M1", "c", {"BLOCKMAP"});
@@ -189,15 +189,15 @@ TEST(CairnmillBuild, ListShowsLevelsWithLumpsAndBytes) {
 // Run from a folder that has been removed, relative names find nothing: they never
 // resolve against another folder (here the root, where the same relative name exists).
 TEST(CairnmillBuild, RelativeNamesInARemovedFolderFindNothing) {
-  TempDir dir;
+  TempFolder dir;
   WriteFile(dir / "SRC.WAD", WadBytes(Level("E1M1", "a")));
   WriteFile(dir / "OUT.WAD", "earlier");
-  const std::string fromRoot = dir.path().substr(1);  // dir's path without its leading "/"
+  const std::string fromRoot = dir.Path().substr(1);  // dir's path without its leading "/"
   const std::string script =
       "mkdir gone && cd gone && rmdir ../gone && exec \"$0\" -o \"$1\" \"$2\"";
   const ProgramResult result = RunProgram(
       {"/bin/sh", "-c", script, BuildTool(), fromRoot + "/out", "E1M1=" + fromRoot + "/src"},
-      ProgramOptions{dir.path(), {}, 30});
+      ProgramOptions{dir.Path(), {}, 30});
   EXPECT_EQ(result.status, 1) << result.err;
   EXPECT_EQ(ReadFile(dir / "OUT.WAD"), "earlier");
   EXPECT_EQ(dir.Names(), (std::vector<std::string>{"OUT.WAD", "SRC.WAD"}));
@@ -205,14 +205,14 @@ TEST(CairnmillBuild, RelativeNamesInARemovedFolderFindNothing) {
 
 // Output that cannot be written is a failure, as for `ls > /dev/full`.
 TEST(CairnmillBuild, StandardOutputThatCannotBeWrittenFails) {
-  TempDir dir;
+  TempFolder dir;
   WriteFile(dir / "pack.wad", WadBytes(Level("E1M1", "a")));
   for (const std::vector<std::string>& arguments :
        {std::vector<std::string>{"--list", "pack"}, {"--help"}, {"--version"}}) {
     SCOPED_TRACE(arguments[0]);
     std::vector<std::string> argv{BuildTool()};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
-    const ProgramResult result = RunProgram(argv, ProgramOptions{dir.path(), {}, 30}, "/dev/full");
+    const ProgramResult result = RunProgram(argv, ProgramOptions{dir.Path(), {}, 30}, "/dev/full");
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.err, "cairnmill-build: standard output: No space left on device\n");
   }

@@ -51,9 +51,9 @@ class UmapinfoBuild : public ::testing::Test {
   }
   ProgramResult Build(std::vector<std::string> arguments) {
     arguments.insert(arguments.begin(), BuildTool());
-    return RunProgram(arguments, ProgramOptions{dir_.path(), {}, 60});
+    return RunProgram(arguments, ProgramOptions{dir_.Path(), {}, 60});
   }
-  TempDir dir_;
+  TempFolder dir_;
 };
 
 TEST_F(UmapinfoBuild, FreedoomsE2M8MovedToE1M1KeepsItsEndingOnlyWithTheLump) {

@@ -73,14 +73,14 @@ class UmapinfoEngine : public ::testing::Test {
     ASSERT_EQ(access(kIwad.c_str(), R_OK), 0) << kIwad << " is missing: install Debian's freedoom";
     WriteFile(dir_ / "room-raw.wad", WadBytes(ExitRoom()));
     const ProgramResult nodes =
-        RunProgram({kZdbsp, "-o", "room.wad", "room-raw.wad"}, ProgramOptions{dir_.path(), {}, 60});
+        RunProgram({kZdbsp, "-o", "room.wad", "room-raw.wad"}, ProgramOptions{dir_.Path(), {}, 60});
     ASSERT_EQ(nodes.status, 0) << nodes.out << nodes.err;
     WriteFile(dir_ / "walk.lmp", WalkingDemo());
   }
 
   ProgramResult Build(std::vector<std::string> arguments) {
     arguments.insert(arguments.begin(), BuildTool());
-    return RunProgram(arguments, ProgramOptions{dir_.path(), {}, 60});
+    return RunProgram(arguments, ProgramOptions{dir_.Path(), {}, 60});
   }
 
   // Plays the demo as fast as it goes; the levels finished are in levelstat.txt.
@@ -89,8 +89,8 @@ class UmapinfoEngine : public ::testing::Test {
     return RunProgram(
         {kEngine, "-iwad", kIwad, "-file", pack, "-nosound", "-nomusic", "-levelstat", "-nodraw",
          "-timedemo", demo},
-        ProgramOptions{dir_.path(),
-                       {"HOME=" + home_.path(), "SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"},
+        ProgramOptions{dir_.Path(),
+                       {"HOME=" + home_.Path(), "SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"},
                        120});
   }
 
@@ -102,8 +102,8 @@ class UmapinfoEngine : public ::testing::Test {
     return levels;
   }
 
-  TempDir dir_;
-  TempDir home_;
+  TempFolder dir_;
+  TempFolder home_;
 };
 
 TEST_F(UmapinfoEngine, TheLevelTheLumpNamesNextIsPlayedNext) {

@@ -1,5 +1,5 @@
-// Small WAD files for the builder's tests: written from a list of lumps, read back into
-// header and directory, in a private directory removed after each test.
+// Small WAD files for the builder's tests: written from a list of lumps and read back into
+// header and directory.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "support/temp_folder.h"
 #include "wad/pwad_writer.h"
 #include "wad/wad_format.h"
 
@@ -121,54 +122,6 @@ inline std::vector<ExpectedEntry> Join(std::vector<std::vector<ExpectedEntry>> p
   for (auto& part : parts) all.insert(all.end(), part.begin(), part.end());
   return all;
 }
-
-inline void WriteFile(const std::string& path, std::string_view bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  ASSERT_TRUE(out.good()) << path;
-}
-
-inline std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
-// A fresh directory per test, removed with everything in it.
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "cairnmill-wad-XXXXXX").string();
-    path_ = mkdtemp(pattern.data());
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::add, ignored);
-    std::filesystem::remove_all(path_, ignored);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-
-  const std::string& path() const { return path_; }
-  std::string operator/(std::string_view name) const { return path_ + "/" + std::string(name); }
-
-  // Every name in the directory, hidden ones included: tests check that nothing is
-  // left behind.
-  std::vector<std::string> Names() const {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(path_)) {
-      names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-
- private:
-  std::string path_;
-};
 
 // A WAD's directory read straight from its bytes, independently of the code under test.
 struct ParsedEntry {

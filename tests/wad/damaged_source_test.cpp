@@ -66,7 +66,7 @@ TEST(DamagedSource, EachGivesItsErrorAndLeavesTheEarlierOutput) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    TempDir dir;
+    TempFolder dir;
     WriteFile(dir / "OUT.WAD", "earlier output");
     WriteFile(dir / "SRC.WAD", c.bytes);
     Recorder recorder;
@@ -83,7 +83,7 @@ TEST(DamagedSource, EachGivesItsErrorAndLeavesTheEarlierOutput) {
 }
 
 TEST(DamagedSource, FullDiskGivesCantWriteAndLeavesNothing) {
-  TempDir dir;
+  TempFolder dir;
   const std::vector<TestLump> level{
       {"E1M1", ""}, {"THINGS", std::string(64 * 1024, 't')}, {"BLOCKMAP", "b"}};
   WriteFile(dir / "SRC.WAD", WadBytes(level));

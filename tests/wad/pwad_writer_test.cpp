@@ -33,7 +33,7 @@ class CompilerTest : public ::testing::Test {
 
   std::string Output(const std::string& name = "OUT.WAD") { return ReadFile(dir / name); }
 
-  TempDir dir;
+  TempFolder dir;
   std::map<std::pair<int, int>, LevelRequest> slots;
   Recorder recorder;
   std::vector<WadDirectoryEntry> directory;
@@ -279,9 +279,9 @@ TEST_F(CompilerTest, NothingShowsInTheFolderWhileTheBuildRuns) {
   // A build killed half-way must leave no file behind, so the output is nameless until
   // it is complete.
   struct FolderWatcher : BuildObserver {
-    const TempDir& folder;
+    const TempFolder& folder;
     std::vector<std::vector<std::string>> seen;
-    explicit FolderWatcher(const TempDir& watched) : folder(watched) {}
+    explicit FolderWatcher(const TempFolder& watched) : folder(watched) {}
     void EntryExamined(const LumpName&) override { seen.push_back(folder.Names()); }
   };
   WriteFile(dir / "SRC.WAD", WadBytes(Concat({Level("E1M1", "a"), Level("E1M2", "b")})));

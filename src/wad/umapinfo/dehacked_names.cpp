@@ -5,9 +5,9 @@
 #include <sstream>
 #include <vector>
 
+#include "platform/text.h"
 #include "wad/umapinfo/level_names.h"
 #include "wad/umapinfo/slot_rules.h"
-#include "wad/umapinfo/text_case.h"
 
 namespace cairnmill::umapinfo {
 
@@ -56,7 +56,7 @@ std::optional<std::string> MapOfStringKey(const std::string& key) {
 std::optional<std::string> MapOfOriginalName(std::string_view text) {
   const size_t colon = text.find(": ");
   if (colon == std::string_view::npos) return std::nullopt;
-  const std::string label = Lower(text.substr(0, colon));
+  const std::string label = LowerCased(text.substr(0, colon));
   if (label.rfind("level ", 0) == 0) {
     const auto map = SmallNumber(label.substr(6));
     if (map) return SlotName(MapSlot{true, 0, *map});
@@ -71,7 +71,7 @@ bool StartsBlock(const std::string& line) {
   static const std::vector<std::string> kBlocks{"thing ", "frame ",  "pointer ", "sound ",
                                                 "ammo ",  "weapon ", "cheat ",   "misc ",
                                                 "text ",  "sprite ", "patch "};
-  const std::string lower = Lower(line);
+  const std::string lower = LowerCased(line);
   if (!lower.empty() && lower[0] == '[') return true;
   for (const std::string& block : kBlocks)
     if (lower.rfind(block, 0) == 0) return true;
@@ -89,7 +89,7 @@ void ReadStringsSection(const std::vector<std::string>& lines, size_t start,
     }
     const size_t equals = line.find('=');
     if (equals == std::string::npos) continue;
-    const auto map = MapOfStringKey(Upper(Trimmed(line.substr(0, equals))));
+    const auto map = MapOfStringKey(UpperCased(Trimmed(line.substr(0, equals))));
     if (map && !names.contains(*map))
       names[*map] = WithoutMapLabel(Trimmed(line.substr(equals + 1)));
   }
@@ -127,7 +127,7 @@ std::map<std::string, std::string> ReadDehackedLevelNames(std::string_view text)
   std::map<std::string, std::string> names;
   const std::vector<std::string> lines = Lines(unix);
   for (size_t i = 0; i < lines.size(); ++i)
-    if (Lower(Trimmed(lines[i])) == "[strings]") ReadStringsSection(lines, i + 1, names);
+    if (LowerCased(Trimmed(lines[i])) == "[strings]") ReadStringsSection(lines, i + 1, names);
   ReadTextBlocks(unix, names);
   return names;
 }

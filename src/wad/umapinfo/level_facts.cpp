@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "wad/umapinfo/text_case.h"
+#include "platform/text.h"
 #include "wad/umapinfo/umapinfo_scanner.h"
 
 namespace cairnmill::umapinfo {
@@ -76,17 +76,17 @@ std::string UdmfValue(Scanner& scanner) {
 bool NextUdmfBlock(Scanner& scanner, UdmfBlock& block) {
   const Token name = scanner.Next();
   if (name.kind == Token::Kind::kEnd) return false;
-  block = UdmfBlock{Lower(name.text), {}};
+  block = UdmfBlock{LowerCased(name.text), {}};
   const Token opening = scanner.Next();
   if (opening.text == "=") {
-    block.fields[""] = Lower(UdmfValue(scanner));
+    block.fields[""] = LowerCased(UdmfValue(scanner));
     return true;
   }
   if (opening.text != "{") throw SyntaxError{opening.line, opening.column, "expected '{'"};
   for (Token key = scanner.Next(); key.text != "}"; key = scanner.Next()) {
     if (key.kind == Token::Kind::kEnd) throw SyntaxError{key.line, key.column, "no '}'"};
     if (scanner.Next().text != "=") throw SyntaxError{key.line, key.column, "expected '='"};
-    block.fields[Lower(key.text)] = UdmfValue(scanner);
+    block.fields[LowerCased(key.text)] = UdmfValue(scanner);
   }
   return true;
 }

@@ -5,8 +5,8 @@
 #include <optional>
 #include <vector>
 
+#include "platform/text.h"
 #include "wad/umapinfo/slot_rules.h"
-#include "wad/umapinfo/text_case.h"
 #include "wad/umapinfo/umapinfo_scanner.h"
 
 namespace cairnmill::umapinfo {
@@ -63,9 +63,9 @@ std::map<std::string, MapInfoLevel> ReadMapInfoLevels(std::string_view text) {
       if (token.text == "{" || token.text == "}") {
         depth += token.text == "{" ? 1 : -1;
       } else if (token.kind == Token::Kind::kIdentifier && depth == 0 &&
-                 EndsMapLines(Lower(token.text))) {
+                 EndsMapLines(LowerCased(token.text))) {
         current.reset();
-        if (Lower(token.text) == "map") {
+        if (LowerCased(token.text) == "map") {
           Token name = scanner.Next();
           if (const auto map = CanonicalMapName(name.text)) {
             current = *map;
@@ -77,11 +77,11 @@ std::map<std::string, MapInfoLevel> ReadMapInfoLevels(std::string_view text) {
           token = std::move(name);
           continue;
         }
-      } else if (current && depth <= 1 && Lower(token.text) == "music") {
+      } else if (current && depth <= 1 && LowerCased(token.text) == "music") {
         token = scanner.Next();
         if (token.text == "=") token = scanner.Next();
         if (token.kind == Token::Kind::kString || token.kind == Token::Kind::kIdentifier)
-          levels[*current].music = Upper(token.text);
+          levels[*current].music = UpperCased(token.text);
         continue;
       }
       token = scanner.Next();
@@ -95,7 +95,7 @@ std::map<std::string, MapInfoLevel> ReadMapInfoLevels(std::string_view text) {
 std::string WithoutMapLabel(std::string_view name) {
   const size_t colon = name.find(": ");
   if (colon == std::string_view::npos) return std::string(name);
-  const std::string label = Lower(name.substr(0, colon));
+  const std::string label = LowerCased(name.substr(0, colon));
   const bool hasDigit = std::any_of(label.begin(), label.end(), IsDigit);
   const bool oneWord = label.find(' ') == std::string::npos && label.size() <= 8;
   const bool levelNumber = label.rfind("level ", 0) == 0 && label.size() > 6 &&

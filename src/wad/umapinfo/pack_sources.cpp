@@ -3,14 +3,14 @@
 #include <map>
 #include <set>
 
+#include "platform/text.h"
 #include "wad/umapinfo/source_info.h"
-#include "wad/umapinfo/text_case.h"
 
 namespace cairnmill::umapinfo {
 
 PackPlan PlanPackFromSources(const std::vector<SlotSource>& slots, bool writeUmapinfo) {
   std::map<std::string, std::set<std::string>> levelsOfFile;
-  for (const SlotSource& slot : slots) levelsOfFile[slot.path].insert(Upper(slot.level));
+  for (const SlotSource& slot : slots) levelsOfFile[slot.path].insert(UpperCased(slot.level));
   PackPlan plan;
   std::map<std::string, SourceReading> readings;
   for (const auto& [path, levels] : levelsOfFile) {
@@ -30,7 +30,7 @@ PackPlan PlanPackFromSources(const std::vector<SlotSource>& slots, bool writeUma
   std::vector<PackLevel> levels;
   for (const SlotSource& slot : slots) {
     const SourceReading& reading = readings.at(slot.path);
-    const auto facts = reading.levels.find(Upper(slot.level));
+    const auto facts = reading.levels.find(UpperCased(slot.level));
     const auto target = ParseMapSlot(slot.target);
     const auto source = ParseMapSlot(slot.level);
     if (facts == reading.levels.end() || !target || !source) continue;

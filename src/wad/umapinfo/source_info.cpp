@@ -4,8 +4,8 @@
 #include <optional>
 #include <vector>
 
+#include "platform/text.h"
 #include "wad/source_wad.h"
-#include "wad/umapinfo/text_case.h"
 
 namespace cairnmill::umapinfo {
 
@@ -14,7 +14,7 @@ namespace {
 std::string NameOf(const WadDirectoryEntry& entry) {
   std::string name(NameBytes(entry.lumpName));
   name.resize(name.find('\0') == std::string::npos ? name.size() : name.find('\0'));
-  return Upper(name);
+  return UpperCased(name);
 }
 
 bool IsMapLump(const std::string& name) {
@@ -102,9 +102,10 @@ SourceReading ReadSource(const std::string& path, const std::set<std::string>& l
   try {
     ReadInformation(source, last, entries, reading);
     for (const std::string& level : levelNames) {
-      const auto marker = last.find(Upper(level));
+      const auto marker = last.find(UpperCased(level));
       if (marker == last.end()) continue;
-      reading.levels[Upper(level)] = ReadLevelFacts(GatherLevel(source, entries, marker->second));
+      reading.levels[UpperCased(level)] =
+          ReadLevelFacts(GatherLevel(source, entries, marker->second));
     }
   } catch (const ReadError& error) {
     throw SourceFailure{SourceFailure::Kind::kDamaged, error.what()};

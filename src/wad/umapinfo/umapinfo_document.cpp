@@ -2,7 +2,7 @@
 
 #include <cctype>
 
-#include "wad/umapinfo/text_case.h"
+#include "platform/text.h"
 #include "wad/umapinfo/umapinfo_scanner.h"
 
 namespace cairnmill::umapinfo {
@@ -47,11 +47,11 @@ class Parser {
 
   MapEntry Entry() {
     const Token map = Expect(Token::Kind::kIdentifier, "MAP");
-    if (Lower(map.text) != "map") Fail(map, "expected MAP");
+    if (LowerCased(map.text) != "map") Fail(map, "expected MAP");
     const Token name = Expect(Token::Kind::kIdentifier, "a map name");
     if (!IsMapName(name.text)) Fail(name, "not a map name: " + name.text);
     ExpectSymbol('{');
-    MapEntry entry{Upper(name.text), {}};
+    MapEntry entry{UpperCased(name.text), {}};
     while (!IsSymbol(current_, '}')) {
       if (current_.kind == Token::Kind::kEnd) Fail(current_, "expected '}'");
       entry.properties.push_back(EntryProperty());
@@ -63,7 +63,7 @@ class Parser {
   Property EntryProperty() {
     const Token key = Expect(Token::Kind::kIdentifier, "a key");
     ExpectSymbol('=');
-    Property property{Lower(key.text), {ValueToken()}};
+    Property property{LowerCased(key.text), {ValueToken()}};
     while (IsSymbol(current_, ',')) {
       Take();
       property.values.push_back(ValueToken());
@@ -94,7 +94,7 @@ class Parser {
 }  // namespace
 
 Value Value::Identifier(std::string text) {
-  return {Kind::kIdentifier, Lower(text)};
+  return {Kind::kIdentifier, LowerCased(text)};
 }
 
 const Property* MapEntry::Find(std::string_view key) const {
@@ -104,7 +104,7 @@ const Property* MapEntry::Find(std::string_view key) const {
 }
 
 const MapEntry* Document::Find(std::string_view map) const {
-  const std::string wanted = Upper(map);
+  const std::string wanted = UpperCased(map);
   const MapEntry* found = nullptr;
   for (const MapEntry& entry : entries)
     if (entry.map == wanted) found = &entry;
@@ -124,7 +124,7 @@ ParseOutcome Parse(std::string_view text) {
 }
 
 bool IsMapName(std::string_view text) {
-  const std::string name = Upper(text);
+  const std::string name = UpperCased(text);
   const auto digits = [&name](size_t from, size_t to) {
     if (from >= to) return false;
     for (size_t i = from; i < to; ++i)

@@ -8,7 +8,7 @@
 namespace cairnmill::umapinfo {
 namespace {
 
-using cairnmill::testing::TempDir;
+using cairnmill::testing::TempFolder;
 using cairnmill::testing::TestLump;
 using cairnmill::testing::WadBytes;
 using cairnmill::testing::WriteFile;
@@ -29,7 +29,7 @@ std::vector<std::string> Messages(const PackPlan& plan) {
 }
 
 TEST(PackSources, ReadsEachSourcesInformationAndTheLastCopyOfALevel) {
-  TempDir dir;
+  TempFolder dir;
   WriteFile(dir / "a.wad",
             WadBytes({{"E1M3", ""},
                       {"LINEDEFS", DoomLine(11)},  // an earlier copy: not played
@@ -60,7 +60,7 @@ TEST(PackSources, ReadsEachSourcesInformationAndTheLastCopyOfALevel) {
 }
 
 TEST(PackSources, AnUnreadableUmapinfoIsReportedAndNotUsed) {
-  TempDir dir;
+  TempFolder dir;
   WriteFile(dir / "b.wad", WadBytes({{"E1M1", ""},
                                      {"LINEDEFS", DoomLine(11)},
                                      {"UMAPINFO", "MAP E1M1 { levelname = \"x\" \n next }"}}));
@@ -74,7 +74,7 @@ TEST(PackSources, AnUnreadableUmapinfoIsReportedAndNotUsed) {
 }
 
 TEST(PackSources, ADamagedLumpFailsAsTheBuildWould) {
-  TempDir dir;
+  TempFolder dir;
   std::string bytes = WadBytes({{"E1M1", ""}, {"LINEDEFS", DoomLine(11)}});
   bytes.replace(12 + 14 + 16 + 4, 4, cairnmill::testing::Int32Bytes(1 << 20));  // LINEDEFS: size
   WriteFile(dir / "c.wad", bytes);
@@ -83,7 +83,7 @@ TEST(PackSources, ADamagedLumpFailsAsTheBuildWould) {
 }
 
 TEST(PackSources, ADamagedInformationLumpIsPassedOverWithANote) {
-  TempDir dir;
+  TempFolder dir;
   std::string bytes = WadBytes({{"E1M1", ""}, {"LINEDEFS", DoomLine(11)}, {"DEHACKED", "x"}});
   bytes.replace(12 + 15 + 32 + 4, 4, cairnmill::testing::Int32Bytes(1 << 20));  // DEHACKED: size
   WriteFile(dir / "d.wad", bytes);
