@@ -13,7 +13,6 @@
 #include "platform/process_info.h"
 #include "platform/wad_files.h"
 #include "wad/pwad_writer.h"
-#include "wad/source_wad.h"
 #include "wad/wad_names.h"
 #include "wad/wad_summary.h"
 
@@ -33,16 +32,23 @@ constexpr const char* kHelp =
     "\n"
     "Builds the patch WAD OUT from levels of other WAD files, as Cairnmill's\n"
     "\"Save pWad...\" does. Each SLOT fills one target level:\n"
-    "  ExMy=FILE        level ExMy of FILE into slot ExMy\n"
-    "  ExMy=FILE:EaMb   level EaMb of FILE into slot ExMy\n"
-    "  SLOT:\"NAME\"      the level's name for --umapinfo, when its source gives none\n"
-    "Slots E1M1 to E3M9 are written in that order. A name whose last part holds no\n"
-    "\".\" gets \".WAD\". OUT replaces an earlier file only once it is complete; an\n"
-    "IWAD is never replaced.\n"
+    "  LEVEL=FILE          level LEVEL of FILE into slot LEVEL\n"
+    "  LEVEL=FILE:SOURCE   level SOURCE of FILE into slot LEVEL\n"
+    "  SLOT:\"NAME\"         the level's name for --umapinfo, when its source gives none\n"
+    "A level is ExMy (x and y 1 to 9) or MAPxx (01 to 99), in either case; any\n"
+    "level may go into any slot (E1M1=doom2.wad:MAP07). Slots are written episode\n"
+    "by episode, mission by mission (E1M1 ... E9M9), then MAP01 up. Each level is\n"
+    "taken whole, in any format (Doom, Hexen, UDMF) with its GL nodes; where FILE\n"
+    "holds it twice, the last copy is taken, as engines do. A level not in FILE\n"
+    "fails the build. \":SOURCE\" is read as a level only when it is a level name;\n"
+    "a file whose name ends in one is given with its level (odd:E1M1:E1M1).\n"
+    "A name whose last part holds no \".\" gets \".WAD\". OUT replaces an earlier\n"
+    "file only once it is complete; an IWAD is never replaced.\n"
     "\n"
     "Options:\n"
     "  -o, --output OUT  the PWAD to write\n"
-    "  --list FILE       list the levels FILE holds, with their lumps and bytes\n"
+    "  --list FILE       list every level FILE holds: format, lumps, bytes, GL\n"
+    "                    nodes, and which copy of a name given twice is played\n"
     "  --umapinfo        write a UMAPINFO lump naming each level's name, music and\n"
     "                    next level in its new slot; with --list, show FILE's entries\n"
     "  -h, --help        show this help\n"
@@ -62,31 +68,31 @@ std::string ResolveArgument(const std::string& name, const std::string& workingD
   return PathExists(resolved) ? resolved : path;
 }
 
-// Shows the slot being built on a terminal, and the warnings for levels not found.
+// Shows the slot being built on a terminal, and the warnings about levels.
 class ConsoleReport : public BuildObserver {
  public:
-  ConsoleReport(const std::map<std::string, std::string>& shownNames,
-                const std::map<std::pair<int, int>, LevelRequest>& requests, bool progress,
+  ConsoleReport(const std::map<std::string, std::string>& shownNames, bool progress,
                 const DeferredInterrupts& interrupts)
-      : shownNames_(shownNames),
-        requests_(requests),
-        progress_(progress),
-        interrupts_(interrupts) {}
+      : shownNames_(shownNames), progress_(progress), interrupts_(interrupts) {}
   ~ConsoleReport() override { ClearProgress(); }
 
-  void SlotReached(int episode, int mission) override {
-    if (!progress_ || !requests_.contains({episode, mission})) return;
-    std::fprintf(stderr, "\r%s: building %s", kProgram, LevelName(episode, mission).c_str());
+  void SlotReached(const MapName& target) override {
+    if (!progress_) return;
+    std::fprintf(stderr, "\r%s: building %s", kProgram, target.Text().c_str());
     std::fflush(stderr);
     shown_ = true;
   }
 
-  void LevelMissing(int episode, int mission, const LevelRequest& request) override {
-    ClearProgress();
-    std::fprintf(stderr, "%s: warning: %s has no level %s; slot %s left out\n", kProgram,
-                 Shown(request.path).c_str(),
-                 LevelName(request.sourceEpisode, request.sourceMission).c_str(),
-                 LevelName(episode, mission).c_str());
+  void LevelDuplicated(const MapName& target, const LevelRequest& request, int copies) override {
+    Warn(Shown(request.path) + " holds level " + request.source.Text() + " " +
+         std::to_string(copies) + " times; the last, which engines play, goes into " +
+         target.Text());
+  }
+
+  void LumpLeftOut(const MapName& target, const LevelRequest& request,
+                   const LumpName& lump) override {
+    Warn("level " + request.source.Text() + " of " + Shown(request.path) + " (for " +
+         target.Text() + "): lump " + PrintableName(lump) + " is not carried");
   }
 
   bool StopRequested() override { return interrupts_.Pending(); }
@@ -103,27 +109,39 @@ class ConsoleReport : public BuildObserver {
   }
 
  private:
+  void Warn(const std::string& text) {
+    ClearProgress();
+    std::fprintf(stderr, "%s: warning: %s\n", kProgram, text.c_str());
+  }
+
   const std::map<std::string, std::string>& shownNames_;
-  const std::map<std::pair<int, int>, LevelRequest>& requests_;
   bool progress_;
   const DeferredInterrupts& interrupts_;
   bool shown_ = false;
 };
 
-std::string Describe(const BuildOutcome& outcome) {
+// The words of a failure, chosen by its kind; the reason adds the detail.
+std::string Describe(const WadOutcome& outcome) {
   switch (outcome.error) {
-    case BuildError::kNotAWad:
-      return outcome.reason == "not an IWAD or PWAD" ? outcome.reason
-                                                     : "cannot read: " + outcome.reason;
-    case BuildError::kDamaged:
+    case WadErrorKind::kCantRead:
+      return "cannot read: " + outcome.reason;
+    case WadErrorKind::kDamaged:
       return "damaged WAD: " + outcome.reason;
-    case BuildError::kCantWrite:
+    case WadErrorKind::kCantWrite:
       return "cannot write: " + outcome.reason;
-    case BuildError::kInterrupted:
-    case BuildError::kNone:
+    case WadErrorKind::kNotAWad:       // "not an IWAD or PWAD"
+    case WadErrorKind::kLevelMissing:  // "no level MAP07 (for slot E1M1)"
+    case WadErrorKind::kInterrupted:
+    case WadErrorKind::kNone:
       break;
   }
   return outcome.reason;
+}
+
+// Prints a failed build's or listing's one line and gives the exit status.
+int Failed(const WadOutcome& outcome, const std::string& shownFile) {
+  std::fprintf(stderr, "%s: %s: %s\n", kProgram, shownFile.c_str(), Describe(outcome).c_str());
+  return kBuildFailed;
 }
 
 // The slot warnings, and the UMAPINFO lump when asked for. A source that cannot be read
@@ -138,88 +156,100 @@ std::optional<std::string> PlanUmapinfo(const std::vector<umapinfo::SlotSource>&
     return found == shownNames.end() ? path : found->second;
   };
   try {
-    if (auto text = PlanAndWarn(slots, options.write, shown))
-      lumps.push_back(ExtraLump{MakeLumpName("UMAPINFO"), std::move(*text)});
+    if (const auto text = PlanAndWarn(slots, options.write, shown))
+      lumps.push_back(ExtraLump{MakeLumpName("UMAPINFO"), {text->begin(), text->end()}});
     return std::nullopt;
-  } catch (const umapinfo::PackSourceFailure& unreadable) {
-    return shown(unreadable.path) + ": " + unreadable.failure.reason +
-           "; no slot warnings and no UMAPINFO";
+  } catch (const WadError& error) {
+    return shown(error.File()) + ": " + error.what() + "; no slot warnings and no UMAPINFO";
   }
 }
 
 int Build(const CommandLine& line, const UmapinfoOptions& options) {
   const std::string cwd = WorkingDirectory();
   const std::string output = ResolveArgument(line.output, cwd);
-  std::map<std::pair<int, int>, LevelRequest> requests;
+  // In the order they are written: a map keeps its names sorted.
+  std::map<MapName, LevelRequest> requests;
   // Messages name files as the user wrote them (completed with ".WAD").
   std::map<std::string, std::string> shownNames{{output, TidyWadPath(line.output)}};
   std::vector<umapinfo::SlotSource> slotSources;
   for (const SlotArgument& slot : line.slots) {
     const std::string path = ResolveArgument(slot.file, cwd);
     shownNames.emplace(path, TidyWadPath(slot.file));
-    requests[{slot.targetEpisode, slot.targetMission}] =
-        LevelRequest{path, slot.sourceEpisode, slot.sourceMission};
-    const std::string target = LevelName(slot.targetEpisode, slot.targetMission);
-    const auto name = options.names.find(target);
+    requests.insert_or_assign(slot.target, LevelRequest{path, slot.source});
+    const auto name = options.names.find(slot.target.Text());
     slotSources.push_back(
-        {target, path, LevelName(slot.sourceEpisode, slot.sourceMission),
+        {slot.target.Text(), path, slot.source.Text(),
          name == options.names.end() ? std::nullopt : std::optional<std::string>(name->second)});
   }
-  std::vector<ExtraLump> lumpsAfterLevels;
-  const auto unplanned = PlanUmapinfo(slotSources, options, shownNames, lumpsAfterLevels);
-  const SlotRequests lookup = [&requests](int e, int m) -> std::optional<LevelRequest> {
-    const auto found = requests.find({e, m});
-    if (found == requests.end()) return std::nullopt;
-    return found->second;
+  BuildPlan plan;
+  const auto unplanned = PlanUmapinfo(slotSources, options, shownNames, plan.extraLumps);
+  for (const auto& [target, request] : requests) plan.targets.push_back(target);
+  plan.requests = [&requests](const MapName& target) -> std::optional<LevelRequest> {
+    return requests.at(target);
   };
+  plan.missingLevelFails = true;
   std::vector<WadDirectoryEntry> directory;
-  const BuildOutcome outcome = [&] {
+  const WadOutcome outcome = [&] {
     // An interrupt stops the build between lumps; the temporary file is gone before the
     // signal ends the process.
     const DeferredInterrupts interrupts;
-    ConsoleReport report(shownNames, requests, StandardErrorIsTerminal(), interrupts);
-    return WritePwad(output, lookup, report, directory, lumpsAfterLevels);
+    ConsoleReport report(shownNames, StandardErrorIsTerminal(), interrupts);
+    return WritePwad(output, plan, report, directory);
   }();
   if (outcome.Ok()) {
     if (unplanned) std::fprintf(stderr, "%s: warning: %s\n", kProgram, unplanned->c_str());
     return kSuccess;
   }
   const auto shown = shownNames.find(outcome.file);
-  std::fprintf(stderr, "%s: %s: %s\n", kProgram,
-               (shown == shownNames.end() ? outcome.file : shown->second).c_str(),
-               Describe(outcome).c_str());
-  return kBuildFailed;
+  return Failed(outcome, shown == shownNames.end() ? outcome.file : shown->second);
+}
+
+// "GL nodes" and which copy of a name it is, when there is anything to say.
+std::string LevelNotes(const LevelSummary& level) {
+  std::string notes = level.glNodes ? "  GL nodes" : "";
+  if (level.copies > 1) {
+    notes += "  copy " + std::to_string(level.copy) + " of " + std::to_string(level.copies) +
+             (level.copy == level.copies ? ", the one played" : ", not played");
+  }
+  return notes;
+}
+
+// What --list adds under the levels, or a failure already printed.
+std::optional<ListExtras> ListingExtras(const std::string& path, const std::string& shown,
+                                        const WadSummary& summary, bool withUmapinfo) {
+  std::vector<std::string> names;
+  for (const LevelSummary& level : summary.levels) names.push_back(level.map.Text());
+  try {
+    ListExtras extras = UmapinfoListing(path, names, withUmapinfo);
+    if (!extras.error) return extras;
+    std::fprintf(stderr, "%s: %s: %s\n", kProgram, shown.c_str(), extras.error->c_str());
+  } catch (const WadError& error) {
+    Failed(WadOutcome::Of(error), shown);
+  }
+  return std::nullopt;
 }
 
 int List(const CommandLine& line, bool withUmapinfo) {
   const std::string path = ResolveArgument(line.listFile, WorkingDirectory());
-  try {
-    const WadSummary summary = SummariseWad(path);
-    std::vector<std::string> names;
-    for (const LevelSummary& level : summary.levels)
-      names.push_back(LevelName(level.level.episode, level.level.mission));
-    const ListExtras extras = UmapinfoListing(path, names, withUmapinfo);
-    std::printf("%s: %s, %d lumps, %zu levels\n", TidyWadPath(line.listFile).c_str(),
-                summary.iwad ? "IWAD" : "PWAD", summary.lumpCount, summary.levels.size());
-    for (const LevelSummary& level : summary.levels) {
-      const std::string name = LevelName(level.level.episode, level.level.mission);
-      std::printf("%s %6lld lumps %12lld bytes\n", name.c_str(),
-                  static_cast<long long>(level.lumpCount), static_cast<long long>(level.dataSize));
-      for (const std::string& extra : extras.underLevel.at(name))
-        std::printf("  %s\n", extra.c_str());
-    }
-    for (const std::string& extra : extras.after) std::printf("%s\n", extra.c_str());
-    return kSuccess;
-  } catch (const SourceFailure& failure) {
-    const bool notAWad = failure.kind == SourceFailure::Kind::kNotAWad;
-    std::fprintf(stderr, "%s: %s: %s%s\n", kProgram, TidyWadPath(line.listFile).c_str(),
-                 notAWad ? "" : "damaged WAD: ", failure.reason.c_str());
-    return kBuildFailed;
-  } catch (const std::runtime_error& unreadable) {
-    std::fprintf(stderr, "%s: %s: %s\n", kProgram, TidyWadPath(line.listFile).c_str(),
-                 unreadable.what());
-    return kBuildFailed;
+  const std::string shown = TidyWadPath(line.listFile);
+  WadSummary summary;
+  const WadOutcome outcome = SummariseWad(path, summary);
+  if (!outcome.Ok()) return Failed(outcome, shown);
+  const std::optional<ListExtras> extras = ListingExtras(path, shown, summary, withUmapinfo);
+  if (!extras) return kBuildFailed;
+  std::printf("%s: %s, %d lumps, %zu levels\n", shown.c_str(), summary.iwad ? "IWAD" : "PWAD",
+              summary.lumpCount, summary.levels.size());
+  for (const LevelSummary& level : summary.levels) {
+    std::printf("%-5s %-5s %6lld lumps %12lld bytes%s\n", level.map.Text().c_str(),
+                FormatName(level.format), static_cast<long long>(level.lumpCount),
+                static_cast<long long>(level.dataSize), LevelNotes(level).c_str());
+    // A name the file holds twice has its notes under the copy that is played.
+    if (level.copy != level.copies) continue;
+    for (const std::string& extra : extras->underLevel.at(level.map.Text()))
+      std::printf("  %s\n", extra.c_str());
   }
+  for (const std::string& extra : extras->after) std::printf("%s\n", extra.c_str());
+  return kSuccess;
 }
 
 // What went to standard output must have arrived (a full disk, a closed pipe): a listing
@@ -242,8 +272,7 @@ int Actions(const std::vector<std::string>& arguments) {
   if (!parsed.commandLine) return UsageFailure(parsed.error.message);
   const CommandLine& line = *parsed.commandLine;
   std::vector<std::string> targets;
-  for (const SlotArgument& slot : line.slots)
-    targets.push_back(LevelName(slot.targetEpisode, slot.targetMission));
+  for (const SlotArgument& slot : line.slots) targets.push_back(slot.target.Text());
   if (auto wrong = CheckUmapinfoTargets(umapinfo.options, targets)) return UsageFailure(*wrong);
   switch (line.action) {
     case CommandLine::Action::kHelp:

@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <set>
-#include <stdexcept>
 
 #include "platform/text.h"
 #include "wad/umapinfo/slot_rules.h"
@@ -118,9 +117,11 @@ ListExtras UmapinfoListing(const std::string& path, const std::vector<std::strin
                            bool withEntries) {
   const umapinfo::SourceReading reading =
       umapinfo::ReadSource(path, std::set<std::string>(levels.begin(), levels.end()));
-  if (withEntries && !reading.info.umapinfoError.empty())
-    throw std::runtime_error("cannot read its UMAPINFO: " + reading.info.umapinfoError);
   ListExtras extras;
+  if (withEntries && !reading.info.umapinfoError.empty()) {
+    extras.error = "cannot read its UMAPINFO: " + reading.info.umapinfoError;
+    return extras;
+  }
   std::set<std::string> held;
   for (const std::string& level : levels) {
     const std::string name = UpperCased(level);

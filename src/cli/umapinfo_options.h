@@ -34,16 +34,17 @@ std::optional<std::string> CheckUmapinfoTargets(const UmapinfoOptions& options,
 using ShownName = std::function<std::string(const std::string& path)>;
 
 // Prints the slot warnings on stderr and returns the UMAPINFO lump's text when asked for.
-// Throws PackSourceFailure.
+// Throws WadError naming the source, as the build would.
 std::optional<std::string> PlanAndWarn(const std::vector<umapinfo::SlotSource>& slots,
                                        bool writeUmapinfo, const ShownName& shown);
 
 // The lines --list prints under each level (keyed by level name) and after them: what the
 // level's ending and secret exit depend on, and with --umapinfo the source's entries.
-// Throws SourceFailure; an unreadable UMAPINFO asked for is a std::runtime_error.
+// Throws WadError.
 struct ListExtras {
   std::map<std::string, std::vector<std::string>> underLevel;
   std::vector<std::string> after;
+  std::optional<std::string> error;  // the entries asked for cannot be read
 };
 ListExtras UmapinfoListing(const std::string& path, const std::vector<std::string>& levels,
                            bool withEntries);

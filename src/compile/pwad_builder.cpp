@@ -35,11 +35,11 @@ class ProgressWindow : public BuildObserver {
  public:
   explicit ProgressWindow(Platform& platform) : platform_(platform) {}
 
-  void SlotReached(int episode, int mission) override {
+  void SlotReached(const MapName& slot) override {
     Console& console = platform_.console;
-    console.WriteAt(
-        kProgressRow, kTextColumn,
-        "Episode" + ScreenNumber(episode) + " Mission" + ScreenNumber(mission) + "    ");
+    console.WriteAt(kProgressRow, kTextColumn,
+                    "Episode" + ScreenNumber(slot.Episode()) + " Mission" +
+                        ScreenNumber(slot.Mission()) + "    ");
     console.NewLine();
     platform_.display.PresentIfDue();
   }
@@ -50,18 +50,25 @@ class ProgressWindow : public BuildObserver {
     platform_.display.PresentIfDue();
   }
 
+  // The slot is skipped, as ever, but not in silence: the tool's failure signal.
+  void LevelMissing(const MapName& /*slot*/, const LevelRequest& /*request*/) override {
+    platform_.bell.Beep();
+  }
+
  private:
   Platform& platform_;
 };
 
 const char* ErrorMessage(BuildError error) {
   switch (error) {
+    case BuildError::kCantRead:
     case BuildError::kNotAWad:
       return "Error: Not an iWad or pWad!";
     case BuildError::kDamaged:
       return "Error: Damaged wad file!";
     case BuildError::kCantWrite:
-    case BuildError::kInterrupted:  // the interactive build is never asked to stop
+    case BuildError::kLevelMissing:  // the interactive build skips such a slot
+    case BuildError::kInterrupted:   // the interactive build is never asked to stop
     case BuildError::kNone:
       break;
   }

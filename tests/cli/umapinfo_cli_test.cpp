@@ -13,12 +13,8 @@ using namespace testing;
 
 const std::string kIwad = "/usr/share/games/doom/freedoom1.wad";
 
-std::string Int16(int value) {
-  const auto bits = static_cast<uint16_t>(value);
-  return {static_cast<char>(bits & 0xFF), static_cast<char>(bits >> 8)};
-}
 std::string ExitLine(int special) {
-  return std::string(6, '\0') + Int16(special) + std::string(6, '\0');
+  return std::string(6, '\0') + Int16Bytes(special) + std::string(6, '\0');
 }
 
 // Each lump of that name in the output, in directory order.
@@ -169,7 +165,7 @@ TEST_F(UmapinfoBuild, ListShowsASourcesEntriesAndWhatItsLevelsNeed) {
   ASSERT_EQ(listed.status, 0) << listed.err;
   EXPECT_EQ(listed.out,
             "own.wad: PWAD, 3 lumps, 1 levels\n"
-            "E1M1      1 lumps           14 bytes\n"
+            "E1M1  Doom       1 lumps           14 bytes\n"
             "  UMAPINFO levelname = \"Mine\"\n"
             "  note: a secret exit, which leads to E1M9 from here\n"
             "UMAPINFO entry for E3M3, a level the file does not hold:\n"
@@ -177,13 +173,13 @@ TEST_F(UmapinfoBuild, ListShowsASourcesEntriesAndWhatItsLevelsNeed) {
   const ProgramResult plain = Build({"--list", "own.wad"});
   EXPECT_EQ(plain.out,
             "own.wad: PWAD, 3 lumps, 1 levels\n"
-            "E1M1      1 lumps           14 bytes\n"
+            "E1M1  Doom       1 lumps           14 bytes\n"
             "  note: a secret exit, which leads to E1M9 from here\n");
 
   WriteFile(dir_ / "none.wad", WadBytes({{"E1M1", ""}}));
   EXPECT_EQ(Build({"--list", "--umapinfo", "none.wad"}).out,
             "none.wad: PWAD, 1 lumps, 1 levels\n"
-            "E1M1      0 lumps            0 bytes\n"
+            "E1M1  Doom       0 lumps            0 bytes\n"
             "no UMAPINFO lump\n");
 
   WriteFile(dir_ / "broken.wad", WadBytes({{"UMAPINFO", "MAP E1M1 { levelname }"}}));
@@ -204,6 +200,43 @@ TEST_F(UmapinfoBuild, AnUnreadableSourceUmapinfoIsAWarningAndTheBuildGoesOn) {
             "cairnmill-build: warning: broken.wad: its UMAPINFO cannot be read (line 1, column "
             "24: unterminated string); its entries are not used\n");
   EXPECT_EQ(Keys(UmapinfoOf(dir_ / "out.wad"), "E1M1"), "MAP E1M1\n{\n  music = \"D_E1M1\"\n}\n");
+}
+
+TEST_F(UmapinfoBuild, DoomTwosMap07MovedOnTakesBothItsBossRules) {
+  const std::string freedoom2 = "/usr/share/games/doom/freedoom2.wad";
+  ASSERT_EQ(access(freedoom2.c_str(), R_OK), 0) << freedoom2 << " is missing";
+  const ProgramResult plain = Build({"-o", "plain.wad", "MAP08=" + freedoom2 + ":MAP07"});
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  EXPECT_NE(plain.err.find("the MAP07 rule (when every Fatso is dead, the floors tagged 666 "
+                           "lower), which MAP08 does not have"),
+            std::string::npos)
+      << plain.err;
+  EXPECT_NE(plain.err.find("every Arachnotron is dead, the floors tagged 667 rise"),
+            std::string::npos)
+      << plain.err;
+  const ProgramResult lump =
+      Build({"--umapinfo", "-o", "lump.wad", "MAP08=" + freedoom2 + ":MAP07"});
+  ASSERT_EQ(lump.status, 0) << lump.err;
+  EXPECT_EQ(lump.err, "");
+  const umapinfo::Document document = UmapinfoOf(dir_ / "lump.wad");
+  const umapinfo::MapEntry* entry = document.Find("MAP08");
+  ASSERT_NE(entry, nullptr);
+  std::vector<std::string> actions;
+  for (const umapinfo::Property& property : entry->properties)
+    if (property.key == "bossaction") actions.push_back(property.values[0].text);
+  EXPECT_EQ(actions, (std::vector<std::string>{"fatso", "arachnotron"}));
+}
+
+TEST_F(UmapinfoBuild, OneLumpCannotNameTheSlotsOfBothGames) {
+  const ProgramResult mixed =
+      Build({"--umapinfo", "-o", "mixed.wad", "E1M1=" + kIwad, "MAP01=" + kIwad + ":E1M2"});
+  EXPECT_EQ(mixed.status, 2);
+  EXPECT_EQ(mixed.err,
+            "cairnmill-build: --umapinfo needs the slots of one game: ExMy or MAPxx, not both "
+            "(see cairnmill-build --help)\n");
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "mixed.wad"));
+  // Without the lump both kinds go into one pack, as before.
+  EXPECT_EQ(Build({"-o", "mixed.wad", "E1M1=" + kIwad, "MAP01=" + kIwad + ":E1M2"}).status, 0);
 }
 
 }  // namespace

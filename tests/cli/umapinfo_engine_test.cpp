@@ -16,25 +16,20 @@ const std::string kIwad = "/usr/share/games/doom/freedoom1.wad";
 const std::string kEngine = "/usr/games/dsda-doom";
 const std::string kZdbsp = "/usr/bin/zdbsp";
 
-std::string Int16(int value) {
-  const auto bits = static_cast<uint16_t>(value);
-  return {static_cast<char>(bits & 0xFF), static_cast<char>(bits >> 8)};
-}
-
 // A room of two sectors side by side; the player starts in the west one facing east, and
 // the line between them is a walk-over exit (special 52).
 std::vector<TestLump> ExitRoom() {
   const std::vector<std::pair<int, int>> vertexes{{0, 0},     {256, 0},   {512, 0},
                                                   {512, 128}, {256, 128}, {0, 128}};
   std::string vertexBytes;
-  for (const auto& [x, y] : vertexes) vertexBytes += Int16(x) + Int16(y);
+  for (const auto& [x, y] : vertexes) vertexBytes += Int16Bytes(x) + Int16Bytes(y);
   const auto side = [](const char* middle, int sector) {
-    return Int16(0) + Int16(0) + NameField("-") + NameField("-") + NameField(middle) +
-           Int16(sector);
+    return Int16Bytes(0) + Int16Bytes(0) + NameField("-") + NameField("-") + NameField(middle) +
+           Int16Bytes(sector);
   };
   const auto line = [](int from, int to, int flags, int special, int front, int back) {
-    return Int16(from) + Int16(to) + Int16(flags) + Int16(special) + Int16(0) + Int16(front) +
-           Int16(back);
+    return Int16Bytes(from) + Int16Bytes(to) + Int16Bytes(flags) + Int16Bytes(special) +
+           Int16Bytes(0) + Int16Bytes(front) + Int16Bytes(back);
   };
   std::string sides;
   std::string lines;
@@ -47,9 +42,10 @@ std::vector<TestLump> ExitRoom() {
   lines += line(1, 4, 4, 52, 6, 7);
   std::string sectors;
   for (int i = 0; i < 2; ++i)
-    sectors += Int16(0) + Int16(128) + NameField("FLOOR4_8") + NameField("CEIL3_5") + Int16(160) +
-               Int16(0) + Int16(0);
-  const std::string playerStart = Int16(64) + Int16(64) + Int16(0) + Int16(1) + Int16(7);
+    sectors += Int16Bytes(0) + Int16Bytes(128) + NameField("FLOOR4_8") + NameField("CEIL3_5") +
+               Int16Bytes(160) + Int16Bytes(0) + Int16Bytes(0);
+  const std::string playerStart =
+      Int16Bytes(64) + Int16Bytes(64) + Int16Bytes(0) + Int16Bytes(1) + Int16Bytes(7);
   return {{"E1M1", ""},        {"THINGS", playerStart},   {"LINEDEFS", lines},
           {"SIDEDEFS", sides}, {"VERTEXES", vertexBytes}, {"SECTORS", sectors}};
 }

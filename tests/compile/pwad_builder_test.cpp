@@ -95,6 +95,22 @@ TEST_F(BuildPwadTest, EachSlotGetsItsProgressLineAndEachEntryItsName) {
   EXPECT_EQ(ReadFile(dir / "OUT.WAD"), HeaderBytes("PWAD", 0, 12));
 }
 
+// A slot whose level is not in its source is skipped with one beep each; the build goes
+// on and no error is shown.
+TEST_F(BuildPwadTest, MissingLevelBeepsOnceAndTheBuildGoesOn) {
+  WriteFile(dir / "SRC.WAD", WadBytes(Concat({Level("E1M1", "a"), Level("MAP01", "m")})));
+  Fill(1, 1, "SRC.WAD", 1, 1);
+  Fill(1, 2, "SRC.WAD", 2, 2);
+  Fill(2, 1, "SRC.WAD", 3, 3);
+  state.outputWadName = "OUT.WAD";
+  headless.keyboard.Type("F");
+  BuildPwad(state.Tables(), headless.platform);
+  EXPECT_EQ(headless.bell.beeps, 2);
+  EXPECT_EQ(headless.TextAt(14, 12, 14), "BLOCKMAP      ");     // the last lump copied, no error
+  EXPECT_EQ(ReadKeyNoWait(headless.keyboard), Key::Char('F'));  // no key was waited for
+  EXPECT_EQ(ReadFile(dir / "OUT.WAD"), ExpectedPwad(Copied("E1M1", Level("E1M1", "a"))));
+}
+
 TEST_F(BuildPwadTest, NamesAreTidiedAndStoredBack) {
   const std::string level = WadBytes(Level("E1M1", "a"));
   WriteFile(dir / "doom.WAD", level);

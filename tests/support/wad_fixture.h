@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "support/temp_folder.h"
+#include "support/wad_reader.h"
 #include "wad/pwad_writer.h"
 #include "wad/wad_format.h"
 
@@ -27,17 +28,17 @@ struct TestLump {
   std::string data;
 };
 
+// A 16-bit field of a map record (LINEDEFS, THINGS, SECTORS), little-endian.
+inline std::string Int16Bytes(int value) {
+  const auto bits = static_cast<uint16_t>(value);
+  return {static_cast<char>(bits & 0xFF), static_cast<char>(bits >> 8)};
+}
+
 inline std::string Int32Bytes(int32_t value) {
   std::string bytes(4, '\0');
   for (int i = 0; i < 4; ++i)
     bytes[i] = static_cast<char>((static_cast<uint32_t>(value) >> (8 * i)) & 0xFF);
   return bytes;
-}
-
-inline std::string NameField(std::string_view name) {
-  std::string field(name.substr(0, 8));
-  field.resize(8, '\0');
-  return field;
 }
 
 inline std::string EntryBytes(int32_t offset, int32_t size, std::string_view name) {
@@ -123,42 +124,20 @@ inline std::vector<ExpectedEntry> Join(std::vector<std::vector<ExpectedEntry>> p
   return all;
 }
 
-// A WAD's directory read straight from its bytes, independently of the code under test.
-struct ParsedEntry {
-  int32_t offset = 0;
-  int32_t size = 0;
-  std::string name;  // all eight bytes
-};
-struct ParsedWad {
-  std::string magic;
-  int32_t count = 0;
-  int32_t directoryOffset = 0;
-  std::vector<ParsedEntry> entries;
-};
-inline int32_t Int32At(const std::string& bytes, size_t at) {
-  uint32_t value = 0;
-  for (int i = 3; i >= 0; --i) value = (value << 8) | static_cast<uint8_t>(bytes.at(at + i));
-  return static_cast<int32_t>(value);
-}
-inline ParsedWad ParseWad(const std::string& bytes) {
-  ParsedWad wad{bytes.substr(0, 4), Int32At(bytes, 4), Int32At(bytes, 8), {}};
-  for (int32_t i = 0; i < wad.count; ++i) {
-    const size_t at = static_cast<size_t>(wad.directoryOffset) + 16 * static_cast<size_t>(i);
-    wad.entries.push_back({Int32At(bytes, at), Int32At(bytes, at + 4), bytes.substr(at + 8, 8)});
-  }
-  return wad;
-}
-
 // Keeps what the builder reported, in order.
 struct Recorder : BuildObserver {
-  void SlotReached(int episode, int mission) override {
-    slots.push_back(LevelName(episode, mission));
-  }
+  void SlotReached(const MapName& target) override { slots.push_back(target.Text()); }
   void EntryExamined(const LumpName& name) override { examined.push_back(PrintableName(name)); }
-  void LevelMissing(int episode, int mission, const LevelRequest&) override {
-    missing.push_back(LevelName(episode, mission));
+  void LevelMissing(const MapName& target, const LevelRequest&) override {
+    missing.push_back(target.Text());
   }
-  std::vector<std::string> slots, examined, missing;
+  void LevelDuplicated(const MapName& target, const LevelRequest&, int copies) override {
+    duplicated.push_back(target.Text() + "x" + std::to_string(copies));
+  }
+  void LumpLeftOut(const MapName& target, const LevelRequest&, const LumpName& lump) override {
+    leftOut.push_back(target.Text() + ":" + PrintableName(lump));
+  }
+  std::vector<std::string> slots, examined, missing, duplicated, leftOut;
 };
 
 }  // namespace cairnmill::testing

@@ -55,8 +55,9 @@ TEST(DamagedSource, EachGivesItsErrorAndLeavesTheEarlierOutput) {
       {"copied lump with negative size", Patched(EntryField(2, 1), -1), BuildError::kDamaged},
       {"copied lump with negative offset", Patched(EntryField(1, 0), -4), BuildError::kDamaged},
       {"lump offset near 2^31", Patched(EntryField(1, 0), 0x7FFFFFF0), BuildError::kDamaged},
-      // Not damage: only copied lumps are checked, and a marker's data is never read.
-      {"marker data past the end", Patched(EntryField(0, 1), 1 << 30), BuildError::kNone},
+      // A marker's data is copied with its level, so it is checked like any lump.
+      {"marker data past the end", Patched(EntryField(0, 1), 1 << 30), BuildError::kDamaged},
+      // Not damage: only copied lumps are checked.
       {"empty lump with a wild offset",
        [&] {
          std::string wad = Patched(EntryField(1, 1), 0);

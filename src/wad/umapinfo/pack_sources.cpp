@@ -14,12 +14,7 @@ PackPlan PlanPackFromSources(const std::vector<SlotSource>& slots, bool writeUma
   PackPlan plan;
   std::map<std::string, SourceReading> readings;
   for (const auto& [path, levels] : levelsOfFile) {
-    SourceReading& reading = readings[path];
-    try {
-      reading = ReadSource(path, levels);
-    } catch (const SourceFailure& failure) {
-      throw PackSourceFailure{path, failure};
-    }
+    SourceReading& reading = readings[path] = ReadSource(path, levels);
     for (const std::string& damaged : reading.damagedLumps)
       plan.sourceNotes.push_back({path, damaged + "; its map information there is not used"});
     if (!reading.info.umapinfoError.empty())

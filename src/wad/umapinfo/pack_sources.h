@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "wad/source_wad.h"
 #include "wad/umapinfo/pack_plan.h"
 
 namespace cairnmill::umapinfo {
@@ -28,14 +27,8 @@ struct PackPlan {
   std::vector<SourceNote> sourceNotes;  // sources whose UMAPINFO cannot be read
 };
 
-// A source that cannot be read, as the build would find it.
-struct PackSourceFailure {
-  std::string path;
-  SourceFailure failure;
-};
-
-// Throws PackSourceFailure. A level its source does not hold is left out
-// (the build reports it).
+// Throws WadError naming the source, as the build would. A level its source does not hold is left
+// out (the build reports it).
 PackPlan PlanPackFromSources(const std::vector<SlotSource>& slots, bool writeUmapinfo);
 
 }  // namespace cairnmill::umapinfo

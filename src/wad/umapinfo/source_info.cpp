@@ -1,10 +1,11 @@
 #include "wad/umapinfo/source_info.h"
 
-#include <array>
 #include <optional>
 #include <vector>
 
 #include "platform/text.h"
+#include "wad/level_lumps.h"
+#include "wad/map_name.h"
 #include "wad/source_wad.h"
 
 namespace cairnmill::umapinfo {
@@ -17,48 +18,36 @@ std::string NameOf(const WadDirectoryEntry& entry) {
   return UpperCased(name);
 }
 
-bool IsMapLump(const std::string& name) {
-  static constexpr std::array<std::string_view, 12> kNames{
-      "THINGS", "LINEDEFS", "SIDEDEFS", "VERTEXES", "SEGS",     "SSECTORS",
-      "NODES",  "SECTORS",  "REJECT",   "BLOCKMAP", "BEHAVIOR", "TEXTMAP"};
-  for (const std::string_view known : kNames)
-    if (name == known) return true;
-  return name.rfind("SCRIPT", 0) == 0;
-}
-
 std::string LumpText(const SourceWad& source, const WadDirectoryEntry& entry) {
   source.CheckLump(entry);
   std::string data(static_cast<size_t>(entry.lumpSize), '\0');
   if (entry.lumpSize == 0) return data;
-  const size_t read = source.File().ReadAt(
-      entry.lumpOffset, std::span(reinterpret_cast<uint8_t*>(data.data()), data.size()));
-  data.resize(read);
+  try {
+    data.resize(source.File().ReadAt(
+        entry.lumpOffset, std::span(reinterpret_cast<uint8_t*>(data.data()), data.size())));
+  } catch (const ReadError& error) {
+    throw WadError(WadErrorKind::kCantRead, source.Path(), error.what());
+  }
   return data;
 }
 
-// The lumps after a marker up to the first that is no map lump; a UDMF map's lumps run
-// to ENDMAP whatever they are.
+// The level's lumps by the builder's own level rule, so the facts come from exactly what
+// a build copies.
 LevelLumps GatherLevel(const SourceWad& source, const std::vector<WadDirectoryEntry>& entries,
-                       size_t marker) {
+                       size_t marker, const MapName& map) {
   LevelLumps lumps;
-  bool udmf = false;
+  LevelLumpRule rule(map);
   for (size_t i = marker + 1; i < entries.size(); ++i) {
+    const std::optional<LumpRole> role = rule.Offer(entries[i].lumpName);
+    if (!role) break;
+    if (*role != LumpRole::kMapLump) continue;
     const std::string name = NameOf(entries[i]);
-    if (name == "ENDMAP") break;
-    if (!udmf && !IsMapLump(name)) break;
-    if (name == "TEXTMAP") {
-      udmf = true;
-      lumps.textmap = LumpText(source, entries[i]);
-    } else if (name == "THINGS") {
-      lumps.things = LumpText(source, entries[i]);
-    } else if (name == "LINEDEFS") {
-      lumps.linedefs = LumpText(source, entries[i]);
-    } else if (name == "SECTORS") {
-      lumps.sectors = LumpText(source, entries[i]);
-    } else if (name == "BEHAVIOR") {
-      lumps.hexenFormat = true;
-    }
+    if (name == "TEXTMAP") lumps.textmap = LumpText(source, entries[i]);
+    if (name == "THINGS") lumps.things = LumpText(source, entries[i]);
+    if (name == "LINEDEFS") lumps.linedefs = LumpText(source, entries[i]);
+    if (name == "SECTORS") lumps.sectors = LumpText(source, entries[i]);
   }
+  lumps.hexenFormat = rule.Format() == LevelFormat::kHexen;
   return lumps;
 }
 
@@ -69,8 +58,9 @@ void ReadInformation(const SourceWad& source, const std::map<std::string, size_t
     if (found == last.end()) return std::nullopt;
     try {
       return LumpText(source, entries[found->second]);
-    } catch (const SourceFailure& failure) {
-      reading.damagedLumps.push_back(failure.reason);
+    } catch (const WadError& error) {
+      if (error.Kind() != WadErrorKind::kDamaged) throw;
+      reading.damagedLumps.push_back(error.what());
       return std::nullopt;
     }
   };
@@ -91,25 +81,23 @@ void ReadInformation(const SourceWad& source, const std::map<std::string, size_t
 }  // namespace
 
 SourceReading ReadSource(const std::string& path, const std::set<std::string>& levelNames) {
+  std::vector<MapName> wanted;
+  for (const std::string& level : levelNames)
+    if (const auto map = MapName::Parse(level)) wanted.push_back(*map);
   SourceWad source(path);
   std::vector<WadDirectoryEntry> entries;
   std::map<std::string, size_t> last;  // the last entry of each name
+  std::map<MapName, size_t> markers;   // the last marker of each level asked for
   while (!source.AtEnd()) {
     entries.push_back(source.NextEntry());
     last[NameOf(entries.back())] = entries.size() - 1;
+    for (const MapName& map : wanted)
+      if (map.NamedBy(entries.back().lumpName)) markers[map] = entries.size() - 1;
   }
   SourceReading reading;
-  try {
-    ReadInformation(source, last, entries, reading);
-    for (const std::string& level : levelNames) {
-      const auto marker = last.find(UpperCased(level));
-      if (marker == last.end()) continue;
-      reading.levels[UpperCased(level)] =
-          ReadLevelFacts(GatherLevel(source, entries, marker->second));
-    }
-  } catch (const ReadError& error) {
-    throw SourceFailure{SourceFailure::Kind::kDamaged, error.what()};
-  }
+  ReadInformation(source, last, entries, reading);
+  for (const auto& [map, marker] : markers)
+    reading.levels[map.Text()] = ReadLevelFacts(GatherLevel(source, entries, marker, map));
   return reading;
 }
 

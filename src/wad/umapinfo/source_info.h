@@ -22,7 +22,7 @@ struct SourceReading {
   std::map<std::string, LevelFacts> levels;  // keyed by map name in upper case; found only
 };
 
-// Throws SourceFailure as the build would for this file. The last lump of a name counts,
+// Throws WadError as the build would for this file. The last lump of a name counts,
 // as in the engines.
 SourceReading ReadSource(const std::string& path, const std::set<std::string>& levelNames);
 

@@ -4,29 +4,30 @@
 
 #include <cstdint>
 
+#include "support/wad_fixture.h"
+
 namespace cairnmill::umapinfo {
 namespace {
 
-std::string Int16(int value) {
-  const auto bits = static_cast<uint16_t>(value);
-  return {static_cast<char>(bits & 0xFF), static_cast<char>(bits >> 8)};
-}
+using cairnmill::testing::Int16Bytes;
 
 std::string DoomLine(int special, int tag = 0) {
-  return Int16(0) + Int16(1) + Int16(0) + Int16(special) + Int16(tag) + Int16(0) + Int16(-1);
+  return Int16Bytes(0) + Int16Bytes(1) + Int16Bytes(0) + Int16Bytes(special) + Int16Bytes(tag) +
+         Int16Bytes(0) + Int16Bytes(-1);
 }
 std::string DoomThing(int type) {
-  return Int16(0) + Int16(0) + Int16(90) + Int16(type) + Int16(7);
+  return Int16Bytes(0) + Int16Bytes(0) + Int16Bytes(90) + Int16Bytes(type) + Int16Bytes(7);
 }
 std::string HexenLine(int special) {
-  return Int16(0) + Int16(1) + Int16(0) + std::string(1, static_cast<char>(special)) +
-         std::string(5, '\0') + Int16(0) + Int16(-1);
+  return Int16Bytes(0) + Int16Bytes(1) + Int16Bytes(0) +
+         std::string(1, static_cast<char>(special)) + std::string(5, '\0') + Int16Bytes(0) +
+         Int16Bytes(-1);
 }
 std::string HexenThing(int type) {
-  return std::string(10, '\0') + Int16(type) + std::string(8, '\0');
+  return std::string(10, '\0') + Int16Bytes(type) + std::string(8, '\0');
 }
 std::string Sector(int tag) {
-  return std::string(22, '\0') + Int16(0) + Int16(tag);
+  return std::string(22, '\0') + Int16Bytes(0) + Int16Bytes(tag);
 }
 
 struct FactsCase {

@@ -3,22 +3,19 @@
 #include <gtest/gtest.h>
 
 #include "support/wad_fixture.h"
-#include "wad/source_wad.h"
+#include "wad/wad_error.h"
 
 namespace cairnmill::umapinfo {
 namespace {
 
+using cairnmill::testing::Int16Bytes;
 using cairnmill::testing::TempFolder;
 using cairnmill::testing::TestLump;
 using cairnmill::testing::WadBytes;
 using cairnmill::testing::WriteFile;
 
-std::string Int16(int value) {
-  const auto bits = static_cast<uint16_t>(value);
-  return {static_cast<char>(bits & 0xFF), static_cast<char>(bits >> 8)};
-}
 std::string DoomLine(int special) {
-  return std::string(6, '\0') + Int16(special) + std::string(6, '\0');
+  return std::string(6, '\0') + Int16Bytes(special) + std::string(6, '\0');
 }
 
 std::vector<std::string> Messages(const PackPlan& plan) {
@@ -79,7 +76,7 @@ TEST(PackSources, ADamagedLumpFailsAsTheBuildWould) {
   bytes.replace(12 + 14 + 16 + 4, 4, cairnmill::testing::Int32Bytes(1 << 20));  // LINEDEFS: size
   WriteFile(dir / "c.wad", bytes);
   EXPECT_THROW(PlanPackFromSources({{"E1M1", dir / "c.wad", "E1M1", std::nullopt}}, false),
-               PackSourceFailure);
+               WadError);
 }
 
 TEST(PackSources, ADamagedInformationLumpIsPassedOverWithANote) {
