@@ -50,46 +50,72 @@ std::optional<std::string> CanonicalMapName(const std::string& text) {
   return SlotName(*slot);
 }
 
+// Walks the tokens once: a `map` line at the top level opens a level, whose keys follow
+// on the next lines (old style) or in braces (new style) until the next top-level block.
+class MapInfoReader {
+ public:
+  explicit MapInfoReader(std::string_view text) : scanner_(text) {}
+
+  std::map<std::string, MapInfoLevel> Read() {
+    try {
+      for (Token token = scanner_.Next(); token.kind != Token::Kind::kEnd;)
+        token = Step(std::move(token));
+    } catch (const SyntaxError&) {
+      // An unterminated string: the lines before it still count.
+    }
+    return std::move(levels_);
+  }
+
+ private:
+  // Handles one token; returns the next one to look at.
+  Token Step(Token token) {
+    const std::string word = LowerCased(token.text);
+    if (token.kind == Token::Kind::kSymbol && (word == "{" || word == "}")) {
+      depth_ += word == "{" ? 1 : -1;
+    } else if (token.kind == Token::Kind::kIdentifier && depth_ == 0 && EndsMapLines(word)) {
+      current_.reset();
+      if (word == "map") return MapHeader();
+    } else if (current_ && depth_ <= 1 && token.kind == Token::Kind::kIdentifier) {
+      if (word == "music") return Value(levels_[*current_].music, false);
+      if (word == "next") return Value(levels_[*current_].next, true);
+      if (word == "secretnext") return Value(levels_[*current_].secretNext, true);
+    }
+    return scanner_.Next();
+  }
+
+  Token MapHeader() {
+    Token name = scanner_.Next();
+    const auto map = CanonicalMapName(name.text);
+    if (!map) return name;
+    current_ = *map;
+    levels_.try_emplace(*map);
+    Token title = scanner_.Next();
+    if (title.kind != Token::Kind::kString) return title;
+    levels_[*map].name = title.text;
+    return scanner_.Next();
+  }
+
+  // `key value` or `key = value`; a level name is kept only when it is one.
+  Token Value(std::string& field, bool mapName) {
+    Token value = scanner_.Next();
+    if (value.text == "=") value = scanner_.Next();
+    if (value.kind != Token::Kind::kString && value.kind != Token::Kind::kIdentifier) return value;
+    if (!mapName) field = UpperCased(value.text);
+    if (const auto map = CanonicalMapName(value.text); mapName && map) field = *map;
+    return scanner_.Next();
+  }
+
+  Scanner scanner_;
+  std::map<std::string, MapInfoLevel> levels_;
+  std::optional<std::string> current_;
+  int depth_ = 0;
+};
+
 }  // namespace
 
 std::map<std::string, MapInfoLevel> ReadMapInfoLevels(std::string_view text) {
-  std::map<std::string, MapInfoLevel> levels;
   const std::string cleaned = WithoutSemicolonComments(text);
-  Scanner scanner(cleaned);
-  std::optional<std::string> current;
-  int depth = 0;
-  try {
-    for (Token token = scanner.Next(); token.kind != Token::Kind::kEnd;) {
-      if (token.text == "{" || token.text == "}") {
-        depth += token.text == "{" ? 1 : -1;
-      } else if (token.kind == Token::Kind::kIdentifier && depth == 0 &&
-                 EndsMapLines(LowerCased(token.text))) {
-        current.reset();
-        if (LowerCased(token.text) == "map") {
-          Token name = scanner.Next();
-          if (const auto map = CanonicalMapName(name.text)) {
-            current = *map;
-            token = scanner.Next();
-            if (token.kind == Token::Kind::kString) levels[*map].name = token.text;
-            levels.try_emplace(*map);
-            continue;
-          }
-          token = std::move(name);
-          continue;
-        }
-      } else if (current && depth <= 1 && LowerCased(token.text) == "music") {
-        token = scanner.Next();
-        if (token.text == "=") token = scanner.Next();
-        if (token.kind == Token::Kind::kString || token.kind == Token::Kind::kIdentifier)
-          levels[*current].music = UpperCased(token.text);
-        continue;
-      }
-      token = scanner.Next();
-    }
-  } catch (const SyntaxError&) {
-    // An unterminated string: the lines before it still count.
-  }
-  return levels;
+  return MapInfoReader(cleaned).Read();
 }
 
 std::string WithoutMapLabel(std::string_view name) {

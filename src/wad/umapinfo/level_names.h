@@ -9,8 +9,10 @@
 namespace cairnmill::umapinfo {
 
 struct MapInfoLevel {
-  std::string name;   // empty when the line gives none (or only a LANGUAGE lookup)
-  std::string music;  // empty when none is given
+  std::string name{};        // empty when the line gives none (or only a LANGUAGE lookup)
+  std::string music{};       // empty when none is given
+  std::string next{};        // the map names of `next` and `secretnext`, when they are
+  std::string secretNext{};  // map names (not an ending such as EndGame1)
 };
 // Keyed by map name in upper case ("E1M1", "MAP07").
 std::map<std::string, MapInfoLevel> ReadMapInfoLevels(std::string_view text);

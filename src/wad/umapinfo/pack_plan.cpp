@@ -68,9 +68,8 @@ class EntryBuilder {
     const std::string map = SlotName(level_.source);
     std::optional<std::string> name = SingleText(source_, "levelname");
     if (!name && level_.info != nullptr) {
-      const auto mapinfo = level_.info->mapinfo.find(map);
-      if (mapinfo != level_.info->mapinfo.end() && !mapinfo->second.name.empty())
-        name = mapinfo->second.name;
+      const MapInfoLevel* mapinfo = SourceMapInfo();
+      if (mapinfo != nullptr && !mapinfo->name.empty()) name = mapinfo->name;
       const auto dehacked = level_.info->dehackedNames.find(map);
       if (!name && dehacked != level_.info->dehackedNames.end()) name = dehacked->second;
     }
@@ -82,18 +81,27 @@ class EntryBuilder {
 
   std::optional<std::string> Music() {
     if (auto music = SingleText(source_, "music")) return music;
-    if (level_.info != nullptr) {
-      const auto mapinfo = level_.info->mapinfo.find(SlotName(level_.source));
-      if (mapinfo != level_.info->mapinfo.end() && !mapinfo->second.music.empty())
-        return mapinfo->second.music;
-    }
+    const MapInfoLevel* mapinfo = SourceMapInfo();
+    if (mapinfo != nullptr && !mapinfo->music.empty()) return mapinfo->music;
     std::string music = DefaultMusic(level_.source);
     return music.empty() ? std::nullopt : std::optional<std::string>(music);
   }
 
-  // The source's own choice when it points into the pack, else the pack's order.
+  const MapInfoLevel* SourceMapInfo() const {
+    if (level_.info == nullptr) return nullptr;
+    const auto found = level_.info->mapinfo.find(SlotName(level_.source));
+    return found == level_.info->mapinfo.end() ? nullptr : &found->second;
+  }
+
+  // The source's own choice (its UMAPINFO's, else its MAPINFO's) when it points into the
+  // pack, else the pack's order.
   std::optional<MapSlot> SourceChoice(std::string_view key) const {
-    const auto named = SingleText(source_, key);
+    auto named = SingleText(source_, key);
+    const MapInfoLevel* mapinfo = SourceMapInfo();
+    if (!named && mapinfo != nullptr) {
+      const std::string& text = key == "next" ? mapinfo->next : mapinfo->secretNext;
+      if (!text.empty()) named = text;
+    }
     const auto slot = named ? ParseMapSlot(*named) : std::nullopt;
     return slot ? slots_.NewSlotOf(level_.file, *slot) : std::nullopt;
   }

@@ -10,22 +10,26 @@ TEST(MapInfoNames, ReadsOldAndNewStyleMapLines) {
       "; old style, with a comment holding map E9M9 \"No\"\n"
       "map E1M1 \"The Gate; of Hell\"\n"
       "music D_E1M5\n"
+      "next E1M3 secretnext = \"e1m9\"\n"
       "sky1 SKY1 0\n"
       "\n"
       "defaultmap\nmusic D_NOTHIS\n"
       "map MAP02 lookup \"HUSTR_2\"\n"
       "// new style\n"
-      "map map03 \"Third\" { music = \"D_RUNNIN\" sky1 = \"SKY2\" }\n"
+      "map map03 \"Third\" { music = \"D_RUNNIN\" sky1 = \"SKY2\" next = \"EndGame1\" }\n"
       "cluster 1 { music = \"D_NOTHER\" }\n"
       "map 1 \"Hexen numbers are not names\"\n";
   const auto levels = ReadMapInfoLevels(text);
   ASSERT_EQ(levels.size(), 3u);
   EXPECT_EQ(levels.at("E1M1").name, "The Gate; of Hell");
   EXPECT_EQ(levels.at("E1M1").music, "D_E1M5");
+  EXPECT_EQ(levels.at("E1M1").next, "E1M3");
+  EXPECT_EQ(levels.at("E1M1").secretNext, "E1M9");
   EXPECT_EQ(levels.at("MAP02").name, "");
   EXPECT_EQ(levels.at("MAP02").music, "");
   EXPECT_EQ(levels.at("MAP03").name, "Third");
   EXPECT_EQ(levels.at("MAP03").music, "D_RUNNIN");
+  EXPECT_EQ(levels.at("MAP03").next, "");  // an ending, not a level
 }
 
 TEST(MapInfoNames, AnUnterminatedStringKeepsTheLinesBeforeIt) {

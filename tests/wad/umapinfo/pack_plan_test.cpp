@@ -184,6 +184,17 @@ TEST(UmapinfoPlan, ASourcesEntriesFollowTheirLevels) {
             (Lines{"music = \"D_E1M9\"", "next = \"E2M1\"", "intertext = \"Back\", \"again\""}));
 }
 
+TEST(UmapinfoPlan, AMapinfosNextCountsWhereTheSourceHasNoUmapinfo) {
+  SourceInfo source;
+  source.mapinfo = {{"MAP01", {"", "", "MAP05", "MAP07"}}};
+  const PackOutcome outcome =
+      PlanPack({Level("MAP01", "MAP01", kPlain, &source), Level("MAP02", "MAP05", kPlain, &source),
+                Level("MAP03", "MAP07", kPlain, &source)},
+               true);
+  EXPECT_EQ(Keys(outcome, "MAP01"),
+            (Lines{"music = \"D_RUNNIN\"", "next = \"MAP02\"", "nextsecret = \"MAP03\""}));
+}
+
 TEST(UmapinfoPlan, WhatCannotBeWrittenIsLeftOutWithAWarning) {
   SourceInfo source;
   source.umapinfo = Parse("MAP E1M1 { skytexture = \"SKYISTOOLONG\" partime = 1.5 }").document;
