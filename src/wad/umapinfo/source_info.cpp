@@ -31,33 +31,57 @@ std::string LumpText(const SourceWad& source, const WadDirectoryEntry& entry) {
   return data;
 }
 
-// The level's lumps by the builder's own level rule, so the facts come from exactly what
-// a build copies.
-LevelLumps GatherLevel(const SourceWad& source, const std::vector<WadDirectoryEntry>& entries,
-                       size_t marker, const MapName& map) {
-  LevelLumps lumps;
-  LevelLumpRule rule(map);
-  for (size_t i = marker + 1; i < entries.size(); ++i) {
-    const std::optional<LumpRole> role = rule.Offer(entries[i].lumpName);
-    if (!role) break;
-    if (*role != LumpRole::kMapLump) continue;
-    const std::string name = NameOf(entries[i]);
-    if (name == "TEXTMAP") lumps.textmap = LumpText(source, entries[i]);
-    if (name == "THINGS") lumps.things = LumpText(source, entries[i]);
-    if (name == "LINEDEFS") lumps.linedefs = LumpText(source, entries[i]);
-    if (name == "SECTORS") lumps.sectors = LumpText(source, entries[i]);
+// The entries of one copy of a level that its facts come from, taken by the builder's
+// own level rule, so the facts come from exactly what a build copies.
+struct LevelEntries {
+  std::map<std::string, WadDirectoryEntry> lumps;  // THINGS, LINEDEFS, SECTORS, TEXTMAP
+  bool hexenFormat = false;
+};
+
+class OpenLevel {
+ public:
+  explicit OpenLevel(const MapName& map) : map_(map), rule_(map) {}
+  const MapName& Map() const { return map_; }
+
+  // Whether the entry belongs to the level; false once it has ended.
+  bool Take(const WadDirectoryEntry& entry) {
+    const std::optional<LumpRole> role = rule_.Offer(entry.lumpName);
+    if (!role) return false;
+    const std::string name = NameOf(entry);
+    const bool wanted =
+        name == "THINGS" || name == "LINEDEFS" || name == "SECTORS" || name == "TEXTMAP";
+    if (*role == LumpRole::kMapLump && wanted) entries_.lumps[name] = entry;
+    return true;
   }
-  lumps.hexenFormat = rule.Format() == LevelFormat::kHexen;
-  return lumps;
+
+  LevelEntries Finish() {
+    entries_.hexenFormat = rule_.Format() == LevelFormat::kHexen;
+    return std::move(entries_);
+  }
+
+ private:
+  MapName map_;
+  LevelLumpRule rule_;
+  LevelEntries entries_;
+};
+
+LevelFacts FactsOf(const SourceWad& source, const LevelEntries& level) {
+  const auto text = [&](const char* name) {
+    const auto found = level.lumps.find(name);
+    return found == level.lumps.end() ? std::string() : LumpText(source, found->second);
+  };
+  return ReadLevelFacts(
+      {text("THINGS"), text("LINEDEFS"), text("SECTORS"), text("TEXTMAP"), level.hexenFormat});
 }
 
-void ReadInformation(const SourceWad& source, const std::map<std::string, size_t>& last,
-                     const std::vector<WadDirectoryEntry>& entries, SourceReading& reading) {
+void ReadInformation(const SourceWad& source,
+                     const std::map<std::string, WadDirectoryEntry>& information,
+                     SourceReading& reading) {
   const auto text = [&](const char* name) -> std::optional<std::string> {
-    const auto found = last.find(name);
-    if (found == last.end()) return std::nullopt;
+    const auto found = information.find(name);
+    if (found == information.end()) return std::nullopt;
     try {
-      return LumpText(source, entries[found->second]);
+      return LumpText(source, found->second);
     } catch (const WadError& error) {
       if (error.Kind() != WadErrorKind::kDamaged) throw;
       reading.damagedLumps.push_back(error.what());
@@ -78,6 +102,10 @@ void ReadInformation(const SourceWad& source, const std::map<std::string, size_t
     reading.info.dehackedNames = ReadDehackedLevelNames(*dehacked);
 }
 
+bool IsInformationLump(const std::string& name) {
+  return name == "UMAPINFO" || name == "ZMAPINFO" || name == "MAPINFO" || name == "DEHACKED";
+}
+
 }  // namespace
 
 SourceReading ReadSource(const std::string& path, const std::set<std::string>& levelNames) {
@@ -85,19 +113,24 @@ SourceReading ReadSource(const std::string& path, const std::set<std::string>& l
   for (const std::string& level : levelNames)
     if (const auto map = MapName::Parse(level)) wanted.push_back(*map);
   SourceWad source(path);
-  std::vector<WadDirectoryEntry> entries;
-  std::map<std::string, size_t> last;  // the last entry of each name
-  std::map<MapName, size_t> markers;   // the last marker of each level asked for
+  // One walk of the directory, holding only the entries it needs: the last of each
+  // information lump and of each level asked for.
+  std::map<std::string, WadDirectoryEntry> information;
+  std::map<MapName, LevelEntries> levels;
+  std::optional<OpenLevel> open;
   while (!source.AtEnd()) {
-    entries.push_back(source.NextEntry());
-    last[NameOf(entries.back())] = entries.size() - 1;
+    const WadDirectoryEntry entry = source.NextEntry();
+    if (open && open->Take(entry)) continue;
+    if (open) levels[open->Map()] = open->Finish();
+    open.reset();
+    if (const std::string name = NameOf(entry); IsInformationLump(name)) information[name] = entry;
     for (const MapName& map : wanted)
-      if (map.NamedBy(entries.back().lumpName)) markers[map] = entries.size() - 1;
+      if (map.NamedBy(entry.lumpName)) open.emplace(map);
   }
+  if (open) levels[open->Map()] = open->Finish();
   SourceReading reading;
-  ReadInformation(source, last, entries, reading);
-  for (const auto& [map, marker] : markers)
-    reading.levels[map.Text()] = ReadLevelFacts(GatherLevel(source, entries, marker, map));
+  ReadInformation(source, information, reading);
+  for (const auto& [map, entries] : levels) reading.levels[map.Text()] = FactsOf(source, entries);
   return reading;
 }
 
