@@ -136,9 +136,14 @@ class EntryBuilder {
   }
 
   // A bossaction replaces all of the slot's own rules, so every rule the level needs is
-  // written once one is missing.
+  // written once one is missing; a level that needs none but would gain some gets
+  // `bossaction = clear`.
   void AddBossActions() {
-    if (MissingBossRules(level_).empty()) return;
+    if (MissingBossRules(level_).empty()) {
+      if (!GainedBossRules(level_).empty())
+        Add(Property{"bossaction", {Value::Identifier("clear")}});
+      return;
+    }
     for (const BossRule& rule : NeededBossRules(level_)) {
       Add(Property{
           "bossaction",
@@ -166,6 +171,9 @@ void WarnAboutSlot(const PackLevel& level, const PackSlots& slots, const EntryBu
     for (const BossRule& rule : MissingBossRules(level))
       warn("its ending needs " + DescribeBossRule(rule, level.source) + ", which " +
            SlotName(level.target) + " does not have");
+    for (const BossRule& rule : GainedBossRules(level))
+      warn(DescribeBossRule(rule, level.target) + " acts on it here, which " +
+           SlotName(level.source) + " does not have");
   }
   const std::optional<MapSlot> none;
   if (auto problem = SecretExitProblem(level, slots, entry ? entry->WrittenNextSecret() : none))

@@ -72,6 +72,9 @@ class PackSlots {
 // Slot warnings (slot_warnings.cpp). Each names what the level needs and the slot lacks.
 std::vector<BossRule> NeededBossRules(const PackLevel& level);
 std::vector<BossRule> MissingBossRules(const PackLevel& level);
+// The new slot's rules that would act on the level where its own slot's do not (killing
+// every Cyberdemon of a level moved into E2M8 ends it).
+std::vector<BossRule> GainedBossRules(const PackLevel& level);
 std::string DescribeBossRule(const BossRule& rule, const MapSlot& slot);
 // `written` is the secret or normal exit the UMAPINFO entry names, when one is written.
 std::optional<std::string> SecretExitProblem(const PackLevel& level, const PackSlots& slots,

@@ -18,6 +18,18 @@ std::vector<BossRule> RulesTheLevelNeeds(const MapSlot& slot, const LevelFacts& 
   return needed;
 }
 
+// The rules of `slot` that would act on the level: its monster is there and, for a rule
+// on tagged sectors, such a sector.
+std::vector<BossRule> RulesActingOn(const MapSlot& slot, const LevelFacts& facts) {
+  std::vector<BossRule> acting;
+  for (const BossRule& rule : BossRulesOf(slot)) {
+    if (facts.Count(rule.thingType) == 0) continue;
+    if (rule.effect == BossEffect::kExitLevel || facts.sectorTags.contains(EffectTag(rule.effect)))
+      acting.push_back(rule);
+  }
+  return acting;
+}
+
 std::string EffectText(BossEffect effect) {
   switch (effect) {
     case BossEffect::kExitLevel:
@@ -71,6 +83,16 @@ std::vector<BossRule> MissingBossRules(const PackLevel& level) {
   for (const BossRule& rule : NeededBossRules(level))
     if (std::find(kept.begin(), kept.end(), rule) == kept.end()) missing.push_back(rule);
   return missing;
+}
+
+std::vector<BossRule> GainedBossRules(const PackLevel& level) {
+  const MapEntry* entry = SourceEntryOf(level);
+  if (entry != nullptr && entry->Find("bossaction") != nullptr) return {};
+  const std::vector<BossRule> own = BossRulesOf(level.source);
+  std::vector<BossRule> gained;
+  for (const BossRule& rule : RulesActingOn(level.target, level.facts))
+    if (std::find(own.begin(), own.end(), rule) == own.end()) gained.push_back(rule);
+  return gained;
 }
 
 std::string DescribeBossRule(const BossRule& rule, const MapSlot& slot) {

@@ -87,6 +87,24 @@ TEST(SlotWarnings, BossRulesThatStillActOrAreNotNeeded) {
   }
 }
 
+TEST(SlotWarnings, ARuleTheNewSlotWouldAddIsClearedByTheLump) {
+  // freedoom1's E4M8 has Cyberdemons and an exit line: in E2M8 the last Cyberdemon's
+  // death would end it early.
+  const LevelFacts e4m8 = Boss({{16, 4}, {7, 2}}, {}, true);
+  EXPECT_EQ(Messages(PlanPack({Level("E2M8", "E4M8", e4m8)}, false)),
+            Lines{"E2M8 E4M8: the E2M8 rule (when every Cyberdemon is dead, the level ends) acts "
+                  "on it here, which E4M8 does not have"});
+  const PackOutcome written = PlanPack({Level("E2M8", "E4M8", e4m8)}, true);
+  EXPECT_EQ(Messages(written), Lines{});
+  EXPECT_EQ(Keys(written, "E2M8").back(), "bossaction = clear");
+  // A rule on tagged sectors acts only where the sectors are: only the episode's end.
+  EXPECT_EQ(Messages(PlanPack({Level("E1M8", "E1M1", Boss({{3003, 2}}, {}, true))}, false)),
+            Lines{"E1M8 E1M1: E1M8 ends the episode after this level"});
+  // Its own slot's rule is meant.
+  EXPECT_EQ(PlanPack({Level("E2M8", "E2M8", Boss({{16, 1}}, {}, true))}, false).warnings.size(),
+            0u);
+}
+
 TEST(SlotWarnings, EveryNeededRuleIsWrittenOnceOneIsMissing) {
   // A bossaction replaces the slot's own rules: MAP07's Mancubus rule moved to E1M8
   // is written beside nothing of E1M8's, and both MAP07 rules travel together.
