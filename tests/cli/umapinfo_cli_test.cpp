@@ -67,7 +67,7 @@ TEST_F(UmapinfoBuild, FreedoomsE2M8MovedToE1M1KeepsItsEndingOnlyWithTheLump) {
   EXPECT_EQ(lump.err, "");
   EXPECT_EQ(Keys(UmapinfoOf(dir_ / "lump.wad"), "E1M1"),
             "MAP E1M1\n{\n  levelname = \"Containment Cell\"\n  music = \"D_E2M8\"\n"
-            "  bossaction = cyberdemon, 52, 0\n}\n");
+            "  next = \"E1M2\"\n  bossaction = cyberdemon, 52, 0\n}\n");
   // The lump follows the levels.
   EXPECT_EQ(ParseWad(ReadFile(dir_ / "lump.wad")).entries.back().name, NameField("UMAPINFO"));
 }
@@ -118,10 +118,10 @@ TEST_F(UmapinfoBuild, ASourcesOwnEntriesFollowItsLevelsToTheirNewSlots) {
             "MAP E2M3\n{\n  levelname = \"First \\\"One\\\"\"\n  music = \"D_E1M1\"\n"
             "  next = \"E2M5\"\n  nextsecret = \"E2M9\"\n  skytexture = \"SKY3\"\n"
             "  partime = 75\n  intertext = \"Well done,\", \"marine.\"\n  author = \"Me\"\n}\n");
-  // The last level of the pack: its exit leads where the slot's does; its secret exit
-  // to the pack's secret level.
+  // The last level of the pack: its exit leads where the slot's does, its secret exit to
+  // the pack's secret level.
   EXPECT_EQ(Keys(document, "E2M5"),
-            "MAP E2M5\n{\n  music = \"D_E1M2\"\n  nextsecret = \"E2M9\"\n}\n");
+            "MAP E2M5\n{\n  music = \"D_E1M2\"\n  next = \"E2M6\"\n  nextsecret = \"E2M9\"\n}\n");
   EXPECT_EQ(Keys(document, "E2M9"),
             "MAP E2M9\n{\n  levelname = \"Secret\"\n  music = \"D_E1M9\"\n  next = \"E2M5\"\n}\n");
 }
@@ -134,7 +134,8 @@ TEST_F(UmapinfoBuild, ANameOnTheCommandLineNamesALevelItsSourceDoesNot) {
   ASSERT_EQ(built.status, 0) << built.err;
   const umapinfo::Document document = UmapinfoOf(dir_ / "named.wad");
   EXPECT_EQ(Keys(document, "E1M2"),
-            "MAP E1M2\n{\n  levelname = \"Say \\\"hi\\\": now\"\n  music = \"D_E1M1\"\n}\n");
+            "MAP E1M2\n{\n  levelname = \"Say \\\"hi\\\": now\"\n  music = \"D_E1M1\"\n  next = "
+            "\"E1M3\"\n}\n");
   EXPECT_EQ(Keys(document, "E1M1"),
             "MAP E1M1\n{\n  levelname = \"Plain\"\n  music = \"D_E1M1\"\n  next = \"E1M2\"\n}\n");
   // Without --umapinfo the name has nowhere to go, and the build is as before.
@@ -199,7 +200,8 @@ TEST_F(UmapinfoBuild, AnUnreadableSourceUmapinfoIsAWarningAndTheBuildGoesOn) {
   EXPECT_EQ(built.err,
             "cairnmill-build: warning: broken.wad: its UMAPINFO cannot be read (line 1, column "
             "24: unterminated string); its entries are not used\n");
-  EXPECT_EQ(Keys(UmapinfoOf(dir_ / "out.wad"), "E1M1"), "MAP E1M1\n{\n  music = \"D_E1M1\"\n}\n");
+  EXPECT_EQ(Keys(UmapinfoOf(dir_ / "out.wad"), "E1M1"),
+            "MAP E1M1\n{\n  music = \"D_E1M1\"\n  next = \"E1M2\"\n}\n");
 }
 
 TEST_F(UmapinfoBuild, DoomTwosMap07MovedOnTakesBothItsBossRules) {

@@ -50,10 +50,10 @@ std::vector<TestLump> ExitRoom() {
           {"SIDEDEFS", sides}, {"VERTEXES", vertexBytes}, {"SECTORS", sectors}};
 }
 
-// A Doom 1.9 demo of E1M1: twice, walk east for 60 tics, then press and release use
+// A Doom 1.9 demo of E1Mn: twice, walk east for 60 tics, then press and release use
 // through the intermission.
-std::string WalkingDemo() {
-  std::string demo{'\x6D', 2, 1, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0};
+std::string WalkingDemo(char map = 1) {
+  std::string demo{'\x6D', 2, 1, map, 0, 0, 0, 0, 0, 1, 0, 0, 0};
   for (int level = 0; level < 2; ++level) {
     for (int tic = 0; tic < 60; ++tic) demo += std::string{50, 0, 0, 0};
     for (int tic = 0; tic < 60; ++tic) demo += std::string{0, 0, 0, tic % 2 == 0 ? '\x02' : '\0'};
@@ -115,6 +115,17 @@ TEST_F(UmapinfoEngine, TheLevelTheLumpNamesNextIsPlayedNext) {
   ASSERT_EQ(Build({"-o", "plain.wad", "E1M1=room.wad", "E1M5=room.wad:E1M1"}).status, 0);
   ASSERT_EQ(Play("plain.wad", "walk.lmp").status, 0);
   EXPECT_EQ(FinishedLevels(), "E1M1 ");
+}
+
+TEST_F(UmapinfoEngine, ASecretLevelsExitLeadsBackAsInTheGame) {
+  // Its entry must name E1M4: without a next the engine would look for E1M10.
+  ASSERT_EQ(Build({"--umapinfo", "-o", "secret.wad", "E1M9=room.wad:E1M1"}).status, 0);
+  WriteFile(dir_ / "walk9.lmp", WalkingDemo(9));
+  const ProgramResult played = Play("secret.wad", "walk9.lmp");
+  EXPECT_EQ(played.status, 0) << played.out << played.err;
+  EXPECT_EQ((played.out + played.err).find("not found"), std::string::npos)
+      << played.out << played.err;
+  EXPECT_EQ(FinishedLevels(), "E1M9 ");
 }
 
 TEST_F(UmapinfoEngine, ABrokenLumpFailsTheSameCheck) {

@@ -115,9 +115,16 @@ class EntryBuilder {
     const bool ends =
         exit.kind == Destination::Kind::kEndsEpisode || exit.kind == Destination::Kind::kEndsGame;
     if (ends && SingleText(source_, "endgame") != "false") return std::nullopt;
+    std::optional<MapSlot> next;
     if (IsSecretSlot(level_.target) && exit.kind == Destination::Kind::kSlot)
-      return slots_.NextInOrder(exit.slot, true);
-    return slots_.NextInOrder(level_.target, false);
+      next = slots_.NextInOrder(exit.slot, true);
+    else
+      next = slots_.NextInOrder(level_.target, false);
+    // Past the pack's last level, where the slot's own exit leads. An entry without a next
+    // does not mean that: the engines then take the next number (E1M9 to E1M10, MAP31
+    // to MAP32), which no game has after a secret level.
+    if (!next && exit.kind == Destination::Kind::kSlot) next = exit.slot;
+    return next;
   }
 
   std::optional<MapSlot> NextSecret() const {

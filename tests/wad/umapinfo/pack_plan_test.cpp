@@ -62,7 +62,8 @@ TEST(SlotWarnings, ABossEndingMovedOutOfItsSlot) {
                   "level ends), which E1M1 does not have"});
   const PackOutcome written = PlanPack({Level("E1M1", "E2M8", e2m8)}, true);
   EXPECT_EQ(Messages(written), Lines{});
-  EXPECT_EQ(Keys(written, "E1M1"), (Lines{"music = \"D_E2M8\"", "bossaction = cyberdemon, 52, 0"}));
+  EXPECT_EQ(Keys(written, "E1M1"),
+            (Lines{"music = \"D_E2M8\"", "next = \"E1M2\"", "bossaction = cyberdemon, 52, 0"}));
 }
 
 TEST(SlotWarnings, BossRulesThatStillActOrAreNotNeeded) {
@@ -110,8 +111,9 @@ TEST(SlotWarnings, EveryNeededRuleIsWrittenOnceOneIsMissing) {
   // is written beside nothing of E1M8's, and both MAP07 rules travel together.
   const PackOutcome outcome =
       PlanPack({Level("MAP08", "MAP07", Boss({{67, 2}, {68, 2}}, {666, 667}, true))}, true);
-  EXPECT_EQ(Keys(outcome, "MAP08"), (Lines{"music = \"D_SHAWN\"", "bossaction = fatso, 38, 666",
-                                           "bossaction = arachnotron, 30, 667"}));
+  EXPECT_EQ(Keys(outcome, "MAP08"),
+            (Lines{"music = \"D_SHAWN\"", "next = \"MAP09\"", "bossaction = fatso, 38, 666",
+                   "bossaction = arachnotron, 30, 667"}));
 }
 
 TEST(SlotWarnings, SecretExitsAndWaysBack) {
@@ -145,8 +147,19 @@ TEST(UmapinfoPlan, TheLumpNamesWayOutWhereTheSlotsHaveNone) {
   EXPECT_EQ(Keys(outcome, "E1M1"),
             (Lines{"music = \"D_E1M3\"", "next = \"E1M5\"", "nextsecret = \"E1M9\""}));
   EXPECT_EQ(Keys(outcome, "E1M9"), (Lines{"music = \"D_E1M9\"", "next = \"E1M5\""}));
-  // The last level leads where the engines send it; E1M5 has no secret level to go to.
-  EXPECT_EQ(Keys(outcome, "E1M5"), (Lines{"music = \"D_E1M5\"", "nextsecret = \"E1M9\""}));
+  // Past the pack's last level, where the slot's exit leads.
+  EXPECT_EQ(Keys(outcome, "E1M5"),
+            (Lines{"music = \"D_E1M5\"", "next = \"E1M6\"", "nextsecret = \"E1M9\""}));
+}
+
+TEST(UmapinfoPlan, ASecretLevelAlwaysNamesItsWayBack) {
+  // Without a next, the engines would send E1M9 on to E1M10 and MAP32 to MAP33.
+  const PackOutcome outcome =
+      PlanPack({Level("E1M9", "E1M9"), Level("MAP31", "MAP31"), Level("MAP32", "MAP32")}, true);
+  EXPECT_EQ(Keys(outcome, "E1M9"), (Lines{"music = \"D_E1M9\"", "next = \"E1M4\""}));
+  EXPECT_EQ(Keys(outcome, "MAP31"),
+            (Lines{"music = \"D_EVIL\"", "next = \"MAP16\"", "nextsecret = \"MAP32\""}));
+  EXPECT_EQ(Keys(outcome, "MAP32"), (Lines{"music = \"D_ULTIMA\"", "next = \"MAP16\""}));
 }
 
 TEST(UmapinfoPlan, ThePacksOrderCrossesEpisodesButNotTheirEnds) {
@@ -217,7 +230,7 @@ TEST(UmapinfoPlan, WhatCannotBeWrittenIsLeftOutWithAWarning) {
   SourceInfo source;
   source.umapinfo = Parse("MAP E1M1 { skytexture = \"SKYISTOOLONG\" partime = 1.5 }").document;
   const PackOutcome outcome = PlanPack({Level("E1M2", "E1M1", kPlain, &source)}, true);
-  EXPECT_EQ(Keys(outcome, "E1M2"), Lines{"music = \"D_E1M1\""});
+  EXPECT_EQ(Keys(outcome, "E1M2"), (Lines{"music = \"D_E1M1\"", "next = \"E1M3\""}));
   EXPECT_EQ(Messages(outcome),
             (Lines{"E1M2 E1M1: UMAPINFO key skytexture left out: \"SKYISTOOLONG\" is longer than "
                    "8 characters",

@@ -53,7 +53,7 @@ TEST(PackSources, ReadsEachSourcesInformationAndTheLastCopyOfALevel) {
   EXPECT_EQ(Write(*plan.outcome.umapinfo),
             "MAP E2M1\n{\n  levelname = \"Three\"\n  music = \"D_E1M3\"\n  next = \"E2M2\"\n"
             "  partime = 60\n}\n\nMAP E2M2\n{\n  levelname = \"From Dehacked\"\n"
-            "  music = \"D_E1M4\"\n}\n");
+            "  music = \"D_E1M4\"\n  next = \"E2M3\"\n}\n");
 }
 
 TEST(PackSources, AnUnreadableUmapinfoIsReportedAndNotUsed) {
