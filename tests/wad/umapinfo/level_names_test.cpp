@@ -74,7 +74,7 @@ TEST(LevelNames, TheAutomapLabelComesOff) {
       {"level 7: dead simple", "dead simple"},
       {"C2M3: Archaelogy Site", "Archaelogy Site"},
       {"MAP01: Entry", "Entry"},
-      {"Part 2: The Return", "Part 2: The Return"},  // two words: a title, not a label
+      {"Chapter 2: The Return", "Chapter 2: The Return"},  // two words: a title, not a label
       {"Note: no digits", "Note: no digits"},
       {"Plain name", "Plain name"},
   };
