@@ -11,7 +11,7 @@ namespace {
 
 using namespace testing;
 
-const std::string kIwad = "/usr/share/games/doom/freedoom1.wad";
+const std::string kIwad = kGamesFolder + "freedoom1.wad";
 
 std::string ExitLine(int special) {
   return std::string(6, '\0') + Int16Bytes(special) + std::string(6, '\0');
@@ -205,7 +205,7 @@ TEST_F(UmapinfoBuild, AnUnreadableSourceUmapinfoIsAWarningAndTheBuildGoesOn) {
 }
 
 TEST_F(UmapinfoBuild, DoomTwosMap07MovedOnTakesBothItsBossRules) {
-  const std::string freedoom2 = "/usr/share/games/doom/freedoom2.wad";
+  const std::string freedoom2 = kGamesFolder + "freedoom2.wad";
   ASSERT_EQ(access(freedoom2.c_str(), R_OK), 0) << freedoom2 << " is missing";
   const ProgramResult plain = Build({"-o", "plain.wad", "MAP08=" + freedoom2 + ":MAP07"});
   ASSERT_EQ(plain.status, 0) << plain.err;

@@ -12,9 +12,7 @@ namespace {
 
 using namespace testing;
 
-const std::string kIwad = "/usr/share/games/doom/freedoom1.wad";
-const std::string kEngine = "/usr/games/dsda-doom";
-const std::string kZdbsp = "/usr/bin/zdbsp";
+const std::string kIwad = kGamesFolder + "freedoom1.wad";
 
 // A room of two sectors side by side; the player starts in the west one facing east, and
 // the line between them is a walk-over exit (special 52).
@@ -64,7 +62,7 @@ std::string WalkingDemo(char map = 1) {
 class UmapinfoEngine : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (const std::string& program : {kEngine, kZdbsp})
+    for (const std::string& program : {kDsdaDoom, kZdbsp})
       if (access(program.c_str(), X_OK) != 0) GTEST_SKIP() << program << " is not installed";
     ASSERT_EQ(access(kIwad.c_str(), R_OK), 0) << kIwad << " is missing: install Debian's freedoom";
     WriteFile(dir_ / "room-raw.wad", WadBytes(ExitRoom()));
@@ -83,7 +81,7 @@ class UmapinfoEngine : public ::testing::Test {
   ProgramResult Play(const std::string& pack, const std::string& demo) {
     std::remove((dir_ / "levelstat.txt").c_str());
     return RunProgram(
-        {kEngine, "-iwad", kIwad, "-file", pack, "-nosound", "-nomusic", "-levelstat", "-nodraw",
+        {kDsdaDoom, "-iwad", kIwad, "-file", pack, "-nosound", "-nomusic", "-levelstat", "-nodraw",
          "-timedemo", demo},
         ProgramOptions{dir_.Path(),
                        {"HOME=" + home_.Path(), "SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"},
