@@ -111,6 +111,12 @@ std::string BuildInputs::Shown(const std::string& path) const {
   return path;
 }
 
+std::map<std::string, std::string> BuildInputs::ShownNames() const {
+  std::map<std::string, std::string> names{{output.path, output.shown}};
+  for (const BuildSlot& slot : slots) names.emplace(slot.file.path, slot.file.shown);
+  return names;
+}
+
 std::vector<std::string> BuildInputs::Dependencies() const {
   std::vector<std::string> files;
   std::set<std::string> seen;

@@ -29,6 +29,8 @@ struct BuildInputs {
 
   // The name messages give a path: as the user wrote it.
   std::string Shown(const std::string& path) const;
+  // The same for every path of the build, the output's and each source's.
+  std::map<std::string, std::string> ShownNames() const;
   // The sources, each once in the order first named, then the slot files.
   std::vector<std::string> Dependencies() const;
 };

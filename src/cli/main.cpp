@@ -12,6 +12,7 @@
 #include "cli/build_output.h"
 #include "cli/command_line.h"
 #include "cli/plan_report.h"
+#include "cli/umapinfo_options.h"
 #include "platform/process_info.h"
 #include "platform/scratch_folder.h"
 #include "platform/wad_files.h"
@@ -39,6 +40,7 @@ constexpr const char* kHelp =
     "\"Save pWad...\" does. Each SLOT fills one target level:\n"
     "  LEVEL=FILE          level LEVEL of FILE into slot LEVEL\n"
     "  LEVEL=FILE:SOURCE   level SOURCE of FILE into slot LEVEL\n"
+    "  SLOT:\"NAME\"         the level's name for --umapinfo, when its source gives none\n"
     "A level is ExMy (x and y 1 to 9) or MAPxx (01 to 99), in either case; any\n"
     "level may go into any slot (E1M1=doom2.wad:MAP07). Slots are written episode\n"
     "by episode, mission by mission (E1M1 ... E9M9), then MAP01 up. Each level is\n"
@@ -64,6 +66,8 @@ constexpr const char* kHelp =
     "                    without \".\", found in any case or by its 8.3 alias\n"
     "  --list FILE       list every level FILE holds: format, lumps, bytes, GL\n"
     "                    nodes, and which copy of a name given twice is played\n"
+    "  --umapinfo        write a UMAPINFO lump naming each level's name, music and\n"
+    "                    next level in its new slot; with --list, show FILE's entries\n"
     "  -h, --help        show this help\n"
     "  --version         show the version\n"
     "\n"
@@ -145,6 +149,31 @@ int Failed(const WadOutcome& outcome, const std::string& shownFile) {
   return kBuildFailed;
 }
 
+// The slot warnings, and the UMAPINFO lump when asked for. A source that cannot be read
+// fails the build itself, which reports it as for any build; should the build not fail,
+// the failure is said as a warning.
+std::optional<std::string> PlanUmapinfo(const std::vector<umapinfo::SlotSource>& slots,
+                                        const UmapinfoOptions& options,
+                                        const std::map<std::string, std::string>& shownNames,
+                                        std::vector<ExtraLump>& lumps) {
+  const auto shown = [&shownNames](const std::string& path) {
+    const auto found = shownNames.find(path);
+    return found == shownNames.end() ? path : found->second;
+  };
+  try {
+    if (const auto text = PlanAndWarn(slots, options.write, shown))
+      lumps.push_back(ExtraLump{MakeLumpName("UMAPINFO"), {text->begin(), text->end()}});
+    return std::nullopt;
+  } catch (const WadError& error) {
+    return shown(error.File()) + ": " + error.what() + "; no slot warnings and no UMAPINFO";
+  }
+}
+
+int UsageFailure(const std::string& message) {
+  std::fprintf(stderr, "%s: %s (see %s --help)\n", kProgram, message.c_str(), kProgram);
+  return kUsageError;
+}
+
 // Prints a failure that is not about one source, and gives its exit status.
 int Refused(int status, const std::string& message) {
   std::fprintf(stderr, "%s: %s\n", kProgram, message.c_str());
@@ -185,8 +214,8 @@ Written WriteOutputs(const BuildInputs& inputs, const BuildPlan& plan,
   const DeferredInterrupts interrupts;
   BuildOutput output(inputs, options);
   if (auto failure = output.Prepare()) return {Refused(failure->status, failure->message), {}};
-  std::map<std::string, std::string> shownNames{{output.WritePath(), inputs.output.shown}};
-  for (const BuildSlot& slot : inputs.slots) shownNames.emplace(slot.file.path, slot.file.shown);
+  std::map<std::string, std::string> shownNames = inputs.ShownNames();
+  shownNames[output.WritePath()] = inputs.output.shown;
   std::vector<WadDirectoryEntry> directory;
   const WadOutcome outcome = [&] {
     ConsoleReport report(shownNames, StandardErrorIsTerminal(), interrupts);
@@ -213,13 +242,36 @@ int Write(const BuildInputs& inputs, const BuildPlan& plan, const AutomationOpti
   return kSuccess;
 }
 
-int Build(const CommandLine& line) {
+// The UMAPINFO planner's view of the slots, each with its name from the slot file or
+// the command line.
+std::vector<umapinfo::SlotSource> SlotSourcesOf(BuildInputs& inputs,
+                                                const UmapinfoOptions& options) {
+  std::vector<umapinfo::SlotSource> sources;
+  for (BuildSlot& slot : inputs.slots) {
+    const auto name = options.names.find(slot.target.Text());
+    if (!slot.levelName && name != options.names.end()) slot.levelName = name->second;
+    sources.push_back({slot.target.Text(), slot.file.path, slot.source.Text(), slot.levelName});
+  }
+  return sources;
+}
+
+int Build(const CommandLine& line, const UmapinfoOptions& options) {
   const FileNaming naming{line.automation.dosNames, WorkingDirectory()};
-  const InputsOutcome gathered = GatherInputs(line, naming);
+  InputsOutcome gathered = GatherInputs(line, naming);
   if (!gathered.inputs) return Refused(gathered.status, gathered.message);
-  const BuildPlan plan = PlanOf(*gathered.inputs);
-  if (line.automation.dryRun) return DryRun(*gathered.inputs, plan, line.automation.json);
-  return Write(*gathered.inputs, plan, line.automation);
+  BuildInputs& inputs = *gathered.inputs;
+  const std::vector<umapinfo::SlotSource> sources = SlotSourcesOf(inputs, options);
+  std::vector<std::string> targets;
+  for (const BuildSlot& slot : inputs.slots) targets.push_back(slot.target.Text());
+  if (auto wrong = CheckUmapinfoTargets(options, targets)) return UsageFailure(*wrong);
+  BuildPlan plan = PlanOf(inputs);
+  const auto unplanned = PlanUmapinfo(sources, options, inputs.ShownNames(), plan.extraLumps);
+  const int status = line.automation.dryRun ? DryRun(inputs, plan, line.automation.json)
+                                            : Write(inputs, plan, line.automation);
+  if (status == kSuccess && unplanned) {
+    std::fprintf(stderr, "%s: warning: %s\n", kProgram, unplanned->c_str());
+  }
+  return status;
 }
 
 // "GL nodes" and which copy of a name it is, when there is anything to say.
@@ -232,15 +284,33 @@ std::string LevelNotes(const LevelSummary& level) {
   return notes;
 }
 
-int List(const CommandLine& line) {
+// What --list adds under the levels, or a failure already printed.
+std::optional<ListExtras> ListingExtras(const std::string& path, const std::string& shown,
+                                        const WadSummary& summary, bool withUmapinfo) {
+  std::vector<std::string> names;
+  for (const LevelSummary& level : summary.levels) names.push_back(level.map.Text());
+  try {
+    ListExtras extras = UmapinfoListing(path, names, withUmapinfo);
+    if (!extras.error) return extras;
+    std::fprintf(stderr, "%s: %s: %s\n", kProgram, shown.c_str(), extras.error->c_str());
+  } catch (const WadError& error) {
+    Failed(WadOutcome::Of(error), shown);
+  }
+  return std::nullopt;
+}
+
+int List(const CommandLine& line, bool withUmapinfo) {
   const FileNaming naming{line.automation.dosNames, WorkingDirectory()};
   const NamedFile file = NameFile(naming, line.listFile);
+  const std::string& path = file.path;
   const std::string& shown = file.shown;
   WadSummary summary;
   const WadOutcome outcome = SummariseWad(file.path, summary);
   if (!outcome.Ok()) return Failed(outcome, shown);
+  const std::optional<ListExtras> extras = ListingExtras(path, shown, summary, withUmapinfo);
+  if (!extras) return kBuildFailed;
   if (line.automation.json) {
-    std::fputs(ListingJson(shown, summary).c_str(), stdout);
+    std::fputs(ListingJson(shown, summary, extras->underLevel, extras->after).c_str(), stdout);
     return kSuccess;
   }
   std::printf("%s: %s, %d lumps, %zu levels\n", shown.c_str(), summary.iwad ? "IWAD" : "PWAD",
@@ -249,7 +319,12 @@ int List(const CommandLine& line) {
     std::printf("%-5s %-5s %6lld lumps %12lld bytes%s\n", level.map.Text().c_str(),
                 FormatName(level.format), static_cast<long long>(level.lumpCount),
                 static_cast<long long>(level.dataSize), LevelNotes(level).c_str());
+    // A name the file holds twice has its notes under the copy that is played.
+    if (level.copy != level.copies) continue;
+    for (const std::string& extra : extras->underLevel.at(level.map.Text()))
+      std::printf("  %s\n", extra.c_str());
   }
+  for (const std::string& extra : extras->after) std::printf("%s\n", extra.c_str());
   return kSuccess;
 }
 
@@ -262,12 +337,10 @@ int CheckedOutput(int status) {
 }
 
 int Actions(const std::vector<std::string>& arguments) {
-  const ParseResult parsed = ParseCommandLine(arguments);
-  if (!parsed.commandLine) {
-    std::fprintf(stderr, "%s: %s (see %s --help)\n", kProgram, parsed.error.message.c_str(),
-                 kProgram);
-    return kUsageError;
-  }
+  const UmapinfoArguments umapinfo = ExtractUmapinfoOptions(arguments);
+  if (umapinfo.error) return UsageFailure(*umapinfo.error);
+  const ParseResult parsed = ParseCommandLine(umapinfo.rest);
+  if (!parsed.commandLine) return UsageFailure(parsed.error.message);
   const CommandLine& line = *parsed.commandLine;
   switch (line.action) {
     case CommandLine::Action::kHelp:
@@ -277,11 +350,11 @@ int Actions(const std::vector<std::string>& arguments) {
       std::printf("%s %s\n", kProgram, kVersion);
       return kSuccess;
     case CommandLine::Action::kList:
-      return List(line);
+      return List(line, umapinfo.options.write);
     case CommandLine::Action::kBuild:
       break;
   }
-  return Build(line);
+  return Build(line, umapinfo.options);
 }
 
 int Run(const std::vector<std::string>& arguments) {

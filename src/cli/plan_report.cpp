@@ -41,6 +41,12 @@ std::string LevelJson(const BuildInputs& inputs, const PreviewLevel& level) {
   return name ? object.Add("name", *name).Text() : object.AddJson("name", "null").Text();
 }
 
+std::string JsonStrings(const std::vector<std::string>& texts) {
+  std::vector<std::string> items;
+  for (const std::string& text : texts) items.push_back(JsonString(text));
+  return JsonArray(items);
+}
+
 std::string LumpName8(const LumpName& name) {
   return std::string(NameBytes(name));
 }
@@ -78,23 +84,25 @@ std::string PlanJson(const BuildInputs& inputs, const BuildPreview& preview) {
     lumps.push_back(
         JsonObject().Add("name", LumpName8(lump.name)).Add("bytes", int64_t{lump.size}).Text());
   }
-  std::vector<std::string> slotFiles;
-  for (const std::string& file : inputs.slotFiles) slotFiles.push_back(JsonString(file));
   return JsonObject()
              .Add("schema", kJsonSchema)
              .Add("output", inputs.output.shown)
              .Add("output_bytes", int64_t{preview.outputSize})
              .Add("entries", int64_t{preview.entryCount})
-             .AddJson("slot_files", JsonArray(slotFiles))
+             .AddJson("slot_files", JsonStrings(inputs.slotFiles))
              .AddJson("levels", JsonArray(levels))
              .AddJson("lumps", JsonArray(lumps))
              .Text() +
          "\n";
 }
 
-std::string ListingJson(const std::string& shownFile, const WadSummary& summary) {
+std::string ListingJson(const std::string& shownFile, const WadSummary& summary,
+                        const std::map<std::string, std::vector<std::string>>& notesUnder,
+                        const std::vector<std::string>& notesAfter) {
   std::vector<std::string> levels;
   for (const LevelSummary& level : summary.levels) {
+    const bool played = level.copy == level.copies;
+    const auto notes = notesUnder.find(level.map.Text());
     levels.push_back(JsonObject()
                          .Add("map", level.map.Text())
                          .Add("format", FormatName(level.format))
@@ -103,7 +111,10 @@ std::string ListingJson(const std::string& shownFile, const WadSummary& summary)
                          .Add("gl_nodes", level.glNodes)
                          .Add("copy", level.copy)
                          .Add("copies", level.copies)
-                         .Add("played", level.copy == level.copies)
+                         .Add("played", played)
+                         .AddJson("notes", played && notes != notesUnder.end()
+                                               ? JsonStrings(notes->second)
+                                               : "[]")
                          .Text());
   }
   return JsonObject()
@@ -112,6 +123,7 @@ std::string ListingJson(const std::string& shownFile, const WadSummary& summary)
              .Add("type", summary.iwad ? "IWAD" : "PWAD")
              .Add("lumps", summary.lumpCount)
              .AddJson("levels", JsonArray(levels))
+             .AddJson("notes", JsonStrings(notesAfter))
              .Text() +
          "\n";
 }

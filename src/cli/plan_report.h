@@ -2,7 +2,9 @@
 // build that is not written, and of a WAD's levels.
 #pragma once
 
+#include <map>
 #include <string>
+#include <vector>
 
 #include "cli/build_inputs.h"
 #include "wad/build_preview.h"
@@ -14,7 +16,11 @@ namespace cairnmill::cli {
 std::string PlanText(const BuildInputs& inputs, const BuildPreview& preview);
 std::string PlanJson(const BuildInputs& inputs, const BuildPreview& preview);
 
-std::string ListingJson(const std::string& shownFile, const WadSummary& summary);
+// `notesUnder` (by level name, given under the copy that is played) and `notesAfter`: the
+// lines the text listing prints under the levels and after them.
+std::string ListingJson(const std::string& shownFile, const WadSummary& summary,
+                        const std::map<std::string, std::vector<std::string>>& notesUnder,
+                        const std::vector<std::string>& notesAfter);
 
 // The version of the JSON's schema: raised only when a member changes meaning or goes.
 inline constexpr int kJsonSchema = 1;

@@ -70,6 +70,20 @@ TEST_F(AutomationTest, SlotFileNamesAreTakenFromItsFolder) {
   EXPECT_EQ(ReadFile(dir / "pack.wad"), built);
 }
 
+// A quoted name in a slot file names the level in the pack's UMAPINFO, as on the command
+// line; the dry run shows the lump that would come along.
+TEST_F(AutomationTest, SlotFileLevelNamesGoIntoUmapinfo) {
+  WriteFile(dir / "pack.txt", "output = named.wad\nE1M1=maps/one.wad:E1M2:\"From \\\"File\\\"\"\n");
+  const ProgramResult dry = Tool(dir, {"@pack.txt", "--umapinfo", "--dry-run", "--json"});
+  ASSERT_EQ(dry.status, 0) << dry.err;
+  EXPECT_EQ(FromJson(dry.out, "data['levels'][0]['name'], [l['name'] for l in data['lumps']]"),
+            "('From \"File\"', ['UMAPINFO'])");
+  const ProgramResult built = Tool(dir, {"@pack.txt", "--umapinfo"});
+  ASSERT_EQ(built.status, 0) << built.err;
+  EXPECT_NE(ReadFile(dir / "named.wad").find("levelname = \"From \\\"File\\\"\""),
+            std::string::npos);
+}
+
 TEST_F(AutomationTest, SlotFileErrorsNameTheFileAndLineAndWriteNothing) {
   WriteFile(dir / "bad.txt", "# fine\nE1M1=maps/one.wad\nnonsense\n");
   WriteFile(dir / "twice.txt", "E1M1=maps/one.wad\n");

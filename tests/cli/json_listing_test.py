@@ -22,6 +22,8 @@ def text_levels(text):
     head = re.match(r"^(.*): (IWAD|PWAD), (\d+) lumps, (\d+) levels$", lines[0])
     levels = []
     for line in lines[1:]:
+        if line.startswith("  "):  # a note under a level
+            continue
         match = LINE.match(line)
         if not match:
             raise AssertionError("unexpected line: " + line)
@@ -46,6 +48,8 @@ def main():
         assert data["type"] == head[2] == "IWAD", data["type"]
         assert data["lumps"] == int(head[3]), (data["lumps"], head[3])
         assert len(data["levels"]) == int(head[4]) == len(levels)
+        # The notes (UMAPINFO facts) are checked with the UMAPINFO work; here the levels.
+        assert all(isinstance(level.pop("notes"), list) for level in data["levels"])
         assert data["levels"] == levels, game
         assert len(levels) >= 32, len(levels)
         print(game, "holds", len(levels), "levels; JSON and text agree")
