@@ -91,6 +91,9 @@ ParseResult ParseCommandLine(const std::vector<std::string>& arguments) {
       if (!slot || slot->file.empty()) {
         return Usage("not a slot: " + argument + " (expected LEVEL=FILE or LEVEL=FILE:LEVEL)");
       }
+      if (slot->levelName && slot->levelName->empty()) {
+        return Usage("empty level name in " + argument);
+      }
       if (!targets.insert(slot->target).second) {
         return Usage("slot " + slot->target.Text() + " given more than once");
       }

@@ -244,12 +244,9 @@ int Write(const BuildInputs& inputs, const BuildPlan& plan, const AutomationOpti
 
 // The UMAPINFO planner's view of the slots, each with its name from the slot file or
 // the command line.
-std::vector<umapinfo::SlotSource> SlotSourcesOf(BuildInputs& inputs,
-                                                const UmapinfoOptions& options) {
+std::vector<umapinfo::SlotSource> SlotSourcesOf(const BuildInputs& inputs) {
   std::vector<umapinfo::SlotSource> sources;
-  for (BuildSlot& slot : inputs.slots) {
-    const auto name = options.names.find(slot.target.Text());
-    if (!slot.levelName && name != options.names.end()) slot.levelName = name->second;
+  for (const BuildSlot& slot : inputs.slots) {
     sources.push_back({slot.target.Text(), slot.file.path, slot.source.Text(), slot.levelName});
   }
   return sources;
@@ -257,10 +254,10 @@ std::vector<umapinfo::SlotSource> SlotSourcesOf(BuildInputs& inputs,
 
 int Build(const CommandLine& line, const UmapinfoOptions& options) {
   const FileNaming naming{line.automation.dosNames, WorkingDirectory()};
-  InputsOutcome gathered = GatherInputs(line, naming);
+  const InputsOutcome gathered = GatherInputs(line, naming);
   if (!gathered.inputs) return Refused(gathered.status, gathered.message);
-  BuildInputs& inputs = *gathered.inputs;
-  const std::vector<umapinfo::SlotSource> sources = SlotSourcesOf(inputs, options);
+  const BuildInputs& inputs = *gathered.inputs;
+  const std::vector<umapinfo::SlotSource> sources = SlotSourcesOf(inputs);
   std::vector<std::string> targets;
   for (const BuildSlot& slot : inputs.slots) targets.push_back(slot.target.Text());
   if (auto wrong = CheckUmapinfoTargets(options, targets)) return UsageFailure(*wrong);

@@ -13,41 +13,6 @@ namespace {
 
 constexpr const char* kProgram = "cairnmill-build";
 
-// The name in a quoted suffix that runs to the end of the argument: `\"` and `\\` stand
-// for a quote and a backslash; any other quote ends it too early.
-std::optional<std::string> QuotedToEnd(std::string_view text) {
-  if (text.size() < 2 || text.front() != '"' || text.back() != '"') return std::nullopt;
-  std::string name;
-  for (size_t i = 1; i + 1 < text.size(); ++i) {
-    if (text[i] == '\\' && i + 2 < text.size() && (text[i + 1] == '"' || text[i + 1] == '\\')) {
-      name += text[++i];
-    } else if (text[i] == '"') {
-      return std::nullopt;
-    } else {
-      name += text[i];
-    }
-  }
-  return name;
-}
-
-struct NamedSlot {
-  std::string slot;
-  std::optional<std::string> name;
-};
-
-// `E1M1=a.wad:E3M7:"The Name"`: the first `:"` after the `=` whose rest is one quoted
-// string starts the name.
-NamedSlot SplitName(const std::string& argument) {
-  const size_t equals = argument.find('=');
-  if (equals == std::string::npos) return {argument, std::nullopt};
-  for (size_t at = argument.find(":\"", equals); at != std::string::npos;
-       at = argument.find(":\"", at + 1)) {
-    if (auto name = QuotedToEnd(std::string_view(argument).substr(at + 1)))
-      return {argument.substr(0, at), std::move(name)};
-  }
-  return {argument, std::nullopt};
-}
-
 std::vector<std::string> EntryLines(const umapinfo::MapEntry& entry) {
   std::vector<std::string> lines;
   for (const umapinfo::Property& property : entry.properties) {
@@ -69,20 +34,7 @@ UmapinfoArguments ExtractUmapinfoOptions(const std::vector<std::string>& argumen
       result.options.write = true;
       continue;
     }
-    if (!optionsEnded && argument.size() > 1 && argument[0] == '-') {
-      result.rest.push_back(argument);
-      continue;
-    }
-    NamedSlot split = SplitName(argument);
-    if (split.name) {
-      if (split.name->empty()) {
-        result.error = "empty level name in " + argument;
-        return result;
-      }
-      const std::string target = UpperCased(split.slot.substr(0, split.slot.find('=')));
-      result.options.names[target] = *split.name;
-    }
-    result.rest.push_back(std::move(split.slot));
+    result.rest.push_back(argument);
   }
   return result;
 }

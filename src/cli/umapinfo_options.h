@@ -12,13 +12,14 @@
 
 namespace cairnmill::cli {
 
+// A slot's `:"Name"` suffix is read with the slot itself (wad/slot_syntax.h), on the
+// command line and in slot files alike.
 struct UmapinfoOptions {
-  bool write = false;                        // --umapinfo
-  std::map<std::string, std::string> names;  // target slot in upper case to the name given
+  bool write = false;  // --umapinfo
 };
 
-// The arguments with --umapinfo and every `:"Name"` suffix taken out, so the rest parses
-// as before; or what is wrong with them.
+// The arguments with --umapinfo taken out, so the rest parses as before; or what is
+// wrong with them.
 struct UmapinfoArguments {
   UmapinfoOptions options;
   std::vector<std::string> rest;
