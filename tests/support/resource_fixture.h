@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "support/wad_fixture.h"
+#include "wad/resources/level_usage.h"
+#include "wad/resources/wad_index.h"
 
 namespace cairnmill::testing {
 
@@ -96,6 +98,27 @@ inline std::vector<TestLump> DoomLevel(const std::string& marker,
           {"SIDEDEFS", SidedefsLump(sides)},
           {"VERTEXES", std::string(8, '\0')},
           {"SECTORS", SectorsLump(sectors)}};
+}
+
+// The map lumps that name resources, read from the lumps after a level's marker up to
+// its BLOCKMAP or ENDMAP.
+inline resources::LevelLumps LevelLumpsAfter(const resources::WadIndex& wad,
+                                             const std::string& marker) {
+  resources::LevelLumps lumps;
+  const auto& all = wad.Lumps();
+  for (size_t i = *wad.FindLast(marker) + 1; i < all.size(); ++i) {
+    const std::string& name = all[i].name;
+    if (name == "THINGS") lumps.things = wad.Read(i);
+    if (name == "SIDEDEFS") lumps.sidedefs = wad.Read(i);
+    if (name == "SECTORS") lumps.sectors = wad.Read(i);
+    if (name == "BEHAVIOR") lumps.format = resources::MapFormat::kHexen;
+    if (name == "TEXTMAP") {
+      lumps.textmap = wad.Read(i);
+      lumps.format = resources::MapFormat::kUdmf;
+    }
+    if (name == "BLOCKMAP" || name == "ENDMAP") break;
+  }
+  return lumps;
 }
 
 }  // namespace cairnmill::testing

@@ -70,15 +70,7 @@ class ResourcePlanTest : public ::testing::Test {
   // The level that follows `marker` in the catalog's WAD, into slot `target`.
   LevelSource Level(const ResourceCatalog& source, const std::string& marker,
                     const std::string& target, const std::string& shown) {
-    LevelLumps lumps;
-    const auto& all = source.Wad().Lumps();
-    const size_t start = *source.Wad().FindLast(marker);
-    for (size_t i = start + 1; i < all.size() && i <= start + 5; ++i) {
-      if (all[i].name == "THINGS") lumps.things = source.Wad().Read(i);
-      if (all[i].name == "SIDEDEFS") lumps.sidedefs = source.Wad().Read(i);
-      if (all[i].name == "SECTORS") lumps.sectors = source.Wad().Read(i);
-    }
-    return LevelSource{target, marker, shown, &source, std::move(lumps)};
+    return LevelSource{target, marker, shown, &source, LevelLumpsAfter(source.Wad(), marker)};
   }
 
   ResourcePlan Plan(const std::vector<LevelSource>& levels, bool rename = false) {
