@@ -7,6 +7,7 @@
 
 #include "support/wad_fixture.h"
 #include "wad/resources/level_usage.h"
+#include "wad/resources/resource_plan.h"
 #include "wad/resources/wad_index.h"
 
 namespace cairnmill::testing {
@@ -119,6 +120,22 @@ inline resources::LevelLumps LevelLumpsAfter(const resources::WadIndex& wad,
     if (name == "BLOCKMAP" || name == "ENDMAP") break;
   }
   return lumps;
+}
+
+// The names of a plan's lumps in order, and one lump's bytes.
+inline std::vector<std::string> PlanLumpNames(const resources::ResourcePlan& plan) {
+  std::vector<std::string> names;
+  for (const resources::OutputLump& lump : plan.lumps) names.push_back(lump.name);
+  return names;
+}
+inline const resources::Bytes& PlanLump(const resources::ResourcePlan& plan,
+                                        const std::string& name) {
+  for (const resources::OutputLump& lump : plan.lumps) {
+    if (lump.name == name) return lump.bytes;
+  }
+  ADD_FAILURE() << "no lump " << name;
+  static const resources::Bytes none;
+  return none;
 }
 
 }  // namespace cairnmill::testing

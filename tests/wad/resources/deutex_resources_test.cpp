@@ -43,17 +43,6 @@ class DeutexResourcesTest : public ::testing::Test {
   ResourcePlan Plan(const std::vector<LevelSource>& levels, bool rename = false) {
     return PlanResources(levels, GameResources{gameCatalog_.get(), "freedoom2.wad"}, rename);
   }
-  static std::vector<std::string> Names(const ResourcePlan& plan) {
-    std::vector<std::string> names;
-    for (const OutputLump& lump : plan.lumps) names.push_back(lump.name);
-    return names;
-  }
-  static const Bytes& Lump(const ResourcePlan& plan, const std::string& name) {
-    for (const OutputLump& lump : plan.lumps) {
-      if (lump.name == name) return lump.bytes;
-    }
-    throw std::runtime_error("no lump " + name);
-  }
 
   TempDir dir_;
   std::unique_ptr<DeutexWorkshop> workshop_;
@@ -66,11 +55,11 @@ class DeutexResourcesTest : public ::testing::Test {
 
 TEST_F(DeutexResourcesTest, OnlyTheNewTexturePatchFlatAndTrackTravel) {
   const ResourcePlan plan = Plan({Level("first.wad", "MAP01", "MAP05")});
-  EXPECT_EQ(Names(plan),
+  EXPECT_EQ(PlanLumpNames(plan),
             (std::vector<std::string>{"TEXTURE1", "PNAMES", "PP_START", "CMPATA", "PP_END",
                                       "FF_START", "CMFLATA", "FF_END", "D_DOOM"}));
-  const auto pnames = ParsePnames(Lump(plan, "PNAMES"));
-  const auto table = ParseTextureTable(Lump(plan, "TEXTURE1"), pnames, "TEXTURE1");
+  const auto pnames = ParsePnames(PlanLump(plan, "PNAMES"));
+  const auto table = ParseTextureTable(PlanLump(plan, "TEXTURE1"), pnames, "TEXTURE1");
   ASSERT_EQ(table.size(), gameCatalog_->Table(1).size() + 1);
   EXPECT_TRUE(
       std::equal(gameCatalog_->Table(1).begin(), gameCatalog_->Table(1).end(), table.begin()))
@@ -79,7 +68,7 @@ TEST_F(DeutexResourcesTest, OnlyTheNewTexturePatchFlatAndTrackTravel) {
   EXPECT_EQ(table.back().patches.at(0).patch, "CMPATA");
   EXPECT_EQ(pnames.size(), gameCatalog_->Pnames().size() + 1);
   const std::string track = ReadFile(workshop_->Extracted("musics/d_stalks.mid"));
-  EXPECT_EQ(Lump(plan, "D_DOOM"), Bytes(track.begin(), track.end()));
+  EXPECT_EQ(PlanLump(plan, "D_DOOM"), Bytes(track.begin(), track.end()));
 }
 
 TEST_F(DeutexResourcesTest, TheLevelUsesWhatItsSourceDefinesAndNothingIsMissingWithIt) {
@@ -107,9 +96,9 @@ TEST_F(DeutexResourcesTest, TheClashingTextureIsNamedWithBothSourcesOrRenamed) {
       Plan({Level("first.wad", "MAP01", "MAP01"), Level("second.wad", "MAP02", "MAP02")}, true);
   EXPECT_EQ(plan.rewrites[1].textures, (Renames{{"CMTEXA", "CMTEXA01"}}));
   EXPECT_TRUE(plan.rewrites[1].flats.empty());
-  EXPECT_EQ(Names(plan), (std::vector<std::string>{"TEXTURE1", "PNAMES", "PP_START", "CMPATA",
-                                                   "CMPATB", "PP_END", "FF_START", "CMFLATA",
-                                                   "CMFLATB", "FF_END", "D_RUNNIN"}));
+  EXPECT_EQ(PlanLumpNames(plan), (std::vector<std::string>{
+                                     "TEXTURE1", "PNAMES", "PP_START", "CMPATA", "CMPATB", "PP_END",
+                                     "FF_START", "CMFLATA", "CMFLATB", "FF_END", "D_RUNNIN"}));
 }
 
 }  // namespace

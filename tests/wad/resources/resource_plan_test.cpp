@@ -77,21 +77,9 @@ class ResourcePlanTest : public ::testing::Test {
     return PlanResources(levels, GameResources{iwad_, "game.wad"}, rename);
   }
 
-  static std::vector<std::string> Names(const ResourcePlan& plan) {
-    std::vector<std::string> names;
-    for (const OutputLump& lump : plan.lumps) names.push_back(lump.name);
-    return names;
-  }
-  static const Bytes& Lump(const ResourcePlan& plan, const std::string& name) {
-    for (const OutputLump& lump : plan.lumps) {
-      if (lump.name == name) return lump.bytes;
-    }
-    ADD_FAILURE() << "no lump " << name;
-    static const Bytes none;
-    return none;
-  }
   static std::vector<TextureDefinition> Texture1(const ResourcePlan& plan) {
-    return ParseTextureTable(Lump(plan, "TEXTURE1"), ParsePnames(Lump(plan, "PNAMES")), "T1");
+    return ParseTextureTable(PlanLump(plan, "TEXTURE1"), ParsePnames(PlanLump(plan, "PNAMES")),
+                             "T1");
   }
   static std::vector<std::string> TextureNames(const ResourcePlan& plan) {
     std::vector<std::string> names;
@@ -109,16 +97,16 @@ TEST_F(ResourcePlanTest, CarriesWhatTheSourceDefinesAndTheGameLacksAfterTheGames
   Game();
   const ResourceCatalog& mod = Wad("mod.wad", ModLumps("new-patch", 'n'));
   const ResourcePlan plan = Plan({Level(mod, "MAP01", "MAP07", "mod.wad")});
-  EXPECT_EQ(Names(plan),
+  EXPECT_EQ(PlanLumpNames(plan),
             (std::vector<std::string>{"TEXTURE1", "PNAMES", "PP_START", "NEWP", "PP_END",
                                       "FF_START", "NEWFLAT", "FF_END", "D_SHAWN"}));
   EXPECT_EQ(TextureNames(plan), (std::vector<std::string>{"STARTAN", "OLDTEX", "NEWTEX"}));
-  EXPECT_EQ(ParsePnames(Lump(plan, "PNAMES")),
+  EXPECT_EQ(ParsePnames(PlanLump(plan, "PNAMES")),
             (std::vector<std::string>{"WALL1", "WALL2", "NEWP"}));
   EXPECT_EQ(Texture1(plan)[2].patches[1].patch, "WALL1") << "a patch of the game stays the game's";
-  EXPECT_EQ(Lump(plan, "NEWP"), B("new-patch"));
-  EXPECT_EQ(Lump(plan, "NEWFLAT"), B(FlatLump('n')));
-  EXPECT_EQ(Lump(plan, "D_SHAWN"), B("mod-runnin")) << "MAP01's track, under MAP07's name";
+  EXPECT_EQ(PlanLump(plan, "NEWP"), B("new-patch"));
+  EXPECT_EQ(PlanLump(plan, "NEWFLAT"), B(FlatLump('n')));
+  EXPECT_EQ(PlanLump(plan, "D_SHAWN"), B("mod-runnin")) << "MAP01's track, under MAP07's name";
   EXPECT_TRUE(plan.rewrites.at(0).Empty());
 }
 
@@ -128,7 +116,7 @@ TEST_F(ResourcePlanTest, TheSameResourceFromTwoSourcesIsCarriedOnce) {
   const ResourceCatalog& second = Wad("second.wad", ModLumps("new-patch", 'n'));
   const ResourcePlan plan = Plan(
       {Level(first, "MAP01", "MAP01", "first.wad"), Level(second, "MAP01", "MAP02", "second.wad")});
-  EXPECT_EQ(Names(plan),
+  EXPECT_EQ(PlanLumpNames(plan),
             (std::vector<std::string>{"TEXTURE1", "PNAMES", "PP_START", "NEWP", "PP_END",
                                       "FF_START", "NEWFLAT", "FF_END", "D_RUNNIN", "D_STALKS"}));
   EXPECT_EQ(TextureNames(plan), (std::vector<std::string>{"STARTAN", "OLDTEX", "NEWTEX"}));
@@ -175,8 +163,8 @@ TEST_F(ResourcePlanTest, RenamedClashesGetFreshNamesAndTheLevelIsRewrittenToThem
   ASSERT_EQ(textures.size(), 4u);
   EXPECT_EQ(textures[3].name, "NEWTEX01");
   EXPECT_EQ(textures[3].patches[0].patch, "NEWP01") << "its patch clashed too";
-  EXPECT_EQ(Lump(plan, "NEWP01"), B("other-patch"));
-  EXPECT_EQ(Lump(plan, "NEWFLA01"), B(FlatLump('o')));
+  EXPECT_EQ(PlanLump(plan, "NEWP01"), B("other-patch"));
+  EXPECT_EQ(PlanLump(plan, "NEWFLA01"), B(FlatLump('o')));
 }
 
 TEST_F(ResourcePlanTest, TheGamesOwnResourcesStayOutAndADifferentOneOfTheirNameClashes) {
@@ -212,7 +200,8 @@ TEST_F(ResourcePlanTest, TexturesNeedTheGameButFlatsAndMusicDoNot) {
   lumps.erase(lumps.begin() + 6, lumps.begin() + 8);  // PNAMES, TEXTURE1
   const ResourceCatalog& flatsOnly = Wad("flats.wad", lumps);
   const ResourcePlan plan = Plan({Level(flatsOnly, "MAP01", "E1M1", "flats.wad")});
-  EXPECT_EQ(Names(plan), (std::vector<std::string>{"FF_START", "NEWFLAT", "FF_END", "D_E1M1"}));
+  EXPECT_EQ(PlanLumpNames(plan),
+            (std::vector<std::string>{"FF_START", "NEWFLAT", "FF_END", "D_E1M1"}));
 }
 
 TEST_F(ResourcePlanTest, ALevelOfAnIwadBringsNothing) {
@@ -248,10 +237,10 @@ TEST_F(ResourcePlanTest, AnAnimationTravelsWholeAndASwitchWithBothSides) {
   const ResourcePlan plan = Plan({Level(mod, "MAP01", "MAP01", "mod.wad")});
   EXPECT_EQ(TextureNames(plan), (std::vector<std::string>{"STARTAN", "OLDTEX", "FALL1", "FALL2",
                                                           "FALL3", "SW1NEW", "SW2NEW"}));
-  const std::vector<Animation> animated = ParseAnimated(Lump(plan, "ANIMATED"));
+  const std::vector<Animation> animated = ParseAnimated(PlanLump(plan, "ANIMATED"));
   ASSERT_EQ(animated.size(), BuiltInAnimations().size() + 1) << "the game's own, then the mod's";
   EXPECT_EQ(animated.back(), (Animation{true, "FALL3", "FALL1", 6}));
-  const std::vector<SwitchPair> switches = ParseSwitches(Lump(plan, "SWITCHES"));
+  const std::vector<SwitchPair> switches = ParseSwitches(PlanLump(plan, "SWITCHES"));
   ASSERT_EQ(switches.size(), BuiltInSwitches().size() + 1);
   EXPECT_EQ(switches.back(), (SwitchPair{"SW1NEW", "SW2NEW", 3}));
 }
@@ -270,7 +259,7 @@ TEST_F(ResourcePlanTest, TwoSlotsThatPlayOneLumpCannotKeepTwoTracks) {
       << "E4M1 plays D_E3M4";
   const ResourcePlan plan =
       Plan({Level(doom, "E3M4", "E3M4", "doom.wad"), Level(other, "E1M1", "E1M2", "other.wad")});
-  EXPECT_EQ(Names(plan), (std::vector<std::string>{"D_E3M4", "D_E1M2"}));
+  EXPECT_EQ(PlanLumpNames(plan), (std::vector<std::string>{"D_E3M4", "D_E1M2"}));
 }
 
 }  // namespace
