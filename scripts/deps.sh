@@ -29,4 +29,5 @@ install_missing_packages() {
 }
 
 BUILD_PACKAGES=(cmake make g++ libncurses-dev pkg-config)
-TEST_PACKAGES=(libgtest-dev tmux clang libclang-rt-14-dev freedoom zdbsp chocolate-doom procps)
+TEST_PACKAGES=(libgtest-dev tmux clang libclang-rt-14-dev freedoom zdbsp chocolate-doom procps
+  dsda-doom deutex)

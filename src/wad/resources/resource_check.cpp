@@ -4,15 +4,12 @@ namespace cairnmill::resources {
 
 namespace {
 
-bool DefinesTexture(const ResourceCatalog& pwad, const ResourceCatalog& iwad,
-                    const std::string& name) {
-  for (int table = 1; table <= 2; ++table) {
-    const ResourceCatalog& owner = pwad.HasTable(table) ? pwad : iwad;
-    for (const TextureDefinition& texture : owner.Table(table)) {
-      if (texture.name == name) return true;
-    }
-  }
-  return false;
+void AddTable(const std::vector<TextureDefinition>& table, std::set<std::string>& names) {
+  for (const TextureDefinition& texture : table) names.insert(texture.name);
+}
+
+void AddFlats(const std::vector<std::string>& flats, std::set<std::string>& names) {
+  names.insert(flats.begin(), flats.end());
 }
 
 }  // namespace
@@ -26,19 +23,52 @@ Game GameOf(const ResourceCatalog& iwad) {
   return Game::kDoom;
 }
 
-MissingResources FindMissing(const LevelUsage& usage, const ResourceCatalog& pwad,
-                             const ResourceCatalog& iwad) {
+ProvidedResources ProvidedBy(const ResourceCatalog& pwad, const ResourceCatalog& iwad) {
+  ProvidedResources provided;
+  for (int table = 1; table <= 2; ++table) {
+    AddTable((pwad.HasTable(table) ? pwad : iwad).Table(table), provided.textures);
+  }
+  AddFlats(pwad.FlatOrder(), provided.flats);
+  AddFlats(iwad.FlatOrder(), provided.flats);
+  provided.game = GameOf(iwad);
+  return provided;
+}
+
+ProvidedResources ProvidedBy(const ResourcePlan& plan, const ResourceCatalog& iwad) {
+  ProvidedResources provided;
+  bool written[2] = {false, false};
+  std::vector<std::string> pnames = iwad.Pnames();
+  for (const OutputLump& lump : plan.lumps) {
+    if (lump.name == "PNAMES") pnames = ParsePnames(lump.bytes);
+  }
+  bool flats = false;
+  for (const OutputLump& lump : plan.lumps) {
+    if (lump.name == "TEXTURE1" || lump.name == "TEXTURE2") {
+      written[lump.name == "TEXTURE1" ? 0 : 1] = true;
+      AddTable(ParseTextureTable(lump.bytes, pnames, lump.name), provided.textures);
+    }
+    if (lump.name == "FF_START" || lump.name == "FF_END") flats = lump.name == "FF_START";
+    if (flats && lump.name != "FF_START") provided.flats.insert(lump.name);
+  }
+  for (int table = 1; table <= 2; ++table) {
+    if (!written[table - 1]) AddTable(iwad.Table(table), provided.textures);
+  }
+  AddFlats(iwad.FlatOrder(), provided.flats);
+  provided.game = GameOf(iwad);
+  return provided;
+}
+
+MissingResources FindMissing(const LevelUsage& usage, const ProvidedResources& provided) {
   MissingResources missing;
   for (const std::string& name : usage.textures) {
-    if (!DefinesTexture(pwad, iwad, name)) missing.textures.push_back(name);
+    if (!provided.textures.contains(name)) missing.textures.push_back(name);
   }
   for (const std::string& name : usage.flats) {
-    if (!pwad.FlatLump(name) && !iwad.FlatLump(name)) missing.flats.push_back(name);
+    if (!provided.flats.contains(name)) missing.flats.push_back(name);
   }
   if (!usage.thingsChecked) return missing;
-  const Game game = GameOf(iwad);
   for (const int type : usage.thingTypes) {
-    if (!GameDefinesThing(game, type)) missing.thingTypes.push_back(type);
+    if (!GameDefinesThing(provided.game, type)) missing.thingTypes.push_back(type);
   }
   return missing;
 }

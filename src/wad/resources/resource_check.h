@@ -2,11 +2,13 @@
 // --strict), and how much of what it uses its source defines itself (for --list).
 #pragma once
 
+#include <set>
 #include <string>
 #include <vector>
 
 #include "wad/resources/level_usage.h"
 #include "wad/resources/resource_catalog.h"
+#include "wad/resources/resource_plan.h"
 #include "wad/resources/thing_types.h"
 
 namespace cairnmill::resources {
@@ -21,10 +23,18 @@ struct MissingResources {
 // The game the IWAD is: Doom II when it holds a MAPxx level.
 Game GameOf(const ResourceCatalog& iwad);
 
-// As the engines see them: a TEXTURE1 or TEXTURE2 of the PWAD replaces the IWAD's, flats
-// of both are merged.
-MissingResources FindMissing(const LevelUsage& usage, const ResourceCatalog& pwad,
-                             const ResourceCatalog& iwad);
+// The textures and flats a game with a PWAD has, as the engines see them: a TEXTURE1 or
+// TEXTURE2 of the PWAD replaces the IWAD's, the flats of both are merged.
+struct ProvidedResources {
+  std::set<std::string> textures;
+  std::set<std::string> flats;
+  Game game = Game::kDoom;
+};
+ProvidedResources ProvidedBy(const ResourceCatalog& pwad, const ResourceCatalog& iwad);
+// The same for a PWAD about to be written with the plan's lumps.
+ProvidedResources ProvidedBy(const ResourcePlan& plan, const ResourceCatalog& iwad);
+
+MissingResources FindMissing(const LevelUsage& usage, const ProvidedResources& provided);
 
 struct OwnResourceCounts {
   size_t textures = 0;     // used

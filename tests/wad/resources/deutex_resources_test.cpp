@@ -80,7 +80,15 @@ TEST_F(DeutexResourcesTest, TheLevelUsesWhatItsSourceDefinesAndNothingIsMissingW
   EXPECT_EQ(counts.ownFlats, 1u);
   // DeuTex's TEXTURE1 holds the game's textures too: all the level's textures are its own.
   EXPECT_EQ(counts.ownTextures, counts.textures);
-  EXPECT_TRUE(FindMissing(usage, source, *gameCatalog_).Empty());
+  EXPECT_TRUE(FindMissing(usage, ProvidedBy(source, *gameCatalog_)).Empty());
+
+  // A pack of the level alone lacks the new texture and flat; with its resources, nothing.
+  const MissingResources bare = FindMissing(usage, ProvidedBy(ResourcePlan{}, *gameCatalog_));
+  EXPECT_EQ(bare.textures, (std::vector<std::string>{"CMTEXA"}));
+  EXPECT_EQ(bare.flats, (std::vector<std::string>{"CMFLATA"}));
+  EXPECT_TRUE(bare.thingTypes.empty());
+  const ResourcePlan plan = Plan({Level("first.wad", "MAP01", "MAP01")});
+  EXPECT_TRUE(FindMissing(usage, ProvidedBy(plan, *gameCatalog_)).Empty());
 }
 
 TEST_F(DeutexResourcesTest, TheClashingTextureIsNamedWithBothSourcesOrRenamed) {

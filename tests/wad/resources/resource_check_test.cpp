@@ -37,13 +37,13 @@ TEST(ResourceCheck, MissingIsWhatNeitherTheGameNorThePwadProvides) {
   usage.textures = {"GAMETEX", "GAMETEX2", "PACKTEX", "NOTEX"};
   usage.flats = {"GAMEFLAT", "PACKFLAT", "NOFLAT"};
   usage.thingTypes = {1, 3004, 66, 5001, 4242};
-  const MissingResources missing = FindMissing(usage, pack, game);
+  const MissingResources missing = FindMissing(usage, ProvidedBy(pack, game));
   EXPECT_EQ(missing.textures, (std::vector<std::string>{"GAMETEX", "NOTEX"}));
   EXPECT_EQ(missing.flats, (std::vector<std::string>{"NOFLAT"}));
   EXPECT_EQ(missing.thingTypes, (std::vector<int>{4242}));
 
   usage.thingsChecked = false;
-  EXPECT_TRUE(FindMissing(usage, pack, game).thingTypes.empty());
+  EXPECT_TRUE(FindMissing(usage, ProvidedBy(pack, game)).thingTypes.empty());
 
   const OwnResourceCounts counts = CountOwnResources(usage, pack);
   EXPECT_EQ(counts.textures, 4u);
