@@ -15,8 +15,13 @@ WadIndex::WadIndex(const std::string& path)
 
 Bytes WadIndex::Read(size_t index) const {
   const IndexedLump& lump = lumps_.at(index);
-  WadDirectoryEntry entry{lump.offset, lump.size, MakeLumpName(lump.name)};
+  return ReadEntry(WadDirectoryEntry{lump.offset, lump.size, MakeLumpName(lump.name)});
+}
+
+Bytes WadIndex::ReadEntry(const WadDirectoryEntry& entry) const {
   source_->CheckLump(entry);
+  const IndexedLump lump{CanonicalName(NameBytes(entry.lumpName)), entry.lumpOffset,
+                         entry.lumpSize};
   Bytes bytes(static_cast<size_t>(lump.size));
   if (lump.size == 0) return bytes;
   try {

@@ -30,6 +30,7 @@ class WadIndex {
   const std::vector<IndexedLump>& Lumps() const { return lumps_; }
   // Throws SourceFailure (kDamaged) when the lump does not lie within the file.
   Bytes Read(size_t index) const;
+  Bytes ReadEntry(const WadDirectoryEntry& entry) const;
   // The last lump of this name, as the engines find it.
   std::optional<size_t> FindLast(std::string_view name) const;
 
