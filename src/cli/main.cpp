@@ -8,11 +8,12 @@
 #include <vector>
 
 #include "cli/command_line.h"
+#include "cli/resource_build.h"
+#include "cli/resource_report.h"
 #include "platform/dos_names.h"
 #include "platform/process_info.h"
 #include "platform/wad_files.h"
 #include "wad/pwad_writer.h"
-#include "wad/source_wad.h"
 #include "wad/wad_names.h"
 #include "wad/wad_summary.h"
 
@@ -29,18 +30,29 @@ constexpr int kUsageError = 2;
 constexpr const char* kHelp =
     "Usage: cairnmill-build -o OUT SLOT...\n"
     "       cairnmill-build --list FILE\n"
+    "       cairnmill-build --check --iwad IWAD FILE\n"
     "\n"
     "Builds the patch WAD OUT from levels of other WAD files, as Cairnmill's\n"
     "\"Save pWad...\" does. Each SLOT fills one target level:\n"
-    "  ExMy=FILE        level ExMy of FILE into slot ExMy\n"
-    "  ExMy=FILE:EaMb   level EaMb of FILE into slot ExMy\n"
-    "Slots E1M1 to E3M9 are written in that order. A name whose last part holds no\n"
-    "\".\" gets \".WAD\". OUT replaces an earlier file only once it is complete; an\n"
-    "IWAD is never replaced.\n"
+    "  LEVEL=FILE          level LEVEL of FILE into slot LEVEL\n"
+    "  LEVEL=FILE:SOURCE   level SOURCE of FILE into slot LEVEL\n"
+    "A level is ExMy (x and y 1 to 9) or MAPxx (01 to 99), in either case; any\n"
+    "level may go into any slot (E1M1=doom2.wad:MAP07). Slots are written episode\n"
+    "by episode, mission by mission (E1M1 ... E9M9), then MAP01 up. Each level is\n"
+    "taken whole, in any format (Doom, Hexen, UDMF) with its GL nodes; where FILE\n"
+    "holds it twice, the last copy is taken, as engines do. A level not in FILE\n"
+    "fails the build. \":SOURCE\" is read as a level only when it is a level name;\n"
+    "a file whose name ends in one is given with its level (odd:E1M1:E1M1).\n"
+    "A name whose last part holds no \".\" gets \".WAD\". OUT replaces an earlier\n"
+    "file only once it is complete; an IWAD is never replaced.\n"
     "\n"
     "Options:\n"
     "  -o, --output OUT  the PWAD to write\n"
-    "  --list FILE       list the levels FILE holds, with their lumps and bytes\n"
+    "  --list FILE       list every level FILE holds: format, lumps, bytes, GL\n"
+    "                    nodes, and which copy of a name given twice is played,\n"
+    "                    and the textures and flats each uses (and how many are its own)\n";
+
+constexpr const char* kHelpEnd =
     "  -h, --help        show this help\n"
     "  --version         show the version\n"
     "\n"
@@ -58,31 +70,31 @@ std::string ResolveArgument(const std::string& name, const std::string& workingD
   return PathExists(resolved) ? resolved : path;
 }
 
-// Shows the slot being built on a terminal, and the warnings for levels not found.
+// Shows the slot being built on a terminal, and the warnings about levels.
 class ConsoleReport : public BuildObserver {
  public:
-  ConsoleReport(const std::map<std::string, std::string>& shownNames,
-                const std::map<std::pair<int, int>, LevelRequest>& requests, bool progress,
+  ConsoleReport(const std::map<std::string, std::string>& shownNames, bool progress,
                 const DeferredInterrupts& interrupts)
-      : shownNames_(shownNames),
-        requests_(requests),
-        progress_(progress),
-        interrupts_(interrupts) {}
+      : shownNames_(shownNames), progress_(progress), interrupts_(interrupts) {}
   ~ConsoleReport() override { ClearProgress(); }
 
-  void SlotReached(int episode, int mission) override {
-    if (!progress_ || !requests_.contains({episode, mission})) return;
-    std::fprintf(stderr, "\r%s: building %s", kProgram, LevelName(episode, mission).c_str());
+  void SlotReached(const MapName& target) override {
+    if (!progress_) return;
+    std::fprintf(stderr, "\r%s: building %s", kProgram, target.Text().c_str());
     std::fflush(stderr);
     shown_ = true;
   }
 
-  void LevelMissing(int episode, int mission, const LevelRequest& request) override {
-    ClearProgress();
-    std::fprintf(stderr, "%s: warning: %s has no level %s; slot %s left out\n", kProgram,
-                 Shown(request.path).c_str(),
-                 LevelName(request.sourceEpisode, request.sourceMission).c_str(),
-                 LevelName(episode, mission).c_str());
+  void LevelDuplicated(const MapName& target, const LevelRequest& request, int copies) override {
+    Warn(Shown(request.path) + " holds level " + request.source.Text() + " " +
+         std::to_string(copies) + " times; the last, which engines play, goes into " +
+         target.Text());
+  }
+
+  void LumpLeftOut(const MapName& target, const LevelRequest& request,
+                   const LumpName& lump) override {
+    Warn("level " + request.source.Text() + " of " + Shown(request.path) + " (for " +
+         target.Text() + "): lump " + PrintableName(lump) + " is not carried");
   }
 
   bool StopRequested() override { return interrupts_.Pending(); }
@@ -99,80 +111,165 @@ class ConsoleReport : public BuildObserver {
   }
 
  private:
+  void Warn(const std::string& text) {
+    ClearProgress();
+    std::fprintf(stderr, "%s: warning: %s\n", kProgram, text.c_str());
+  }
+
   const std::map<std::string, std::string>& shownNames_;
-  const std::map<std::pair<int, int>, LevelRequest>& requests_;
   bool progress_;
   const DeferredInterrupts& interrupts_;
   bool shown_ = false;
 };
 
-std::string Describe(const BuildOutcome& outcome) {
+// The words of a failure, chosen by its kind; the reason adds the detail.
+std::string Describe(const WadOutcome& outcome) {
   switch (outcome.error) {
-    case BuildError::kNotAWad:
-      return outcome.reason == "not an IWAD or PWAD" ? outcome.reason
-                                                     : "cannot read: " + outcome.reason;
-    case BuildError::kDamaged:
+    case WadErrorKind::kCantRead:
+      return "cannot read: " + outcome.reason;
+    case WadErrorKind::kDamaged:
       return "damaged WAD: " + outcome.reason;
-    case BuildError::kCantWrite:
+    case WadErrorKind::kCantWrite:
       return "cannot write: " + outcome.reason;
-    case BuildError::kInterrupted:
-    case BuildError::kNone:
+    case WadErrorKind::kNotAWad:       // "not an IWAD or PWAD"
+    case WadErrorKind::kLevelMissing:  // "no level MAP07 (for slot E1M1)"
+    case WadErrorKind::kInterrupted:
+    case WadErrorKind::kNone:
       break;
   }
   return outcome.reason;
 }
 
+// Prints a failed build's or listing's one line and gives the exit status.
+int Failed(const WadOutcome& outcome, const std::string& shownFile) {
+  std::fprintf(stderr, "%s: %s: %s\n", kProgram, shownFile.c_str(), Describe(outcome).c_str());
+  return kBuildFailed;
+}
+
+// A failure of the resources step or of a check, printed; gives the exit status.
+int ResourceFailure(const std::exception& failure,
+                    const std::map<std::string, std::string>& shown) {
+  if (const auto* error = dynamic_cast<const WadError*>(&failure)) {
+    const auto found = shown.find(error->File());
+    return Failed(WadOutcome::Of(*error), found == shown.end() ? error->File() : found->second);
+  }
+  std::fprintf(stderr, "%s: %s\n", kProgram, failure.what());
+  return kBuildFailed;
+}
+
+// --with-resources and --strict: the plan gets the resource lumps and the rewritten map
+// lumps, or the failure is printed and false returned.
+bool AddResources(const CommandLine& line, const std::map<MapName, LevelRequest>& requests,
+                  std::map<std::string, std::string>& shownNames, const std::string& cwd,
+                  BuildPlan& plan) {
+  const ResourceOptions& options = line.resources;
+  if (!options.withResources && !options.strict) return true;
+  const std::string iwad = options.iwad.empty() ? "" : ResolveArgument(options.iwad, cwd);
+  if (!iwad.empty()) shownNames.emplace(iwad, TidyWadPath(options.iwad));
+  const ShownName shown = [&shownNames](const std::string& path) {
+    const auto found = shownNames.find(path);
+    return found == shownNames.end() ? path : found->second;
+  };
+  try {
+    if (!iwad.empty()) RequireIwad(iwad, shown(iwad));
+    ResourceStep step = PrepareResources(requests, options, iwad, shown);
+    for (const std::string& missing : step.missing) {
+      std::fprintf(stderr, "%s: %s: %s\n", kProgram, TidyWadPath(line.output).c_str(),
+                   missing.c_str());
+    }
+    plan.extraLumps = std::move(step.lumps);
+    plan.rewrittenLumps = std::move(step.rewrittenLumps);
+    return step.missing.empty();
+  } catch (const std::runtime_error& failure) {
+    ResourceFailure(failure, shownNames);
+    return false;
+  }
+}
+
+int Check(const CommandLine& line) {
+  const std::string cwd = WorkingDirectory();
+  const std::string path = ResolveArgument(line.checkFile, cwd);
+  const std::string iwad = ResolveArgument(line.resources.iwad, cwd);
+  const std::map<std::string, std::string> shown{{path, TidyWadPath(line.checkFile)},
+                                                 {iwad, TidyWadPath(line.resources.iwad)}};
+  try {
+    return CheckPack(path, shown.at(path), iwad, shown.at(iwad));
+  } catch (const std::runtime_error& failure) {
+    return ResourceFailure(failure, shown);
+  }
+}
+
 int Build(const CommandLine& line) {
   const std::string cwd = WorkingDirectory();
   const std::string output = ResolveArgument(line.output, cwd);
-  std::map<std::pair<int, int>, LevelRequest> requests;
+  // In the order they are written: a map keeps its names sorted.
+  std::map<MapName, LevelRequest> requests;
   // Messages name files as the user wrote them (completed with ".WAD").
   std::map<std::string, std::string> shownNames{{output, TidyWadPath(line.output)}};
   for (const SlotArgument& slot : line.slots) {
     const std::string path = ResolveArgument(slot.file, cwd);
     shownNames.emplace(path, TidyWadPath(slot.file));
-    requests[{slot.targetEpisode, slot.targetMission}] =
-        LevelRequest{path, slot.sourceEpisode, slot.sourceMission};
+    requests.insert_or_assign(slot.target, LevelRequest{path, slot.source});
   }
-  const SlotRequests lookup = [&requests](int e, int m) -> std::optional<LevelRequest> {
-    const auto found = requests.find({e, m});
-    if (found == requests.end()) return std::nullopt;
-    return found->second;
+  BuildPlan plan;
+  for (const auto& [target, request] : requests) plan.targets.push_back(target);
+  plan.requests = [&requests](const MapName& target) -> std::optional<LevelRequest> {
+    return requests.at(target);
   };
+  plan.missingLevelFails = true;
+  if (!AddResources(line, requests, shownNames, cwd, plan)) return kBuildFailed;
   std::vector<WadDirectoryEntry> directory;
-  const BuildOutcome outcome = [&] {
+  const WadOutcome outcome = [&] {
     // An interrupt stops the build between lumps; the temporary file is gone before the
     // signal ends the process.
     const DeferredInterrupts interrupts;
-    ConsoleReport report(shownNames, requests, StandardErrorIsTerminal(), interrupts);
-    return WritePwad(output, lookup, report, directory);
+    ConsoleReport report(shownNames, StandardErrorIsTerminal(), interrupts);
+    return WritePwad(output, plan, report, directory);
   }();
   if (outcome.Ok()) return kSuccess;
   const auto shown = shownNames.find(outcome.file);
-  std::fprintf(stderr, "%s: %s: %s\n", kProgram,
-               (shown == shownNames.end() ? outcome.file : shown->second).c_str(),
-               Describe(outcome).c_str());
-  return kBuildFailed;
+  return Failed(outcome, shown == shownNames.end() ? outcome.file : shown->second);
+}
+
+// "GL nodes" and which copy of a name it is, when there is anything to say.
+std::string LevelNotes(const LevelSummary& level) {
+  std::string notes = level.glNodes ? "  GL nodes" : "";
+  if (level.copies > 1) {
+    notes += "  copy " + std::to_string(level.copy) + " of " + std::to_string(level.copies) +
+             (level.copy == level.copies ? ", the one played" : ", not played");
+  }
+  return notes;
+}
+
+// The resource columns of --list; a texture table that cannot be read is said once, and
+// the levels are listed without them.
+std::vector<std::string> ListedResources(const std::string& path, const std::string& shown) {
+  try {
+    return ResourceColumns(path);
+  } catch (const std::runtime_error& failure) {
+    std::fprintf(stderr, "%s: %s: warning: resources not counted: %s\n", kProgram, shown.c_str(),
+                 failure.what());
+    return {};
+  }
 }
 
 int List(const CommandLine& line) {
   const std::string path = ResolveArgument(line.listFile, WorkingDirectory());
-  try {
-    const WadSummary summary = SummariseWad(path);
-    std::printf("%s: %s, %d lumps, %zu levels\n", TidyWadPath(line.listFile).c_str(),
-                summary.iwad ? "IWAD" : "PWAD", summary.lumpCount, summary.levels.size());
-    for (const LevelSummary& level : summary.levels) {
-      std::printf("%s %6lld lumps %12lld bytes\n",
-                  LevelName(level.level.episode, level.level.mission).c_str(),
-                  static_cast<long long>(level.lumpCount), static_cast<long long>(level.dataSize));
-    }
-    return kSuccess;
-  } catch (const SourceFailure& failure) {
-    const bool notAWad = failure.kind == SourceFailure::Kind::kNotAWad;
-    std::fprintf(stderr, "%s: %s: %s%s\n", kProgram, TidyWadPath(line.listFile).c_str(),
-                 notAWad ? "" : "damaged WAD: ", failure.reason.c_str());
-    return kBuildFailed;
+  const std::string shown = TidyWadPath(line.listFile);
+  WadSummary summary;
+  const WadOutcome outcome = SummariseWad(path, summary);
+  if (!outcome.Ok()) return Failed(outcome, shown);
+  std::printf("%s: %s, %d lumps, %zu levels\n", shown.c_str(), summary.iwad ? "IWAD" : "PWAD",
+              summary.lumpCount, summary.levels.size());
+  const std::vector<std::string> resources = ListedResources(path, shown);
+  for (size_t i = 0; i < summary.levels.size(); ++i) {
+    const LevelSummary& level = summary.levels[i];
+    std::printf("%-5s %-5s %6lld lumps %12lld bytes%s%s\n", level.map.Text().c_str(),
+                FormatName(level.format), static_cast<long long>(level.lumpCount),
+                static_cast<long long>(level.dataSize), LevelNotes(level).c_str(),
+                i < resources.size() ? resources[i].c_str() : "");
   }
+  return kSuccess;
 }
 
 // What went to standard output must have arrived (a full disk, a closed pipe): a listing
@@ -194,12 +291,16 @@ int Actions(const std::vector<std::string>& arguments) {
   switch (line.action) {
     case CommandLine::Action::kHelp:
       std::fputs(kHelp, stdout);
+      std::fputs(kResourceHelp, stdout);
+      std::fputs(kHelpEnd, stdout);
       return kSuccess;
     case CommandLine::Action::kVersion:
       std::printf("%s %s\n", kProgram, kVersion);
       return kSuccess;
     case CommandLine::Action::kList:
       return List(line);
+    case CommandLine::Action::kCheck:
+      return Check(line);
     case CommandLine::Action::kBuild:
       break;
   }

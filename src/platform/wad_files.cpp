@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/full_io.h"
+
 namespace cairnmill {
 
 namespace {
@@ -83,18 +85,9 @@ SourceFile::~SourceFile() {
 }
 
 size_t SourceFile::ReadAt(int64_t offset, std::span<uint8_t> bytes) const {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t got = pread(fd_, bytes.data() + done, bytes.size() - done,
-                              static_cast<off_t>(offset + static_cast<int64_t>(done)));
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      throw ReadError(SystemError());
-    }
-    if (got == 0) break;
-    done += static_cast<size_t>(got);
-  }
-  return done;
+  const std::optional<size_t> done = ReadFullAt(fd_, bytes, offset);
+  if (!done) throw ReadError(SystemError());
+  return *done;
 }
 
 std::optional<ExistingFile> InspectExistingFile(const std::string& path) {
@@ -174,16 +167,7 @@ void OutputFile::Overwrite(int64_t offset, std::span<const uint8_t> bytes) {
 }
 
 void OutputFile::WriteAt(int64_t offset, std::span<const uint8_t> bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t put = pwrite(fd_, bytes.data() + done, bytes.size() - done,
-                               static_cast<off_t>(offset + static_cast<int64_t>(done)));
-    if (put < 0) {
-      if (errno == EINTR) continue;
-      throw WriteError(SystemError());
-    }
-    done += static_cast<size_t>(put);
-  }
+  if (!WriteFullAt(fd_, bytes, offset)) throw WriteError(SystemError());
 }
 
 void OutputFile::Append(std::span<const uint8_t> bytes) {

@@ -16,10 +16,14 @@
 #include <stdexcept>
 #include <thread>
 
+#include "support/utf8.h"
+
 extern char** environ;
 
 namespace cairnmill::e2e {
 namespace {
+
+using testing::AppendUtf8;
 
 constexpr milliseconds kPollInterval{50};
 
@@ -93,24 +97,6 @@ std::string MakeTemporaryDirectory() {
   std::string pattern = (std::filesystem::temp_directory_path() / "cairnmill-tmux-XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
   return pattern;
-}
-
-void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
 }
 
 // One UTF-8 character from text[i], advancing i; U+FFFD for a broken one.

@@ -18,7 +18,7 @@ class ResourceCatalog {
  public:
   // `fallbackPnames`: the PNAMES a TEXTURE1 of this WAD indexes into when the WAD has
   // none of its own (the IWAD's, as in the engines). Throws ResourceFormatError and
-  // SourceFailure.
+  // WadError.
   explicit ResourceCatalog(const WadIndex& wad,
                            const std::vector<std::string>* fallbackPnames = nullptr);
 

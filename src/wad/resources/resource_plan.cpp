@@ -60,7 +60,7 @@ class Planner {
   void AddLevel(const LevelSource& level, LevelRewrite& rewrite) {
     if (level.catalog == nullptr || level.catalog->Wad().Iwad()) return;
     const ResourceCatalog& source = *level.catalog;
-    const LevelUsage usage = ReadUsage(level.lumps);
+    const LevelUsage usage = UsageOf(level);
     std::map<std::string, std::string> carried;  // textures and flats carried: original to final
     const NameSet textures = Wanted(usage.textures, source, true);
     for (const std::string& name : source.TextureOrder()) {
@@ -79,6 +79,15 @@ class Planner {
     NoteRenames(carriedFlats, rewrite.flats);
     CarryAnimations(source, carried, carriedFlats);
     CarryMusic(level);
+  }
+
+  static LevelUsage UsageOf(const LevelSource& level) {
+    try {
+      return ReadUsage(level.lumps);
+    } catch (const ResourceFormatError& error) {
+      throw ResourceFormatError(level.shownSource + ": level " + level.sourceMap + ": " +
+                                error.what());
+    }
   }
 
   ResourcePlan Finish() {

@@ -26,11 +26,11 @@ Bytes WadIndex::ReadEntry(const WadDirectoryEntry& entry) const {
   if (lump.size == 0) return bytes;
   try {
     if (source_->File().ReadAt(lump.offset, bytes) != bytes.size()) {
-      throw SourceFailure{SourceFailure::Kind::kDamaged,
-                          "lump " + lump.name + " ends early (was the file changed?)"};
+      throw WadError(WadErrorKind::kDamaged, path_,
+                     "lump " + lump.name + " ends early (was the file changed?)");
     }
   } catch (const ReadError& error) {
-    throw SourceFailure{SourceFailure::Kind::kDamaged, error.what()};
+    throw WadError(WadErrorKind::kDamaged, path_, error.what());
   }
   return bytes;
 }

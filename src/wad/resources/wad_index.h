@@ -22,13 +22,13 @@ struct IndexedLump {
 
 class WadIndex {
  public:
-  // Throws SourceFailure as a build would for this file.
+  // Throws WadError as a build would for this file.
   explicit WadIndex(const std::string& path);
 
   const std::string& Path() const { return path_; }
   bool Iwad() const { return iwad_; }
   const std::vector<IndexedLump>& Lumps() const { return lumps_; }
-  // Throws SourceFailure (kDamaged) when the lump does not lie within the file.
+  // Throws WadError (kDamaged) when the lump does not lie within the file.
   Bytes Read(size_t index) const;
   Bytes ReadEntry(const WadDirectoryEntry& entry) const;
   // The last lump of this name, as the engines find it.

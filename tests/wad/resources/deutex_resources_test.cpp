@@ -18,7 +18,7 @@ using namespace cairnmill::testing;
 class DeutexResourcesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    workshop_ = std::make_unique<DeutexWorkshop>(dir_.path());
+    workshop_ = std::make_unique<DeutexWorkshop>(dir_.Path());
     if (!workshop_->Installed()) GTEST_SKIP() << workshop_->Problem();
     ASSERT_TRUE(workshop_->Ok()) << workshop_->Problem();
     first_ = workshop_->Build(
@@ -44,7 +44,7 @@ class DeutexResourcesTest : public ::testing::Test {
     return PlanResources(levels, GameResources{gameCatalog_.get(), "freedoom2.wad"}, rename);
   }
 
-  TempDir dir_;
+  TempFolder dir_;
   std::unique_ptr<DeutexWorkshop> workshop_;
   ModLevel first_, second_;
   std::unique_ptr<WadIndex> game_;

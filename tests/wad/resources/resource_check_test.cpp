@@ -12,7 +12,7 @@ namespace {
 using namespace cairnmill::testing;
 
 TEST(ResourceCheck, MissingIsWhatNeitherTheGameNorThePwadProvides) {
-  TempDir dir;
+  TempFolder dir;
   WriteFile(dir / "game.wad",
             WadBytes(Concat({DoomLevel("MAP01", {}, {}),
                              {{"PNAMES", PnamesLump({"W1"})},

@@ -87,7 +87,7 @@ class ResourcePlanTest : public ::testing::Test {
     return names;
   }
 
-  TempDir dir_;
+  TempFolder dir_;
   std::vector<std::unique_ptr<WadIndex>> indexes_;
   std::vector<std::unique_ptr<ResourceCatalog>> catalogs_;
   const ResourceCatalog* iwad_ = nullptr;
@@ -141,7 +141,7 @@ TEST_F(ResourcePlanTest, AClashNamesTheResourceBothSourcesAndTheLevelsThatUseIt)
   for (const auto& c : cases) {
     try {
       Plan({Level(first, "MAP01", "MAP01", "first.wad"),
-            Level(c.clashing, "MAP01", "MAP05", c.clashing.Name().substr(dir_.path().size() + 1))});
+            Level(c.clashing, "MAP01", "MAP05", c.clashing.Name().substr(dir_.Path().size() + 1))});
       ADD_FAILURE() << "no clash reported: " << c.message;
     } catch (const ResourceError& error) {
       EXPECT_EQ(error.what(), c.message);

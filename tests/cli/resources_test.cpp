@@ -1,0 +1,179 @@
+// cairnmill-build --with-resources on PWADs that DeuTex made: the pack plays in
+// chocolate-doom (-merge) and dsda-doom (-file) on every carried level and on the
+// game's own, while the pack without its resources stops chocolate-doom; DeuTex reads
+// the merged tables back; --check, --strict and --list report what levels need.
+#include <gtest/gtest.h>
+
+#include <future>
+
+#include "cli/run_program.h"
+#include "support/deutex_fixture.h"
+
+namespace cairnmill {
+namespace {
+
+using namespace testing;
+
+const std::string kChocolate = "/usr/games/chocolate-doom";
+const std::string kDsda = "/usr/games/dsda-doom";
+constexpr int kAlarmStatus = 128 + SIGALRM;
+
+class Resources : public ::testing::Test {
+ protected:
+  // DeuTex and the builds run once for all the tests here.
+  static void SetUpTestSuite() {
+    directory_ = new TempFolder;
+    workshop_ = new DeutexWorkshop(directory_->Path());
+    if (!workshop_->Installed()) return;
+    workshop_->Build(
+        {"first.wad", "MAP01", "CMTEXA", "CMPATA", "ag128_1", "CMFLATA", "aqf001", "D_STALKS"});
+    workshop_->Build({"second.wad", "MAP02", "CMTEXA", "CMPATB", "amod1", "CMFLATB", "aqf002", ""});
+    if (!workshop_->Ok()) return;
+    packed_ = new ProgramResult(Build({"--with-resources", "--rename-clashes", "--iwad", kFreedoom2,
+                                       "-o", "pack.wad", "MAP01=first.wad", "MAP02=second.wad"}));
+    bare_ = new ProgramResult(Build({"-o", "bare.wad", "MAP01=first.wad", "MAP02=second.wad"}));
+  }
+  static void TearDownTestSuite() {
+    delete packed_;
+    delete bare_;
+    delete workshop_;
+    delete directory_;
+  }
+
+  void SetUp() override {
+    if (!workshop_->Installed()) GTEST_SKIP() << workshop_->Problem();
+    ASSERT_TRUE(workshop_->Ok()) << workshop_->Problem();
+    ASSERT_EQ(packed_->status, 0) << packed_->err;
+    ASSERT_EQ(bare_->status, 0) << bare_->err;
+  }
+
+  static ProgramResult Build(std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), BuildTool());
+    return RunProgram(arguments, ProgramOptions{directory_->Path(), {}, 120});
+  }
+  // An engine without sound or window, its files in a private home, stopped after
+  // `seconds`: still running then means the level loaded.
+  static ProgramResult Engine(const std::string& engine, std::vector<std::string> arguments,
+                              int seconds = 4) {
+    TempFolder home;
+    arguments.insert(arguments.begin(), {engine, "-iwad", kFreedoom2, "-nosound", "-nomusic"});
+    return RunProgram(arguments, ProgramOptions{directory_->Path(),
+                                                {"HOME=" + home.Path(), "SDL_VIDEODRIVER=dummy",
+                                                 "SDL_AUDIODRIVER=dummy"},
+                                                seconds});
+  }
+  static std::string At(const std::string& name) { return *directory_ / name; }
+
+  static TempFolder* directory_;
+  static DeutexWorkshop* workshop_;
+  static ProgramResult* packed_;
+  static ProgramResult* bare_;
+};
+
+TempFolder* Resources::directory_ = nullptr;
+DeutexWorkshop* Resources::workshop_ = nullptr;
+ProgramResult* Resources::packed_ = nullptr;
+ProgramResult* Resources::bare_ = nullptr;
+
+TEST_F(Resources, ThePackPlaysInBothEnginesOnItsLevelsAndTheGamesOwn) {
+  ASSERT_EQ(access(kChocolate.c_str(), X_OK), 0) << "install Debian's chocolate-doom";
+  ASSERT_EQ(access(kDsda.c_str(), X_OK), 0) << "install Debian's dsda-doom";
+  struct Run {
+    std::string what;
+    std::future<ProgramResult> result;
+  };
+  std::vector<Run> runs;
+  // MAP03 is the game's own level, played with the pack's tables.
+  for (const char* map : {"1", "2", "3"}) {
+    runs.push_back(
+        {std::string("chocolate-doom -merge, map ") + map, std::async(std::launch::async, [map] {
+           return Engine(kChocolate, {"-merge", "pack.wad", "-warp", map});
+         })});
+    runs.push_back(
+        {std::string("dsda-doom -file, map ") + map, std::async(std::launch::async, [map] {
+           return Engine(kDsda, {"-file", "pack.wad", "-warp", map});
+         })});
+  }
+  for (Run& run : runs) {
+    const ProgramResult result = run.result.get();
+    EXPECT_EQ(result.status, kAlarmStatus) << run.what << "\n" << result.out << result.err;
+    EXPECT_EQ((result.out + result.err).find("not found"), std::string::npos) << run.what;
+  }
+}
+
+TEST_F(Resources, WithoutItsResourcesTheLevelStopsChocolateDoom) {
+  ASSERT_EQ(access(kChocolate.c_str(), X_OK), 0) << "install Debian's chocolate-doom";
+  const ProgramResult result = Engine(kChocolate, {"-merge", "bare.wad", "-warp", "1"}, 20);
+  EXPECT_NE(result.status, kAlarmStatus);
+  EXPECT_NE(result.err.find("not found"), std::string::npos) << result.out << result.err;
+}
+
+TEST_F(Resources, DeutexReadsTheMergedTables) {
+  const ProgramResult listing = workshop_->Run({"-wadir", At("pack.wad")});
+  EXPECT_EQ(listing.status, 0) << listing.out << listing.err;
+  for (const char* lump : {"TEXTURE1", "PNAMES", "CMPATA", "CMPATB", "CMFLATA", "CMFLATB"}) {
+    EXPECT_NE(listing.out.find(lump), std::string::npos) << lump;
+  }
+  std::filesystem::create_directories(At("readback"));
+  const ProgramResult extract =
+      workshop_->Run({"-dir", "readback", "-textures", "-xtract", "pack.wad"}, directory_->Path());
+  EXPECT_EQ(extract.status, 0) << extract.out << extract.err;
+  const std::string textures = ReadFile(At("readback/textures/texture1.txt"));
+  EXPECT_NE(textures.find("CMTEXA "), std::string::npos);
+  EXPECT_NE(textures.find("CMTEXA01"), std::string::npos) << "the second's, renamed";
+  EXPECT_NE(textures.find("STARTAN3"), std::string::npos) << "the game's own, kept";
+}
+
+TEST_F(Resources, AClashIsAnErrorNamingBothSourcesUnlessRenamed) {
+  const ProgramResult result = Build({"--with-resources", "--iwad", kFreedoom2, "-o", "clash.wad",
+                                      "MAP01=first.wad", "MAP02=second.wad"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_NE(result.err.find("texture CMTEXA differs between first.wad (used by MAP01) and "
+                            "second.wad (used by MAP02)"),
+            std::string::npos)
+      << result.err;
+  EXPECT_FALSE(std::filesystem::exists(At("clash.wad")));
+}
+
+TEST_F(Resources, CheckFindsWhatThePackLacksAndNothingWhenItCarriesIt) {
+  const ProgramResult bare = Build({"--check", "--iwad", kFreedoom2, "bare.wad"});
+  EXPECT_EQ(bare.status, 1) << bare.err;
+  EXPECT_NE(bare.out.find("bare.wad: MAP01: missing textures CMTEXA; flats CMFLATA"),
+            std::string::npos)
+      << bare.out;
+  EXPECT_NE(bare.out.find("MAP02: missing textures CMTEXA; flats CMFLATB"), std::string::npos);
+
+  const ProgramResult packed = Build({"--check", "--iwad", kFreedoom2, "pack.wad"});
+  EXPECT_EQ(packed.status, 0) << packed.out << packed.err;
+
+  ASSERT_EQ(Build({"-o", "freedoom.wad", "MAP01=" + kFreedoom2, "MAP07=" + kFreedoom2 + ":MAP30",
+                   "MAP02=" + kFreedoom2 + ":MAP12"})
+                .status,
+            0);
+  const ProgramResult freedoom = Build({"--check", "--iwad", kFreedoom2, "freedoom.wad"});
+  EXPECT_EQ(freedoom.status, 0) << freedoom.out << freedoom.err;
+  EXPECT_NE(freedoom.out.find("3 levels checked"), std::string::npos) << freedoom.out;
+}
+
+TEST_F(Resources, StrictFailsABuildThatLacksResourcesBeforeWritingIt) {
+  const ProgramResult result =
+      Build({"--strict", "--iwad", kFreedoom2, "-o", "strict.wad", "MAP01=first.wad"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_NE(result.err.find("MAP01: missing textures CMTEXA; flats CMFLATA"), std::string::npos)
+      << result.err;
+  EXPECT_FALSE(std::filesystem::exists(At("strict.wad")));
+  const ProgramResult carried = Build({"--strict", "--with-resources", "--iwad", kFreedoom2, "-o",
+                                       "strict.wad", "MAP01=first.wad"});
+  EXPECT_EQ(carried.status, 0) << carried.err;
+}
+
+TEST_F(Resources, ListCountsTheTexturesAndFlatsALevelUsesAndHowManyAreItsOwn) {
+  const ProgramResult result = Build({"--list", "first.wad"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  // DeuTex's TEXTURE1 repeats the game's, so every texture is the WAD's own.
+  EXPECT_NE(result.out.find("flats (1 own)"), std::string::npos) << result.out;
+  EXPECT_NE(result.out.find("textures ("), std::string::npos) << result.out;
+}
+
+}  // namespace
+}  // namespace cairnmill
