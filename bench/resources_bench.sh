@@ -28,14 +28,14 @@ cd "$work"
 # DeuTex finds its IWAD as doom2.wad and lowers the case of the paths it is given.
 mkdir iwad extract
 ln -s "$iwad" iwad/doom2.wad
-"$deutex" -doom2 "$work/iwad" -dir extract -levels -textures -xtract "$iwad" >/dev/null
+"$deutex" -doom2 "$work/iwad" -dir extract -levels -textures -xtract "$iwad" >/dev/null 2>&1
 {
   echo "[levels]"
   for n in $(seq -w 1 27); do echo "MAP$n"; done
   echo "[texture1]"
   echo "TEXTURE1"
 } > extract/wadinfo.txt
-(cd extract && "$deutex" -doom2 "$work/iwad" -build wadinfo.txt ../levels.wad >/dev/null)
+(cd extract && "$deutex" -doom2 "$work/iwad" -build wadinfo.txt ../levels.wad >/dev/null 2>&1)
 
 slots=()
 for n in $(seq -w 1 27); do slots+=("MAP$n=levels.wad"); done

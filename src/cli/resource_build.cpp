@@ -1,6 +1,7 @@
 #include "cli/resource_build.h"
 
 #include <memory>
+#include <optional>
 
 #include "wad/resources/resource_check.h"
 #include "wad/resources/resource_plan.h"
@@ -45,8 +46,8 @@ class Preparation {
  private:
   void CollectLevels(const std::map<MapName, LevelRequest>& requests) {
     for (const auto& [target, request] : requests) {
-      const LoadedWad& source = Load(request.path);
-      const resources::WadLevel* level = resources::LastLevel(source.levels, request.source);
+      LoadedWad& source = Load(request.path);
+      const resources::WadLevel* level = resources::LastLevel(source.Levels(), request.source);
       if (level == nullptr) continue;  // the build says the level is missing
       levels_.push_back(LevelSource{target.Text(), request.source.Text(), shown_(request.path),
                                     &source.catalog,
@@ -71,13 +72,18 @@ class Preparation {
 
   struct LoadedWad {
     explicit LoadedWad(const std::string& path, const std::vector<std::string>* pnames)
-        : index(path), catalog(index, pnames), levels(resources::LevelsOf(index)) {}
+        : index(path), catalog(index, pnames) {}
+    // Found when a slot first asks: the IWAD is often only the game.
+    const std::vector<resources::WadLevel>& Levels() {
+      if (!levels) levels = resources::LevelsOf(index);
+      return *levels;
+    }
     WadIndex index;
     ResourceCatalog catalog;
-    std::vector<resources::WadLevel> levels;
+    std::optional<std::vector<resources::WadLevel>> levels;
   };
 
-  const LoadedWad& Load(const std::string& path) {
+  LoadedWad& Load(const std::string& path) {
     std::unique_ptr<LoadedWad>& wad = loaded_[path];
     if (wad) return *wad;
     try {

@@ -1,5 +1,7 @@
 #include "wad/resources/level_usage.h"
 
+#include <unordered_set>
+
 #include "wad/resources/textmap.h"
 
 namespace cairnmill::resources {
@@ -18,16 +20,42 @@ void NeedWholeRecords(std::span<const uint8_t> bytes, size_t record, const char*
   }
 }
 
+// Eight name bytes as one number, upper case and cut at the first zero byte: a level
+// names the same few resources thousands of times, so names are told apart as numbers
+// and only the distinct ones become strings.
+uint64_t NameKey(std::span<const uint8_t> field) {
+  uint64_t key = 0;
+  for (size_t i = 0; i < 8; ++i) {
+    uint8_t c = field[i];
+    if (c == 0) break;
+    if (c >= 'a' && c <= 'z') c = static_cast<uint8_t>(c - 'a' + 'A');
+    key |= uint64_t{c} << (8 * i);
+  }
+  return key;
+}
+
+std::string KeyName(uint64_t key) {
+  std::string name;
+  for (; key != 0; key >>= 8) name += static_cast<char>(key & 0xFF);
+  return name;
+}
+
 template <size_t N>
 void CollectNames(std::span<const uint8_t> bytes, size_t record, const size_t (&fields)[N],
                   const char* lumpName, std::set<std::string>& names) {
   NeedWholeRecords(bytes, record, lumpName);
-  const LumpReader lump(bytes, lumpName);
+  std::unordered_set<uint64_t> keys;
+  uint64_t previous = 0;
   for (size_t at = 0; at < bytes.size(); at += record) {
     for (const size_t field : fields) {
-      std::string name = lump.NameAt(at + field);
-      if (name != "-" && !name.empty()) names.insert(std::move(name));
+      // Neighbouring records mostly repeat a name: the set is asked only for a change.
+      const uint64_t key = NameKey(bytes.subspan(at + field, 8));
+      if (key != previous) keys.insert(key);
+      previous = key;
     }
+  }
+  for (const uint64_t key : keys) {
+    if (key != 0 && key != '-') names.insert(KeyName(key));
   }
 }
 

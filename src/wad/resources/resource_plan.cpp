@@ -36,11 +36,27 @@ Bytes TextureContent(const TextureDefinition& texture, const std::vector<const B
   return out;
 }
 
-// A patch a texture names: found in its own WAD first, else in the IWAD.
+// A patch a texture names: found in its own WAD first, else in the IWAD. Its bytes are
+// read only when they are compared or carried: a PWAD's copy of the game's table names
+// the game's own patch lumps, which need no reading to be the same.
 struct PatchSource {
-  const Bytes* bytes = nullptr;
+  const ResourceCatalog* owner = nullptr;
+  size_t lump = 0;
   bool fromIwad = false;
+
+  const Bytes& Contents() const { return owner->LumpBytes(lump); }
+  bool SameAs(const PatchSource& other) const {
+    return (owner == other.owner && lump == other.lump) || Contents() == other.Contents();
+  }
 };
+
+bool SamePatches(const std::vector<PatchSource>& a, const std::vector<PatchSource>& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (!a[i].SameAs(b[i])) return false;
+  }
+  return true;
+}
 
 class Planner {
  public:
@@ -136,11 +152,9 @@ class Planner {
 
   PatchSource FindPatch(const ResourceCatalog& source, const std::string& texture,
                         const std::string& patch) const {
-    if (const auto lump = source.LooseLump(patch)) return {&source.LumpBytes(*lump), false};
+    if (const auto lump = source.LooseLump(patch)) return {&source, *lump, false};
     if (game_.catalog != nullptr) {
-      if (const auto lump = game_.catalog->LooseLump(patch)) {
-        return {&game_.catalog->LumpBytes(*lump), true};
-      }
+      if (const auto lump = game_.catalog->LooseLump(patch)) return {game_.catalog, *lump, true};
     }
     throw ResourceError("texture " + texture + " of " + source.Name() + " names patch " + patch +
                         ", which neither it nor the IWAD holds");
@@ -158,7 +172,7 @@ class Planner {
   static Bytes ContentOf(const TextureDefinition& texture,
                          const std::vector<PatchSource>& patches) {
     std::vector<const Bytes*> bytes;
-    for (const PatchSource& patch : patches) bytes.push_back(patch.bytes);
+    for (const PatchSource& patch : patches) bytes.push_back(&patch.Contents());
     return TextureContent(texture, bytes);
   }
 
@@ -175,7 +189,19 @@ class Planner {
   }
 
   // The name the texture is written under, or nothing when the IWAD has it as it is.
+  // Levels of one source share its textures: each is weighed once.
   std::optional<std::string> CarryTexture(const LevelSource& level, const std::string& name) {
+    const auto key = std::pair{level.catalog, name};
+    if (const auto found = weighedTextures_.find(key); found != weighedTextures_.end()) {
+      if (found->second) textures_.AddUser(*found->second, level.targetMap);
+      return found->second;
+    }
+    std::optional<std::string> final = WeighTexture(level, name);
+    weighedTextures_.emplace(key, final);
+    return final;
+  }
+
+  std::optional<std::string> WeighTexture(const LevelSource& level, const std::string& name) {
     const ResourceCatalog& source = *level.catalog;
     if (game_.catalog == nullptr) {
       throw ResourceError(level.targetMap + " (" + level.sourceMap + " of " + level.shownSource +
@@ -185,9 +211,12 @@ class Planner {
     }
     TextureDefinition texture = *source.FindTexture(name);
     const std::vector<PatchSource> patches = Patches(source, texture);
+    if (const TextureDefinition* own = game_.catalog->FindTexture(name);
+        own != nullptr && *own == texture && SamePatches(patches, Patches(*game_.catalog, *own))) {
+      return std::nullopt;
+    }
     Bytes content = ContentOf(texture, patches);
     const Bytes* iwad = IwadTexture(name);
-    if (iwad != nullptr && *iwad == content) return std::nullopt;
     const size_t before = textures_.Entries().size();
     const std::string final =
         textures_.Place(Claim{name, std::move(content), level.shownSource, level.targetMap}, iwad);
@@ -195,7 +224,8 @@ class Planner {
     if (textures_.Entries().size() == before) return final;
     for (size_t i = 0; i < patches.size(); ++i) {
       if (!patches[i].fromIwad) {
-        texture.patches[i].patch = CarryPatch(level, texture.patches[i].patch, *patches[i].bytes);
+        texture.patches[i].patch =
+            CarryPatch(level, texture.patches[i].patch, patches[i].Contents());
       }
     }
     texture.name = final;
@@ -284,14 +314,19 @@ class Planner {
   ResourcePool flats_;
   std::vector<CarriedTexture> textureDefinitions_;
   std::map<std::string, Bytes> iwadTextures_;
+  std::map<std::pair<const ResourceCatalog*, std::string>, std::optional<std::string>>
+      weighedTextures_;
   std::vector<Animation> animations_;
   std::vector<SwitchPair> switches_;
   std::vector<CarriedMusic> music_;
 
  public:
   void TakeAll(const std::vector<LevelSource>& levels) {
+    std::set<const ResourceCatalog*> taken;
     for (const LevelSource& level : levels) {
-      if (level.catalog != nullptr) TakeNamesOf(*level.catalog);
+      if (level.catalog != nullptr && taken.insert(level.catalog).second) {
+        TakeNamesOf(*level.catalog);
+      }
     }
   }
 };

@@ -27,15 +27,22 @@ std::string JoinNames(const std::vector<std::string>& names) {
   return joined;
 }
 
+void ResourcePool::AddUser(const std::string& name, const std::string& user) {
+  for (Carried& entry : entries_) {
+    if (entry.name != name) continue;
+    if (std::find(entry.users.begin(), entry.users.end(), user) == entry.users.end()) {
+      entry.users.push_back(user);
+    }
+  }
+}
+
 std::string ResourcePool::Place(Claim claim, const Bytes* iwadContent) {
   const auto same = [&](const Carried& entry) {
     return entry.original == claim.name && entry.content == claim.content;
   };
   if (const auto found = std::find_if(entries_.begin(), entries_.end(), same);
       found != entries_.end()) {
-    if (std::find(found->users.begin(), found->users.end(), claim.user) == found->users.end()) {
-      found->users.push_back(claim.user);
-    }
+    AddUser(found->name, claim.user);
     return found->name;
   }
   const auto holder = std::find_if(entries_.begin(), entries_.end(),

@@ -60,6 +60,8 @@ class ResourcePool {
   // of that name, if it has one (which the caller has found to differ). Throws
   // ResourceError on a clash that may not be renamed.
   std::string Place(Claim claim, const Bytes* iwadContent);
+  // Another level needs the resource carried under `name`.
+  void AddUser(const std::string& name, const std::string& user);
   const std::vector<Carried>& Entries() const { return entries_; }
 
  private:
