@@ -4,7 +4,9 @@
 // the merged tables back; --check, --strict and --list report what levels need.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <future>
+#include <map>
 
 #include "cli/run_program.h"
 #include "support/deutex_fixture.h"
@@ -99,6 +101,50 @@ TEST_F(Resources, ThePackPlaysInBothEnginesOnItsLevelsAndTheGamesOwn) {
     EXPECT_EQ(result.status, kAlarmStatus) << run.what << "\n" << result.out << result.err;
     EXPECT_EQ((result.out + result.err).find("not found"), std::string::npos) << run.what;
   }
+}
+
+// The lumps of one level of a pack, by name, read independently of the builder.
+std::map<std::string, std::string> LevelLumps(const std::string& wad, const std::string& map) {
+  const ParsedWad parsed = ParseWad(wad);
+  std::map<std::string, std::string> lumps;
+  for (size_t i = 0; i < parsed.entries.size(); ++i) {
+    if (parsed.entries[i].Name() != map) continue;
+    const ParsedLevel level = LevelAt(parsed, i);
+    for (size_t j = level.marker + 1; j < level.end; ++j) {
+      lumps[parsed.entries[j].Name()] = LumpBytes(wad, parsed.entries[j]);
+    }
+  }
+  return lumps;
+}
+
+size_t CountName(const std::string& lump, const std::string& name) {
+  size_t count = 0;
+  for (size_t at = lump.find(NameField(name)); at != std::string::npos;
+       at = lump.find(NameField(name), at + 1)) {
+    ++count;
+  }
+  return count;
+}
+
+TEST_F(Resources, TheRenamedTextureIsWhatTheSecondLevelNowUsesAndTheTrackTravels) {
+  const std::string pack = ReadFile(At("pack.wad"));
+  const std::string second = ReadFile(At("second.wad"));
+  const auto before = LevelLumps(second, "MAP02");
+  const auto after = LevelLumps(pack, "MAP02");
+  ASSERT_EQ(after.size(), before.size());
+  const size_t uses = CountName(before.at("SIDEDEFS"), "CMTEXA");
+  EXPECT_GT(uses, 0u);
+  EXPECT_EQ(CountName(after.at("SIDEDEFS"), "CMTEXA"), 0u);
+  EXPECT_EQ(CountName(after.at("SIDEDEFS"), "CMTEXA01"), uses);
+  EXPECT_EQ(after.at("SECTORS"), before.at("SECTORS")) << "its flat did not clash";
+  EXPECT_EQ(after.at("LINEDEFS"), before.at("LINEDEFS"));
+  // The first level is copied as it was, and its own track plays in its slot.
+  EXPECT_EQ(LevelLumps(pack, "MAP01"), LevelLumps(ReadFile(At("first.wad")), "MAP01"));
+  const ParsedWad parsed = ParseWad(pack);
+  const auto music = std::find_if(parsed.entries.begin(), parsed.entries.end(),
+                                  [](const ParsedEntry& e) { return e.Name() == "D_RUNNIN"; });
+  ASSERT_NE(music, parsed.entries.end());
+  EXPECT_EQ(LumpBytes(pack, *music), ReadFile(workshop_->Extracted("musics/d_stalks.mid")));
 }
 
 TEST_F(Resources, WithoutItsResourcesTheLevelStopsChocolateDoom) {
