@@ -40,6 +40,16 @@ TEST(CairnmillBuild, UsageErrorsExitTwoWithOneLine) {
       {"-o", "a", "-o", "b"},
       {"--list", "a.wad", "-o", "out"},
       {"--list"},
+      {"-o", "out", "--rename-clashes", "E1M1=a.wad"},  // renames only what is carried
+      {"-o", "out", "--strict", "E1M1=a.wad"},          // a check needs the game
+      {"-o", "out", "--with-resources", "--iwad"},
+      {"-o", "out", "--iwad=", "E1M1=a.wad"},
+      {"-o", "out", "--iwad", "a", "--iwad", "b", "E1M1=a.wad"},
+      {"--check", "a.wad"},
+      {"--check", "--iwad", "doom2.wad"},
+      {"--check", "--iwad", "doom2.wad", "a.wad", "b.wad"},
+      {"--check", "--iwad", "doom2.wad", "-o", "out", "a.wad"},
+      {"--check", "--iwad", "doom2.wad", "--with-resources", "a.wad"},
   };
   for (const auto& arguments : cases) {
     std::string shown;

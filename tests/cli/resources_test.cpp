@@ -181,6 +181,18 @@ TEST_F(Resources, AClashIsAnErrorNamingBothSourcesUnlessRenamed) {
   EXPECT_FALSE(std::filesystem::exists(At("clash.wad")));
 }
 
+TEST_F(Resources, TheGameMustBeAnIwadAndTexturesNeedIt) {
+  const ProgramResult notGame =
+      Build({"--with-resources", "--iwad", "second.wad", "-o", "out.wad", "MAP01=first.wad"});
+  EXPECT_EQ(notGame.status, 1);
+  EXPECT_NE(notGame.err.find("second.wad is not an IWAD"), std::string::npos) << notGame.err;
+  const ProgramResult noGame = Build({"--with-resources", "-o", "out.wad", "MAP01=first.wad"});
+  EXPECT_EQ(noGame.status, 1);
+  EXPECT_NE(noGame.err.find("needs the game's IWAD (--iwad FILE)"), std::string::npos)
+      << noGame.err;
+  EXPECT_FALSE(std::filesystem::exists(At("out.wad")));
+}
+
 TEST_F(Resources, CheckFindsWhatThePackLacksAndNothingWhenItCarriesIt) {
   const ProgramResult bare = Build({"--check", "--iwad", kFreedoom2, "bare.wad"});
   EXPECT_EQ(bare.status, 1) << bare.err;
