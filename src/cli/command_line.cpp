@@ -56,6 +56,37 @@ std::optional<SlotArgument> ParseSlot(std::string_view text) {
   return SlotArgument{*target, std::string(file), source};
 }
 
+namespace {
+
+// What the command line asks for, once every argument has been read.
+ParseResult ChooseAction(CommandLine line, const std::optional<std::string>& output,
+                         const std::optional<std::string>& list, bool help, bool version) {
+  if (help) {
+    line.action = CommandLine::Action::kHelp;
+  } else if (version) {
+    line.action = CommandLine::Action::kVersion;
+  } else if (line.resources.check) {
+    if (output || list) return Usage("--check takes no -o and no --list");
+    line.action = CommandLine::Action::kCheck;
+  } else if (list) {
+    if (output || !line.slots.empty()) return Usage("--list takes no -o and no slots");
+    line.action = CommandLine::Action::kList;
+    line.listFile = *list;
+  } else {
+    if (!output) return Usage("no output file: use -o OUT");
+    if (line.slots.empty()) return Usage("no slot given: nothing to build");
+    line.output = *output;
+  }
+  const bool building = line.action == CommandLine::Action::kBuild;
+  if (building || line.action == CommandLine::Action::kCheck) {
+    const std::string error = ResourceOptionsError(line.resources, building);
+    if (!error.empty()) return Usage(error);
+  }
+  return ParseResult{std::move(line), {}};
+}
+
+}  // namespace
+
 ParseResult ParseCommandLine(const std::vector<std::string>& arguments) {
   CommandLine line;
   std::optional<std::string> output;
@@ -105,28 +136,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& arguments) {
   }
   if (help || version) operands.clear();
   if (const std::optional<std::string> error = TakeOperands(operands, line)) return Usage(*error);
-  if (help) {
-    line.action = CommandLine::Action::kHelp;
-  } else if (version) {
-    line.action = CommandLine::Action::kVersion;
-  } else if (line.resources.check) {
-    if (output || list) return Usage("--check takes no -o and no --list");
-    line.action = CommandLine::Action::kCheck;
-  } else if (list) {
-    if (output || !line.slots.empty()) return Usage("--list takes no -o and no slots");
-    line.action = CommandLine::Action::kList;
-    line.listFile = *list;
-  } else {
-    if (!output) return Usage("no output file: use -o OUT");
-    if (line.slots.empty()) return Usage("no slot given: nothing to build");
-    line.output = *output;
-  }
-  const bool building = line.action == CommandLine::Action::kBuild;
-  if (building || line.action == CommandLine::Action::kCheck) {
-    const std::string error = ResourceOptionsError(line.resources, building);
-    if (!error.empty()) return Usage(error);
-  }
-  return ParseResult{std::move(line), {}};
+  return ChooseAction(std::move(line), output, list, help, version);
 }
 
 }  // namespace cairnmill::cli

@@ -28,7 +28,7 @@ inline std::optional<std::string> Deutex() {
   return FindProgram({"/usr/games/deutex", "/usr/bin/deutex", "/usr/local/bin/deutex"});
 }
 
-struct ModSpec {
+struct ModRecipe {
   std::string file;        // the PWAD's name in the workshop folder
   std::string level;       // a level of freedoom2.wad: "MAP01"
   std::string texture;     // the new texture the level's most used texture becomes
@@ -78,27 +78,27 @@ class DeutexWorkshop {
   const std::string& Problem() const { return problem_; }
 
   // Builds the PWAD; the returned names say what the level used before.
-  ModLevel Build(const ModSpec& spec) {
-    const std::string dir = folder_ + "/" + spec.file + ".src";
+  ModLevel Build(const ModRecipe& recipe) {
+    const std::string dir = folder_ + "/" + recipe.file + ".src";
     for (const char* sub : {"patches", "flats", "textures", "levels", "musics"}) {
       std::filesystem::create_directories(dir + "/" + sub);
     }
-    Copy("patches/" + spec.patchImage + ".ppm", dir + "/patches/" + Lower(spec.patch) + ".ppm");
-    Copy("flats/" + spec.flatImage + ".ppm", dir + "/flats/" + Lower(spec.flat) + ".ppm");
-    const std::string levelFile = dir + "/levels/" + Lower(spec.level) + ".wad";
-    Copy("levels/" + Lower(spec.level) + ".wad", levelFile);
-    const ModLevel renamed = RenameMostUsed(levelFile, spec);
+    Copy("patches/" + recipe.patchImage + ".ppm", dir + "/patches/" + Lower(recipe.patch) + ".ppm");
+    Copy("flats/" + recipe.flatImage + ".ppm", dir + "/flats/" + Lower(recipe.flat) + ".ppm");
+    const std::string levelFile = dir + "/levels/" + Lower(recipe.level) + ".wad";
+    Copy("levels/" + Lower(recipe.level) + ".wad", levelFile);
+    const ModLevel renamed = RenameMostUsed(levelFile, recipe);
     WriteFile(dir + "/textures/texture1.txt",
-              spec.texture + " 64 128\n*  " + spec.patch + " 0 0\n");
-    std::string info = "[levels]\n" + spec.level + "\n[texture1]\nTEXTURE1\n[patches]\n" +
-                       spec.patch + "\n[flats]\n" + spec.flat + "\n";
-    if (!spec.music.empty()) {
-      const std::string own = MusicOf(spec.level);
-      Copy("musics/" + Lower(spec.music) + ".mid", dir + "/musics/" + Lower(own) + ".mid");
+              recipe.texture + " 64 128\n*  " + recipe.patch + " 0 0\n");
+    std::string info = "[levels]\n" + recipe.level + "\n[texture1]\nTEXTURE1\n[patches]\n" +
+                       recipe.patch + "\n[flats]\n" + recipe.flat + "\n";
+    if (!recipe.music.empty()) {
+      const std::string own = MusicOf(recipe.level);
+      Copy("musics/" + Lower(recipe.music) + ".mid", dir + "/musics/" + Lower(own) + ".mid");
       info += "[musics]\n" + own + "\n";
     }
     WriteFile(dir + "/wadinfo.txt", info);
-    Run({"-build", "wadinfo.txt", "../" + spec.file}, dir);
+    Run({"-build", "wadinfo.txt", "../" + recipe.file}, dir);
     return renamed;
   }
 
@@ -158,7 +158,7 @@ class DeutexWorkshop {
     return most;
   }
 
-  static ModLevel RenameMostUsed(const std::string& levelFile, const ModSpec& spec) {
+  static ModLevel RenameMostUsed(const std::string& levelFile, const ModRecipe& recipe) {
     std::string bytes = ReadFile(levelFile);
     const ParsedWad wad = ParseWad(bytes);
     ModLevel renamed;
@@ -167,8 +167,9 @@ class DeutexWorkshop {
       std::string data =
           bytes.substr(static_cast<size_t>(entry.offset), static_cast<size_t>(entry.size));
       const std::string name = NameAt(entry.name, 0);
-      if (name == "SIDEDEFS") renamed.oldTexture = RenameMost(data, 30, {4, 12, 20}, spec.texture);
-      if (name == "SECTORS") renamed.oldFlat = RenameMost(data, 26, {4}, spec.flat);
+      if (name == "SIDEDEFS")
+        renamed.oldTexture = RenameMost(data, 30, {4, 12, 20}, recipe.texture);
+      if (name == "SECTORS") renamed.oldFlat = RenameMost(data, 26, {4}, recipe.flat);
       lumps.push_back({name, data});
     }
     WriteFile(levelFile, WadBytes(lumps));
