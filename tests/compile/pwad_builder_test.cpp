@@ -3,6 +3,9 @@
 #include "compile/pwad_builder.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <fstream>
 
 #include "screen/palette.h"
 #include "support/headless.h"
@@ -109,6 +112,34 @@ TEST_F(BuildPwadTest, MissingLevelBeepsOnceAndTheBuildGoesOn) {
   EXPECT_EQ(headless.TextAt(14, 12, 14), "BLOCKMAP      ");     // the last lump copied, no error
   EXPECT_EQ(ReadKeyNoWait(headless.keyboard), Key::Char('F'));  // no key was waited for
   EXPECT_EQ(ReadFile(dir / "OUT.WAD"), ExpectedPwad(Copied("E1M1", Level("E1M1", "a"))));
+}
+
+// A source of a million entries, almost all zeros on a sparse file, its one level at the
+// end: every slot naming it is served by one walk of its directory, and the window's
+// lump-name row is updated all the way through.
+TEST_F(BuildPwadTest, HugeSparseSourceIsReadOnceWithProgressThroughout) {
+  constexpr int32_t kEntries = 1 << 20;
+  {
+    const std::string path = dir / "HUGE.WAD";
+    WriteFile(path, HeaderBytes("PWAD", kEntries, 12));
+    ASSERT_EQ(truncate(path.c_str(), 12 + int64_t{16} * kEntries), 0);
+    std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
+    file.seekp(12 + int64_t{16} * (kEntries - 2));
+    const std::string level = EntryBytes(0, 0, "E1M1") + EntryBytes(12, 16, "THINGS");
+    file.write(level.data(), static_cast<std::streamsize>(level.size()));
+  }
+  Fill(1, 1, "HUGE.WAD", 1, 1);
+  Fill(2, 5, "HUGE.WAD", 1, 1);
+  Fill(3, 9, "HUGE.WAD", 1, 1);
+  state.outputWadName = "OUT.WAD";
+  BuildPwad(state.Tables(), headless.platform);
+  EXPECT_EQ(headless.bell.beeps, 0);
+  EXPECT_GE(headless.display.dueChecks, kEntries);
+  EXPECT_LT(headless.display.dueChecks, kEntries + 100);  // not once per slot
+  const std::vector<TestLump> level{{"E1M1", ""}, {"THINGS", std::string(16, '\0')}};
+  EXPECT_EQ(
+      ReadFile(dir / "OUT.WAD"),
+      ExpectedPwad(Join({Copied("E1M1", level), Copied("E2M5", level), Copied("E3M9", level)})));
 }
 
 TEST_F(BuildPwadTest, NamesAreTidiedAndStoredBack) {

@@ -17,6 +17,7 @@ namespace {
 // reset prepared once at start-up before the handlers are armed.
 volatile sig_atomic_t gEndingSignal = 0;
 volatile sig_atomic_t gResized = 0;
+volatile sig_atomic_t gContinued = 0;
 
 constexpr size_t kMaxReset = 256;
 char gResetBytes[kMaxReset];
@@ -27,7 +28,7 @@ bool gHaveSavedModes = false;
 constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
 constexpr int kFatalSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGQUIT, SIGSYS};
 constexpr int kAllSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGWINCH, SIGSEGV, SIGABRT,
-                               SIGBUS, SIGFPE,  SIGILL, SIGQUIT,  SIGSYS};
+                               SIGBUS, SIGFPE,  SIGILL, SIGQUIT,  SIGSYS,  SIGCONT};
 struct sigaction gPrevious[sizeof kAllSignals / sizeof kAllSignals[0]];
 bool gInstalled = false;
 
@@ -67,6 +68,10 @@ void OnResize(int) {
   gResized = 1;
 }
 
+void OnContinue(int) {
+  gContinued = 1;
+}
+
 void OnFatalSignal(int signal) {
   EmergencyReset();
   DieBy(signal);
@@ -83,6 +88,7 @@ void Install(int signal, void (*handler)(int), struct sigaction* previous) {
 
 void (*HandlerFor(int signal))(int) {
   if (signal == SIGWINCH) return OnResize;
+  if (signal == SIGCONT) return OnContinue;
   for (const int s : kEndingSignals) {
     if (s == signal) return OnEndingSignal;
   }
@@ -103,7 +109,7 @@ void InstallSignalHandlers() {
   for (size_t i = 0; i < std::size(kAllSignals); ++i) {
     Install(kAllSignals[i], HandlerFor(kAllSignals[i]), &gPrevious[i]);
   }
-  static_assert(std::size(kFatalSignals) + std::size(kEndingSignals) + 1 == std::size(kAllSignals));
+  static_assert(std::size(kFatalSignals) + std::size(kEndingSignals) + 2 == std::size(kAllSignals));
   gInstalled = true;
 }
 
@@ -124,6 +130,12 @@ bool TakeResizeNote() {
   return true;
 }
 
+bool TakeContinueNote() {
+  if (gContinued == 0) return false;
+  gContinued = 0;
+  return true;
+}
+
 bool WaitForReadable(int fd, std::optional<std::chrono::milliseconds> timeout) {
   // Block the notes' signals while looking at the notes, and let ppoll unblock them
   // atomically: a signal arriving in between still ends the sleep at once.
@@ -131,9 +143,10 @@ bool WaitForReadable(int fd, std::optional<std::chrono::milliseconds> timeout) {
   sigemptyset(&blocked);
   for (const int s : kEndingSignals) sigaddset(&blocked, s);
   sigaddset(&blocked, SIGWINCH);
+  sigaddset(&blocked, SIGCONT);
   sigprocmask(SIG_BLOCK, &blocked, &previous);
   bool readable = false;
-  if (gEndingSignal == 0 && gResized == 0) {
+  if (gEndingSignal == 0 && gResized == 0 && gContinued == 0) {
     pollfd input{fd, POLLIN, 0};
     timespec limit{};
     if (timeout) {
