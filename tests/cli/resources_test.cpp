@@ -10,6 +10,7 @@
 
 #include "cli/run_program.h"
 #include "support/deutex_fixture.h"
+#include "support/resource_fixture.h"
 
 namespace cairnmill {
 namespace {
@@ -231,6 +232,45 @@ TEST_F(Resources, ListCountsTheTexturesAndFlatsALevelUsesAndHowManyAreItsOwn) {
   // DeuTex's TEXTURE1 repeats the game's, so every texture is the WAD's own.
   EXPECT_NE(result.out.find("flats (1 own)"), std::string::npos) << result.out;
   EXPECT_NE(result.out.find("textures ("), std::string::npos) << result.out;
+}
+
+// A UDMF level of a small PWAD whose one texture is its own: MYTEX, made of patch MYPATCH.
+std::vector<TestLump> UdmfMod(const std::string& patchBytes) {
+  return {{"MAP01", ""},
+          {"TEXTMAP",
+           "namespace = \"doom\";\nthing { x = 0.0; y = 0.0; type = 1; }\n"
+           "sidedef { sector = 0; texturemiddle = \"MYTEX\"; }\n"
+           "sector { texturefloor = \"FLOOR0_1\"; textureceiling = \"F_SKY1\"; }\n"},
+          {"ENDMAP", ""},
+          {"PNAMES", PnamesLump({"MYPATCH"})},
+          {"TEXTURE1", TextureLump({{"MYTEX", 64, 64, {{0}}}})},
+          {"MYPATCH", patchBytes}};
+}
+
+TEST(ResourcesUdmf, ARenamedTextureIsRewrittenInTheSecondLevelsTextmap) {
+  if (access(kFreedoom2.c_str(), R_OK) != 0) GTEST_SKIP() << kFreedoom2 << " missing";
+  TempFolder dir;
+  WriteFile(dir / "one.wad", WadBytes(UdmfMod("first patch")));
+  WriteFile(dir / "two.wad", WadBytes(UdmfMod("second patch")));
+  const ProgramResult built =
+      RunProgram({BuildTool(), "--with-resources", "--rename-clashes", "--iwad", kFreedoom2, "-o",
+                  "pack.wad", "MAP01=one.wad", "MAP02=two.wad:MAP01"},
+                 ProgramOptions{dir.Path(), {}, 60});
+  ASSERT_EQ(built.status, 0) << built.err;
+  const std::string pack = ReadFile(dir / "pack.wad");
+  const ParsedWad parsed = ParseWad(pack);
+  std::vector<std::string> textmaps;
+  for (const ParsedEntry& entry : parsed.entries) {
+    if (entry.Name() == "TEXTMAP") textmaps.push_back(LumpBytes(pack, entry));
+  }
+  ASSERT_EQ(textmaps.size(), 2u);
+  EXPECT_EQ(textmaps[0], UdmfMod("")[1].data);
+  std::string renamed = UdmfMod("")[1].data;
+  renamed.replace(renamed.find("\"MYTEX\""), 7, "\"MYTEX01\"");
+  EXPECT_EQ(textmaps[1], renamed);
+  const ProgramResult check = RunProgram({BuildTool(), "--check", "--iwad", kFreedoom2, "pack.wad"},
+                                         ProgramOptions{dir.Path(), {}, 60});
+  EXPECT_EQ(check.status, 0) << check.out << check.err;
 }
 
 }  // namespace
