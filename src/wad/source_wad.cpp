@@ -21,7 +21,9 @@ SourceFile SourceWad::Open() {
   try {
     return SourceFile(path_);
   } catch (const ReadError& error) {
-    Fail(WadErrorKind::kCantRead, error.what());
+    // A file that could not be opened for want of descriptors is no proof it is no WAD:
+    // the screens then say the damaged-file words, never "Not an iWad or pWad!".
+    Fail(error.outOfResources ? WadErrorKind::kDamaged : WadErrorKind::kCantRead, error.what());
   }
 }
 

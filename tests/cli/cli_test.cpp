@@ -91,9 +91,9 @@ TEST(CairnmillBuild, WritesWhatTheInteractiveBuildWrites) {
   std::string outputWadName = "inter";
   std::vector<WadDirectoryEntry> outputDirectory;
   HeadlessPlatform headless;
-  slots.At(3, 1) = LevelSlot{"doom", 1, 2, {}};
-  slots.At(1, 1) = LevelSlot{"  MINE.WAD", 2, 5, {}};
-  slots.At(1, 5) = LevelSlot{"doom", 1, 1, {}};
+  slots.At(3, 1) = LevelSlot{"doom", 1, 2, {}, {}};
+  slots.At(1, 1) = LevelSlot{"  MINE.WAD", 2, 5, {}, {}};
+  slots.At(1, 5) = LevelSlot{"doom", 1, 1, {}, {}};
   BuildPwad({slots, outputWadName, outputDirectory, dir.Path()}, headless.platform);
   ASSERT_EQ(headless.bell.beeps, 0) << headless.TextAt(14, 12, 30);
 

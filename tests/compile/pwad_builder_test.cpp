@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "screen/palette.h"
+#include "support/file_limit.h"
 #include "support/headless.h"
 #include "support/table_cases.h"
 #include "support/wad_fixture.h"
@@ -201,8 +202,8 @@ TEST_F(BuildPwadTest, ErrorsAreShownAndTheKeyIsLeftForTheMainLoop) {
     HeadlessPlatform headless;
     if (c.sourceExists) WriteFile(where / "SRC.WAD", c.source);
     WriteFile(where / "OUT.WAD", "earlier");
-    state.levelSlots.At(1, 1) = LevelSlot{"  SRC", 1, 1, {}};
-    state.levelSlots.At(3, 9) = LevelSlot{"  LATER", 1, 1, {}};
+    state.levelSlots.At(1, 1) = LevelSlot{"  SRC", 1, 1, {}, {}};
+    state.levelSlots.At(3, 9) = LevelSlot{"  LATER", 1, 1, {}, {}};
     state.outputWadName = c.output;
     headless.keyboard.Type("F");
     BuildPwad(state.Tables(), headless.platform);
@@ -226,11 +227,65 @@ TEST_F(BuildPwadTest, ErrorsAreShownAndTheKeyIsLeftForTheMainLoop) {
 TEST_F(BuildPwadTest, SlotFileIsOpenedInTheDirectoryItWasFilledFrom) {
   ASSERT_EQ(mkdir((dir / "maps").c_str(), 0755), 0);
   WriteFile(dir / "maps/SRC.WAD", WadBytes(Level("E1M1", "a")));
-  state.levelSlots.At(1, 1) = LevelSlot{"SRC.WAD", 1, 1, dir / "maps"};
+  state.levelSlots.At(1, 1) = LevelSlot{"SRC.WAD", 1, 1, dir / "maps", {}};
   state.outputWadName = "OUT";
   BuildPwad(state.Tables(), headless.platform);
   EXPECT_EQ(headless.bell.beeps, 0);
   EXPECT_EQ(ReadFile(dir / "OUT.WAD"), ExpectedPwad(Copied("E1M1", Level("E1M1", "a"))));
+}
+
+TEST_F(BuildPwadTest, ASlotReadsTheFileItWasFilledWithAfterItsAliasMovesOn) {
+  WriteFile(dir / "freedoom1.wad", WadBytes(Level("E1M5", "a")));
+  LevelSlot& slot = state.levelSlots.At(1, 1);
+  FillSlot(slot, "FREEDO~1.WAD", 1, 5, dir.Path());
+  EXPECT_EQ(slot.realPath, dir / "freedoom1.wad");
+  // A file that sorts earlier takes the alias over, as the tool's own output may.
+  WriteFile(dir / "freedoom-e1.wad", WadBytes(Level("E1M5", "b")));
+  state.outputWadName = "OUT";
+  const std::string expected = ExpectedPwad(Copied("E1M1", Level("E1M5", "a")));
+  for (int save = 1; save <= 2; ++save) {
+    BuildPwad(state.Tables(), headless.platform);
+    EXPECT_EQ(headless.bell.beeps, 0) << headless.TextAt(14, 12, 30);
+    EXPECT_EQ(ReadFile(dir / "OUT.WAD"), expected) << "save " << save;
+  }
+  EXPECT_EQ(slot.fileName, "FREEDO~1.WAD");  // the panel shows the name as stored
+}
+
+TEST_F(BuildPwadTest, ASlotWhoseFileIsGoneIsNotAWad) {
+  WriteFile(dir / "gone.wad", WadBytes(Level("E1M1", "a")));
+  FillSlot(state.levelSlots.At(1, 1), "gone.wad", 1, 1, dir.Path());
+  std::filesystem::remove(dir / "gone.wad");
+  WriteFile(dir / "GONE.WAD", WadBytes(Level("E1M1", "b")));  // a case twin is another file
+  state.outputWadName = "OUT";
+  headless.keyboard.Type("x");
+  BuildPwad(state.Tables(), headless.platform);
+  EXPECT_EQ(headless.TextAt(14, 12, 27), "Error: Not an iWad or pWad!");
+}
+
+TEST_F(BuildPwadTest, WithoutAFileToSpareAGoodIwadIsNeverCalledNoWad) {
+  WriteFile(dir / "doom.wad", WadBytes(Level("E1M1", "a"), "IWAD"));
+  FillSlot(state.levelSlots.At(1, 1), "doom.wad", 1, 1, dir.Path());
+  const struct {
+    const char* what;
+    int spare;
+    const char* message;
+  } cases[] = {
+      {"no output can be made", 0, "Error: Can't write pWad!"},
+      {"the output is made but the source cannot be opened", 1, "Error: Damaged wad file!"},
+  };
+  testing::ForEachCase(cases, [&](const auto& c) {
+    HeadlessPlatform screen;
+    screen.keyboard.Type("x");
+    state.outputWadName = "OUT";
+    {
+      const FileLimit limit(c.spare);
+      BuildPwad(state.Tables(), screen.platform);
+    }
+    EXPECT_EQ(screen.TextAt(14, 12, static_cast<int>(std::string_view(c.message).size())),
+              c.message);
+    EXPECT_EQ(screen.bell.beeps, 1);
+    EXPECT_EQ(dir.Names(), std::vector<std::string>{"doom.wad"});
+  });
 }
 
 }  // namespace
