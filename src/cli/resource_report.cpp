@@ -54,6 +54,11 @@ std::vector<std::string> ResourceColumns(const std::string& path) {
       continue;
     }
     const resources::OwnResourceCounts counts = resources::CountOwnResources(usage, catalog);
+    // A level that draws with nothing (a test's, a stub) has nothing to say here.
+    if (counts.textures == 0 && counts.flats == 0) {
+      columns.emplace_back();
+      continue;
+    }
     char text[96];
     std::snprintf(text, sizeof text, "  %zu textures (%zu own), %zu flats (%zu own)",
                   counts.textures, counts.ownTextures, counts.flats, counts.ownFlats);

@@ -14,7 +14,8 @@ int CheckPack(const std::string& path, const std::string& shown, const std::stri
               const std::string& iwadShown);
 
 // For each level of the WAD in directory order: how many textures and flats it uses and
-// how many of them the WAD defines itself. Throws WadError and ResourceFormatError.
+// how many of them the WAD defines itself ("" for a level that uses none). Throws
+// WadError and ResourceFormatError.
 std::vector<std::string> ResourceColumns(const std::string& path);
 
 // The IWAD of --iwad, refused when it is not one (resources::ResourceError).

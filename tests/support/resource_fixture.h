@@ -12,10 +12,6 @@
 
 namespace cairnmill::testing {
 
-inline std::string Int16Bytes(int value) {
-  return {static_cast<char>(value & 0xFF), static_cast<char>((value >> 8) & 0xFF)};
-}
-
 inline std::string PnamesLump(const std::vector<std::string>& names) {
   std::string lump = Int32Bytes(static_cast<int32_t>(names.size()));
   for (const std::string& name : names) lump += NameField(name);
