@@ -185,7 +185,7 @@ int ResourceFailure(const std::exception& failure,
 // lumps, or the failure is printed and false returned.
 bool AddResources(const CommandLine& line, const std::map<MapName, LevelRequest>& requests,
                   std::map<std::string, std::string>& shownNames, const std::string& cwd,
-                  BuildPlan& plan) {
+                  BuildPlan& plan, std::map<std::string, std::string>& music) {
   const ResourceOptions& options = line.resources;
   if (!options.withResources && !options.strict) return true;
   const std::string iwad = options.iwad.empty() ? "" : ResolveArgument(options.iwad, cwd);
@@ -203,6 +203,7 @@ bool AddResources(const CommandLine& line, const std::map<MapName, LevelRequest>
     }
     for (ExtraLump& lump : step.lumps) plan.extraLumps.push_back(std::move(lump));
     plan.rewrittenLumps = std::move(step.rewrittenLumps);
+    music = std::move(step.music);
     return step.missing.empty();
   } catch (const std::runtime_error& failure) {
     ResourceFailure(failure, shownNames);
@@ -241,13 +242,20 @@ int Build(const CommandLine& line, const UmapinfoOptions& options) {
          name == options.names.end() ? std::nullopt : std::optional<std::string>(name->second)});
   }
   BuildPlan plan;
+  // The resources first: a track they carry is the one UMAPINFO names for its slot.
+  std::map<std::string, std::string> music;
+  if (!AddResources(line, requests, shownNames, cwd, plan, music)) return kBuildFailed;
+  for (umapinfo::SlotSource& slot : slotSources) {
+    if (const auto carried = music.find(slot.target); carried != music.end()) {
+      slot.carriedMusic = carried->second;
+    }
+  }
   const auto unplanned = PlanUmapinfo(slotSources, options, shownNames, plan.extraLumps);
   for (const auto& [target, request] : requests) plan.targets.push_back(target);
   plan.requests = [&requests](const MapName& target) -> std::optional<LevelRequest> {
     return requests.at(target);
   };
   plan.missingLevelFails = true;
-  if (!AddResources(line, requests, shownNames, cwd, plan)) return kBuildFailed;
   std::vector<WadDirectoryEntry> directory;
   const WadOutcome outcome = [&] {
     // An interrupt stops the build between lumps; the temporary file is gone before the

@@ -31,6 +31,7 @@ class Preparation {
           options_.renameClashes);
     }
     ResourceStep step;
+    step.music = plan.music;
     // Looked at before the plan's lumps are handed on.
     if (options_.strict) step.missing = Missing(plan);
     for (size_t i = 0; i < plan.rewrites.size(); ++i) {

@@ -17,7 +17,8 @@ namespace cairnmill::cli {
 struct ResourceStep {
   std::vector<ExtraLump> lumps;
   std::map<MapName, std::map<std::string, std::vector<uint8_t>>> rewrittenLumps;
-  std::vector<std::string> missing;  // --strict: "MAP01: flat CMFLATA", one per level
+  std::vector<std::string> missing;          // --strict: "MAP01: flat CMFLATA", one per level
+  std::map<std::string, std::string> music;  // slot to the music lump carried for it
 };
 
 // The name a file is shown by in messages.

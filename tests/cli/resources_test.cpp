@@ -148,6 +148,22 @@ TEST_F(Resources, TheRenamedTextureIsWhatTheSecondLevelNowUsesAndTheTrackTravels
   EXPECT_EQ(LumpBytes(pack, *music), ReadFile(workshop_->Extracted("musics/d_stalks.mid")));
 }
 
+TEST_F(Resources, UmapinfoNamesTheTrackCarriedUnderTheNewSlotsLump) {
+  const ProgramResult built = Build({"--with-resources", "--umapinfo", "--iwad", kFreedoom2, "-o",
+                                     "moved.wad", "MAP05=first.wad:MAP01"});
+  ASSERT_EQ(built.status, 0) << built.err;
+  const std::string pack = ReadFile(At("moved.wad"));
+  const ParsedWad parsed = ParseWad(pack);
+  std::map<std::string, std::string> lumps;
+  for (const ParsedEntry& entry : parsed.entries) lumps[entry.Name()] = LumpBytes(pack, entry);
+  ASSERT_TRUE(lumps.contains("D_DOOM")) << "MAP05 plays D_DOOM";
+  EXPECT_EQ(lumps.at("D_DOOM"), ReadFile(workshop_->Extracted("musics/d_stalks.mid")));
+  EXPECT_FALSE(lumps.contains("D_RUNNIN"));
+  ASSERT_TRUE(lumps.contains("UMAPINFO"));
+  EXPECT_NE(lumps.at("UMAPINFO").find("music = \"D_DOOM\""), std::string::npos)
+      << lumps.at("UMAPINFO");
+}
+
 TEST_F(Resources, WithoutItsResourcesTheLevelStopsChocolateDoom) {
   ASSERT_EQ(access(kChocolate.c_str(), X_OK), 0) << "install Debian's chocolate-doom";
   const ProgramResult result = Engine(kChocolate, {"-merge", "bare.wad", "-warp", "1"}, 20);

@@ -109,7 +109,8 @@ class Planner {
   ResourcePlan Finish() {
     const CarriedResources carried{textureDefinitions_, patches_.Entries(), flats_.Entries(),
                                    animations_,         switches_,          music_};
-    return ResourcePlan{WriteResourceLumps(carried, game_.catalog), {}};
+    ResourcePlan plan{WriteResourceLumps(carried, game_.catalog), {}, musicOfSlot_};
+    return plan;
   }
 
  private:
@@ -299,12 +300,16 @@ class Planner {
     }
     for (const CarriedMusic& music : music_) {
       if (music.name != *targetName) continue;
-      if (music.bytes == bytes) return;
+      if (music.bytes == bytes) {
+        musicOfSlot_[level.targetMap] = *targetName;
+        return;
+      }
       throw ResourceError(music.level + " and " + level.targetMap + " would both play " +
                           *targetName + ", with different music from " + music.origin + " and " +
                           level.shownSource);
     }
     music_.push_back(CarriedMusic{*targetName, bytes, level.targetMap, level.shownSource});
+    musicOfSlot_[level.targetMap] = *targetName;
   }
 
   const GameResources& game_;
@@ -319,6 +324,7 @@ class Planner {
   std::vector<Animation> animations_;
   std::vector<SwitchPair> switches_;
   std::vector<CarriedMusic> music_;
+  std::map<std::string, std::string> musicOfSlot_;
 
  public:
   void TakeAll(const std::vector<LevelSource>& levels) {

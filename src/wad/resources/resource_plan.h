@@ -4,6 +4,7 @@
 // clash was renamed.
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -40,8 +41,9 @@ struct LevelRewrite {
 };
 
 struct ResourcePlan {
-  std::vector<OutputLump> lumps;       // in the order they are written
-  std::vector<LevelRewrite> rewrites;  // one per level, in the order given
+  std::vector<OutputLump> lumps;             // in the order they are written
+  std::vector<LevelRewrite> rewrites;        // one per level, in the order given
+  std::map<std::string, std::string> music;  // slot to the music lump carried for it
 };
 
 // Throws ResourceError (a clash, textures without an IWAD, a patch found nowhere, two
