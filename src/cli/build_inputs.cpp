@@ -133,13 +133,18 @@ InputsOutcome GatherInputs(const CommandLine& line, const FileNaming& naming) {
   return Gathering(line, naming).Run();
 }
 
-BuildPlan PlanOf(const BuildInputs& inputs) {
-  BuildPlan plan;
+std::map<MapName, LevelRequest> RequestsOf(const BuildInputs& inputs) {
   std::map<MapName, LevelRequest> requests;
   for (const BuildSlot& slot : inputs.slots) {
-    plan.targets.push_back(slot.target);
     requests.emplace(slot.target, LevelRequest{slot.file.path, slot.source});
   }
+  return requests;
+}
+
+BuildPlan PlanOf(const BuildInputs& inputs) {
+  BuildPlan plan;
+  const std::map<MapName, LevelRequest> requests = RequestsOf(inputs);
+  for (const BuildSlot& slot : inputs.slots) plan.targets.push_back(slot.target);
   plan.requests = [requests](const MapName& target) -> std::optional<LevelRequest> {
     return requests.at(target);
   };

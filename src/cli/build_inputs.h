@@ -42,6 +42,9 @@ struct InputsOutcome {
 };
 InputsOutcome GatherInputs(const CommandLine& line, const FileNaming& naming);
 
+// Each slot's level request, by target.
+std::map<MapName, LevelRequest> RequestsOf(const BuildInputs& inputs);
+
 // The writer's plan for the inputs: a missing level fails the build.
 BuildPlan PlanOf(const BuildInputs& inputs);
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cli/automation_options.h"
+#include "cli/resource_options.h"
 #include "wad/map_name.h"
 #include "wad/slot_syntax.h"
 
@@ -16,12 +17,14 @@ using cairnmill::ParseSlot;
 using cairnmill::SlotArgument;
 
 struct CommandLine {
-  enum class Action { kBuild, kList, kHelp, kVersion };
+  enum class Action { kBuild, kList, kCheck, kHelp, kVersion };
   Action action = Action::kBuild;
   std::string output;  // -o OUT, as given
   std::string listFile;
   std::vector<SlotArgument> slots;
-  AutomationOptions automation;  // --dry-run, --json, -M, --dos-names
+  ResourceOptions resources;
+  std::string checkFile;         // --check FILE
+  AutomationOptions automation;  // --slots, --dry-run, --json, -M, --dos-names
 };
 
 struct UsageError {

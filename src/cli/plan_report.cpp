@@ -1,5 +1,6 @@
 #include "cli/plan_report.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "cli/json_writer.h"
@@ -98,24 +99,28 @@ std::string PlanJson(const BuildInputs& inputs, const BuildPreview& preview) {
 
 std::string ListingJson(const std::string& shownFile, const WadSummary& summary,
                         const std::map<std::string, std::vector<std::string>>& notesUnder,
-                        const std::vector<std::string>& notesAfter) {
+                        const std::vector<std::string>& notesAfter,
+                        const std::vector<std::string>& resources) {
   std::vector<std::string> levels;
-  for (const LevelSummary& level : summary.levels) {
+  for (size_t i = 0; i < summary.levels.size(); ++i) {
+    const LevelSummary& level = summary.levels[i];
+    const std::string column = i < resources.size() ? resources[i] : "";
     const bool played = level.copy == level.copies;
     const auto notes = notesUnder.find(level.map.Text());
-    levels.push_back(JsonObject()
-                         .Add("map", level.map.Text())
-                         .Add("format", FormatName(level.format))
-                         .Add("lumps", int64_t{level.lumpCount})
-                         .Add("bytes", int64_t{level.dataSize})
-                         .Add("gl_nodes", level.glNodes)
-                         .Add("copy", level.copy)
-                         .Add("copies", level.copies)
-                         .Add("played", played)
-                         .AddJson("notes", played && notes != notesUnder.end()
-                                               ? JsonStrings(notes->second)
-                                               : "[]")
-                         .Text());
+    levels.push_back(
+        JsonObject()
+            .Add("map", level.map.Text())
+            .Add("format", FormatName(level.format))
+            .Add("lumps", int64_t{level.lumpCount})
+            .Add("bytes", int64_t{level.dataSize})
+            .Add("gl_nodes", level.glNodes)
+            .Add("copy", level.copy)
+            .Add("copies", level.copies)
+            .Add("played", played)
+            .Add("resources", column.substr(std::min(column.find_first_not_of(' '), column.size())))
+            .AddJson("notes",
+                     played && notes != notesUnder.end() ? JsonStrings(notes->second) : "[]")
+            .Text());
   }
   return JsonObject()
              .Add("schema", kJsonSchema)

@@ -18,9 +18,11 @@ std::string PlanJson(const BuildInputs& inputs, const BuildPreview& preview);
 
 // `notesUnder` (by level name, given under the copy that is played) and `notesAfter`: the
 // lines the text listing prints under the levels and after them.
+// `resources`: the resource column of each level, in directory order (may be shorter).
 std::string ListingJson(const std::string& shownFile, const WadSummary& summary,
                         const std::map<std::string, std::vector<std::string>>& notesUnder,
-                        const std::vector<std::string>& notesAfter);
+                        const std::vector<std::string>& notesAfter,
+                        const std::vector<std::string>& resources);
 
 // The version of the JSON's schema: raised only when a member changes meaning or goes.
 inline constexpr int kJsonSchema = 1;

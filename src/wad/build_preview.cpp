@@ -62,9 +62,19 @@ class Previewing {
     for (const LevelLump& lump : level->lumps) {
       source.Source().CheckLump(lump.entry);
       if (lump.role != LumpRole::kMarker) ++preview.lumpCount;
-      preview.dataSize += lump.entry.lumpSize;
+      preview.dataSize += RewrittenSize(target, lump).value_or(lump.entry.lumpSize);
     }
     return preview;
+  }
+
+  // A map lump the plan rewrites (a renamed texture) is written with its new bytes.
+  std::optional<int64_t> RewrittenSize(const MapName& target, const LevelLump& lump) const {
+    if (lump.role != LumpRole::kMapLump) return std::nullopt;
+    const auto level = plan_.rewrittenLumps.find(target);
+    if (level == plan_.rewrittenLumps.end()) return std::nullopt;
+    const auto found = level->second.find(PrintableName(lump.entry.lumpName));
+    if (found == level->second.end()) return std::nullopt;
+    return static_cast<int64_t>(found->second.size());
   }
 
   const BuildPlan& plan_;

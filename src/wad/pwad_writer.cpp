@@ -150,6 +150,11 @@ class PwadWriting {
         directory_.push_back(WadDirectoryEntry{kWadHeaderSize, 0, name});
         continue;
       }
+      if (const std::vector<uint8_t>* bytes = Rewritten(target, lump)) {
+        spans.Flush();
+        AppendLump(output, name, *bytes, source.Path());
+        continue;
+      }
       directory_.push_back(
           WadDirectoryEntry{static_cast<int32_t>(position_), entry.lumpSize, name});
       spans.Add(entry.lumpOffset, entry.lumpSize);
@@ -158,13 +163,26 @@ class PwadWriting {
     spans.Flush();
   }
 
+  const std::vector<uint8_t>* Rewritten(const MapName& target, const LevelLump& lump) const {
+    if (lump.role != LumpRole::kMapLump) return nullptr;
+    const auto level = plan_.rewrittenLumps.find(target);
+    if (level == plan_.rewrittenLumps.end()) return nullptr;
+    const auto found = level->second.find(PrintableName(lump.entry.lumpName));
+    return found == level->second.end() ? nullptr : &found->second;
+  }
+
   void AppendExtra(OutputFile& output, const ExtraLump& lump) {
     StopIfRequested();
-    CheckRoom(static_cast<int64_t>(lump.data.size()), "extra lumps");
+    AppendLump(output, lump.name, lump.data, "extra lumps");
+  }
+
+  void AppendLump(OutputFile& output, const LumpName& name, const std::vector<uint8_t>& data,
+                  const std::string& what) {
+    CheckRoom(static_cast<int64_t>(data.size()), what);
     directory_.push_back(WadDirectoryEntry{static_cast<int32_t>(position_),
-                                           static_cast<int32_t>(lump.data.size()), lump.name});
-    Write([&] { output.Append(lump.data); });
-    position_ += static_cast<int64_t>(lump.data.size());
+                                           static_cast<int32_t>(data.size()), name});
+    Write([&] { output.Append(data); });
+    position_ += static_cast<int64_t>(data.size());
   }
 
   void CheckRoom(int64_t size, const std::string& what) {

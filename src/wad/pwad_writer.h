@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -44,6 +45,9 @@ struct BuildPlan {
   // tool skips the slot instead (and its observer beeps).
   bool missingLevelFails = false;
   std::vector<ExtraLump> extraLumps;  // written after the last level, in this order
+  // Map lumps written with other bytes than their source's (a level whose resources
+  // were renamed): by target, then by the lump's name as PrintableName gives it.
+  std::map<MapName, std::map<std::string, std::vector<uint8_t>>> rewrittenLumps;
 };
 
 class BuildObserver : public ScanProgress {

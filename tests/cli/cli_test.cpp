@@ -40,6 +40,16 @@ TEST(CairnmillBuild, UsageErrorsExitTwoWithOneLine) {
       {"-o", "a", "-o", "b"},
       {"--list", "a.wad", "-o", "out"},
       {"--list"},
+      {"-o", "out", "--rename-clashes", "E1M1=a.wad"},  // renames only what is carried
+      {"-o", "out", "--strict", "E1M1=a.wad"},          // a check needs the game
+      {"-o", "out", "--with-resources", "--iwad"},
+      {"-o", "out", "--iwad=", "E1M1=a.wad"},
+      {"-o", "out", "--iwad", "a", "--iwad", "b", "E1M1=a.wad"},
+      {"--check", "a.wad"},
+      {"--check", "--iwad", "doom2.wad"},
+      {"--check", "--iwad", "doom2.wad", "a.wad", "b.wad"},
+      {"--check", "--iwad", "doom2.wad", "-o", "out", "a.wad"},
+      {"--check", "--iwad", "doom2.wad", "--with-resources", "a.wad"},
   };
   for (const auto& arguments : cases) {
     std::string shown;
@@ -223,15 +233,19 @@ TEST(CairnmillBuild, ListShowsEveryLevelWithFormatLumpsBytesGlNodesAndCopies) {
     for (const auto& lump : level) size += lump.data.size();
     return size;
   };
-  char expected[1000];
+  char expected[1500];
   std::snprintf(expected, sizeof expected,
                 "pack.WAD: PWAD, 25 lumps, 6 levels\n"
-                "E1M1  Doom       5 lumps %12zu bytes  copy 1 of 2, not played\n"
-                "E2M3  Doom       2 lumps %12zu bytes\n"
+                "E1M1  Doom       5 lumps %12zu bytes  copy 1 of 2, not played  resources not "
+                "counted (SIDEDEFS: not a whole number of 30-byte records)\n"
+                "E2M3  Doom       2 lumps %12zu bytes  resources not counted (THINGS: not a whole "
+                "number of 10-byte records)\n"
                 "E3M1  Doom       1 lumps %12zu bytes\n"
                 "MAP01 UDMF       4 lumps %12zu bytes\n"
-                "MAP02 Hexen      5 lumps %12zu bytes  GL nodes\n"
-                "E1M1  Doom       1 lumps %12zu bytes  copy 2 of 2, the one played\n",
+                "MAP02 Hexen      5 lumps %12zu bytes  GL nodes  resources not counted (THINGS: "
+                "not a whole number of 20-byte records)\n"
+                "E1M1  Doom       1 lumps %12zu bytes  copy 2 of 2, the one played  resources not "
+                "counted (THINGS: not a whole number of 10-byte records)\n",
                 bytes(a), bytes(b), bytes(c), bytes(udmf), bytes(hexen), bytes(again));
   EXPECT_EQ(result.out, expected);
   // Without --dos-names a name is used as given.

@@ -9,7 +9,7 @@ import sys
 
 GAMES = ["/usr/share/games/doom/freedoom1.wad", "/usr/share/games/doom/freedoom2.wad"]
 LINE = re.compile(r"^(\S+)\s+(\S+)\s+(\d+) lumps\s+(\d+) bytes(  GL nodes)?"
-                  r"(  copy (\d+) of (\d+), (the one played|not played))?$")
+                  r"(  copy (\d+) of (\d+), (the one played|not played))?(  (.*))?$")
 
 
 def run(tool, *arguments):
@@ -30,7 +30,8 @@ def text_levels(text):
         copy, copies = (int(match[7]), int(match[8])) if match[6] else (1, 1)
         levels.append({"map": match[1], "format": match[2], "lumps": int(match[3]),
                        "bytes": int(match[4]), "gl_nodes": bool(match[5]), "copy": copy,
-                       "copies": copies, "played": copy == copies})
+                       "copies": copies, "played": copy == copies,
+                       "resources": match[11] or ""})
     return head, levels
 
 
@@ -52,6 +53,7 @@ def main():
         assert all(isinstance(level.pop("notes"), list) for level in data["levels"])
         assert data["levels"] == levels, game
         assert len(levels) >= 32, len(levels)
+        assert all(level["resources"] for level in levels), "Freedoom's levels use textures"
         print(game, "holds", len(levels), "levels; JSON and text agree")
     return 0
 

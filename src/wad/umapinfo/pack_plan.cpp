@@ -83,6 +83,8 @@ class EntryBuilder {
     if (auto music = SingleText(source_, "music")) return music;
     const MapInfoLevel* mapinfo = SourceMapInfo();
     if (mapinfo != nullptr && !mapinfo->music.empty()) return mapinfo->music;
+    // The level's own track, carried under the new slot's lump, plays from there.
+    if (level_.carriedMusic) return level_.carriedMusic;
     std::string music = DefaultMusic(level_.source);
     return music.empty() ? std::nullopt : std::optional<std::string>(music);
   }

@@ -31,7 +31,8 @@ struct PackLevel {
   std::string file;  // the source file; levels of the same file share it
   const SourceInfo* info = nullptr;
   LevelFacts facts;
-  std::optional<std::string> givenName;  // from the command line
+  std::optional<std::string> givenName;       // from the command line
+  std::optional<std::string> carriedMusic{};  // the slot's track carried with the level
 };
 
 struct SlotWarning {

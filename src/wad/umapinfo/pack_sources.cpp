@@ -29,8 +29,8 @@ PackPlan PlanPackFromSources(const std::vector<SlotSource>& slots, bool writeUma
     const auto target = ParseMapSlot(slot.target);
     const auto source = ParseMapSlot(slot.level);
     if (facts == reading.levels.end() || !target || !source) continue;
-    levels.push_back(
-        PackLevel{*target, *source, slot.path, &reading.info, facts->second, slot.givenName});
+    levels.push_back(PackLevel{*target, *source, slot.path, &reading.info, facts->second,
+                               slot.givenName, slot.carriedMusic});
   }
   plan.outcome = PlanPack(levels, writeUmapinfo);
   return plan;

@@ -15,6 +15,8 @@ struct SlotSource {
   std::string path;    // the source file as opened
   std::string level;   // the level in it
   std::optional<std::string> givenName;
+  // The track a build with resources carries for the slot, under the slot's own lump.
+  std::optional<std::string> carriedMusic{};
 };
 
 struct SourceNote {

@@ -1,0 +1,59 @@
+#include "cli/cli_messages.h"
+
+#include <cstdio>
+
+namespace cairnmill::cli {
+
+namespace {
+
+// The words of a failure, chosen by its kind; the reason adds the detail.
+std::string Describe(const WadOutcome& outcome) {
+  switch (outcome.error) {
+    case WadErrorKind::kCantRead:
+      return "cannot read: " + outcome.reason;
+    case WadErrorKind::kDamaged:
+      return "damaged WAD: " + outcome.reason;
+    case WadErrorKind::kCantWrite:
+      return "cannot write: " + outcome.reason;
+    case WadErrorKind::kNotAWad:       // "not an IWAD or PWAD"
+    case WadErrorKind::kLevelMissing:  // "no level MAP07 (for slot E1M1)"
+    case WadErrorKind::kInterrupted:
+    case WadErrorKind::kNone:
+      break;
+  }
+  return outcome.reason;
+}
+
+}  // namespace
+
+std::string ShownIn(const std::map<std::string, std::string>& shown, const std::string& path) {
+  const auto found = shown.find(path);
+  return found == shown.end() ? path : found->second;
+}
+
+int Failed(const WadOutcome& outcome, const std::string& shownFile) {
+  std::fprintf(stderr, "%s: %s: %s\n", kProgram, shownFile.c_str(), Describe(outcome).c_str());
+  return kBuildFailed;
+}
+
+int Refused(int status, const std::string& message) {
+  std::fprintf(stderr, "%s: %s\n", kProgram, message.c_str());
+  return status;
+}
+
+int UsageFailure(const std::string& message) {
+  std::fprintf(stderr, "%s: %s (see %s --help)\n", kProgram, message.c_str(), kProgram);
+  return kUsageError;
+}
+
+int ResourceFailure(const std::exception& failure,
+                    const std::map<std::string, std::string>& shown) {
+  if (const auto* error = dynamic_cast<const WadError*>(&failure)) {
+    const auto found = shown.find(error->File());
+    return Failed(WadOutcome::Of(*error), found == shown.end() ? error->File() : found->second);
+  }
+  std::fprintf(stderr, "%s: %s\n", kProgram, failure.what());
+  return kBuildFailed;
+}
+
+}  // namespace cairnmill::cli

@@ -1,0 +1,31 @@
+// How cairnmill-build reports: its name on every line, its exit statuses, and the one line
+// a failure prints.
+#pragma once
+
+#include <exception>
+#include <map>
+#include <string>
+
+#include "wad/wad_error.h"
+
+namespace cairnmill::cli {
+
+inline constexpr const char* kProgram = "cairnmill-build";
+
+inline constexpr int kSuccess = 0;
+inline constexpr int kBuildFailed = 1;
+inline constexpr int kUsageError = 2;
+
+// The name of a path as the user wrote it, where `shown` knows it.
+std::string ShownIn(const std::map<std::string, std::string>& shown, const std::string& path);
+
+// Prints a failed build's or listing's one line and gives the exit status.
+int Failed(const WadOutcome& outcome, const std::string& shownFile);
+// Prints a failure that is not about one source, and gives its exit status.
+int Refused(int status, const std::string& message);
+// Prints a usage error with the pointer to --help.
+int UsageFailure(const std::string& message);
+// A failure of the resources step or of a check, printed; gives the exit status.
+int ResourceFailure(const std::exception& failure, const std::map<std::string, std::string>& shown);
+
+}  // namespace cairnmill::cli

@@ -1,0 +1,34 @@
+// The resources step of cairnmill-build: with --with-resources, what each level of the
+// build uses and its own source defines is planned into lumps written after the levels
+// (and the level lumps rewritten where a clash was renamed); with --strict, what the
+// pack would still lack, found before anything is written.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "cli/resource_options.h"
+#include "wad/pwad_writer.h"
+
+namespace cairnmill::cli {
+
+struct ResourceStep {
+  std::vector<ExtraLump> lumps;
+  std::map<MapName, std::map<std::string, std::vector<uint8_t>>> rewrittenLumps;
+  std::vector<std::string> missing;          // --strict: "MAP01: flat CMFLATA", one per level
+  std::map<std::string, std::string> music;  // slot to the music lump carried for it
+};
+
+// The name a file is shown by in messages.
+using ShownName = std::function<std::string(const std::string& path)>;
+
+// Throws WadError for a source or IWAD that cannot be read, and resources::ResourceError
+// or resources::ResourceFormatError for resources that cannot be carried; a level not in
+// its source is left to the build to report.
+ResourceStep PrepareResources(const std::map<MapName, LevelRequest>& requests,
+                              const ResourceOptions& options, const std::string& iwadPath,
+                              const ShownName& shown);
+
+}  // namespace cairnmill::cli

@@ -1,0 +1,117 @@
+#include "wad/resources/level_usage.h"
+
+#include <unordered_set>
+
+#include "wad/resources/textmap.h"
+
+namespace cairnmill::resources {
+
+namespace {
+
+constexpr size_t kSidedefSize = 30;
+constexpr size_t kSectorSize = 26;
+constexpr size_t kSidedefNames[] = {4, 12, 20};  // upper, lower, middle
+constexpr size_t kSectorNames[] = {4, 12};       // floor, ceiling
+
+void NeedWholeRecords(std::span<const uint8_t> bytes, size_t record, const char* lump) {
+  if (bytes.size() % record != 0) {
+    throw ResourceFormatError(std::string(lump) + ": not a whole number of " +
+                              std::to_string(record) + "-byte records");
+  }
+}
+
+// Eight name bytes as one number, upper case and cut at the first zero byte: a level
+// names the same few resources thousands of times, so names are told apart as numbers
+// and only the distinct ones become strings.
+uint64_t NameKey(std::span<const uint8_t> field) {
+  uint64_t key = 0;
+  for (size_t i = 0; i < 8; ++i) {
+    uint8_t c = field[i];
+    if (c == 0) break;
+    if (c >= 'a' && c <= 'z') c = static_cast<uint8_t>(c - 'a' + 'A');
+    key |= uint64_t{c} << (8 * i);
+  }
+  return key;
+}
+
+std::string KeyName(uint64_t key) {
+  std::string name;
+  for (; key != 0; key >>= 8) name += static_cast<char>(key & 0xFF);
+  return name;
+}
+
+template <size_t N>
+void CollectNames(std::span<const uint8_t> bytes, size_t record, const size_t (&fields)[N],
+                  const char* lumpName, std::set<std::string>& names) {
+  NeedWholeRecords(bytes, record, lumpName);
+  std::unordered_set<uint64_t> keys;
+  uint64_t previous = 0;
+  for (size_t at = 0; at < bytes.size(); at += record) {
+    for (const size_t field : fields) {
+      // Neighbouring records mostly repeat a name: the set is asked only for a change.
+      const uint64_t key = NameKey(bytes.subspan(at + field, 8));
+      if (key != previous) keys.insert(key);
+      previous = key;
+    }
+  }
+  for (const uint64_t key : keys) {
+    if (key != 0 && key != '-') names.insert(KeyName(key));
+  }
+}
+
+void CollectThingTypes(std::span<const uint8_t> bytes, MapFormat format, std::set<int>& types) {
+  // Doom: x, y, angle, type, flags. Hexen: tid, x, y, z, angle, type, flags, special, args.
+  const size_t record = format == MapFormat::kHexen ? 20 : 10;
+  const size_t typeAt = format == MapFormat::kHexen ? 10 : 6;
+  NeedWholeRecords(bytes, record, "THINGS");
+  const LumpReader lump(bytes, "THINGS");
+  for (size_t at = 0; at < bytes.size(); at += record) types.insert(lump.Int16At(at + typeAt));
+}
+
+template <size_t N>
+Bytes RenameFields(std::span<const uint8_t> bytes, size_t record, const size_t (&fields)[N],
+                   const char* lumpName, const Renames& renames) {
+  NeedWholeRecords(bytes, record, lumpName);
+  Bytes out(bytes.begin(), bytes.end());
+  const LumpReader lump(bytes, lumpName);
+  for (size_t at = 0; at < bytes.size(); at += record) {
+    for (const size_t field : fields) {
+      const auto found = renames.find(lump.NameAt(at + field));
+      if (found != renames.end()) PutName(found->second, std::span(out).subspan(at + field, 8));
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+LevelUsage ReadUsage(const LevelLumps& level) {
+  LevelUsage usage;
+  if (level.format == MapFormat::kUdmf) {
+    const TextmapUsage text = ReadTextmapUsage(level.textmap);
+    usage.textures = text.textures;
+    usage.flats = text.flats;
+    usage.thingTypes = text.thingTypes;
+    usage.thingsChecked = text.doomNumbers;
+    return usage;
+  }
+  CollectNames(level.sidedefs, kSidedefSize, kSidedefNames, "SIDEDEFS", usage.textures);
+  CollectNames(level.sectors, kSectorSize, kSectorNames, "SECTORS", usage.flats);
+  CollectThingTypes(level.things, level.format, usage.thingTypes);
+  return usage;
+}
+
+Bytes RenameInSidedefs(std::span<const uint8_t> sidedefs, const Renames& textures) {
+  return RenameFields(sidedefs, kSidedefSize, kSidedefNames, "SIDEDEFS", textures);
+}
+
+Bytes RenameInSectors(std::span<const uint8_t> sectors, const Renames& flats) {
+  return RenameFields(sectors, kSectorSize, kSectorNames, "SECTORS", flats);
+}
+
+Bytes RenameInTextmap(std::span<const uint8_t> textmap, const Renames& textures,
+                      const Renames& flats) {
+  return RewriteTextmapNames(textmap, textures, flats);
+}
+
+}  // namespace cairnmill::resources

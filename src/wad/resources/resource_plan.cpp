@@ -1,0 +1,353 @@
+#include "wad/resources/resource_plan.h"
+
+#include <algorithm>
+#include <map>
+#include <optional>
+#include <set>
+
+#include "wad/resources/music_names.h"
+#include "wad/resources/resource_output.h"
+
+namespace cairnmill::resources {
+
+namespace {
+
+using NameSet = std::set<std::string>;
+
+// What decides whether two textures of a name are the same: the definition, with each
+// patch's bytes in place of its PNAMES index.
+Bytes TextureContent(const TextureDefinition& texture, const std::vector<const Bytes*>& patches) {
+  Bytes out;
+  AppendName(out, texture.name);
+  AppendInt32(out, texture.masked);
+  AppendInt16(out, texture.width);
+  AppendInt16(out, texture.height);
+  AppendInt32(out, texture.columnDirectory);
+  for (size_t i = 0; i < texture.patches.size(); ++i) {
+    const PatchPlacement& placement = texture.patches[i];
+    AppendInt16(out, placement.originX);
+    AppendInt16(out, placement.originY);
+    AppendInt16(out, placement.stepDir);
+    AppendInt16(out, placement.colormap);
+    AppendName(out, placement.patch);
+    AppendInt32(out, static_cast<int32_t>(patches[i]->size()));
+    out.insert(out.end(), patches[i]->begin(), patches[i]->end());
+  }
+  return out;
+}
+
+// A patch a texture names: found in its own WAD first, else in the IWAD. Its bytes are
+// read only when they are compared or carried: a PWAD's copy of the game's table names
+// the game's own patch lumps, which need no reading to be the same.
+struct PatchSource {
+  const ResourceCatalog* owner = nullptr;
+  size_t lump = 0;
+  bool fromIwad = false;
+
+  const Bytes& Contents() const { return owner->LumpBytes(lump); }
+  bool SameAs(const PatchSource& other) const {
+    return (owner == other.owner && lump == other.lump) || Contents() == other.Contents();
+  }
+};
+
+bool SamePatches(const std::vector<PatchSource>& a, const std::vector<PatchSource>& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (!a[i].SameAs(b[i])) return false;
+  }
+  return true;
+}
+
+class Planner {
+ public:
+  Planner(const GameResources& game, bool renameClashes)
+      : game_(game),
+        textures_("texture", game.shownName, renameClashes, taken_),
+        patches_("patch", game.shownName, renameClashes, taken_),
+        flats_("flat", game.shownName, renameClashes, taken_) {
+    if (game_.catalog != nullptr) TakeNamesOf(*game_.catalog);
+  }
+
+  void TakeNamesOf(const ResourceCatalog& catalog) {
+    for (const IndexedLump& lump : catalog.Wad().Lumps()) taken_.Add(lump.name);
+    for (const std::string& name : catalog.TextureOrder()) taken_.Add(name);
+  }
+
+  void AddLevel(const LevelSource& level, LevelRewrite& rewrite) {
+    if (level.catalog == nullptr || level.catalog->Wad().Iwad()) return;
+    const ResourceCatalog& source = *level.catalog;
+    const LevelUsage usage = UsageOf(level);
+    std::map<std::string, std::string> carried;  // textures and flats carried: original to final
+    const NameSet textures = Wanted(usage.textures, source, true);
+    for (const std::string& name : source.TextureOrder()) {
+      if (textures.contains(name) && !carried.contains(name)) {
+        if (auto final = CarryTexture(level, name)) carried[name] = *final;
+      }
+    }
+    const NameSet flats = Wanted(usage.flats, source, false);
+    std::map<std::string, std::string> carriedFlats;
+    for (const std::string& name : source.FlatOrder()) {
+      if (flats.contains(name) && !carriedFlats.contains(name)) {
+        if (auto final = CarryFlat(level, name)) carriedFlats[name] = *final;
+      }
+    }
+    NoteRenames(carried, rewrite.textures);
+    NoteRenames(carriedFlats, rewrite.flats);
+    CarryAnimations(source, carried, carriedFlats);
+    CarryMusic(level);
+  }
+
+  static LevelUsage UsageOf(const LevelSource& level) {
+    try {
+      return ReadUsage(level.lumps);
+    } catch (const ResourceFormatError& error) {
+      throw ResourceFormatError(level.shownSource + ": level " + level.sourceMap + ": " +
+                                error.what());
+    }
+  }
+
+  ResourcePlan Finish() {
+    const CarriedResources carried{textureDefinitions_, patches_.Entries(), flats_.Entries(),
+                                   animations_,         switches_,          music_};
+    ResourcePlan plan{WriteResourceLumps(carried, game_.catalog), {}, musicOfSlot_};
+    return plan;
+  }
+
+ private:
+  static void NoteRenames(const std::map<std::string, std::string>& carried, Renames& renames) {
+    for (const auto& [original, final] : carried) {
+      if (original != final) renames[original] = final;
+    }
+  }
+
+  // The names a level needs from its source: those it uses that the source defines, and
+  // every frame of an animation and both sides of a switch of which it uses one.
+  static NameSet Wanted(const NameSet& used, const ResourceCatalog& source, bool textures) {
+    const auto defined = [&](const std::string& name) {
+      return textures ? source.FindTexture(name) != nullptr : source.FlatLump(name).has_value();
+    };
+    NameSet wanted;
+    for (const std::string& name : used) {
+      if (defined(name)) wanted.insert(name);
+    }
+    const std::vector<std::string>& order = textures ? source.TextureOrder() : source.FlatOrder();
+    for (const Animation& animation : source.Animated()) {
+      if (animation.texture != textures) continue;
+      const std::vector<std::string> frames =
+          AnimationFrames(order, animation.first, animation.last);
+      if (std::none_of(frames.begin(), frames.end(), [&](auto& f) { return used.contains(f); })) {
+        continue;
+      }
+      for (const std::string& frame : frames) wanted.insert(frame);
+    }
+    if (!textures) return wanted;
+    for (const SwitchPair& pair : source.Switches()) {
+      if ((used.contains(pair.off) || used.contains(pair.on)) && defined(pair.off) &&
+          defined(pair.on)) {
+        wanted.insert(pair.off);
+        wanted.insert(pair.on);
+      }
+    }
+    return wanted;
+  }
+
+  PatchSource FindPatch(const ResourceCatalog& source, const std::string& texture,
+                        const std::string& patch) const {
+    if (const auto lump = source.LooseLump(patch)) return {&source, *lump, false};
+    if (game_.catalog != nullptr) {
+      if (const auto lump = game_.catalog->LooseLump(patch)) return {game_.catalog, *lump, true};
+    }
+    throw ResourceError("texture " + texture + " of " + source.Name() + " names patch " + patch +
+                        ", which neither it nor the IWAD holds");
+  }
+
+  std::vector<PatchSource> Patches(const ResourceCatalog& source,
+                                   const TextureDefinition& texture) const {
+    std::vector<PatchSource> patches;
+    for (const PatchPlacement& placement : texture.patches) {
+      patches.push_back(FindPatch(source, texture.name, placement.patch));
+    }
+    return patches;
+  }
+
+  static Bytes ContentOf(const TextureDefinition& texture,
+                         const std::vector<PatchSource>& patches) {
+    std::vector<const Bytes*> bytes;
+    for (const PatchSource& patch : patches) bytes.push_back(&patch.Contents());
+    return TextureContent(texture, bytes);
+  }
+
+  const Bytes* IwadTexture(const std::string& name) {
+    if (game_.catalog == nullptr) return nullptr;
+    const TextureDefinition* texture = game_.catalog->FindTexture(name);
+    if (texture == nullptr) return nullptr;
+    auto found = iwadTextures_.find(name);
+    if (found == iwadTextures_.end()) {
+      found =
+          iwadTextures_.emplace(name, ContentOf(*texture, Patches(*game_.catalog, *texture))).first;
+    }
+    return &found->second;
+  }
+
+  // The name the texture is written under, or nothing when the IWAD has it as it is.
+  // Levels of one source share its textures: each is weighed once.
+  std::optional<std::string> CarryTexture(const LevelSource& level, const std::string& name) {
+    const auto key = std::pair{level.catalog, name};
+    if (const auto found = weighedTextures_.find(key); found != weighedTextures_.end()) {
+      if (found->second) textures_.AddUser(*found->second, level.targetMap);
+      return found->second;
+    }
+    std::optional<std::string> final = WeighTexture(level, name);
+    weighedTextures_.emplace(key, final);
+    return final;
+  }
+
+  std::optional<std::string> WeighTexture(const LevelSource& level, const std::string& name) {
+    const ResourceCatalog& source = *level.catalog;
+    if (game_.catalog == nullptr) {
+      throw ResourceError(level.targetMap + " (" + level.sourceMap + " of " + level.shownSource +
+                          ") uses texture " + name +
+                          " of its source; carrying textures needs the game's IWAD (--iwad FILE)"
+                          " to write complete texture tables");
+    }
+    TextureDefinition texture = *source.FindTexture(name);
+    const std::vector<PatchSource> patches = Patches(source, texture);
+    if (const TextureDefinition* own = game_.catalog->FindTexture(name);
+        own != nullptr && *own == texture && SamePatches(patches, Patches(*game_.catalog, *own))) {
+      return std::nullopt;
+    }
+    Bytes content = ContentOf(texture, patches);
+    const Bytes* iwad = IwadTexture(name);
+    const size_t before = textures_.Entries().size();
+    const std::string final =
+        textures_.Place(Claim{name, std::move(content), level.shownSource, level.targetMap}, iwad);
+    // A texture already carried with the same contents brought its patches along.
+    if (textures_.Entries().size() == before) return final;
+    for (size_t i = 0; i < patches.size(); ++i) {
+      if (!patches[i].fromIwad) {
+        texture.patches[i].patch =
+            CarryPatch(level, texture.patches[i].patch, patches[i].Contents());
+      }
+    }
+    texture.name = final;
+    textureDefinitions_.push_back(CarriedTexture{std::move(texture), source.TableOf(name)});
+    return final;
+  }
+
+  std::string CarryPatch(const LevelSource& level, const std::string& name, const Bytes& bytes) {
+    const Bytes* iwad = nullptr;
+    if (const auto lump = game_.catalog->LooseLump(name)) {
+      iwad = &game_.catalog->LumpBytes(*lump);
+      if (*iwad == bytes) return name;
+    }
+    return patches_.Place(Claim{name, bytes, level.shownSource, level.targetMap}, iwad);
+  }
+
+  std::optional<std::string> CarryFlat(const LevelSource& level, const std::string& name) {
+    const Bytes& bytes = level.catalog->LumpBytes(*level.catalog->FlatLump(name));
+    const Bytes* iwad = nullptr;
+    if (game_.catalog != nullptr) {
+      if (const auto lump = game_.catalog->FlatLump(name)) {
+        iwad = &game_.catalog->LumpBytes(*lump);
+        if (*iwad == bytes) return std::nullopt;
+      }
+    }
+    return flats_.Place(Claim{name, bytes, level.shownSource, level.targetMap}, iwad);
+  }
+
+  void CarryAnimations(const ResourceCatalog& source,
+                       const std::map<std::string, std::string>& textures,
+                       const std::map<std::string, std::string>& flats) {
+    const auto final = [](const std::map<std::string, std::string>& carried,
+                          const std::string& name) -> std::optional<std::string> {
+      const auto found = carried.find(name);
+      if (found == carried.end()) return std::nullopt;
+      return found->second;
+    };
+    for (const Animation& animation : source.Animated()) {
+      const auto& carried = animation.texture ? textures : flats;
+      const auto first = final(carried, animation.first);
+      const auto last = final(carried, animation.last);
+      if (!first && !last) continue;
+      AddOnce(animations_, Animation{animation.texture, last.value_or(animation.last),
+                                     first.value_or(animation.first), animation.speed});
+    }
+    for (const SwitchPair& pair : source.Switches()) {
+      const auto off = final(textures, pair.off);
+      const auto on = final(textures, pair.on);
+      if (!off && !on) continue;
+      AddOnce(switches_, SwitchPair{off.value_or(pair.off), on.value_or(pair.on), pair.episode});
+    }
+  }
+
+  template <typename Record>
+  static void AddOnce(std::vector<Record>& records, Record record) {
+    if (std::find(records.begin(), records.end(), record) == records.end()) {
+      records.push_back(std::move(record));
+    }
+  }
+
+  void CarryMusic(const LevelSource& level) {
+    const auto sourceName = MusicLumpFor(level.sourceMap);
+    const auto targetName = MusicLumpFor(level.targetMap);
+    if (!sourceName || !targetName) return;
+    const auto lump = level.catalog->LooseLump(*sourceName);
+    if (!lump) return;
+    const Bytes& bytes = level.catalog->LumpBytes(*lump);
+    if (game_.catalog != nullptr) {
+      const auto iwad = game_.catalog->LooseLump(*targetName);
+      if (iwad && game_.catalog->LumpBytes(*iwad) == bytes) return;
+    }
+    for (const CarriedMusic& music : music_) {
+      if (music.name != *targetName) continue;
+      if (music.bytes == bytes) {
+        musicOfSlot_[level.targetMap] = *targetName;
+        return;
+      }
+      throw ResourceError(music.level + " and " + level.targetMap + " would both play " +
+                          *targetName + ", with different music from " + music.origin + " and " +
+                          level.shownSource);
+    }
+    music_.push_back(CarriedMusic{*targetName, bytes, level.targetMap, level.shownSource});
+    musicOfSlot_[level.targetMap] = *targetName;
+  }
+
+  const GameResources& game_;
+  TakenNames taken_;
+  ResourcePool textures_;
+  ResourcePool patches_;
+  ResourcePool flats_;
+  std::vector<CarriedTexture> textureDefinitions_;
+  std::map<std::string, Bytes> iwadTextures_;
+  std::map<std::pair<const ResourceCatalog*, std::string>, std::optional<std::string>>
+      weighedTextures_;
+  std::vector<Animation> animations_;
+  std::vector<SwitchPair> switches_;
+  std::vector<CarriedMusic> music_;
+  std::map<std::string, std::string> musicOfSlot_;
+
+ public:
+  void TakeAll(const std::vector<LevelSource>& levels) {
+    std::set<const ResourceCatalog*> taken;
+    for (const LevelSource& level : levels) {
+      if (level.catalog != nullptr && taken.insert(level.catalog).second) {
+        TakeNamesOf(*level.catalog);
+      }
+    }
+  }
+};
+
+}  // namespace
+
+ResourcePlan PlanResources(const std::vector<LevelSource>& levels, const GameResources& game,
+                           bool renameClashes) {
+  Planner planner(game, renameClashes);
+  planner.TakeAll(levels);
+  std::vector<LevelRewrite> rewrites(levels.size());
+  for (size_t i = 0; i < levels.size(); ++i) planner.AddLevel(levels[i], rewrites[i]);
+  ResourcePlan plan = planner.Finish();
+  plan.rewrites = std::move(rewrites);
+  return plan;
+}
+
+}  // namespace cairnmill::resources

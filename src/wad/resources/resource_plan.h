@@ -1,0 +1,55 @@
+// What a build with resources writes after its levels: the textures, patches, flats,
+// animations, switches and music its levels need and their sources define, merged into
+// one set of lumps, and the names each level's map lumps must be rewritten to where a
+// clash was renamed.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "wad/resources/level_usage.h"
+#include "wad/resources/resource_catalog.h"
+#include "wad/resources/resource_pool.h"
+
+namespace cairnmill::resources {
+
+struct LevelSource {
+  std::string targetMap;  // the slot it fills: "E1M1", "MAP07"
+  std::string sourceMap;  // its name in its source
+  std::string shownSource;
+  // Its source; a level of an IWAD (or none) brings nothing, its resources being the
+  // game's own.
+  const ResourceCatalog* catalog = nullptr;
+  LevelLumps lumps;
+};
+
+struct GameResources {
+  const ResourceCatalog* catalog = nullptr;  // the IWAD, or none (--iwad not given)
+  std::string shownName;
+};
+
+struct OutputLump {
+  std::string name;
+  Bytes bytes;
+};
+
+struct LevelRewrite {
+  Renames textures;
+  Renames flats;
+  bool Empty() const { return textures.empty() && flats.empty(); }
+};
+
+struct ResourcePlan {
+  std::vector<OutputLump> lumps;             // in the order they are written
+  std::vector<LevelRewrite> rewrites;        // one per level, in the order given
+  std::map<std::string, std::string> music;  // slot to the music lump carried for it
+};
+
+// Throws ResourceError (a clash, textures without an IWAD, a patch found nowhere, two
+// slots that would play the same music lump with different tracks) and
+// ResourceFormatError (a table or map lump that does not fit its format).
+ResourcePlan PlanResources(const std::vector<LevelSource>& levels, const GameResources& game,
+                           bool renameClashes);
+
+}  // namespace cairnmill::resources

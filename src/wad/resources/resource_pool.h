@@ -1,0 +1,80 @@
+// The resources a build carries, of one kind (textures, flats, patches or music), merged
+// across sources: the same name with the same contents is carried once; the same name
+// with other contents is a clash, an error unless clashes are renamed, in which case the
+// later one gets a fresh name.
+#pragma once
+
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "wad/resources/lump_bytes.h"
+
+namespace cairnmill::resources {
+
+// Why the resources of a build cannot be carried; the message says what to do.
+struct ResourceError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// Names no fresh name may take: every name of the IWAD and of the sources, and those
+// given out so far.
+class TakenNames {
+ public:
+  void Add(const std::string& name) { names_.insert(name); }
+  bool Contains(const std::string& name) const { return names_.contains(name); }
+  // The first free name of up to six characters of `name` and a number.
+  std::string Fresh(const std::string& name);
+
+ private:
+  std::set<std::string> names_;
+};
+
+// Where a resource of the build comes from and who needs it, for messages.
+struct Claim {
+  std::string name;    // as the source names it
+  Bytes content;       // what decides whether two resources of a name are the same
+  std::string origin;  // the source, as the user named it
+  std::string user;    // the level that needs it ("MAP03")
+};
+
+struct Carried {
+  std::string original;
+  std::string name;  // as written: the original, or a fresh one
+  Bytes content;
+  std::string origin;
+  std::vector<std::string> users;
+};
+
+class ResourcePool {
+ public:
+  // `kind`: "texture", "flat", ... for messages. `iwadName`: the IWAD as shown.
+  ResourcePool(std::string kind, std::string iwadName, bool renameClashes, TakenNames& taken)
+      : kind_(std::move(kind)),
+        iwadName_(std::move(iwadName)),
+        renameClashes_(renameClashes),
+        taken_(taken) {}
+
+  // The name the claimed resource is written under. `iwadContent`: the IWAD's resource
+  // of that name, if it has one (which the caller has found to differ). Throws
+  // ResourceError on a clash that may not be renamed.
+  std::string Place(Claim claim, const Bytes* iwadContent);
+  // Another level needs the resource carried under `name`.
+  void AddUser(const std::string& name, const std::string& user);
+  const std::vector<Carried>& Entries() const { return entries_; }
+
+ private:
+  [[noreturn]] void Clash(const Claim& claim, const Carried* earlier) const;
+
+  std::string kind_;
+  std::string iwadName_;
+  bool renameClashes_;
+  TakenNames& taken_;
+  std::vector<Carried> entries_;
+};
+
+// "MAP01, MAP02": the levels in a message.
+std::string JoinNames(const std::vector<std::string>& names);
+
+}  // namespace cairnmill::resources

@@ -1,0 +1,44 @@
+// A WAD's whole directory in memory, with its lumps read on demand: the resource work
+// looks lumps up by name and namespace, which a single pass in order cannot do.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "wad/resources/lump_bytes.h"
+#include "wad/source_wad.h"
+
+namespace cairnmill::resources {
+
+struct IndexedLump {
+  std::string name;  // as CanonicalName gives it
+  int32_t offset = 0;
+  int32_t size = 0;
+};
+
+class WadIndex {
+ public:
+  // Throws WadError as a build would for this file.
+  explicit WadIndex(const std::string& path);
+
+  const std::string& Path() const { return path_; }
+  bool Iwad() const { return iwad_; }
+  const std::vector<IndexedLump>& Lumps() const { return lumps_; }
+  // Throws WadError (kDamaged) when the lump does not lie within the file.
+  Bytes Read(size_t index) const;
+  Bytes ReadEntry(const WadDirectoryEntry& entry) const;
+  // The last lump of this name, as the engines find it.
+  std::optional<size_t> FindLast(std::string_view name) const;
+
+ private:
+  std::string path_;
+  std::unique_ptr<SourceWad> source_;
+  bool iwad_ = false;
+  std::vector<IndexedLump> lumps_;
+};
+
+}  // namespace cairnmill::resources

@@ -1,0 +1,93 @@
+#include "wad/resources/wad_levels.h"
+
+namespace cairnmill::resources {
+
+namespace {
+
+MapFormat FormatOf(LevelFormat format) {
+  switch (format) {
+    case LevelFormat::kHexen:
+      return MapFormat::kHexen;
+    case LevelFormat::kUdmf:
+      return MapFormat::kUdmf;
+    case LevelFormat::kDoom:
+      break;
+  }
+  return MapFormat::kDoom;
+}
+
+// Counts nothing and never asks to stop: the walk is one of a few that a build makes.
+struct QuietScan : ScanProgress {};
+
+template <typename Item>
+std::string Listed(const char* what, const std::vector<Item>& items) {
+  if (items.empty()) return "";
+  std::string text = what;
+  for (size_t i = 0; i < items.size(); ++i) {
+    if constexpr (std::is_same_v<Item, int>) {
+      text += (i == 0 ? " " : ", ") + std::to_string(items[i]);
+    } else {
+      text += (i == 0 ? " " : ", ") + items[i];
+    }
+  }
+  return text;
+}
+
+}  // namespace
+
+std::vector<WadLevel> LevelsOf(const WadIndex& wad) {
+  SourceWad source(wad.Path());
+  QuietScan quiet;
+  std::vector<WadLevel> levels;
+  ScanLevels(source, quiet, [&](SourceLevel&& level) {
+    WadLevel found{level.map, level.format, {}};
+    for (const LevelLump& lump : level.lumps) found.lumps.push_back(lump.entry);
+    levels.push_back(std::move(found));
+  });
+  return levels;
+}
+
+const WadLevel* LastLevel(const std::vector<WadLevel>& levels, const MapName& map) {
+  for (size_t i = levels.size(); i-- > 0;) {
+    if (levels[i].map == map) return &levels[i];
+  }
+  return nullptr;
+}
+
+LevelLumps ReadLevelLumps(const WadIndex& wad, const WadLevel& level) {
+  LevelLumps lumps;
+  lumps.format = FormatOf(level.format);
+  for (const WadDirectoryEntry& entry : level.lumps) {
+    const std::string name = CanonicalName(NameBytes(entry.lumpName));
+    Bytes* target = name == "THINGS"     ? &lumps.things
+                    : name == "SIDEDEFS" ? &lumps.sidedefs
+                    : name == "SECTORS"  ? &lumps.sectors
+                    : name == "TEXTMAP"  ? &lumps.textmap
+                                         : nullptr;
+    if (target != nullptr) *target = wad.ReadEntry(entry);
+  }
+  return lumps;
+}
+
+LevelLumps Renamed(const LevelLumps& lumps, const Renames& textures, const Renames& flats) {
+  LevelLumps renamed = lumps;
+  if (lumps.format == MapFormat::kUdmf) {
+    renamed.textmap = RenameInTextmap(lumps.textmap, textures, flats);
+  } else {
+    renamed.sidedefs = RenameInSidedefs(lumps.sidedefs, textures);
+    renamed.sectors = RenameInSectors(lumps.sectors, flats);
+  }
+  return renamed;
+}
+
+std::string DescribeMissing(const MissingResources& missing) {
+  std::string text;
+  for (const std::string& part :
+       {Listed("textures", missing.textures), Listed("flats", missing.flats),
+        Listed("thing types", missing.thingTypes)}) {
+    if (!part.empty()) text += (text.empty() ? "" : "; ") + part;
+  }
+  return text;
+}
+
+}  // namespace cairnmill::resources

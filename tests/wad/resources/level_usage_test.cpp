@@ -1,0 +1,110 @@
+// What a level uses, read from its map lumps in each format, and the rewrite of renamed
+// resources that leaves every other byte as it was.
+#include "wad/resources/level_usage.h"
+
+#include <gtest/gtest.h>
+
+#include "support/resource_fixture.h"
+
+namespace cairnmill::resources {
+namespace {
+
+using namespace cairnmill::testing;
+
+Bytes B(const std::string& text) {
+  return Bytes(text.begin(), text.end());
+}
+std::string S(const Bytes& bytes) {
+  return std::string(bytes.begin(), bytes.end());
+}
+
+LevelLumps DoomLumps(const std::vector<TestSide>& sides, const std::vector<TestSector>& sectors,
+                     const std::vector<int>& things) {
+  LevelLumps lumps;
+  lumps.sidedefs = B(SidedefsLump(sides));
+  lumps.sectors = B(SectorsLump(sectors));
+  lumps.things = B(DoomThingsLump(things));
+  return lumps;
+}
+
+TEST(LevelUsage, DoomFormatNamesEveryTextureFlatAndThingOnce) {
+  const LevelUsage usage =
+      ReadUsage(DoomLumps({{"brick1", "-", "-"}, {"-", "PIPE", "brick1"}, {"-", "-", "SW1MINE"}},
+                          {{"FLOOR1", "F_SKY1"}, {"floor1", "CEIL2"}}, {1, 3004, 3004, 9999}));
+  EXPECT_EQ(usage.textures, (std::set<std::string>{"BRICK1", "PIPE", "SW1MINE"}));
+  EXPECT_EQ(usage.flats, (std::set<std::string>{"CEIL2", "F_SKY1", "FLOOR1"}));
+  EXPECT_EQ(usage.thingTypes, (std::set<int>{1, 3004, 9999}));
+  EXPECT_TRUE(usage.thingsChecked);
+}
+
+TEST(LevelUsage, HexenThingsKeepTheirTypeAtItsOwnPlace) {
+  LevelLumps lumps;
+  lumps.format = MapFormat::kHexen;
+  // tid, x, y, z, angle, type, flags, special, five args.
+  lumps.things = B(Int16Bytes(5) + Int16Bytes(0) + Int16Bytes(0) + Int16Bytes(0) + Int16Bytes(90) +
+                   Int16Bytes(3001) + Int16Bytes(7) + std::string(6, '\0'));
+  EXPECT_EQ(ReadUsage(lumps).thingTypes, (std::set<int>{3001}));
+}
+
+TEST(LevelUsage, LumpsThatAreNotWholeRecordsAreRefused) {
+  const struct {
+    const char* what;
+    LevelLumps lumps;
+  } cases[] = {
+      {"SIDEDEFS", {MapFormat::kDoom, {}, Bytes(31), {}, {}}},
+      {"SECTORS", {MapFormat::kDoom, {}, {}, Bytes(25), {}}},
+      {"THINGS", {MapFormat::kDoom, Bytes(11), {}, {}, {}}},
+      {"Hexen THINGS", {MapFormat::kHexen, Bytes(10), {}, {}, {}}},
+      {"TEXTMAP string", {MapFormat::kUdmf, {}, {}, {}, B("sidedef { texturetop = \"A; }")}},
+      {"TEXTMAP comment", {MapFormat::kUdmf, {}, {}, {}, B("/* open")}},
+  };
+  for (const auto& c : cases) EXPECT_THROW(ReadUsage(c.lumps), ResourceFormatError) << c.what;
+}
+
+const char* const kTextmap = R"(namespace = "Doom";
+// sidedef { texturetop = "COMMENTED"; }
+thing { x = 0.0; y = 0.0; TYPE = 3004; }
+thing { type = 1; }
+sidedef
+{
+  sector = 0;
+  TextureTop = "brick1";
+  texturemiddle = "-";
+  texturebottom = "PIPE"; /* texturebottom = "NOT"; */
+}
+sector { texturefloor = "FLOOR1"; textureceiling = "BRICK1"; comment = "texturefloor"; }
+linedef { texturetop = "NOTASIDE"; }
+)";
+
+TEST(LevelUsage, TextmapNamesWhatItsSidedefsSectorsAndThingsHold) {
+  LevelLumps lumps;
+  lumps.format = MapFormat::kUdmf;
+  lumps.textmap = B(kTextmap);
+  const LevelUsage usage = ReadUsage(lumps);
+  EXPECT_EQ(usage.textures, (std::set<std::string>{"BRICK1", "PIPE"}));
+  EXPECT_EQ(usage.flats, (std::set<std::string>{"BRICK1", "FLOOR1"}));
+  EXPECT_EQ(usage.thingTypes, (std::set<int>{1, 3004}));
+  EXPECT_TRUE(usage.thingsChecked);
+
+  lumps.textmap = B("namespace = \"zdoom\"; thing { type = 9001; }");
+  EXPECT_FALSE(ReadUsage(lumps).thingsChecked) << "ZDoom numbers things its own way";
+}
+
+TEST(LevelUsage, RenamesRewriteOnlyTheNamedFields) {
+  const Renames textures{{"BRICK1", "BRICK101"}};
+  const Renames flats{{"FLOOR1", "FLOOR101"}};
+  const Bytes sides = RenameInSidedefs(B(SidedefsLump({{"brick1", "PIPE", "BRICK1"}})), textures);
+  EXPECT_EQ(S(sides), SidedefsLump({{"BRICK101", "PIPE", "BRICK101"}}));
+  const Bytes sectors = RenameInSectors(B(SectorsLump({{"FLOOR1", "BRICK1"}})), flats);
+  EXPECT_EQ(S(sectors), SectorsLump({{"FLOOR101", "BRICK1"}})) << "a flat is not a texture";
+
+  const std::string rewritten = S(RenameInTextmap(B(kTextmap), textures, flats));
+  std::string expected = kTextmap;
+  expected.replace(expected.find("\"brick1\""), 8, "\"BRICK101\"");
+  expected.replace(expected.find("\"FLOOR1\""), 8, "\"FLOOR101\"");
+  EXPECT_EQ(rewritten, expected);
+  EXPECT_EQ(S(RenameInTextmap(B(kTextmap), {}, {})), kTextmap);
+}
+
+}  // namespace
+}  // namespace cairnmill::resources
