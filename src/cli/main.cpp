@@ -4,11 +4,13 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "cli/command_line.h"
 #include "platform/dos_names.h"
+#include "platform/fatal_signals.h"
 #include "platform/process_info.h"
 #include "platform/wad_files.h"
 #include "wad/pwad_writer.h"
@@ -115,6 +117,7 @@ std::string Describe(const BuildOutcome& outcome) {
       return "damaged WAD: " + outcome.reason;
     case BuildError::kCantWrite:
       return "cannot write: " + outcome.reason;
+    case BuildError::kOutOfMemory:
     case BuildError::kInterrupted:
     case BuildError::kNone:
       break;
@@ -141,11 +144,15 @@ int Build(const CommandLine& line) {
   };
   std::vector<WadDirectoryEntry> directory;
   const BuildOutcome outcome = [&] {
-    // An interrupt stops the build between lumps; the temporary file is gone before the
-    // signal ends the process.
-    const DeferredInterrupts interrupts;
+    // An interrupt stops the build between copy blocks; the temporary file is gone before
+    // the signal ends the process. One that comes once the output has been committed
+    // is dropped: the build is done, and its status says so.
+    const FatalSignalCleanup cleanup;
+    DeferredInterrupts interrupts;
     ConsoleReport report(shownNames, requests, StandardErrorIsTerminal(), interrupts);
-    return WritePwad(output, lookup, report, directory);
+    BuildOutcome result = WritePwad(output, lookup, report, directory);
+    if (result.Ok()) interrupts.DiscardPending();
+    return result;
   }();
   if (outcome.Ok()) return kSuccess;
   const auto shown = shownNames.find(outcome.file);
@@ -207,12 +214,19 @@ int Actions(const std::vector<std::string>& arguments) {
 }
 
 int Run(const std::vector<std::string>& arguments) {
-  return CheckedOutput(Actions(arguments));
+  try {
+    return CheckedOutput(Actions(arguments));
+  } catch (const std::bad_alloc&) {
+    std::fprintf(stderr, "%s: out of memory\n", kProgram);
+    return kBuildFailed;
+  }
 }
 
 }  // namespace
 }  // namespace cairnmill::cli
 
 int main(int argc, char** argv) {
+  // A file size limit (ulimit -f) makes the write fail, reported as any failed write.
+  cairnmill::IgnoreFileSizeLimitSignal();
   return cairnmill::cli::Run(std::vector<std::string>(argv + 1, argv + argc));
 }

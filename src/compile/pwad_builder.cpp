@@ -49,6 +49,9 @@ class ProgressWindow : public BuildObserver {
     platform_.display.PresentIfDue();
   }
 
+  // Asked between lumps and copy blocks: the tool was told to end.
+  bool StopRequested() override { return platform_.process.PendingEndingSignal() != 0; }
+
  private:
   Platform& platform_;
 };
@@ -60,7 +63,8 @@ const char* ErrorMessage(BuildError error) {
     case BuildError::kDamaged:
       return "Error: Damaged wad file!";
     case BuildError::kCantWrite:
-    case BuildError::kInterrupted:  // the interactive build is never asked to stop
+    case BuildError::kOutOfMemory:
+    case BuildError::kInterrupted:  // ends the tool before any message
     case BuildError::kNone:
       break;
   }
@@ -99,6 +103,12 @@ void BuildPwad(AppState& state, Platform& platform) {
   };
   ProgressWindow progress(platform);
   const BuildOutcome outcome = WritePwad(outputPath, requests, progress, state.outputDirectory);
+  // Told to end: a build that stopped has removed its temporary file and ends the tool
+  // by the signal; one that had begun its commit completed it, and the tool ends as done.
+  if (const int signal = platform.process.PendingEndingSignal()) {
+    if (outcome.Ok()) platform.process.Exit(0);
+    platform.process.EndBySignal(signal);
+  }
   if (!outcome.Ok()) ShowError(platform, outcome.error);
 }
 

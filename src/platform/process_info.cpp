@@ -48,6 +48,12 @@ bool DeferredInterrupts::Pending() const {
   return false;
 }
 
+void DeferredInterrupts::DiscardPending() {
+  const timespec now{};
+  while (sigtimedwait(&held_, nullptr, &now) > 0) {
+  }
+}
+
 DeferredInterrupts::~DeferredInterrupts() {
   sigprocmask(SIG_UNBLOCK, &held_, nullptr);
 }

@@ -20,6 +20,9 @@ class DeferredInterrupts {
   ~DeferredInterrupts();
   // Whether one of those signals is waiting: the build should stop.
   bool Pending() const;
+  // Drops the waiting signals: the build they came for has been completed, and its
+  // success is what the caller reports.
+  void DiscardPending();
   DeferredInterrupts(const DeferredInterrupts&) = delete;
   DeferredInterrupts& operator=(const DeferredInterrupts&) = delete;
 

@@ -32,8 +32,9 @@ class BuildObserver {
   virtual void EntryExamined(const LumpName& /*name*/) {}
   // The requested level is not in its source; the slot adds nothing.
   virtual void LevelMissing(int /*episode*/, int /*mission*/, const LevelRequest& /*request*/) {}
-  // Asked between lumps and before the output replaces its name: true stops the build
-  // as a failure, with nothing written.
+  // Asked between lumps, between copy blocks within a lump and once before the output
+  // replaces its name: true stops the build as a failure, with nothing written. Once
+  // that last answer was false, the build completes (or fails on its own).
   virtual bool StopRequested() { return false; }
 };
 
@@ -41,8 +42,9 @@ enum class BuildError {
   kNone,
   kNotAWad,     // a source that cannot be opened or is not an IWAD or PWAD
   kDamaged,     // a source whose header, directory or a copied lump does not fit in it
-  kCantWrite,   // the output cannot be written, or its name is an IWAD's
-  kInterrupted  // the observer asked the build to stop
+  kCantWrite,    // the output cannot be written, or its name is an IWAD's
+  kOutOfMemory,  // memory ran out (a limit such as ulimit -v)
+  kInterrupted   // the observer asked the build to stop
 };
 
 struct BuildOutcome {
