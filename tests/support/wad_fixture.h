@@ -135,6 +135,17 @@ inline std::string ReadFile(const std::string& path) {
   return bytes.str();
 }
 
+// Every name in a directory, hidden ones included, sorted: tests check that nothing is
+// left behind.
+inline std::vector<std::string> FolderNames(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 // A fresh directory per test, removed with everything in it.
 class TempDir {
  public:
@@ -155,16 +166,7 @@ class TempDir {
   const std::string& path() const { return path_; }
   std::string operator/(std::string_view name) const { return path_ + "/" + std::string(name); }
 
-  // Every name in the directory, hidden ones included: tests check that nothing is
-  // left behind.
-  std::vector<std::string> Names() const {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(path_)) {
-      names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-  }
+  std::vector<std::string> Names() const { return FolderNames(path_); }
 
  private:
   std::string path_;
