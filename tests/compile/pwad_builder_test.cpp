@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 #include "support/headless.h"
+#include "support/memory_limit.h"
 #include "support/wad_fixture.h"
 
 namespace cairnmill {
@@ -173,6 +176,53 @@ TEST_F(BuildPwadTest, SlotFileIsOpenedInTheDirectoryItWasFilledFrom) {
   BuildPwad(state, headless.platform);
   EXPECT_EQ(headless.bell.beeps, 0);
   EXPECT_EQ(ReadFile(dir / "OUT.WAD"), ExpectedPwad(Copied("E1M1", Level("E1M1", "a"))));
+}
+
+// Told to end while it builds, the tool stops between lumps, keeps the earlier output and
+// ends by the signal (the real terminal is handed back on the way: EndBySignal).
+TEST_F(BuildPwadTest, AnEndingSignalStopsTheBuildAndEndsTheToolByIt) {
+  WriteFile(dir / "SRC.WAD", WadBytes(Concat({Level("E1M1", "a"), Level("E1M2", "b")})));
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signal);
+    WriteFile(dir / "OUT.WAD", "earlier");
+    Fill(1, 1, "SRC.WAD", 1, 1);
+    Fill(1, 2, "SRC.WAD", 1, 2);
+    state.outputWadName = "OUT.WAD";
+    HeadlessPlatform platform;
+    platform.display.onDueCheck = [&] {
+      if (platform.display.dueChecks == 5) platform.process.pendingSignal = signal;
+    };
+    try {
+      BuildPwad(state, platform.platform);
+      ADD_FAILURE() << "the build went on to the end";
+    } catch (const ProcessEndedBySignal& ended) {
+      EXPECT_EQ(ended.signal, signal);
+    }
+    EXPECT_EQ(ReadFile(dir / "OUT.WAD"), "earlier");
+    EXPECT_EQ(dir.Names(), (std::vector<std::string>{"OUT.WAD", "SRC.WAD"}));
+  }
+}
+
+TEST_F(BuildPwadTest, RunningOutOfMemoryIsAFailedBuildAndTheTableStays) {
+  if (!kAddressLimitsWork) GTEST_SKIP() << "address space limits do not work with ASan";
+  WriteFile(dir / "MANY.WAD", LevelOfManyLumps(400000));
+  WriteFile(dir / "OUT.WAD", "earlier");
+  Fill(1, 1, "MANY.WAD", 1, 1);
+  Fill(2, 3, "  LATER", 1, 1);
+  state.outputWadName = "OUT.WAD";
+  headless.keyboard.Type("F");
+  const auto buildShort = [&] {
+    if (!LimitAddressSpace(1 << 20)) std::_Exit(2);
+    BuildPwad(state, headless.platform);
+    const std::string message = "Error: Can't write pWad!";
+    const bool shown = headless.TextAt(14, 12, static_cast<int>(message.size())) == message;
+    const bool kept = state.levelSlots.At(1, 1).fileName == "MANY.WAD" &&
+                      state.levelSlots.At(2, 3).fileName == "  LATER";
+    std::_Exit(shown && kept && headless.bell.beeps == 1 ? 0 : 1);
+  };
+  EXPECT_EXIT(buildShort(), ::testing::ExitedWithCode(0), "");
+  EXPECT_EQ(ReadFile(dir / "OUT.WAD"), "earlier");
+  EXPECT_EQ(dir.Names(), (std::vector<std::string>{"MANY.WAD", "OUT.WAD"}));
 }
 
 }  // namespace
