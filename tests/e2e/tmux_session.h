@@ -11,43 +11,14 @@
 #include <string_view>
 #include <vector>
 
+#include "e2e/screen_capture.h"
+
 namespace cairnmill::e2e {
 
 using std::chrono::milliseconds;
 
 // Generous: the tests must hold on a loaded two-core machine.
 inline constexpr milliseconds kDefaultTimeout{20000};
-
-// One cell as tmux shows it. Colours are PC colour numbers 0-15 (mapped back from the
-// terminal's ANSI colours), or -1 for the terminal's default or any other colour.
-struct ScreenCell {
-  char32_t character = U' ';
-  int foreground = -1;
-  int background = -1;
-  bool bold = false;
-};
-
-class Screen {
- public:
-  Screen(int columns, int rows);
-  int Columns() const { return columns_; }
-  int Rows() const { return rows_; }
-  // Rows and columns 1-based, as the tool's screen tables write them.
-  const ScreenCell& At(int row, int column) const;
-  ScreenCell& At(int row, int column);
-  // The characters of a row (UTF-8), from a column on.
-  std::string RowText(int row, int column = 1, int length = -1) const;
-  bool Contains(std::string_view utf8) const;
-
- private:
-  int columns_;
-  int rows_;
-  std::vector<ScreenCell> cells_;
-};
-
-// Reads the output of "capture-pane -p -e -N" into cells: UTF-8 text with SGR colour
-// sequences (30-37, 90-97, 38;5;n and their backgrounds, bold, reverse).
-Screen ParseCapture(std::string_view captured, int columns, int rows);
 
 struct CommandResult {
   int status = -1;     // exit status, or -1 when ended by a signal
@@ -69,6 +40,22 @@ struct SessionOptions {
 struct PaneEnd {
   std::optional<int> status;  // exit status when it exited
   std::optional<int> signal;  // signal number when a signal ended it
+};
+
+// Ends a session's tmux server however the test ends: a small process of its own waits
+// on a pipe that only this test process holds open, so a crashed test (no destructors)
+// closes it as surely as the destructor does, and the server and the tool in it go.
+class ServerGuard {
+ public:
+  ServerGuard(const std::string& socket, const std::string& directory);
+  // Ends the server and removes the session's directory, and waits until that is done.
+  ~ServerGuard();
+  ServerGuard(const ServerGuard&) = delete;
+  ServerGuard& operator=(const ServerGuard&) = delete;
+
+ private:
+  int pipe_ = -1;  // the write end; closing it sets the guard to work
+  pid_t guard_ = -1;
 };
 
 class TmuxSession {
@@ -114,6 +101,7 @@ class TmuxSession {
 
   std::string socket_;
   std::string directory_;  // the configuration and anything else of this session
+  ServerGuard guard_;      // before the server starts, so a failed start is cleaned up too
   int columns_;
   int rows_;
 };
