@@ -46,7 +46,8 @@ constexpr const char* kHelp =
     "  -h, --help        show this help\n"
     "  --version         show the version\n"
     "\n"
-    "Exit status: 0 done, 1 the build failed (nothing written), 2 usage error.\n";
+    "Exit status: 0 done, 1 the build failed (nothing written), 2 usage error,\n"
+    "128+N ended by signal N before the output was committed (nothing written).\n";
 
 // The file a name on the command line means: the path itself when it exists, otherwise
 // the file DOS would find for it (another case, an 8.3 alias), so "doom" finds doom.wad.

@@ -15,20 +15,11 @@ namespace {
 char gTemporaryPath[PATH_MAX + 1];
 volatile sig_atomic_t gHaveTemporary = 0;
 
-class AllSignalsBlocked {
- public:
-  AllSignalsBlocked() {
-    sigset_t all;
-    sigfillset(&all);
-    sigprocmask(SIG_BLOCK, &all, &previous_);
-  }
-  ~AllSignalsBlocked() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
-  AllSignalsBlocked(const AllSignalsBlocked&) = delete;
-  AllSignalsBlocked& operator=(const AllSignalsBlocked&) = delete;
-
- private:
-  sigset_t previous_;
-};
+sigset_t AllSignals() {
+  sigset_t all;
+  sigfillset(&all);
+  return all;
+}
 
 void CleanUpAndDie(int signal) {
   RemoveNotedTemporaryFile();
@@ -38,14 +29,14 @@ void CleanUpAndDie(int signal) {
 }  // namespace
 
 void NoteTemporaryFile(const std::string& path) {
-  const AllSignalsBlocked blocked;
+  const SignalsHeldBack blocked(AllSignals());
   if (path.size() > PATH_MAX) return;
   std::memcpy(gTemporaryPath, path.c_str(), path.size() + 1);
   gHaveTemporary = 1;
 }
 
 void ForgetTemporaryFile(const std::string& path) {
-  const AllSignalsBlocked blocked;
+  const SignalsHeldBack blocked(AllSignals());
   if (gHaveTemporary != 0 && path == gTemporaryPath) gHaveTemporary = 0;
 }
 
@@ -66,6 +57,16 @@ void DieBySignal(int signal) {
   sigprocmask(SIG_UNBLOCK, &only, nullptr);
   raise(signal);
   _exit(128 + signal);
+}
+
+sigset_t AsynchronousEndingSignals() {
+  sigset_t signals;
+  sigemptyset(&signals);
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGALRM, SIGUSR1, SIGUSR2, SIGVTALRM,
+                           SIGPROF, SIGXCPU, SIGPOLL}) {
+    sigaddset(&signals, signal);
+  }
+  return signals;
 }
 
 void IgnoreFileSizeLimitSignal() {

@@ -31,6 +31,24 @@ void RemoveNotedTemporaryFile();
 // A file size limit must fail the write (EFBIG) rather than kill the process.
 void IgnoreFileSizeLimitSignal();
 
+// Holds the given signals back while it lives; they are delivered when it ends.
+class SignalsHeldBack {
+ public:
+  explicit SignalsHeldBack(const sigset_t& signals) {
+    sigprocmask(SIG_BLOCK, &signals, &previous_);
+  }
+  ~SignalsHeldBack() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
+  SignalsHeldBack(const SignalsHeldBack&) = delete;
+  SignalsHeldBack& operator=(const SignalsHeldBack&) = delete;
+
+ private:
+  sigset_t previous_;
+};
+
+// The signals that end a process from outside (a kill, the terminal, a timer), as
+// opposed to the faults its own code raises.
+sigset_t AsynchronousEndingSignals();
+
 // For the batch builder: while it lives, a fatal signal removes the noted temporary file
 // before the process dies. Signals the process ignores stay ignored.
 class FatalSignalCleanup {

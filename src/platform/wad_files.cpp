@@ -67,27 +67,6 @@ bool MayBeWritten(const std::string& path) {
   return true;
 }
 
-// Holds back the signals that end a process from outside while the output's name
-// changes hands, so that the rename and forgetting its temporary name go together.
-class RenameGuard {
- public:
-  RenameGuard() {
-    sigset_t asynchronous;
-    sigemptyset(&asynchronous);
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGALRM, SIGUSR1, SIGUSR2,
-                             SIGVTALRM, SIGPROF, SIGXCPU, SIGPOLL}) {
-      sigaddset(&asynchronous, signal);
-    }
-    sigprocmask(SIG_BLOCK, &asynchronous, &previous_);
-  }
-  ~RenameGuard() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
-  RenameGuard(const RenameGuard&) = delete;
-  RenameGuard& operator=(const RenameGuard&) = delete;
-
- private:
-  sigset_t previous_;
-};
-
 unsigned CurrentUmask() {
   const mode_t mask = umask(0);
   umask(mask);
@@ -318,7 +297,9 @@ void OutputFile::Commit() {
 }
 
 void OutputFile::RenameOverFinalName() {
-  const RenameGuard guard;
+  // The signals that end a process from outside wait while the name changes hands, so
+  // the rename and forgetting the temporary name go together.
+  const SignalsHeldBack held(AsynchronousEndingSignals());
   // Something may have come to the name during the build (an IWAD copied there): the
   // last look is as close to the rename as it can be.
   CheckReplaceable(finalPath_);

@@ -49,7 +49,7 @@ struct ExistingFile {
   bool iwad = false;      // a regular file that starts with "IWAD"
   bool readable = true;   // whether its start could be read to tell
   bool writable = false;  // a regular file this user may open for writing
-  unsigned mode = 0;     // permission bits
+  unsigned mode = 0;      // permission bits
   unsigned owner = 0;
   unsigned group = 0;
 };

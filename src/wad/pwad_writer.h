@@ -40,8 +40,8 @@ class BuildObserver {
 
 enum class BuildError {
   kNone,
-  kNotAWad,     // a source that cannot be opened or is not an IWAD or PWAD
-  kDamaged,     // a source whose header, directory or a copied lump does not fit in it
+  kNotAWad,      // a source that cannot be opened or is not an IWAD or PWAD
+  kDamaged,      // a source whose header, directory or a copied lump does not fit in it
   kCantWrite,    // the output cannot be written, or its name is an IWAD's
   kOutOfMemory,  // memory ran out (a limit such as ulimit -v)
   kInterrupted   // the observer asked the build to stop

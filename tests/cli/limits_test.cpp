@@ -88,7 +88,8 @@ TEST_F(BuildLimitsTest, AnOutputThisUserMayNotWriteIsRefused) {
   }
   const ProgramResult result = RunProgram(argv, ProgramOptions{dir.path(), {}, 60});
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.err, "cairnmill-build: out.wad: cannot write: may not be written by this user\n");
+  EXPECT_EQ(result.err,
+            "cairnmill-build: out.wad: cannot write: may not be written by this user\n");
   ExpectNothingWritten();
 }
 

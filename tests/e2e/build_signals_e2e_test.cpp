@@ -9,6 +9,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <string>
 #include <thread>
@@ -35,14 +36,30 @@ int64_t BytesWritten(pid_t pid) {
 }
 
 // Whether the signal waits for the (stopped) process: /proc shows the pending sets in hex.
+// Polls until the condition holds or the default timeout passes; returns whether it held.
+bool Until(const std::function<bool()>& holds) {
+  const auto deadline = std::chrono::steady_clock::now() + kDefaultTimeout;
+  while (!holds() && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return holds();
+}
+
+// The "State:" letter of the process (T: stopped), or 0.
+char ProcessState(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.starts_with("State:") && line.size() > 7) return line[7];
+  }
+  return 0;
+}
+
 bool SignalPending(pid_t pid, int signal) {
   std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-  std::string key;
-  std::string value;
-  while (status >> key >> value) {
-    if ((key == "SigPnd:" || key == "ShdPnd:") && (std::stoull(value, nullptr, 16) >> (signal - 1)) & 1) {
-      return true;
-    }
+  for (std::string line; std::getline(status, line);) {
+    if (!line.starts_with("SigPnd:") && !line.starts_with("ShdPnd:")) continue;
+    const unsigned long long set = std::stoull(line.substr(7), nullptr, 16);
+    if ((set >> (signal - 1)) & 1) return true;
   }
   return false;
 }
@@ -155,23 +172,22 @@ TEST_P(StopDuringTheBuildTest, EndsByTheSignalAndKeepsTheEarlierOutput) {
   // the signal comes in the middle of the huge lump however fast the machine copies.
   const int64_t before = BytesWritten(*tool);
   session_->SendText("s");
-  while (BytesWritten(*tool) < before + (int64_t{8} << 20)) {
-    ASSERT_GE(BytesWritten(*tool), 0) << "the tool ended:\n" << session_->Text();
-  }
+  ASSERT_TRUE(Until([&] { return BytesWritten(*tool) >= before + (int64_t{8} << 20); }))
+      << "the build did not start:\n"
+      << session_->Text();
   ASSERT_EQ(kill(*tool, SIGSTOP), 0);
+  // kill() returns before the process has stopped; a signal sent before that would be
+  // handled at once and never show as pending.
+  ASSERT_TRUE(Until([&] { return ProcessState(*tool) == 'T'; }));
   if (c.byKey) {
     session_->SendKeys({"C-c"});
   } else {
     ASSERT_EQ(kill(*tool, c.signal), 0);
   }
   // A typed Ctrl+C goes through tmux and the terminal first.
-  const auto deadline = std::chrono::steady_clock::now() + kDefaultTimeout;
-  while (!SignalPending(*tool, c.signal) && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
+  EXPECT_TRUE(Until([&] { return SignalPending(*tool, c.signal); }));
   ASSERT_EQ(kill(*tool, SIGCONT), 0);
-  ASSERT_TRUE(session_->WaitForText("ended " + std::to_string(128 + c.signal)))
-      << session_->Text();
+  ASSERT_TRUE(session_->WaitForText("ended " + std::to_string(128 + c.signal))) << session_->Text();
   EXPECT_EQ(ReadFile(folder_ + "/OUT.WAD"), "earlier");
   EXPECT_EQ(FolderNames(folder_), (std::vector<std::string>{"BIG.WAD", "OUT.WAD"}));
   ExpectTerminalHandedBack();

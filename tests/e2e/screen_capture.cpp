@@ -13,7 +13,6 @@ int PcColour(int ansi) {
   return kPcOfAnsi[ansi & 7] + (ansi & 8);
 }
 
-
 void AppendUtf8(std::string& out, char32_t c) {
   if (c < 0x80) {
     out += static_cast<char>(c);

@@ -126,7 +126,6 @@ bool Descends(pid_t pid, pid_t ancestor) {
 
 }  // namespace
 
-
 CommandResult RunCommand(const std::vector<std::string>& argv) {
   return Spawn(argv, ClientEnvironment());
 }
@@ -148,9 +147,12 @@ ServerGuard::ServerGuard(const std::string& socket, const std::string& directory
   for (const std::string& e : environment) envp.push_back(const_cast<char*>(e.c_str()));
   envp.push_back(nullptr);
   // The script reads until the pipe's end: that comes when the test lets go of it.
-  const char* argv[] = {"sh", "-c",
+  const char* argv[] = {"sh",
+                        "-c",
                         "cat > /dev/null; tmux -L \"$0\" kill-server 2>/dev/null; rm -rf \"$1\"",
-                        socket.c_str(), directory.c_str(), nullptr};
+                        socket.c_str(),
+                        directory.c_str(),
+                        nullptr};
   guard_ = fork();
   if (guard_ < 0) throw std::runtime_error("fork failed");
   if (guard_ == 0) {

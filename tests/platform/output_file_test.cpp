@@ -1,8 +1,6 @@
 // The unfinished output under a name of its own (file systems without nameless files:
 // vfat, exFAT, some network mounts): whatever ends the build short, no file is left. And
 // a file size limit fails the write instead of killing the process.
-#include "platform/wad_files.h"
-
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -14,6 +12,7 @@
 
 #include "platform/fatal_signals.h"
 #include "platform/terminal/terminal_signals.h"
+#include "platform/wad_files.h"
 #include "support/wad_fixture.h"
 
 namespace cairnmill {

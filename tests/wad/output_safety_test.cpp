@@ -150,9 +150,8 @@ TEST_F(OutputSafetyTest, AnIwadThatArrivesDuringTheBuildIsNotReplaced) {
 // A lump of many copy blocks: a stop must not wait for the whole lump.
 TEST_F(OutputSafetyTest, AStopIsSeenBetweenTheCopyBlocksOfALargeLump) {
   constexpr size_t kLumpSize = size_t{4} << 20;  // 16 of the writer's blocks
-  WriteFile(dir / "BIG.WAD", WadBytes({{"E1M1", ""},
-                                       {"THINGS", std::string(kLumpSize, 't')},
-                                       {"BLOCKMAP", "b"}}));
+  WriteFile(dir / "BIG.WAD",
+            WadBytes({{"E1M1", ""}, {"THINGS", std::string(kLumpSize, 't')}, {"BLOCKMAP", "b"}}));
   WriteFile(dir / "OUT.WAD", "earlier");
   struct Stopper : BuildObserver {
     int asked = 0;

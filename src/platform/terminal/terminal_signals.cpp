@@ -31,7 +31,8 @@ constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
 // The shared fatal ones, SIGQUIT (fatal here, with a core), the resize, and the file size
 // limit, which is ignored so that a write past it fails with EFBIG instead.
 constexpr size_t kOtherSignals = 3;
-constexpr size_t kSignalCount = std::size(kEndingSignals) + std::size(kFatalSignals) + kOtherSignals;
+constexpr size_t kSignalCount =
+    std::size(kEndingSignals) + std::size(kFatalSignals) + kOtherSignals;
 struct sigaction gPrevious[kSignalCount];
 int gHandled[kSignalCount];
 bool gInstalled = false;
