@@ -1,9 +1,12 @@
-// Arbitrary bytes as a source WAD: the builder must either write a well-formed PWAD or
-// report an error, never crash, hang, read out of bounds or leave a file behind.
+// Arbitrary bytes as a source WAD: the builder must either write a well-formed PWAD whose
+// levels are, lump for lump and byte for byte, the source's levels as the tests' own
+// parser finds them, or report an error; never crash, hang, read out of bounds or leave
+// a file behind.
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -13,8 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "support/wad_reader.h"
 #include "wad/pwad_writer.h"
-#include "wad/source_wad.h"
 #include "wad/wad_summary.h"
 
 namespace {
@@ -44,11 +47,7 @@ std::string ReadAll(const std::string& path) {
   return bytes.str();
 }
 
-int32_t Int32At(const std::string& bytes, size_t at) {
-  uint32_t value = 0;
-  for (int i = 3; i >= 0; --i) value = (value << 8) | static_cast<uint8_t>(bytes[at + i]);
-  return static_cast<int32_t>(value);
-}
+using testing::Int32At;
 
 // What every output must be: exactly header, data and directory, every lump inside the data.
 void CheckOutput(const std::string& output, const std::vector<WadDirectoryEntry>& directory) {
@@ -68,6 +67,38 @@ void CheckOutput(const std::string& output, const std::vector<WadDirectoryEntry>
   }
 }
 
+// The targets of one build and the source level each takes: every ExMy slot and MAP01
+// to MAP40 from their own names, and some across the two kinds.
+struct Slot {
+  MapName target;
+  MapName source;
+};
+std::vector<Slot> Slots() {
+  std::vector<Slot> slots;
+  for (int e = 1; e <= 4; ++e) {
+    for (int m = 1; m <= 9; ++m)
+      slots.push_back({*MapName::Episodic(e, m), *MapName::Episodic(e, m)});
+  }
+  for (int n = 1; n <= 40; ++n) slots.push_back({*MapName::Numbered(n), *MapName::Numbered(n)});
+  slots.push_back({*MapName::Episodic(9, 9), *MapName::Numbered(1)});
+  slots.push_back({*MapName::Numbered(99), *MapName::Episodic(1, 1)});
+  std::sort(slots.begin(), slots.end(),
+            [](const Slot& a, const Slot& b) { return a.target < b.target; });
+  return slots;
+}
+
+// Every level written is the source's last copy of it, whole, and nothing else is there.
+void CheckLevels(const std::string& source, const std::string& output,
+                 const std::vector<Slot>& slots, const std::vector<std::string>& missing) {
+  const testing::ParsedWad in = testing::ParseWad(source);
+  std::vector<testing::PackSlot> written;
+  for (const Slot& slot : slots) {
+    if (std::find(missing.begin(), missing.end(), slot.target.Text()) != missing.end()) continue;
+    written.push_back({slot.target.Text(), &source, &in, slot.source.Text()});
+  }
+  if (!testing::PackDifference(output, written).empty()) std::abort();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -77,25 +108,33 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::ofstream out(source, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
   }
-  // Every slot takes its own level from the fuzzed file, and E3M9 takes E1M1 as well,
-  // so the same file is opened and searched many times.
-  const SlotRequests requests = [&](int e, int m) -> std::optional<LevelRequest> {
-    if (e == 3 && m == 9) return LevelRequest{source, 1, 1};
-    return LevelRequest{source, e, m};
+  const std::vector<Slot> slots = Slots();
+  BuildPlan plan;
+  for (const Slot& slot : slots) plan.targets.push_back(slot.target);
+  plan.requests = [&](const MapName& target) -> std::optional<LevelRequest> {
+    for (const Slot& slot : slots) {
+      if (slot.target == target) return LevelRequest{source, slot.source};
+    }
+    return std::nullopt;
   };
-  BuildObserver quiet;
+  struct Missing : BuildObserver {
+    std::vector<std::string> targets;
+    void LevelMissing(const MapName& target, const LevelRequest&) override {
+      targets.push_back(target.Text());
+    }
+  } observer;
   std::vector<WadDirectoryEntry> directory;
   unlink(output.c_str());
-  const BuildOutcome outcome = WritePwad(output, requests, quiet, directory);
+  const BuildOutcome outcome = WritePwad(output, plan, observer, directory);
   if (outcome.Ok()) {
-    CheckOutput(ReadAll(output), directory);
+    const std::string written = ReadAll(output);
+    CheckOutput(written, directory);
+    CheckLevels(ReadAll(source), written, slots, observer.targets);
   } else if (access(output.c_str(), F_OK) == 0) {
     std::abort();  // a failed build must not leave an output
   }
-  try {
-    SummariseWad(source);
-  } catch (const SourceFailure&) {
-  }
+  WadSummary summary;
+  SummariseWad(source, summary);
   // Nothing but the two files may be left: no temporary output.
   int entries = 0;
   for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(WorkDirectory())) {

@@ -2,11 +2,10 @@
 // procedures that read and write them.
 #pragma once
 
-#include <cstdint>
 #include <string>
 #include <vector>
 
-#include "app/level_slots.h"
+#include "compile/level_slots.h"
 #include "files/file_table.h"
 #include "screen/text_window.h"
 #include "wad/wad_format.h"
@@ -20,9 +19,6 @@ struct AppState {
   std::vector<WadDirectoryEntry> outputDirectory;
   ScreenSaveBuffer screenSave;
   FileTable fileTable;
-  // The answer of the last level prompt.
-  int16_t promptEpisode = 0;
-  int16_t promptMission = 0;
   // The tool's current directory (absolute); the Load file dialog changes it.
   std::string currentDirectory;
 };

@@ -3,23 +3,24 @@
 #include <cstdlib>
 #include <string>
 
+#include "app/menu_commands.h"
 #include "app/settings_panel.h"
-#include "menus/menu_engine.h"
 #include "platform/console.h"
+#include "screen/palette.h"
 
 namespace cairnmill {
 
 void PaintMainScreen(Console& console) {
-  console.SetColors(1, 7);
+  UseColours(console, palette::kDesktop);
   console.MoveCursor(1, 1);
   console.Write(std::string(Console::kColumns * Console::kRows, cp437::kLightShade));
 
-  console.SetColors(0, 7);
+  UseColours(console, palette::kMenuBar);
   console.WriteAt(25, 1, std::string(20, ' ') + "Cairnmill v1.2" + std::string(46, ' '));
   const std::string menuBar = "  File  Pwad";
   console.WriteAt(1, 1, menuBar + std::string(Console::kColumns - menuBar.size(), ' '));
 
-  console.SetColors(4, 7);
+  UseColours(console, palette::kHotLetter);
   console.WriteAt(1, 3, "F");
   console.WriteAt(1, 9, "P");
 
@@ -27,7 +28,7 @@ void PaintMainScreen(Console& console) {
 }
 
 void WriteClock(Console& console, Clock& clock) {
-  console.SetColors(0, 7);
+  UseColours(console, palette::kMenuBar);
   console.Locate(1, 72, false);
   console.Write(clock.TimeOfDay() + " ");
 }
@@ -43,7 +44,7 @@ Key PollKeyWithClock(Platform& platform) {
 
 void ExitProgram(Platform& platform) {
   platform.console.SetTextMode();
-  platform.console.SetColors(7, 0);
+  UseColours(platform.console, palette::kText);
   platform.console.Clear();
   platform.process.Exit(0);
   std::abort();  // Exit never returns
@@ -64,7 +65,7 @@ void RunTool(AppState& state, Platform& platform) {
     } else if (key.IsExtended(scan::kAltX)) {
       ExitProgram(platform);
     }
-    if (menuNumber != 0) RunMenus(state, platform, menuNumber);
+    if (menuNumber != 0) RunMenuSession(state, platform, menuNumber);
   }
 }
 

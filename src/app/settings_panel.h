@@ -1,6 +1,8 @@
 #pragma once
 
-#include "app/level_slots.h"
+#include <string>
+
+#include "compile/level_slots.h"
 #include "platform/console.h"
 
 namespace cairnmill {

@@ -17,31 +17,21 @@ bool StartsWith(std::string_view text, std::string_view prefix) {
 
 }  // namespace
 
-std::optional<std::pair<int, int>> ParseLevel(std::string_view text, int maxEpisode) {
-  if (text.size() != 4) return std::nullopt;
-  const auto upper = [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; };
-  const int episode = text[1] - '0';
-  const int mission = text[3] - '0';
-  if (upper(text[0]) != 'E' || upper(text[2]) != 'M') return std::nullopt;
-  if (episode < 1 || episode > maxEpisode || mission < 1 || mission > 9) return std::nullopt;
-  return std::pair{episode, mission};
-}
-
 std::optional<SlotArgument> ParseSlot(std::string_view text) {
-  if (text.size() < 6 || text[4] != '=') return std::nullopt;
-  const auto target = ParseLevel(text.substr(0, 4), 3);
+  const size_t equals = text.find('=');
+  if (equals == std::string_view::npos) return std::nullopt;
+  const std::optional<MapName> target = MapName::Parse(text.substr(0, equals));
   if (!target) return std::nullopt;
-  std::string_view file = text.substr(5);
-  std::pair<int, int> source = *target;
-  // A file name may hold ":" itself; only a trailing ":EaMb" names the source level.
-  if (file.size() > 5 && file[file.size() - 5] == ':') {
-    if (const auto level = ParseLevel(file.substr(file.size() - 4), 9)) {
+  std::string_view file = text.substr(equals + 1);
+  MapName source = *target;
+  // A file name may hold ":" itself; only a trailing ":LEVEL" names the source level.
+  if (const size_t colon = file.rfind(':'); colon != std::string_view::npos) {
+    if (const std::optional<MapName> level = MapName::Parse(file.substr(colon + 1))) {
       source = *level;
-      file.remove_suffix(5);
+      file = file.substr(0, colon);
     }
   }
-  return SlotArgument{target->first, target->second, std::string(file), source.first,
-                      source.second};
+  return SlotArgument{*target, std::string(file), source};
 }
 
 ParseResult ParseCommandLine(const std::vector<std::string>& arguments) {
@@ -51,7 +41,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& arguments) {
   bool help = false;
   bool version = false;
   bool optionsEnded = false;
-  std::set<std::pair<int, int>> targets;
+  std::set<MapName> targets;
   for (size_t i = 0; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
     const auto value = [&](std::string_view option) -> std::optional<std::string> {
@@ -84,10 +74,10 @@ ParseResult ParseCommandLine(const std::vector<std::string>& arguments) {
     } else {
       std::optional<SlotArgument> slot = ParseSlot(argument);
       if (!slot || slot->file.empty()) {
-        return Usage("not a slot: " + argument + " (expected ExMy=FILE or ExMy=FILE:EaMb)");
+        return Usage("not a slot: " + argument + " (expected LEVEL=FILE or LEVEL=FILE:LEVEL)");
       }
-      if (!targets.insert({slot->targetEpisode, slot->targetMission}).second) {
-        return Usage("slot " + argument.substr(0, 4) + " given more than once");
+      if (!targets.insert(slot->target).second) {
+        return Usage("slot " + slot->target.Text() + " given more than once");
       }
       line.slots.push_back(std::move(*slot));
     }
@@ -102,6 +92,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& arguments) {
     line.listFile = *list;
   } else {
     if (!output) return Usage("no output file: use -o OUT");
+    if (line.slots.empty()) return Usage("no slot given: nothing to build");
     line.output = *output;
   }
   return ParseResult{std::move(line), {}};

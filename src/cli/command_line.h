@@ -5,15 +5,15 @@
 #include <string>
 #include <vector>
 
+#include "wad/map_name.h"
+
 namespace cairnmill::cli {
 
-// One SLOT argument: ExMy=FILE or ExMy=FILE:EaMb.
+// One SLOT argument: TARGET=FILE or TARGET=FILE:LEVEL, each level ExMy or MAPxx.
 struct SlotArgument {
-  int targetEpisode = 0;
-  int targetMission = 0;
+  MapName target;
   std::string file;  // as given
-  int sourceEpisode = 0;
-  int sourceMission = 0;
+  MapName source;
 };
 
 struct CommandLine {
@@ -35,8 +35,8 @@ struct ParseResult {
 };
 ParseResult ParseCommandLine(const std::vector<std::string>& arguments);
 
-// "E1M1" to "E3M9" (target) or "E1M1" to "E9M9" (source), either case.
-std::optional<std::pair<int, int>> ParseLevel(std::string_view text, int maxEpisode);
+// TARGET=FILE[:LEVEL]. ":LEVEL" is taken off the file name only when LEVEL is a map
+// name; so a file whose own name ends in one is given with its level: a:MAP01:MAP01.
 std::optional<SlotArgument> ParseSlot(std::string_view text);
 
 }  // namespace cairnmill::cli

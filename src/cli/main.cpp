@@ -1,5 +1,7 @@
 // cairnmill-build: the tool's PWAD builder for scripts and Makefiles. It writes byte for
 // byte what "Save pWad..." writes for the same slots, through the same core.
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -14,7 +16,6 @@
 #include "platform/process_info.h"
 #include "platform/wad_files.h"
 #include "wad/pwad_writer.h"
-#include "wad/source_wad.h"
 #include "wad/wad_names.h"
 #include "wad/wad_summary.h"
 
@@ -34,15 +35,22 @@ constexpr const char* kHelp =
     "\n"
     "Builds the patch WAD OUT from levels of other WAD files, as Cairnmill's\n"
     "\"Save pWad...\" does. Each SLOT fills one target level:\n"
-    "  ExMy=FILE        level ExMy of FILE into slot ExMy\n"
-    "  ExMy=FILE:EaMb   level EaMb of FILE into slot ExMy\n"
-    "Slots E1M1 to E3M9 are written in that order. A name whose last part holds no\n"
-    "\".\" gets \".WAD\". OUT replaces an earlier file only once it is complete; an\n"
-    "IWAD is never replaced.\n"
+    "  LEVEL=FILE          level LEVEL of FILE into slot LEVEL\n"
+    "  LEVEL=FILE:SOURCE   level SOURCE of FILE into slot LEVEL\n"
+    "A level is ExMy (x and y 1 to 9) or MAPxx (01 to 99), in either case; any\n"
+    "level may go into any slot (E1M1=doom2.wad:MAP07). Slots are written episode\n"
+    "by episode, mission by mission (E1M1 ... E9M9), then MAP01 up. Each level is\n"
+    "taken whole, in any format (Doom, Hexen, UDMF) with its GL nodes; where FILE\n"
+    "holds it twice, the last copy is taken, as engines do. A level not in FILE\n"
+    "fails the build. \":SOURCE\" is read as a level only when it is a level name;\n"
+    "a file whose name ends in one is given with its level (odd:E1M1:E1M1).\n"
+    "A name whose last part holds no \".\" gets \".WAD\". OUT replaces an earlier\n"
+    "file only once it is complete; an IWAD is never replaced.\n"
     "\n"
     "Options:\n"
     "  -o, --output OUT  the PWAD to write\n"
-    "  --list FILE       list the levels FILE holds, with their lumps and bytes\n"
+    "  --list FILE       list every level FILE holds: format, lumps, bytes, GL\n"
+    "                    nodes, and which copy of a name given twice is played\n"
     "  -h, --help        show this help\n"
     "  --version         show the version\n"
     "\n"
@@ -61,31 +69,31 @@ std::string ResolveArgument(const std::string& name, const std::string& workingD
   return PathExists(resolved) ? resolved : path;
 }
 
-// Shows the slot being built on a terminal, and the warnings for levels not found.
+// Shows the slot being built on a terminal, and the warnings about levels.
 class ConsoleReport : public BuildObserver {
  public:
-  ConsoleReport(const std::map<std::string, std::string>& shownNames,
-                const std::map<std::pair<int, int>, LevelRequest>& requests, bool progress,
+  ConsoleReport(const std::map<std::string, std::string>& shownNames, bool progress,
                 const DeferredInterrupts& interrupts)
-      : shownNames_(shownNames),
-        requests_(requests),
-        progress_(progress),
-        interrupts_(interrupts) {}
+      : shownNames_(shownNames), progress_(progress), interrupts_(interrupts) {}
   ~ConsoleReport() override { ClearProgress(); }
 
-  void SlotReached(int episode, int mission) override {
-    if (!progress_ || !requests_.contains({episode, mission})) return;
-    std::fprintf(stderr, "\r%s: building %s", kProgram, LevelName(episode, mission).c_str());
+  void SlotReached(const MapName& target) override {
+    if (!progress_) return;
+    std::fprintf(stderr, "\r%s: building %s", kProgram, target.Text().c_str());
     std::fflush(stderr);
     shown_ = true;
   }
 
-  void LevelMissing(int episode, int mission, const LevelRequest& request) override {
-    ClearProgress();
-    std::fprintf(stderr, "%s: warning: %s has no level %s; slot %s left out\n", kProgram,
-                 Shown(request.path).c_str(),
-                 LevelName(request.sourceEpisode, request.sourceMission).c_str(),
-                 LevelName(episode, mission).c_str());
+  void LevelDuplicated(const MapName& target, const LevelRequest& request, int copies) override {
+    Warn(Shown(request.path) + " holds level " + request.source.Text() + " " +
+         std::to_string(copies) + " times; the last, which engines play, goes into " +
+         target.Text());
+  }
+
+  void LumpLeftOut(const MapName& target, const LevelRequest& request,
+                   const LumpName& lump) override {
+    Warn("level " + request.source.Text() + " of " + Shown(request.path) + " (for " +
+         target.Text() + "): lump " + PrintableName(lump) + " is not carried");
   }
 
   bool StopRequested() override { return interrupts_.Pending(); }
@@ -102,85 +110,101 @@ class ConsoleReport : public BuildObserver {
   }
 
  private:
+  void Warn(const std::string& text) {
+    ClearProgress();
+    std::fprintf(stderr, "%s: warning: %s\n", kProgram, text.c_str());
+  }
+
   const std::map<std::string, std::string>& shownNames_;
-  const std::map<std::pair<int, int>, LevelRequest>& requests_;
   bool progress_;
   const DeferredInterrupts& interrupts_;
   bool shown_ = false;
 };
 
-std::string Describe(const BuildOutcome& outcome) {
+// The words of a failure, chosen by its kind; the reason adds the detail.
+std::string Describe(const WadOutcome& outcome) {
   switch (outcome.error) {
-    case BuildError::kNotAWad:
-      return outcome.reason == "not an IWAD or PWAD" ? outcome.reason
-                                                     : "cannot read: " + outcome.reason;
-    case BuildError::kDamaged:
+    case WadErrorKind::kCantRead:
+      return "cannot read: " + outcome.reason;
+    case WadErrorKind::kDamaged:
       return "damaged WAD: " + outcome.reason;
-    case BuildError::kCantWrite:
+    case WadErrorKind::kCantWrite:
       return "cannot write: " + outcome.reason;
-    case BuildError::kOutOfMemory:
-    case BuildError::kInterrupted:
-    case BuildError::kNone:
+    case WadErrorKind::kNotAWad:       // "not an IWAD or PWAD"
+    case WadErrorKind::kLevelMissing:  // "no level MAP07 (for slot E1M1)"
+    case WadErrorKind::kOutOfMemory:   // "out of memory"
+    case WadErrorKind::kInterrupted:
+    case WadErrorKind::kNone:
       break;
   }
   return outcome.reason;
 }
 
+// Prints a failed build's or listing's one line and gives the exit status.
+int Failed(const WadOutcome& outcome, const std::string& shownFile) {
+  std::fprintf(stderr, "%s: %s: %s\n", kProgram, shownFile.c_str(), Describe(outcome).c_str());
+  return kBuildFailed;
+}
+
 int Build(const CommandLine& line) {
   const std::string cwd = WorkingDirectory();
   const std::string output = ResolveArgument(line.output, cwd);
-  std::map<std::pair<int, int>, LevelRequest> requests;
+  // In the order they are written: a map keeps its names sorted.
+  std::map<MapName, LevelRequest> requests;
   // Messages name files as the user wrote them (completed with ".WAD").
   std::map<std::string, std::string> shownNames{{output, TidyWadPath(line.output)}};
   for (const SlotArgument& slot : line.slots) {
     const std::string path = ResolveArgument(slot.file, cwd);
     shownNames.emplace(path, TidyWadPath(slot.file));
-    requests[{slot.targetEpisode, slot.targetMission}] =
-        LevelRequest{path, slot.sourceEpisode, slot.sourceMission};
+    requests.insert_or_assign(slot.target, LevelRequest{path, slot.source});
   }
-  const SlotRequests lookup = [&requests](int e, int m) -> std::optional<LevelRequest> {
-    const auto found = requests.find({e, m});
-    if (found == requests.end()) return std::nullopt;
-    return found->second;
+  BuildPlan plan;
+  for (const auto& [target, request] : requests) plan.targets.push_back(target);
+  plan.requests = [&requests](const MapName& target) -> std::optional<LevelRequest> {
+    return requests.at(target);
   };
+  plan.missingLevelFails = true;
   std::vector<WadDirectoryEntry> directory;
-  const BuildOutcome outcome = [&] {
+  const WadOutcome outcome = [&] {
     // An interrupt stops the build between copy blocks; the temporary file is gone before
     // the signal ends the process. One that comes once the output has been committed
     // is dropped: the build is done, and its status says so.
     const FatalSignalCleanup cleanup;
     DeferredInterrupts interrupts;
-    ConsoleReport report(shownNames, requests, StandardErrorIsTerminal(), interrupts);
-    BuildOutcome result = WritePwad(output, lookup, report, directory);
+    ConsoleReport report(shownNames, StandardErrorIsTerminal(), interrupts);
+    WadOutcome result = WritePwad(output, plan, report, directory);
     if (result.Ok()) interrupts.DiscardPending();
     return result;
   }();
   if (outcome.Ok()) return kSuccess;
   const auto shown = shownNames.find(outcome.file);
-  std::fprintf(stderr, "%s: %s: %s\n", kProgram,
-               (shown == shownNames.end() ? outcome.file : shown->second).c_str(),
-               Describe(outcome).c_str());
-  return kBuildFailed;
+  return Failed(outcome, shown == shownNames.end() ? outcome.file : shown->second);
+}
+
+// "GL nodes" and which copy of a name it is, when there is anything to say.
+std::string LevelNotes(const LevelSummary& level) {
+  std::string notes = level.glNodes ? "  GL nodes" : "";
+  if (level.copies > 1) {
+    notes += "  copy " + std::to_string(level.copy) + " of " + std::to_string(level.copies) +
+             (level.copy == level.copies ? ", the one played" : ", not played");
+  }
+  return notes;
 }
 
 int List(const CommandLine& line) {
   const std::string path = ResolveArgument(line.listFile, WorkingDirectory());
-  try {
-    const WadSummary summary = SummariseWad(path);
-    std::printf("%s: %s, %d lumps, %zu levels\n", TidyWadPath(line.listFile).c_str(),
-                summary.iwad ? "IWAD" : "PWAD", summary.lumpCount, summary.levels.size());
-    for (const LevelSummary& level : summary.levels) {
-      std::printf("%s %6lld lumps %12lld bytes\n",
-                  LevelName(level.level.episode, level.level.mission).c_str(),
-                  static_cast<long long>(level.lumpCount), static_cast<long long>(level.dataSize));
-    }
-    return kSuccess;
-  } catch (const SourceFailure& failure) {
-    const bool notAWad = failure.kind == SourceFailure::Kind::kNotAWad;
-    std::fprintf(stderr, "%s: %s: %s%s\n", kProgram, TidyWadPath(line.listFile).c_str(),
-                 notAWad ? "" : "damaged WAD: ", failure.reason.c_str());
-    return kBuildFailed;
+  const std::string shown = TidyWadPath(line.listFile);
+  WadSummary summary;
+  const WadOutcome outcome = SummariseWad(path, summary);
+  if (!outcome.Ok()) return Failed(outcome, shown);
+  std::printf("%s: %s, %d lumps, %zu levels\n", shown.c_str(), summary.iwad ? "IWAD" : "PWAD",
+              summary.lumpCount, summary.levels.size());
+  for (const LevelSummary& level : summary.levels) {
+    std::printf("%-5s %-5s %6lld lumps %12lld bytes%s\n", level.map.Text().c_str(),
+                FormatName(level.format), static_cast<long long>(level.lumpCount),
+                static_cast<long long>(level.dataSize), LevelNotes(level).c_str());
   }
+  return kSuccess;
 }
 
 // What went to standard output must have arrived (a full disk, a closed pipe): a listing
@@ -215,12 +239,17 @@ int Actions(const std::vector<std::string>& arguments) {
 }
 
 int Run(const std::vector<std::string>& arguments) {
-  try {
-    return CheckedOutput(Actions(arguments));
-  } catch (const std::bad_alloc&) {
-    std::fprintf(stderr, "%s: out of memory\n", kProgram);
-    return kBuildFailed;
-  }
+  return CheckedOutput(Actions(arguments));
+}
+
+// Memory that runs out anywhere ends the program at once as a failed build: the
+// unfinished output goes (a named temporary file here; a nameless one with the process)
+// and nothing at OUT has changed. No unwinding, so no memory is needed for it either.
+[[noreturn]] void OutOfMemory() {
+  RemoveNotedTemporaryFile();
+  constexpr char kMessage[] = "cairnmill-build: out of memory\n";
+  [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, kMessage, sizeof kMessage - 1);
+  _exit(kBuildFailed);
 }
 
 }  // namespace
@@ -229,5 +258,6 @@ int Run(const std::vector<std::string>& arguments) {
 int main(int argc, char** argv) {
   // A file size limit (ulimit -f) makes the write fail, reported as any failed write.
   cairnmill::IgnoreFileSizeLimitSignal();
+  std::set_new_handler(cairnmill::cli::OutOfMemory);
   return cairnmill::cli::Run(std::vector<std::string>(argv + 1, argv + argc));
 }

@@ -5,6 +5,8 @@
 
 #include "platform/keyboard.h"
 #include "platform/line_editor.h"
+#include "platform/text.h"
+#include "screen/palette.h"
 #include "screen/screen_number.h"
 #include "screen/text_window.h"
 
@@ -12,22 +14,36 @@ namespace cairnmill {
 
 namespace {
 
+// Where the prompts draw: a window of 40 x 6 from (5, 5), over the settings window's
+// corner; the fields' rows are the window's second and fourth inner rows.
+constexpr int kWindowLeft = 5;
+constexpr int kWindowTop = 5;
+constexpr int kWindowWidth = 40;
+constexpr int kWindowHeight = 6;
 constexpr int kLabelColumn = 7;
 constexpr int kEpisodeRow = 7;
 constexpr int kMissionRow = 9;
-constexpr int kNumberFieldColumn = 22;
+constexpr int kNameRow = kEpisodeRow;
+// "Episode (1-3): " is 15 characters from column 7, so its field starts at column 22; the
+// digit is read one cell in, where the screen number's digit stands.
+constexpr int kNumberFieldColumn = kLabelColumn + 15;
+// "Name: " is 6 characters from column 7.
+constexpr int kNameFieldColumn = kLabelColumn + 6;
+constexpr int kNameFieldWidth = 12;
+// The longest output name the name prompt takes.
+constexpr size_t kLongestOutputName = 39;
 
 // A prompt window over the settings window; nothing under it is saved.
 void DrawPromptWindow(Console& console, std::string_view title) {
-  console.SetColors(15, 1);
-  DrawWindow(console, 5, 5, 40, 6, title);
+  UseColours(console, palette::kSettings);
+  DrawWindow(console, kWindowLeft, kWindowTop, kWindowWidth, kWindowHeight, title);
 }
 
 // A label in 15 on 1 followed by its empty field in 15 on 0; leaves colours 15 on 0.
 void DrawLabelledField(Console& console, int row, std::string_view label, int fieldWidth) {
-  console.SetColors(15, 1);
+  UseColours(console, palette::kSettings);
   console.WriteAt(row, kLabelColumn, label);
-  console.SetBackground(0);
+  console.SetBackground(palette::kPromptField.background);
   console.Write(std::string(fieldWidth, ' '));
   console.NewLine();
 }
@@ -62,48 +78,43 @@ int ReadMissionOrBack(Platform& platform) {
   }
 }
 
-void AskLevel(AppState& state, Platform& platform, std::string_view title) {
+LevelAnswer AskLevel(Platform& platform, std::string_view title) {
   Console& console = platform.console;
   DrawPromptWindow(console, title);
   DrawLabelledField(console, kEpisodeRow, "Episode (1-3): ", 3);
   DrawLabelledField(console, kMissionRow, "Mission (1-9): ", 3);
+  LevelAnswer answer;
   for (;;) {
-    state.promptEpisode = static_cast<int16_t>(ReadDigitInRange(platform, kEpisodeRow, 3));
-    ShowNumber(console, kEpisodeRow, state.promptEpisode);
+    answer.episode = static_cast<int16_t>(ReadDigitInRange(platform, kEpisodeRow, 3));
+    ShowNumber(console, kEpisodeRow, answer.episode);
     const int mission = ReadMissionOrBack(platform);
     if (mission == 0) continue;
-    state.promptMission = static_cast<int16_t>(mission);
-    ShowNumber(console, kMissionRow, state.promptMission);
-    return;
+    answer.mission = static_cast<int16_t>(mission);
+    ShowNumber(console, kMissionRow, answer.mission);
+    return answer;
   }
-}
-
-std::string_view TrimBlanks(std::string_view text) {
-  const size_t first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  const size_t last = text.find_last_not_of(' ');
-  return text.substr(first, last - first + 1);
 }
 
 }  // namespace
 
-void AskTargetSlot(AppState& state, Platform& platform) {
-  AskLevel(state, platform, "Compiled Wad ExMy");
+LevelAnswer AskTargetSlot(Platform& platform) {
+  return AskLevel(platform, "Compiled Wad ExMy");
 }
 
-void AskSourceLevel(AppState& state, Platform& platform) {
-  AskLevel(state, platform, "Loading Wad ExMy");
+LevelAnswer AskSourceLevel(Platform& platform) {
+  return AskLevel(platform, "Loading Wad ExMy");
 }
 
-void AskOutputName(AppState& state, Platform& platform) {
+void AskOutputName(Platform& platform, std::string& outputWadName) {
   Console& console = platform.console;
   DrawPromptWindow(console, "Compiled Wad Name");
-  DrawLabelledField(console, kEpisodeRow, "Name: ", 12);
-  console.Locate(kEpisodeRow, 13, true);
-  const std::string entry = ReadEditedLine(console, platform.keyboard);
-  console.Locate(kEpisodeRow, 22, false);
+  DrawLabelledField(console, kNameRow, "Name: ", kNameFieldWidth);
+  console.Locate(kNameRow, kNameFieldColumn, true);
+  const std::string entry = ReadEditedLine(console, platform.keyboard, kLongestOutputName);
+  // The cursor is parked, hidden, where the level prompts' fields begin.
+  console.Locate(kNameRow, kNumberFieldColumn, false);
   const std::string_view name = TrimBlanks(entry);
-  if (!name.empty()) state.outputWadName = std::string(name);
+  if (!name.empty()) outputWadName = std::string(name);
 }
 
 }  // namespace cairnmill

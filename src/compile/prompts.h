@@ -1,15 +1,24 @@
+// The prompts of "Add a pWad..." and "Set pWad...", drawn over the settings window.
 #pragma once
 
-#include "app/app_state.h"
+#include <cstdint>
+#include <string>
+
 #include "platform/services.h"
 
 namespace cairnmill {
 
-// "Compiled Wad ExMy" and "Loading Wad ExMy": leave a valid episode and mission in
-// state.promptEpisode and state.promptMission.
-void AskTargetSlot(AppState& state, Platform& platform);
-void AskSourceLevel(AppState& state, Platform& platform);
-// "Compiled Wad Name": replaces state.outputWadName unless the entry is empty.
-void AskOutputName(AppState& state, Platform& platform);
+// A level as the level prompts return it: episode 1-3, mission 1-9.
+struct LevelAnswer {
+  int16_t episode = 0;
+  int16_t mission = 0;
+  friend bool operator==(const LevelAnswer&, const LevelAnswer&) = default;
+};
+
+// "Compiled Wad ExMy" and "Loading Wad ExMy": cannot be left without a valid level.
+LevelAnswer AskTargetSlot(Platform& platform);
+LevelAnswer AskSourceLevel(Platform& platform);
+// "Compiled Wad Name": replaces outputWadName unless the entry is empty.
+void AskOutputName(Platform& platform, std::string& outputWadName);
 
 }  // namespace cairnmill

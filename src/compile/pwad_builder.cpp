@@ -5,6 +5,7 @@
 #include "platform/console.h"
 #include "platform/dos_names.h"
 #include "platform/keyboard.h"
+#include "screen/palette.h"
 #include "screen/screen_number.h"
 #include "screen/text_window.h"
 #include "wad/pwad_writer.h"
@@ -20,9 +21,9 @@ constexpr int kProgressRow = 13;
 constexpr int kNameRow = 14;
 
 void DrawProgressWindow(Console& console) {
-  console.SetColors(15, 7);
+  UseColours(console, palette::kDialog);
   DrawWindow(console, 10, 11, 40, 4, "Compiling...");
-  console.SetColors(15, 1);
+  UseColours(console, palette::kSettings);
   console.WriteAt(kTitleRow, kTextColumn, "Carefully building your wad file...  ");
   console.NewLine();
   console.WriteAt(kProgressRow, kTextColumn, std::string(37, ' '));
@@ -34,11 +35,11 @@ class ProgressWindow : public BuildObserver {
  public:
   explicit ProgressWindow(Platform& platform) : platform_(platform) {}
 
-  void SlotReached(int episode, int mission) override {
+  void SlotReached(const MapName& slot) override {
     Console& console = platform_.console;
-    console.WriteAt(
-        kProgressRow, kTextColumn,
-        "Episode" + ScreenNumber(episode) + " Mission" + ScreenNumber(mission) + "    ");
+    console.WriteAt(kProgressRow, kTextColumn,
+                    "Episode" + ScreenNumber(slot.Episode()) + " Mission" +
+                        ScreenNumber(slot.Mission()) + "    ");
     console.NewLine();
     platform_.display.PresentIfDue();
   }
@@ -47,6 +48,11 @@ class ProgressWindow : public BuildObserver {
     // Zero bytes go to the screen as they are; a zero cell shows as a blank.
     platform_.console.WriteAt(kNameRow, kTextColumn, std::string(NameBytes(name)) + "      ");
     platform_.display.PresentIfDue();
+  }
+
+  // The slot is skipped, as ever, but not in silence: the tool's failure signal.
+  void LevelMissing(const MapName& /*slot*/, const LevelRequest& /*request*/) override {
+    platform_.bell.Beep();
   }
 
   // Asked between lumps and copy blocks: the tool was told to end.
@@ -58,13 +64,15 @@ class ProgressWindow : public BuildObserver {
 
 const char* ErrorMessage(BuildError error) {
   switch (error) {
+    case BuildError::kCantRead:
     case BuildError::kNotAWad:
       return "Error: Not an iWad or pWad!";
     case BuildError::kDamaged:
       return "Error: Damaged wad file!";
     case BuildError::kCantWrite:
     case BuildError::kOutOfMemory:
-    case BuildError::kInterrupted:  // ends the tool before any message
+    case BuildError::kLevelMissing:  // the interactive build skips such a slot
+    case BuildError::kInterrupted:   // ends the tool before any message
     case BuildError::kNone:
       break;
   }
@@ -81,28 +89,30 @@ void ShowError(Platform& platform, BuildError error) {
 
 }  // namespace
 
-void BuildPwad(AppState& state, Platform& platform) {
-  state.outputWadName = RemoveLeadingBlanks(state.outputWadName);
-  if (state.outputWadName.empty()) {
+void BuildPwad(const PwadTables& tables, Platform& platform) {
+  std::string& outputWadName = tables.outputWadName;
+  outputWadName = RemoveLeadingBlanks(outputWadName);
+  if (outputWadName.empty()) {
     platform.bell.Beep();
     return;
   }
-  state.outputWadName = TidyWadName(state.outputWadName);
-  const std::string outputPath = ResolveDosPath(state.currentDirectory, state.outputWadName);
+  outputWadName = TidyWadName(outputWadName);
+  const std::string outputPath = ResolveDosPath(tables.currentDirectory, outputWadName);
   DrawProgressWindow(platform.console);
 
   // Each used slot's name is completed and stored back as the build reaches it, so after
   // an error the slots not reached keep their names as they were.
-  const SlotRequests requests = [&state](int episode, int mission) -> std::optional<LevelRequest> {
-    LevelSlot& slot = state.levelSlots.At(episode, mission);
+  const SlotRequests requests = [&tables](int episode, int mission) -> std::optional<LevelRequest> {
+    LevelSlot& slot = tables.slots.At(episode, mission);
     if (!slot.Used()) return std::nullopt;
     slot.fileName = TidyWadName(slot.fileName);
-    const std::string& directory = slot.directory.empty() ? state.currentDirectory : slot.directory;
+    const std::string& directory =
+        slot.directory.empty() ? tables.currentDirectory : slot.directory;
     return LevelRequest{ResolveDosPath(directory, slot.fileName), slot.sourceEpisode,
                         slot.sourceMission};
   };
   ProgressWindow progress(platform);
-  const BuildOutcome outcome = WritePwad(outputPath, requests, progress, state.outputDirectory);
+  const BuildOutcome outcome = WritePwad(outputPath, requests, progress, tables.outputDirectory);
   // Told to end: a build that stopped has removed its temporary file and ends the tool
   // by the signal; one that had begun its commit completed it, and the tool ends as done.
   if (const int signal = platform.process.PendingEndingSignal()) {

@@ -1,12 +1,27 @@
+// "Save pWad...": the build as the interactive tool runs it, with its progress window.
 #pragma once
 
-#include "app/app_state.h"
+#include <string>
+#include <vector>
+
+#include "compile/level_slots.h"
 #include "platform/services.h"
+#include "wad/wad_format.h"
 
 namespace cairnmill {
 
-// "Save pWad...": writes the PWAD named by state.outputWadName from the used slots,
-// showing the progress window; tidies the names in place.
-void BuildPwad(AppState& state, Platform& platform);
+// What a build reads and writes.
+struct PwadTables {
+  LevelSlotTable& slots;       // each used slot's name is tidied in place as the build reaches it
+  std::string& outputWadName;  // tidied in place
+  // The directory of the PWAD being written; index 0 is never used, and it grows as needed.
+  std::vector<WadDirectoryEntry>& outputDirectory;
+  // Where the output is written, and where a slot without a directory of its own is read.
+  const std::string& currentDirectory;
+};
+
+// Writes the PWAD named by outputWadName from the used slots, showing the progress window;
+// beeps without a name, and shows the error of a failed build until a key is pressed.
+void BuildPwad(const PwadTables& tables, Platform& platform);
 
 }  // namespace cairnmill

@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "platform/builtin_dir.h"
+#include "platform/text.h"
 
 namespace cairnmill {
 
@@ -22,11 +23,6 @@ void ConsumeSeparator(std::istream& listing) {
 std::string Columns(const std::string& item, size_t from, size_t to) {
   if (item.size() < from) return std::string();
   return item.substr(from - 1, to - from + 1);
-}
-
-std::string WithoutTrailingBlanks(std::string text) {
-  text.erase(text.find_last_not_of(' ') + 1);
-  return text;
 }
 
 bool Holds(const std::string& item, std::string_view text) {

@@ -3,16 +3,8 @@
 
 #include <array>
 #include <string>
-#include <string_view>
 
 namespace cairnmill {
-
-// A text stored into a fixed-width field: cut at the right or padded with blanks.
-inline std::string FixedWidth(std::string_view text, size_t width) {
-  std::string fixed(text.substr(0, width));
-  fixed.resize(width, ' ');
-  return fixed;
-}
 
 struct FileEntry {
   // Fixed-width texts; at start-up empty, which shows as blank cells.

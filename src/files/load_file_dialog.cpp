@@ -3,6 +3,9 @@
 #include "files/directory_lister.h"
 #include "platform/dos_names.h"
 #include "platform/keyboard.h"
+#include "platform/paths.h"
+#include "platform/text.h"
+#include "screen/palette.h"
 #include "screen/text_window.h"
 
 namespace cairnmill {
@@ -11,8 +14,37 @@ namespace {
 
 // A full 8.3 name: the panel's slot columns hold it even once completed with ".WAD".
 constexpr int kNameCapacity = 12;
+
+// Where the dialog draws. The frame is 46 x 18 from (2, 10); with its shadow (one row
+// below, two columns right) it covers columns 10-58 and rows 2-21, which are saved.
+constexpr int kFrameLeft = 10;
+constexpr int kFrameTop = 2;
+constexpr int kFrameWidth = 46;
+constexpr int kFrameHeight = 18;
+constexpr ScreenRect kCovered{kFrameLeft, kFrameTop, kFrameLeft + kFrameWidth + 2,
+                              kFrameTop + kFrameHeight + 1};
+constexpr int kNameLabelRow = 4;
+constexpr int kNameRow = 5;
+constexpr int kFieldColumn = 13;  // the labels, the Name field and the list's box
+// The Name field is 30 cells; its text starts one cell in, so the cursor's column is
+// kFieldColumn + position. Position 28 is the last cell inside the field but one.
+constexpr int kNameFieldWidth = 30;
 constexpr int kLastCursorPos = 28;
-constexpr int kLastFirstColumn = 123;
+constexpr int kFilesLabelRow = 7;
+// The list: two columns of 8 names in 0 on 3, at columns 14 and 29, rows 8-15.
+constexpr int kListTop = 8;
+constexpr int kListRows = 8;
+constexpr int kLeftListColumn = 14;
+constexpr int kRightListColumn = 29;
+constexpr int kScrollBarRow = 16;
+constexpr int kSpecRow = 18;  // the listing spec, "\*.WAD"
+constexpr int kInfoRow = 19;  // the selected entry's name, size, date and time
+constexpr int kButtonColumn = 45;
+constexpr int kOpenRow = 5;
+constexpr int kCancelRow = 8;
+// The table's 1000 rows fill 125 list columns of 8; two show at once, so the left one
+// goes as far as column 123 (counted from 0).
+constexpr int kLastFirstColumn = FileTable::kCapacity / kListRows - 2;
 
 enum class Focus { kName, kFiles, kOpen, kCancel, kClosed };
 
@@ -22,8 +54,8 @@ bool HoldsWildcardOrPath(const std::string& text) {
 
 class Dialog {
  public:
-  Dialog(AppState& state, Platform& platform)
-      : state_(state), table_(state.fileTable), console_(platform.console), platform_(platform) {}
+  Dialog(const DialogTables& tables, Platform& platform)
+      : tables_(tables), table_(tables.files), console_(platform.console), platform_(platform) {}
 
   std::string Run() {
     Open();
@@ -46,7 +78,7 @@ class Dialog {
           break;
       }
     }
-    RestoreRegion(console_, state_.screenSave, 10, 2, 58, 21);
+    RestoreRegion(console_, tables_.screenSave, kCovered);
     return nameText_;
   }
 
@@ -57,47 +89,47 @@ class Dialog {
   }
 
   void Open() {
-    SaveRegion(console_, state_.screenSave, 10, 2, 58, 21);
-    console_.SetColors(15, 7);
+    SaveRegion(console_, tables_.screenSave, kCovered);
+    UseColours(console_, palette::kDialog);
     console_.SetBorder(0);
-    DrawWindow(console_, 10, 2, 46, 18, " Load file ");
-    Write(4, 13, 0, 7, "Name");
-    Write(7, 13, 0, 7, "Files");
-    Write(4, 13, 14, 7, "N");
-    Write(7, 13, 14, 7, "F");
+    DrawWindow(console_, kFrameLeft, kFrameTop, kFrameWidth, kFrameHeight, " Load file ");
+    Write(kNameLabelRow, kFieldColumn, 0, 7, "Name");
+    Write(kFilesLabelRow, kFieldColumn, 0, 7, "Files");
+    Write(kNameLabelRow, kFieldColumn, 14, 7, "N");
+    Write(kFilesLabelRow, kFieldColumn, 14, 7, "F");
     // Only the background of the Name field is set here; its text is drawn in 15 on 1.
     console_.SetBackground(1);
-    console_.WriteAt(5, 13, std::string(30, ' '));
+    console_.WriteAt(kNameRow, kFieldColumn, std::string(kNameFieldWidth, ' '));
     const std::string listRow = std::string(14, ' ') + cp437::kVertical + std::string(15, ' ');
-    for (int row = 8; row <= 15; ++row) Write(row, 13, 1, 3, listRow);
-    Write(16, 13, 3, 1,
+    for (int r = 0; r < kListRows; ++r) Write(kListTop + r, kFieldColumn, 1, 3, listRow);
+    Write(kScrollBarRow, kFieldColumn, 3, 1,
           std::string(1, cp437::kLeftTriangle) + std::string(28, cp437::kMediumShade) +
               cp437::kRightTriangle);
-    console_.WriteAt(18, 11, std::string(45, ' '));
-    console_.WriteAt(19, 11, std::string(45, ' '));
-    Write(5, 45, 0, 2, "  Open   ");
-    Write(8, 45, 0, 2, " Cancel  ");
-    Write(5, 47, 14, 2, "O");
-    Write(5, 48, 11, 2, "pen");
-    const std::string halfBlock(1, cp437::kLowerHalfBlock);
-    Write(5, 54, 0, 7, halfBlock);
-    Write(8, 54, 0, 7, halfBlock);
-    Write(6, 46, 7, 0, std::string(9, cp437::kLowerHalfBlock));
-    Write(9, 46, 7, 0, std::string(9, cp437::kLowerHalfBlock));
+    console_.WriteAt(kSpecRow, kFrameLeft + 1, std::string(kFrameWidth - 1, ' '));
+    console_.WriteAt(kInfoRow, kFrameLeft + 1, std::string(kFrameWidth - 1, ' '));
+    DrawButtons();
     listingSpec_ = FixedWidth("*.wad", kNameCapacity);
     // No directory prefix is kept, so the line starts with the bare "\".
-    Write(18, 12, 3, 1, "\\" + WithoutTrailingBlanks(listingSpec_));
-    console_.MoveCursor(5, 13);
-    ListDirectory(table_, state_.currentDirectory, listingSpec_);
+    Write(kSpecRow, kFieldColumn - 1, 3, 1, "\\" + WithoutTrailingBlanks(listingSpec_));
+    console_.MoveCursor(kNameRow, kFieldColumn);
+    ListDirectory(table_, tables_.currentDirectory, listingSpec_);
     DrawInfoLine(1);
     DrawList();
-    Write(4, 14, 15, 7, "ame");
+    Write(kNameLabelRow, kFieldColumn + 1, 15, 7, "ame");
     nameText_ = listingSpec_;
   }
 
-  static std::string WithoutTrailingBlanks(std::string text) {
-    text.erase(text.find_last_not_of(' ') + 1);
-    return text;
+  // Open and Cancel in 0 on 2, each with a half-block shadow to its right and below.
+  void DrawButtons() {
+    Write(kOpenRow, kButtonColumn, 0, 2, "  Open   ");
+    Write(kCancelRow, kButtonColumn, 0, 2, " Cancel  ");
+    Write(kOpenRow, kButtonColumn + 2, 14, 2, "O");
+    Write(kOpenRow, kButtonColumn + 3, 11, 2, "pen");
+    const std::string halfBlock(1, cp437::kLowerHalfBlock);
+    for (const int row : {kOpenRow, kCancelRow}) {
+      Write(row, kButtonColumn + 9, 0, 7, halfBlock);
+      Write(row + 1, kButtonColumn + 1, 7, 0, std::string(9, cp437::kLowerHalfBlock));
+    }
   }
 
   // The entry the list and the info line show for a table row: blank past the latest
@@ -114,35 +146,40 @@ class Dialog {
     // A cell past the listing clears the whole line, so no word of an entry shown before
     // is left standing next to nothing.
     if (row < 1 || row > table_.entryCount) {
-      console_.WriteAt(19, 12, std::string(41, ' '));
+      console_.WriteAt(kInfoRow, kFieldColumn - 1, std::string(41, ' '));
       return;
     }
     const FileEntry& entry = table_.entries[row];
-    console_.WriteAt(19, 12, entry.entryName);
+    // Name, size, date and time each take a field of the listing and a blank after it.
+    console_.WriteAt(kInfoRow, kFieldColumn - 1, entry.entryName);
     const bool directory = entry.sizeText.find("DIR>") != std::string::npos;
-    console_.WriteAt(19, 25, directory ? std::string("Directory") : entry.sizeText);
-    console_.WriteAt(19, 35, entry.dateText);
-    console_.WriteAt(19, 45, entry.timeText);
+    console_.WriteAt(kInfoRow, kFieldColumn + 12,
+                     directory ? std::string("Directory") : entry.sizeText);
+    console_.WriteAt(kInfoRow, kFieldColumn + 22, entry.dateText);
+    console_.WriteAt(kInfoRow, kFieldColumn + 32, entry.timeText);
   }
 
   // The 16 cells for the table rows after `firstRow`, in 0 on 3.
   void DrawList(int firstRow = 0) {
     console_.SetColors(0, 3);
-    for (int r = 1; r <= 8; ++r) {
-      console_.WriteAt(r + 7, 14, Shown(firstRow + r).entryName);
-      console_.WriteAt(r + 7, 29, Shown(firstRow + r + 8).entryName);
+    for (int r = 1; r <= kListRows; ++r) {
+      console_.WriteAt(kListTop + r - 1, kLeftListColumn, Shown(firstRow + r).entryName);
+      console_.WriteAt(kListTop + r - 1, kRightListColumn,
+                       Shown(firstRow + r + kListRows).entryName);
     }
   }
 
-  int SelectedIndex() const { return 8 * firstColumn_ + selRow_ + (selColumn_ == 2 ? 8 : 0); }
+  int SelectedIndex() const {
+    return kListRows * firstColumn_ + selRow_ + (selColumn_ == 2 ? kListRows : 0);
+  }
 
   void MarkFocus(Focus focus) {
     // White marks the place that has the focus, black the others.
     auto mark = [focus](Focus place) { return focus == place ? 15 : 0; };
-    if (focus != Focus::kName) Write(5, 48, mark(Focus::kOpen), 2, "pen   ");
-    Write(8, 45, mark(Focus::kCancel), 2, " Cancel  ");
-    Write(4, 14, mark(Focus::kName), 7, "ame");
-    Write(7, 14, mark(Focus::kFiles), 7, "iles");
+    if (focus != Focus::kName) Write(kOpenRow, kButtonColumn + 3, mark(Focus::kOpen), 2, "pen   ");
+    Write(kCancelRow, kButtonColumn, mark(Focus::kCancel), 2, " Cancel  ");
+    Write(kNameLabelRow, kFieldColumn + 1, mark(Focus::kName), 7, "ame");
+    Write(kFilesLabelRow, kFieldColumn + 1, mark(Focus::kFiles), 7, "iles");
     if (focus == Focus::kName || focus == Focus::kFiles) console_.SetCursorVisible(false);
   }
 
@@ -160,8 +197,8 @@ class Dialog {
       DrawInfoLine(selIndex_ > 0 ? selIndex_ : 1);
       console_.SetColors(15, 1);
       console_.SetCursorVisible(false);
-      console_.WriteAt(5, 14, nameText_);
-      console_.MoveCursor(5, 13 + cursorPos_);
+      console_.WriteAt(kNameRow, kFieldColumn + 1, nameText_);
+      console_.MoveCursor(kNameRow, kFieldColumn + cursorPos_);
       console_.SetCursorVisible(true);
       const Key key = WaitForKey();
       if (key.Is(ascii::kEscape)) return Close();
@@ -204,8 +241,8 @@ class Dialog {
   }
 
   void DrawSelectedCell() {
-    const int row = selRow_ + 7;
-    const int column = selColumn_ == 2 ? 29 : 14;
+    const int row = kListTop + selRow_ - 1;
+    const int column = selColumn_ == 2 ? kRightListColumn : kLeftListColumn;
     Write(row, column, 15, 2, Shown(selIndex_).entryName);
   }
 
@@ -234,9 +271,9 @@ class Dialog {
 
   void MoveSelection(const Key& key) {
     if (key.IsExtended(scan::kDown)) {
-      selRow_ = selRow_ % 8 + 1;
+      selRow_ = selRow_ % kListRows + 1;
     } else if (key.IsExtended(scan::kUp)) {
-      selRow_ = (selRow_ + 6) % 8 + 1;
+      selRow_ = (selRow_ + kListRows - 2) % kListRows + 1;
     } else if (key.IsExtended(scan::kLeft)) {
       if (selColumn_ == 2) {
         selColumn_ = 1;
@@ -282,9 +319,9 @@ class Dialog {
   void ChangeDirectory(std::string_view part) {
     const std::string target = part.find_first_not_of(' ') == std::string_view::npos
                                    ? std::string("/")
-                                   : ResolveDosPath(state_.currentDirectory, part);
+                                   : ResolveDosPath(tables_.currentDirectory, part);
     if (CanChangeDirectoryTo(target)) {
-      state_.currentDirectory = NormalisePath(target);
+      tables_.currentDirectory = NormalisePath(target);
     } else {
       platform_.bell.Beep();
     }
@@ -297,18 +334,18 @@ class Dialog {
       nameText_ = FixedWidth(nameText_.substr(separator + 1), kNameCapacity);
     }
     listingSpec_ = nameText_;
-    Write(18, 12, 3, 1, FixedWidth(listingSpec_, 44));
-    console_.MoveCursor(5, 13);
-    ListDirectory(table_, state_.currentDirectory, listingSpec_);
+    Write(kSpecRow, kFieldColumn - 1, 3, 1, FixedWidth(listingSpec_, 44));
+    console_.MoveCursor(kNameRow, kFieldColumn);
+    ListDirectory(table_, tables_.currentDirectory, listingSpec_);
     console_.SetColors(15, 1);
-    console_.MoveCursor(5, 13);
+    console_.MoveCursor(kNameRow, kFieldColumn);
     DrawList();
-    Write(4, 14, 15, 7, "ame");
+    Write(kNameLabelRow, kFieldColumn + 1, 15, 7, "ame");
     nameText_ = listingSpec_;
     cursorPos_ = 1;
   }
 
-  AppState& state_;
+  const DialogTables& tables_;
   FileTable& table_;
   Console& console_;
   Platform& platform_;
@@ -323,8 +360,8 @@ class Dialog {
 
 }  // namespace
 
-std::string LoadFileDialog(AppState& state, Platform& platform) {
-  return Dialog(state, platform).Run();
+std::string LoadFileDialog(const DialogTables& tables, Platform& platform) {
+  return Dialog(tables, platform).Run();
 }
 
 }  // namespace cairnmill

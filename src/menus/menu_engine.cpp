@@ -3,14 +3,10 @@
 #include <string>
 #include <string_view>
 
-#include "app/main_screen.h"
-#include "app/settings_panel.h"
-#include "compile/prompts.h"
-#include "compile/pwad_builder.h"
-#include "files/load_file_dialog.h"
-#include "menus/future_page.h"
 #include "menus/help_pages.h"
 #include "menus/pull_down_menu.h"
+#include "platform/text.h"
+#include "screen/palette.h"
 #include "screen/text_window.h"
 
 namespace cairnmill {
@@ -18,6 +14,8 @@ namespace cairnmill {
 namespace {
 
 constexpr int kHelpLineRow = 25;
+constexpr ScreenRect kHelpLine{1, kHelpLineRow, Console::kColumns, kHelpLineRow};
+// " F1 ", " Help " and the bar take 11 cells; the description has the 45 after them.
 constexpr size_t kDescriptionWidth = 45;
 
 // Both characters of a key are upper-cased, so an extended key whose scan code is a
@@ -27,27 +25,20 @@ Key UpperCased(Key key) {
   return key;
 }
 
-std::string PaddedTo(std::string_view text, size_t width) {
-  std::string padded(text);
-  if (padded.size() < width) padded.resize(width, ' ');
-  return padded;
-}
-
 class MenuSession {
  public:
-  MenuSession(AppState& state, Platform& platform, int16_t& menuNumber)
-      : state_(state), platform_(platform), console_(platform.console), menuNumber_(menuNumber) {}
+  MenuSession(const MenuTables& tables, Platform& platform, int16_t& menuNumber)
+      : tables_(tables), platform_(platform), console_(platform.console), menuNumber_(menuNumber) {}
 
-  void Run() {
-    SaveRegion(console_, state_.screenSave, 1, kHelpLineRow, Console::kColumns, kHelpLineRow);
+  std::optional<MenuCommand> Run() {
+    SaveRegion(console_, tables_.screenSave, kHelpLine);
     Open();
     for (;;) {
       Repaint();
-      const Key key = PollKeyWithClock(platform_);
-      WriteBar(Item(), 0, 7);
-      if (!Act(UpperCased(key))) break;
+      const Key key = tables_.nextKey();
+      WriteBar(Item(), palette::kMenuBar);
+      if (!Act(UpperCased(key))) return chosen_;
     }
-    Close();
   }
 
  private:
@@ -57,17 +48,16 @@ class MenuSession {
   void Open() {
     const PullDownMenu& menu = Menu();
     selected_ = 1;
-    SaveRegion(console_, state_.screenSave, menu.saved.left, menu.saved.top, menu.saved.right,
-               menu.saved.bottom);
-    console_.SetColors(4, 2);
+    SaveRegion(console_, tables_.screenSave, menu.saved);
+    UseColours(console_, palette::kSelectedHot);
     console_.WriteAt(1, menu.titleColumn, menu.title.substr(0, 2));
-    console_.SetColors(0, 2);
+    UseColours(console_, palette::kSelectedItem);
     console_.Write(menu.title.substr(2));
 
-    console_.SetColors(0, 7);
+    UseColours(console_, palette::kMenuBar);
     for (int i = 0; i < menu.BoxLineCount(); ++i)
       console_.WriteAt(2 + i, menu.boxColumn, menu.BoxLine(i));
-    console_.SetColors(4, 7);
+    UseColours(console_, palette::kHotLetter);
     for (const MenuItem& item : menu.items) WriteHotLetter(item);
 
     DrawShadow(menu);
@@ -76,7 +66,7 @@ class MenuSession {
   // Each shadow cell keeps its character and takes 8 on 0: the bottom row from the left,
   // then the side two cells at a time from the top.
   void DrawShadow(const PullDownMenu& menu) {
-    console_.SetColors(8, 0);
+    UseColours(console_, palette::kShadow);
     for (int c = menu.ShadowLeft(); c <= menu.ShadowRight(); ++c)
       DarkenCells(console_, menu.ShadowRow(), c, 1);
     for (int r = 3; r <= menu.ShadowRow(); ++r) DarkenCells(console_, r, menu.ShadowRight() - 1, 2);
@@ -84,23 +74,23 @@ class MenuSession {
 
   void Repaint() {
     WriteHelpLine(Item().description);
-    WriteBar(Item(), 0, 2);
+    WriteBar(Item(), palette::kSelectedItem);
     for (int i = 1; i <= Menu().ItemCount(); ++i) {
-      console_.SetColors(4, i == selected_ ? 2 : 7);
+      UseColours(console_, i == selected_ ? palette::kSelectedHot : palette::kHotLetter);
       WriteHotLetter(Menu().items[i - 1]);
     }
   }
 
   void WriteHelpLine(std::string_view description) {
-    console_.SetColors(4, 7);
+    UseColours(console_, palette::kHotLetter);
     console_.WriteAt(kHelpLineRow, 1, " F1 ");
-    console_.SetColors(0, 7);
+    UseColours(console_, palette::kMenuBar);
     console_.Write(std::string(" Help ") + cp437::kVertical);
     console_.Write(PaddedTo(description, kDescriptionWidth));
   }
 
-  void WriteBar(const MenuItem& item, int foreground, int background) {
-    console_.SetColors(foreground, background);
+  void WriteBar(const MenuItem& item, ColourPair colours) {
+    UseColours(console_, colours);
     console_.WriteAt(item.row, Menu().barColumn, item.barText);
   }
 
@@ -110,7 +100,7 @@ class MenuSession {
 
   void TakeDown() {
     const ScreenRect& r = Menu().restored;
-    RestoreRegion(console_, state_.screenSave, r.left, r.top, r.right, r.bottom);
+    RestoreRegion(console_, tables_.screenSave, r);
   }
 
   // Returns false when the menus are to close.
@@ -120,7 +110,7 @@ class MenuSession {
       TakeDown();
       return false;
     }
-    if (key.Is(ascii::kEnter)) return Run(Item().command);
+    if (key.Is(ascii::kEnter)) return Choose(Item().command);
     if (key.IsExtended(scan::kDown)) {
       selected_ = selected_ % count + 1;
     } else if (key.IsExtended(scan::kUp)) {
@@ -133,7 +123,7 @@ class MenuSession {
       return false;
     } else if (!key.extended) {
       for (const MenuItem& item : Menu().items) {
-        if (key.code == item.key) return Run(item.command);
+        if (key.code == item.key) return Choose(item.command);
       }
     }
     return true;
@@ -146,60 +136,30 @@ class MenuSession {
     Open();
   }
 
-  // Every command but Exit takes the menu down first and ends in the closing step.
-  bool Run(MenuCommand command) {
-    if (command == MenuCommand::kExit) ExitProgram(platform_);
-    TakeDown();
-    switch (command) {
-      case MenuCommand::kSetPwad:
-        AskOutputName(state_, platform_);
-        break;
-      case MenuCommand::kSavePwad:
-        BuildPwad(state_, platform_);
-        break;
-      case MenuCommand::kAddPwad:
-        AddLevel();
-        break;
-      case MenuCommand::kFuture:
-        ShowFuturePage(platform_);
-        break;
-      case MenuCommand::kExit:
-        break;
-    }
+  // Every command but Exit takes the menu down first.
+  bool Choose(MenuCommand command) {
+    if (command != MenuCommand::kExit) TakeDown();
+    chosen_ = command;
     return false;
   }
 
-  void AddLevel() {
-    const std::string fileName = LoadFileDialog(state_, platform_);
-    if (fileName.find_first_not_of(' ') == std::string::npos) return;
-    AskTargetSlot(state_, platform_);
-    const int16_t targetEpisode = state_.promptEpisode;
-    const int16_t targetMission = state_.promptMission;
-    AskSourceLevel(state_, platform_);
-    LevelSlot& slot = state_.levelSlots.At(targetEpisode, targetMission);
-    slot.fileName = fileName;
-    slot.sourceEpisode = state_.promptEpisode;
-    slot.sourceMission = state_.promptMission;
-    // The dialog may have changed directory: the file is opened later from where it was chosen.
-    slot.directory = state_.currentDirectory;
-  }
-
-  void Close() {
-    RestoreRegion(console_, state_.screenSave, 1, kHelpLineRow, Console::kColumns, kHelpLineRow);
-    DrawSettingsWindow(console_);
-  }
-
-  AppState& state_;
+  const MenuTables& tables_;
   Platform& platform_;
   Console& console_;
   int16_t& menuNumber_;
   int selected_ = 1;
+  std::optional<MenuCommand> chosen_;
 };
 
 }  // namespace
 
-void RunMenus(AppState& state, Platform& platform, int16_t& menuNumber) {
-  MenuSession(state, platform, menuNumber).Run();
+std::optional<MenuCommand> ChooseFromMenus(const MenuTables& tables, Platform& platform,
+                                           int16_t& menuNumber) {
+  return MenuSession(tables, platform, menuNumber).Run();
+}
+
+void RestoreHelpLine(Console& console, const ScreenSaveBuffer& screenSave) {
+  RestoreRegion(console, screenSave, kHelpLine);
 }
 
 }  // namespace cairnmill

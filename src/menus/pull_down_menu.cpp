@@ -40,14 +40,6 @@ std::string PullDownMenu::BoxLine(int index) const {
   return line + ' ';
 }
 
-const PullDownMenu& FileMenu() {
-  return kFileMenu;
-}
-
-const PullDownMenu& PwadMenu() {
-  return kPwadMenu;
-}
-
 const PullDownMenu& MenuByNumber(int16_t number) {
   return number == 2 ? kPwadMenu : kFileMenu;
 }

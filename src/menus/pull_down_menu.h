@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "screen/text_window.h"
+
 namespace cairnmill {
 
 enum class MenuCommand { kSetPwad, kSavePwad, kExit, kAddPwad, kFuture };
@@ -19,10 +21,6 @@ struct MenuItem {
   uint8_t key;  // the hot letter upper-cased, as the engine compares it
   std::string_view description;
   MenuCommand command;
-};
-
-struct ScreenRect {
-  int left, top, right, bottom;
 };
 
 struct PullDownMenu {
@@ -47,8 +45,6 @@ struct PullDownMenu {
   int BoxWidth() const { return static_cast<int>(items.front().barText.size()) + 4; }
 };
 
-const PullDownMenu& FileMenu();
-const PullDownMenu& PwadMenu();
 const PullDownMenu& MenuByNumber(int16_t number);
 
 }  // namespace cairnmill

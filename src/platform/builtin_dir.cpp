@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "platform/dos_names.h"
+#include "platform/full_io.h"
+#include "platform/text.h"
 
 namespace cairnmill {
 
@@ -20,12 +22,6 @@ std::string TemporaryDirectory() {
   const char* fromEnvironment = std::getenv("TMPDIR");
   if (fromEnvironment != nullptr && *fromEnvironment != '\0') return fromEnvironment;
   return "/tmp";
-}
-
-std::string PaddedRight(std::string_view text, size_t width) {
-  std::string padded(text);
-  if (padded.size() < width) padded.resize(width, ' ');
-  return padded;
 }
 
 // mm-dd-yy, then two blanks, then the time on the 12-hour clock with "a" or "p": the
@@ -52,8 +48,8 @@ std::string SizeColumns(const DosEntry& entry) {
 }
 
 std::string EntryLine(const DosEntry& entry) {
-  return PaddedRight(entry.name, 8) + " " + PaddedRight(entry.extension, 3) + SizeColumns(entry) +
-         " " + DateAndTime(entry.modified) + "\r\n";
+  return PaddedTo(entry.name, 8) + " " + PaddedTo(entry.extension, 3) + SizeColumns(entry) + " " +
+         DateAndTime(entry.modified) + "\r\n";
 }
 
 // The heading names the folder, but only with characters that cannot make the lister take
@@ -102,15 +98,8 @@ ListingFile::~ListingFile() {
 
 bool ListingFile::Replace(std::string_view contents) {
   if (descriptor_ < 0 || ftruncate(descriptor_, 0) != 0) return false;
-  size_t written = 0;
-  while (written < contents.size()) {
-    const ssize_t n = pwrite(descriptor_, contents.data() + written, contents.size() - written,
-                             static_cast<off_t>(written));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    written += static_cast<size_t>(n);
-  }
-  return true;
+  const auto* bytes = reinterpret_cast<const uint8_t*>(contents.data());
+  return WriteFullAt(descriptor_, {bytes, contents.size()}, 0);
 }
 
 std::string DirListing(const std::string& directory, std::string_view spec) {

@@ -11,25 +11,18 @@
 #include <set>
 #include <tuple>
 
+#include "platform/paths.h"
 #include "platform/process_info.h"
+#include "platform/text.h"
 
 namespace cairnmill {
 
 namespace {
 
-char Upper(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-std::string UpperCase(std::string_view text) {
-  std::string upper(text);
-  for (char& c : upper) c = Upper(c);
-  return upper;
-}
-
 bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                            [](char x, char y) { return Upper(x) == Upper(y); });
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return UpperCased(x) == UpperCased(y);
+         });
 }
 
 // The characters DOS allows in a name besides letters and digits. Leaving out ",", '"'
@@ -48,7 +41,7 @@ std::string AliasPart(std::string_view text) {
   std::string part;
   for (const char c : text) {
     if (c == ' ' || c == '.') continue;
-    part += DosAllows(c) ? Upper(c) : '_';
+    part += DosAllows(c) ? UpperCased(c) : '_';
   }
   return part;
 }
@@ -73,11 +66,6 @@ std::string AliasName(const AliasStem& stem, int number) {
   std::string alias = stem.base.substr(0, room) + suffix;
   if (!stem.extension.empty()) alias += "." + stem.extension;
   return alias;
-}
-
-std::string JoinPath(const std::string& directory, std::string_view part) {
-  if (directory.empty() || directory.back() == '/') return directory + std::string(part);
-  return directory + "/" + std::string(part);
 }
 
 // What a path part means once the blanks DOS does not keep are gone: those at either
@@ -174,7 +162,7 @@ std::vector<std::string> DosShortNames(const std::vector<std::string>& sortedLon
   // Names that fit claim their own form first, so no alias can take it from them.
   for (size_t i = 0; i < sortedLongNames.size(); ++i) {
     if (!FitsDos83(sortedLongNames[i])) continue;
-    const std::string upper = UpperCase(sortedLongNames[i]);
+    const std::string upper = UpperCased(sortedLongNames[i]);
     if (taken.insert(upper).second) shortNames[i] = upper;
   }
   std::map<std::string, int> nextNumber;
@@ -222,33 +210,14 @@ bool MatchesDosPattern(std::string_view pattern, std::string_view name,
                        std::string_view extension) {
   std::string cleaned;
   for (const char c : pattern) {
-    if (c != ' ') cleaned += Upper(c);
+    if (c != ' ') cleaned += UpperCased(c);
   }
   if (cleaned.empty()) return true;
   const size_t dot = cleaned.find('.');
   const std::string namePattern = cleaned.substr(0, dot);
   const std::string extensionPattern = dot == std::string::npos ? "*" : cleaned.substr(dot + 1);
-  return GlobMatches(namePattern, UpperCase(name)) &&
-         GlobMatches(extensionPattern, UpperCase(extension));
-}
-
-std::string NormalisePath(std::string_view absolutePath) {
-  std::vector<std::string_view> parts;
-  size_t start = 0;
-  while (start <= absolutePath.size()) {
-    size_t end = absolutePath.find('/', start);
-    if (end == std::string_view::npos) end = absolutePath.size();
-    const std::string_view part = absolutePath.substr(start, end - start);
-    if (part == "..") {
-      if (!parts.empty()) parts.pop_back();
-    } else if (!part.empty() && part != ".") {
-      parts.push_back(part);
-    }
-    start = end + 1;
-  }
-  std::string path;
-  for (const std::string_view part : parts) path += "/" + std::string(part);
-  return path.empty() ? "/" : path;
+  return GlobMatches(namePattern, UpperCased(name)) &&
+         GlobMatches(extensionPattern, UpperCased(extension));
 }
 
 std::string ResolveDosPath(const std::string& directory, std::string_view name) {
@@ -272,15 +241,6 @@ std::string ResolveDosPath(const std::string& directory, std::string_view name) 
     path = JoinPath(path, ResolvePart(path, part));
   }
   return path;
-}
-
-bool IsDirectory(const std::string& path) {
-  struct stat info {};
-  return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-bool CanChangeDirectoryTo(const std::string& path) {
-  return IsDirectory(path) && faccessat(AT_FDCWD, path.c_str(), X_OK, AT_EACCESS) == 0;
 }
 
 }  // namespace cairnmill

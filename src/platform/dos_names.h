@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/paths.h"
+
 namespace cairnmill {
 
 // One entry of a directory as a DOS listing shows it.
@@ -44,10 +46,6 @@ std::vector<DosEntry> ReadDosDirectory(const std::string& directory);
 // one. Blanks in the pattern are dropped; a pattern of blanks only matches everything.
 bool MatchesDosPattern(std::string_view pattern, std::string_view name, std::string_view extension);
 
-// An absolute path with "." and ".." parts, repeated and trailing "/" taken out
-// ("/" for the root; ".." at the root stays there).
-std::string NormalisePath(std::string_view absolutePath);
-
 // The POSIX path that a DOS-style name denotes, seen from `directory` (an absolute path;
 // empty means the process's working directory). Each part loses its leading and trailing
 // blanks and the blanks before a "."; "\" and "/" both separate parts, and an empty first
@@ -56,12 +54,5 @@ std::string NormalisePath(std::string_view absolutePath);
 // matches nothing is kept as given, so a new file can be created under that name. The
 // result is absolute and normalised.
 std::string ResolveDosPath(const std::string& directory, std::string_view name);
-
-// Whether the path names a directory (following symbolic links).
-bool IsDirectory(const std::string& path);
-
-// Whether the path names a directory this process may change into: one it may search,
-// as a change of directory on the system itself would demand.
-bool CanChangeDirectoryTo(const std::string& path);
 
 }  // namespace cairnmill

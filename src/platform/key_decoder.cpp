@@ -8,6 +8,8 @@ namespace cairnmill {
 namespace {
 
 constexpr uint8_t kEsc = 0x1B;
+constexpr uint8_t kBel = 0x07;
+constexpr int kMouseReportBytes = 3;       // button, column and row after ESC [ M
 constexpr size_t kMaxParameterBytes = 16;  // longer than any key sequence we know
 
 bool IsLetter(uint8_t c) {
@@ -140,6 +142,28 @@ void KeyDecoder::FeedByte(uint8_t byte, std::vector<uint8_t>& out) {
     case State::kUtf8:
       Utf8(byte, out);
       break;
+    case State::kMouse:
+      if (--mouseMissing_ == 0) Reset();
+      break;
+    case State::kString:
+    case State::kStringEscape:
+      String(byte, out);
+      break;
+  }
+}
+
+bool KeyDecoder::InsideSequence() const {
+  switch (state_) {
+    case State::kCsi:
+    case State::kSs3:
+    case State::kLinuxFunction:
+    case State::kMouse:
+    case State::kStringEscape:
+      return true;
+    case State::kString:
+      return !stringMayBeAltP_;
+    default:
+      return false;
   }
 }
 
@@ -167,6 +191,12 @@ void KeyDecoder::Escape(uint8_t byte, std::vector<uint8_t>& out) {
     parameters_.clear();
     return;
   }
+  if (byte == ']' || byte == 'P' || byte == '_' || byte == '^') {
+    // OSC, DCS, APC and PM strings: a reply from the terminal, never a key.
+    state_ = State::kString;
+    stringMayBeAltP_ = byte == 'P';
+    return;
+  }
   if (byte == kEsc) {
     // A third Esc settles the first one as a key of its own.
     if (altPrefix_) out.push_back(ascii::kEscape);
@@ -188,6 +218,11 @@ void KeyDecoder::Escape(uint8_t byte, std::vector<uint8_t>& out) {
 void KeyDecoder::Sequence(uint8_t byte, std::vector<uint8_t>& out) {
   if (state_ == State::kCsi && byte == '[' && parameters_.empty()) {
     state_ = State::kLinuxFunction;
+    return;
+  }
+  if (state_ == State::kCsi && byte == 'M' && parameters_.empty()) {
+    state_ = State::kMouse;  // an X10 mouse report: three raw bytes follow
+    mouseMissing_ = kMouseReportBytes;
     return;
   }
   if (byte >= 0x20 && byte <= 0x3F) {
@@ -269,12 +304,30 @@ void KeyDecoder::Utf8(uint8_t byte, std::vector<uint8_t>& out) {
   FeedByte(byte, out);
 }
 
+void KeyDecoder::String(uint8_t byte, std::vector<uint8_t>& out) {
+  stringMayBeAltP_ = false;
+  if (state_ == State::kStringEscape) {
+    Reset();
+    if (byte == '\\') return;  // ESC backslash ends the string
+    // Any other escape cuts the string off and starts a sequence of its own.
+    state_ = State::kEscape;
+    Escape(byte, out);
+    return;
+  }
+  if (byte == kBel) {
+    Reset();
+  } else if (byte == kEsc) {
+    state_ = State::kStringEscape;
+  }
+}
+
 void KeyDecoder::TimeoutPassed(std::vector<uint8_t>& out) {
   const State state = state_;
   const bool alt = altPrefix_;
   const bool onlyLead = state == State::kUtf8 && utf8Missing_ == Utf8ContinuationCount(utf8Lead_);
   const uint8_t lead = utf8Lead_;
   const bool bareSs3 = state == State::kSs3 && parameters_.empty();
+  const bool bareDcs = state == State::kString && stringMayBeAltP_;
   Reset();
   switch (state) {
     case State::kEscape:
@@ -290,6 +343,13 @@ void KeyDecoder::TimeoutPassed(std::vector<uint8_t>& out) {
       break;
     case State::kUtf8:
       if (onlyLead) EmitMetaLetter(lead, out);
+      break;
+    case State::kString:
+      // ESC P with nothing after it was Alt+Shift+P.
+      if (bareDcs) {
+        if (alt) out.push_back(ascii::kEscape);
+        EmitExtended(AltScanCode('P'), out);
+      }
       break;
     default:
       break;  // a sequence cut off: dropped whole
@@ -312,6 +372,8 @@ void KeyDecoder::Reset() {
   parameters_.clear();
   utf8Lead_ = 0;
   utf8Missing_ = 0;
+  mouseMissing_ = 0;
+  stringMayBeAltP_ = false;
 }
 
 }  // namespace cairnmill

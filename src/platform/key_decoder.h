@@ -1,7 +1,8 @@
 // Turns the bytes a terminal sends into the PC keyboard's characters: an ordinary key as
 // its character, an extended key as a zero followed by its PC scan code. Knows what
 // xterm-compatible terminals, tmux and the Linux console send for the keys the tool uses;
-// whatever else arrives as an escape sequence is dropped whole.
+// whatever else arrives as an escape sequence is dropped whole, and so are X10 mouse
+// reports and the strings of terminal replies (OSC, DCS, APC, PM).
 #pragma once
 
 #include <cstdint>
@@ -32,6 +33,9 @@ class KeyDecoder {
   // Whether the bytes so far end inside a sequence, so the caller should wait the Esc
   // delay for more before calling TimeoutPassed.
   bool Pending() const { return state_ != State::kGround; }
+  // Whether the bytes so far are more than a lone Esc: a sequence's introducer or more,
+  // which a slow link may split, so the caller waits longer than the Esc delay.
+  bool InsideSequence() const;
   // Nothing followed within the Esc delay: a lone Esc is the Esc key, a lone meta byte
   // its Alt+letter, a cut-off sequence is dropped.
   void TimeoutPassed(std::vector<uint8_t>& out);
@@ -44,6 +48,9 @@ class KeyDecoder {
     kSs3,            // after ESC O
     kLinuxFunction,  // after ESC [ [
     kUtf8,           // inside a multi-byte UTF-8 character
+    kMouse,          // the three bytes of an X10 mouse report (after ESC [ M)
+    kString,         // an OSC, DCS, APC or PM string, up to BEL or ESC backslash
+    kStringEscape,   // ESC inside such a string
   };
 
   void FeedByte(uint8_t byte, std::vector<uint8_t>& out);
@@ -52,6 +59,7 @@ class KeyDecoder {
   void Sequence(uint8_t byte, std::vector<uint8_t>& out);
   void LinuxFunction(uint8_t byte, std::vector<uint8_t>& out);
   void Utf8(uint8_t byte, std::vector<uint8_t>& out);
+  void String(uint8_t byte, std::vector<uint8_t>& out);
   void HighByte(uint8_t byte, std::vector<uint8_t>& out);
   void FinishSequence(uint8_t finalByte, std::vector<uint8_t>& out);
   void EmitMetaLetter(uint8_t byte, std::vector<uint8_t>& out);
@@ -65,6 +73,8 @@ class KeyDecoder {
   std::string parameters_;  // parameter and intermediate bytes of a CSI or SS3 sequence
   uint8_t utf8Lead_ = 0;
   int utf8Missing_ = 0;
+  int mouseMissing_ = 0;
+  bool stringMayBeAltP_ = false;  // ESC P with nothing after it yet is Alt+Shift+P
 };
 
 }  // namespace cairnmill

@@ -11,14 +11,10 @@ namespace cairnmill {
 // PC scan codes of the extended keys the tool knows.
 namespace scan {
 inline constexpr uint8_t kShiftTab = 15;
-inline constexpr uint8_t kAltQ = 16;  // Q W E R T Y U I O P run 16 to 25
 inline constexpr uint8_t kAltA = 30;  // A S D F G H J K L run 30 to 38
-inline constexpr uint8_t kAltZ = 44;  // Z X C V B N M run 44 to 50
 inline constexpr uint8_t kAltF = 33;
 inline constexpr uint8_t kAltP = 25;
 inline constexpr uint8_t kAltX = 45;
-inline constexpr uint8_t kAltN = 49;
-inline constexpr uint8_t kAltM = 50;
 inline constexpr uint8_t kF1 = 59;  // F1 to F10 run 59 to 68
 inline constexpr uint8_t kHome = 71;
 inline constexpr uint8_t kUp = 72;

@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "platform/fatal_signals.h"
+#include "platform/full_io.h"
 
 namespace cairnmill {
 
@@ -106,18 +107,9 @@ SourceFile::~SourceFile() {
 }
 
 size_t SourceFile::ReadAt(int64_t offset, std::span<uint8_t> bytes) const {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t got = pread(fd_, bytes.data() + done, bytes.size() - done,
-                              static_cast<off_t>(offset + static_cast<int64_t>(done)));
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      throw ReadError(SystemError());
-    }
-    if (got == 0) break;
-    done += static_cast<size_t>(got);
-  }
-  return done;
+  const std::optional<size_t> done = ReadFullAt(fd_, bytes, offset);
+  if (!done) throw ReadError(SystemError());
+  return *done;
 }
 
 std::optional<ExistingFile> InspectExistingFile(const std::string& path) {
@@ -229,16 +221,7 @@ void OutputFile::Overwrite(int64_t offset, std::span<const uint8_t> bytes) {
 }
 
 void OutputFile::WriteAt(int64_t offset, std::span<const uint8_t> bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t put = pwrite(fd_, bytes.data() + done, bytes.size() - done,
-                               static_cast<off_t>(offset + static_cast<int64_t>(done)));
-    if (put < 0) {
-      if (errno == EINTR) continue;
-      throw WriteError(SystemError());
-    }
-    done += static_cast<size_t>(put);
-  }
+  if (!WriteFullAt(fd_, bytes, offset)) throw WriteError(SystemError());
 }
 
 void OutputFile::Append(std::span<const uint8_t> bytes) {
@@ -292,8 +275,10 @@ void OutputFile::Commit() {
     throw WriteError(SystemError());
   }
   fd_ = -1;
+  // Nothing may fail for want of memory once the output has been replaced.
+  const std::string directory = DirectoryOf(finalPath_);
   RenameOverFinalName();
-  FlushDirectory(DirectoryOf(finalPath_));
+  FlushDirectory(directory);
 }
 
 void OutputFile::RenameOverFinalName() {

@@ -10,6 +10,11 @@
 
 namespace cairnmill {
 
+// A rectangle of screen cells, both corners included.
+struct ScreenRect {
+  int left, top, right, bottom;
+};
+
 // One saved copy of every screen cell, kept at the cell's own column and row.
 struct SavedCell {
   uint8_t character = 0;
@@ -37,5 +42,11 @@ void SaveRegion(const Console& console, ScreenSaveBuffer& buffer, int left, int 
                 int bottom);
 void RestoreRegion(Console& console, const ScreenSaveBuffer& buffer, int left, int top, int right,
                    int bottom);
+inline void SaveRegion(const Console& console, ScreenSaveBuffer& buffer, const ScreenRect& r) {
+  SaveRegion(console, buffer, r.left, r.top, r.right, r.bottom);
+}
+inline void RestoreRegion(Console& console, const ScreenSaveBuffer& buffer, const ScreenRect& r) {
+  RestoreRegion(console, buffer, r.left, r.top, r.right, r.bottom);
+}
 
 }  // namespace cairnmill

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <limits>
+#include <map>
+#include <memory>
 #include <new>
 
 #include "platform/wad_files.h"
@@ -11,12 +13,8 @@ namespace cairnmill {
 
 namespace {
 
-struct Failure {
-  BuildOutcome outcome;
-};
-
-[[noreturn]] void Fail(BuildError error, const std::string& file, std::string reason) {
-  throw Failure{BuildOutcome{error, file, std::move(reason)}};
+[[noreturn]] void Fail(WadErrorKind error, const std::string& file, const std::string& reason) {
+  throw WadError(error, file, reason);
 }
 
 constexpr int64_t kLargestOffset = std::numeric_limits<int32_t>::max();
@@ -50,13 +48,31 @@ class SpanCopier {
   int64_t length_ = 0;
 };
 
+// The name a lump of the level gets under its new name: the two markers are renamed.
+LumpName TargetName(const LevelLump& lump, const MapName& target) {
+  switch (lump.role) {
+    case LumpRole::kMarker:
+      return target.Marker();
+    case LumpRole::kGlMarker:
+      return target.GlMarker();
+    case LumpRole::kMapLump:
+    case LumpRole::kGlLump:
+      break;
+  }
+  return lump.entry.lumpName;
+}
+
+bool IsMarker(LumpRole role) {
+  return role == LumpRole::kMarker || role == LumpRole::kGlMarker;
+}
+
 class PwadWriting {
  public:
-  PwadWriting(const std::string& outputPath, BuildObserver& observer,
+  PwadWriting(const std::string& outputPath, const BuildPlan& plan, BuildObserver& observer,
               std::vector<WadDirectoryEntry>& directory)
-      : outputPath_(outputPath), observer_(observer), directory_(directory) {}
+      : outputPath_(outputPath), plan_(plan), observer_(observer), directory_(directory) {}
 
-  void Run(const SlotRequests& requests) {
+  void Run() {
     directory_.assign(1, WadDirectoryEntry{});
     RefuseIrreplaceableOutput();
     OutputFile output = CreateOutput();
@@ -64,14 +80,13 @@ class PwadWriting {
     output.CheckBeforeEachBlock([this] { StopIfRequested(); });
     // A provisional header of zeros; the real one is written once the directory is known.
     Write([&] { output.Append(EncodeHeader(WadHeader{{'P', 'W', 'A', 'D'}, 0, 0})); });
-    for (int episode = 1; episode <= 3; ++episode) {
-      for (int mission = 1; mission <= 9; ++mission) {
-        observer_.SlotReached(episode, mission);
-        if (const std::optional<LevelRequest> request = requests(episode, mission)) {
-          CopyLevel(output, *request, episode, mission);
-        }
+    for (const MapName& target : plan_.targets) {
+      observer_.SlotReached(target);
+      if (const std::optional<LevelRequest> request = plan_.requests(target)) {
+        CopyLevel(output, *request, target);
       }
     }
+    for (const ExtraLump& lump : plan_.extraLumps) AppendExtra(output, lump);
     Finish(output);
   }
 
@@ -86,64 +101,87 @@ class PwadWriting {
     try {
       return OutputFile(outputPath_);
     } catch (const WriteError& error) {
-      Fail(BuildError::kCantWrite, outputPath_, error.what());
+      Fail(WadErrorKind::kCantWrite, outputPath_, error.what());
     }
   }
 
-  void CopyLevel(OutputFile& output, const LevelRequest& request, int episode, int mission) {
+  // The source at `path`, opened and its directory read the first time a slot names it.
+  SourceLevels& Source(const std::string& path) {
+    std::unique_ptr<SourceLevels>& source = sources_[path];
+    if (!source) source = std::make_unique<SourceLevels>(path, observer_);
+    return *source;
+  }
+
+  void CopyLevel(OutputFile& output, const LevelRequest& request, const MapName& target) {
     try {
-      SourceWad source(request.path);
-      if (!FindMarker(source, LevelName(request.sourceEpisode, request.sourceMission))) {
-        observer_.LevelMissing(episode, mission, request);
+      SourceLevels& source = Source(request.path);
+      const SourceLevel* level = source.Last(request.source);
+      if (level == nullptr) {
+        if (plan_.missingLevelFails) {
+          Fail(WadErrorKind::kLevelMissing, request.path,
+               "no level " + request.source.Text() + " (for slot " + target.Text() + ")");
+        }
+        observer_.LevelMissing(target, request);
         return;
       }
-      // Every marker gets offset 12, whatever the output position: markers hold no data.
-      directory_.push_back(
-          WadDirectoryEntry{kWadHeaderSize, 0, TargetMarkerName(episode, mission)});
-      CopyLumps(output, source, request.path);
-    } catch (const SourceFailure& failure) {
-      const bool notAWad = failure.kind == SourceFailure::Kind::kNotAWad;
-      Fail(notAWad ? BuildError::kNotAWad : BuildError::kDamaged, request.path, failure.reason);
+      if (!level->complete) {
+        Fail(WadErrorKind::kDamaged, request.path,
+             "level " + request.source.Text() + " has TEXTMAP but no ENDMAP");
+      }
+      const int copies = source.Copies(request.source);
+      if (copies > 1) observer_.LevelDuplicated(target, request, copies);
+      if (level->notCarried) observer_.LumpLeftOut(target, request, *level->notCarried);
+      CopyLumps(output, source.Source(), *level, target);
     } catch (const ReadError& error) {
-      Fail(BuildError::kDamaged, request.path, error.what());
+      Fail(WadErrorKind::kDamaged, request.path, error.what());
     } catch (const WriteError& error) {
-      Fail(BuildError::kCantWrite, outputPath_, error.what());
+      Fail(WadErrorKind::kCantWrite, outputPath_, error.what());
     }
   }
 
-  bool FindMarker(SourceWad& source, const std::string& levelName) {
-    while (!source.AtEnd()) {
-      const WadDirectoryEntry entry = source.NextEntry();
-      observer_.EntryExamined(entry.lumpName);
-      if (IsMarkerOf(entry.lumpName, levelName)) return true;
-    }
-    return false;
-  }
-
-  void CopyLumps(OutputFile& output, SourceWad& source, const std::string& sourcePath) {
+  void CopyLumps(OutputFile& output, const SourceWad& source, const SourceLevel& level,
+                 const MapName& target) {
     SpanCopier spans(output, source.File());
-    while (!source.AtEnd()) {
-      const WadDirectoryEntry entry = source.NextEntry();
-      observer_.EntryExamined(entry.lumpName);
+    for (const LevelLump& lump : level.lumps) {
+      const WadDirectoryEntry& entry = lump.entry;
+      if (lump.role != LumpRole::kMarker) observer_.EntryExamined(entry.lumpName);
       StopIfRequested();
       source.CheckLump(entry);
-      if (position_ + entry.lumpSize > kLargestOffset) {
-        Fail(BuildError::kCantWrite, outputPath_,
-             "would exceed the 2 GiB a WAD can address (while copying " + sourcePath + ")");
+      CheckRoom(entry.lumpSize, source.Path());
+      const LumpName name = TargetName(lump, target);
+      // A marker without data gets offset 12, whatever the output position, as ever.
+      if (IsMarker(lump.role) && entry.lumpSize == 0) {
+        directory_.push_back(WadDirectoryEntry{kWadHeaderSize, 0, name});
+        continue;
       }
       directory_.push_back(
-          WadDirectoryEntry{static_cast<int32_t>(position_), entry.lumpSize, entry.lumpName});
+          WadDirectoryEntry{static_cast<int32_t>(position_), entry.lumpSize, name});
       spans.Add(entry.lumpOffset, entry.lumpSize);
       position_ += entry.lumpSize;
-      if (EndsLevel(entry.lumpName)) break;
     }
     spans.Flush();
+  }
+
+  void AppendExtra(OutputFile& output, const ExtraLump& lump) {
+    StopIfRequested();
+    CheckRoom(static_cast<int64_t>(lump.data.size()), "extra lumps");
+    directory_.push_back(WadDirectoryEntry{static_cast<int32_t>(position_),
+                                           static_cast<int32_t>(lump.data.size()), lump.name});
+    Write([&] { output.Append(lump.data); });
+    position_ += static_cast<int64_t>(lump.data.size());
+  }
+
+  void CheckRoom(int64_t size, const std::string& what) {
+    if (position_ + size > kLargestOffset) {
+      Fail(WadErrorKind::kCantWrite, outputPath_,
+           "would exceed the 2 GiB a WAD can address (while copying " + what + ")");
+    }
   }
 
   void Finish(OutputFile& output) {
     const auto count = static_cast<int64_t>(directory_.size()) - 1;
     if (count > std::numeric_limits<int32_t>::max()) {
-      Fail(BuildError::kCantWrite, outputPath_, "too many directory entries for a WAD");
+      Fail(WadErrorKind::kCantWrite, outputPath_, "too many directory entries for a WAD");
     }
     std::vector<uint8_t> bytes;
     bytes.reserve(static_cast<size_t>(count) * kWadEntrySize);
@@ -165,7 +203,7 @@ class PwadWriting {
   }
 
   void StopIfRequested() {
-    if (observer_.StopRequested()) Fail(BuildError::kInterrupted, outputPath_, "interrupted");
+    if (observer_.StopRequested()) Fail(WadErrorKind::kInterrupted, outputPath_, "interrupted");
   }
 
   template <typename Step>
@@ -173,29 +211,58 @@ class PwadWriting {
     try {
       step();
     } catch (const WriteError& error) {
-      Fail(BuildError::kCantWrite, outputPath_, error.what());
+      Fail(WadErrorKind::kCantWrite, outputPath_, error.what());
     }
   }
 
   const std::string& outputPath_;
+  const BuildPlan& plan_;
   BuildObserver& observer_;
   std::vector<WadDirectoryEntry>& directory_;
+  std::map<std::string, std::unique_ptr<SourceLevels>> sources_;
   int64_t position_ = kWadHeaderSize;
 };
 
 }  // namespace
 
-BuildOutcome WritePwad(const std::string& outputPath, const SlotRequests& requests,
-                       BuildObserver& observer, std::vector<WadDirectoryEntry>& directory) {
+LevelRequest::LevelRequest(std::string file, int episode, int mission)
+    : path(std::move(file)), source(MapName::Episodic(episode, mission).value_or(MapName())) {}
+
+std::vector<MapName> EpisodicSlots() {
+  std::vector<MapName> slots;
+  for (int episode = 1; episode <= 3; ++episode) {
+    for (int mission = 1; mission <= 9; ++mission) {
+      slots.push_back(*MapName::Episodic(episode, mission));
+    }
+  }
+  return slots;
+}
+
+WadOutcome WritePwad(const std::string& outputPath, const BuildPlan& plan, BuildObserver& observer,
+                     std::vector<WadDirectoryEntry>& directory) {
   try {
-    PwadWriting(outputPath, observer, directory).Run(requests);
-    return BuildOutcome{};
-  } catch (const Failure& failure) {
-    return failure.outcome;
+    PwadWriting(outputPath, plan, observer, directory).Run();
+    return WadOutcome{};
+  } catch (const WadError& error) {
+    // A stop asked for while a source is read is the build's stop, not the source's.
+    if (error.Kind() == WadErrorKind::kInterrupted) {
+      return WadOutcome{WadErrorKind::kInterrupted, outputPath, error.what()};
+    }
+    return WadOutcome::Of(error);
   } catch (const std::bad_alloc&) {
     // The output's temporary file went as the stack unwound; the caller keeps its state.
-    return BuildOutcome{BuildError::kOutOfMemory, outputPath, "out of memory"};
+    return WadOutcome{WadErrorKind::kOutOfMemory, outputPath, "out of memory"};
   }
+}
+
+WadOutcome WritePwad(const std::string& outputPath, const SlotRequests& requests,
+                     BuildObserver& observer, std::vector<WadDirectoryEntry>& directory) {
+  BuildPlan plan;
+  plan.targets = EpisodicSlots();
+  plan.requests = [&requests](const MapName& target) {
+    return requests(target.Episode(), target.Mission());
+  };
+  return WritePwad(outputPath, plan, observer, directory);
 }
 
 }  // namespace cairnmill

@@ -8,56 +8,70 @@
 #include <string>
 #include <vector>
 
+#include "wad/map_name.h"
+#include "wad/source_levels.h"
+#include "wad/wad_error.h"
 #include "wad/wad_format.h"
 
 namespace cairnmill {
 
-// The level a slot takes: level ExMy of the file at `path`.
+// The level a slot takes: level `source` of the file at `path`.
 struct LevelRequest {
+  LevelRequest() = default;
+  LevelRequest(std::string file, MapName level) : path(std::move(file)), source(level) {}
+  // Level ExMy (episode and mission 1 to 9).
+  LevelRequest(std::string file, int episode, int mission);
+
   std::string path;
-  int sourceEpisode = 0;
-  int sourceMission = 0;
+  MapName source;
 };
 
-// Asked once per target slot, in the order E1M1 ... E3M9, when the build reaches it;
-// nothing means the slot is not used.
+// Asked once per target when the build reaches it; nothing means the target is not used.
+using TargetRequests = std::function<std::optional<LevelRequest>(const MapName& target)>;
+// The interactive tool's form: asked for E1M1 ... E3M9 in turn.
 using SlotRequests = std::function<std::optional<LevelRequest>(int episode, int mission)>;
 
-class BuildObserver {
+// A lump written after the levels, with bytes of its own (a lump info file, say).
+struct ExtraLump {
+  LumpName name{};
+  std::vector<uint8_t> data;
+};
+
+struct BuildPlan {
+  std::vector<MapName> targets;  // in the order they are written
+  TargetRequests requests;
+  // cairnmill-build: a level that is not in its source fails the build. The interactive
+  // tool skips the slot instead (and its observer beeps).
+  bool missingLevelFails = false;
+  std::vector<ExtraLump> extraLumps;  // written after the last level, in this order
+};
+
+class BuildObserver : public ScanProgress {
  public:
-  virtual ~BuildObserver() = default;
-  // A target slot is reached, used or not.
-  virtual void SlotReached(int /*episode*/, int /*mission*/) {}
-  // A source directory entry has been read (while searching for the marker or copying).
-  virtual void EntryExamined(const LumpName& /*name*/) {}
-  // The requested level is not in its source; the slot adds nothing.
-  virtual void LevelMissing(int /*episode*/, int /*mission*/, const LevelRequest& /*request*/) {}
-  // Asked between lumps, between copy blocks within a lump and once before the output
-  // replaces its name: true stops the build as a failure, with nothing written. Once
-  // that last answer was false, the build completes (or fails on its own).
-  virtual bool StopRequested() { return false; }
+  // A target is reached, used or not.
+  virtual void SlotReached(const MapName& /*target*/) {}
+  // The requested level is not in its source; the slot adds nothing (unless the plan
+  // makes this a failure).
+  virtual void LevelMissing(const MapName& /*target*/, const LevelRequest& /*request*/) {}
+  // The source holds the level `copies` times; the last is taken, as engines play it.
+  virtual void LevelDuplicated(const MapName& /*target*/, const LevelRequest& /*request*/,
+                               int /*copies*/) {}
+  // A lump that looks like the level's own but is not carried with it.
+  virtual void LumpLeftOut(const MapName& /*target*/, const LevelRequest& /*request*/,
+                           const LumpName& /*lump*/) {}
 };
 
-enum class BuildError {
-  kNone,
-  kNotAWad,      // a source that cannot be opened or is not an IWAD or PWAD
-  kDamaged,      // a source whose header, directory or a copied lump does not fit in it
-  kCantWrite,    // the output cannot be written, or its name is an IWAD's
-  kOutOfMemory,  // memory ran out (a limit such as ulimit -v)
-  kInterrupted   // the observer asked the build to stop
-};
+// The 27 slots E1M1 ... E3M9 in order.
+std::vector<MapName> EpisodicSlots();
 
-struct BuildOutcome {
-  BuildError error = BuildError::kNone;
-  std::string file;    // the file the error is about
-  std::string reason;  // why, in a few words
-  bool Ok() const { return error == BuildError::kNone; }
-};
-
-// Writes the PWAD at `outputPath` (a POSIX path) from the slots. On success the file is
-// complete and on disk; on any error nothing at `outputPath` has changed and no
-// temporary file is left. `directory` receives the output directory from index 1.
-BuildOutcome WritePwad(const std::string& outputPath, const SlotRequests& requests,
-                       BuildObserver& observer, std::vector<WadDirectoryEntry>& directory);
+// Writes the PWAD at `outputPath` (a POSIX path) from the plan. Each distinct source is
+// opened once and its directory read once. On success the file is complete and on disk;
+// on any error nothing at `outputPath` has changed and no temporary file is left.
+// `directory` receives the output directory from index 1.
+WadOutcome WritePwad(const std::string& outputPath, const BuildPlan& plan, BuildObserver& observer,
+                     std::vector<WadDirectoryEntry>& directory);
+// The interactive tool's build: the 27 slots, a level not found skipped.
+WadOutcome WritePwad(const std::string& outputPath, const SlotRequests& requests,
+                     BuildObserver& observer, std::vector<WadDirectoryEntry>& directory);
 
 }  // namespace cairnmill

@@ -10,21 +10,21 @@ namespace {
 // reads little more than it needs.
 constexpr size_t kEntriesPerRead = 512;
 
-[[noreturn]] void Damaged(std::string reason) {
-  throw SourceFailure{SourceFailure::Kind::kDamaged, std::move(reason)};
-}
-
 }  // namespace
 
-SourceFile SourceWad::Open(const std::string& path) {
+void SourceWad::Fail(WadErrorKind kind, const std::string& reason) const {
+  throw WadError(kind, path_, reason);
+}
+
+SourceFile SourceWad::Open() {
   try {
-    return SourceFile(path);
+    return SourceFile(path_);
   } catch (const ReadError& error) {
-    throw SourceFailure{SourceFailure::Kind::kNotAWad, error.what()};
+    Fail(WadErrorKind::kCantRead, error.what());
   }
 }
 
-SourceWad::SourceWad(const std::string& path) : file_(Open(path)) {
+SourceWad::SourceWad(const std::string& path) : path_(path), file_(Open()) {
   CheckHeader();
 }
 
@@ -35,20 +35,18 @@ void SourceWad::CheckHeader() {
   try {
     got = file_.ReadAt(0, bytes);
   } catch (const ReadError& error) {
-    throw SourceFailure{SourceFailure::Kind::kNotAWad, error.what()};
+    Fail(WadErrorKind::kCantRead, error.what());
   }
-  if (!IsWadMagic(std::span(bytes).first<4>())) {
-    throw SourceFailure{SourceFailure::Kind::kNotAWad, "not an IWAD or PWAD"};
-  }
-  if (got < bytes.size()) Damaged("the header is cut short");
+  if (!IsWadMagic(std::span(bytes).first<4>())) Fail(WadErrorKind::kNotAWad, "not an IWAD or PWAD");
+  if (got < bytes.size()) Fail(WadErrorKind::kDamaged, "the header is cut short");
   header_ = DecodeHeader(bytes);
-  if (header_.lumpCount < 0) Damaged("negative lump count");
-  if (header_.directoryOffset < 0) Damaged("negative directory offset");
+  if (header_.lumpCount < 0) Fail(WadErrorKind::kDamaged, "negative lump count");
+  if (header_.directoryOffset < 0) Fail(WadErrorKind::kDamaged, "negative directory offset");
   // Checked against the file's size before any entry is read, so a huge count cannot
   // send the search through billions of entries that are not there.
   const int64_t end = int64_t{header_.directoryOffset} + int64_t{kWadEntrySize} * header_.lumpCount;
   if (header_.lumpCount > 0 && end > file_.Size()) {
-    Damaged("the directory reaches past the end of the file");
+    Fail(WadErrorKind::kDamaged, "the directory reaches past the end of the file");
   }
 }
 
@@ -58,10 +56,10 @@ void SourceWad::Refill() {
   const int64_t offset = int64_t{header_.directoryOffset} + int64_t{kWadEntrySize} * nextIndex_;
   try {
     if (file_.ReadAt(offset, buffer_) != buffer_.size()) {
-      Damaged("the file ended early (was it changed during the build?)");
+      Fail(WadErrorKind::kDamaged, "the file ended early (was it changed during the build?)");
     }
   } catch (const ReadError& error) {
-    Damaged(error.what());
+    Fail(WadErrorKind::kDamaged, error.what());
   }
   bufferPosition_ = 0;
 }
@@ -76,11 +74,11 @@ WadDirectoryEntry SourceWad::NextEntry() {
 
 void SourceWad::CheckLump(const WadDirectoryEntry& entry) const {
   const std::string name = PrintableName(entry.lumpName);
-  if (entry.lumpSize < 0) Damaged("lump " + name + " has a negative size");
+  if (entry.lumpSize < 0) Fail(WadErrorKind::kDamaged, "lump " + name + " has a negative size");
   if (entry.lumpSize == 0) return;
-  if (entry.lumpOffset < 0) Damaged("lump " + name + " has a negative offset");
+  if (entry.lumpOffset < 0) Fail(WadErrorKind::kDamaged, "lump " + name + " has a negative offset");
   if (int64_t{entry.lumpOffset} + entry.lumpSize > file_.Size()) {
-    Damaged("lump " + name + " reaches past the end of the file");
+    Fail(WadErrorKind::kDamaged, "lump " + name + " reaches past the end of the file");
   }
 }
 

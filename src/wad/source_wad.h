@@ -8,38 +8,36 @@
 #include <vector>
 
 #include "platform/wad_files.h"
+#include "wad/wad_error.h"
 #include "wad/wad_format.h"
 
 namespace cairnmill {
 
-// Why a source cannot be used; thrown by SourceWad.
-struct SourceFailure {
-  enum class Kind { kNotAWad, kDamaged };
-  Kind kind;
-  std::string reason;
-};
-
 class SourceWad {
  public:
-  // Throws SourceFailure: kNotAWad when the file cannot be opened or does not start with
-  // "IWAD" or "PWAD", kDamaged when its header or directory does not fit in the file.
+  // Throws WadError naming `path`: kCantRead when the file cannot be opened or read,
+  // kNotAWad when it does not start with "IWAD" or "PWAD", kDamaged when its header or
+  // directory does not fit in the file.
   explicit SourceWad(const std::string& path);
 
+  const std::string& Path() const { return path_; }
   const SourceFile& File() const { return file_; }
   const WadHeader& Header() const { return header_; }
 
   bool AtEnd() const { return nextIndex_ >= header_.lumpCount; }
-  // The next directory entry. Throws SourceFailure (kDamaged) when it cannot be read.
+  // The next directory entry. Throws WadError (kDamaged) when it cannot be read.
   WadDirectoryEntry NextEntry();
-  // Throws SourceFailure (kDamaged) unless the lump's data lies within the file. A lump
-  // of size 0 holds no data, so its offset is not looked at.
+  // Throws WadError (kDamaged) unless the lump's data lies within the file. A lump of
+  // size 0 holds no data, so its offset is not looked at.
   void CheckLump(const WadDirectoryEntry& entry) const;
 
  private:
-  static SourceFile Open(const std::string& path);
+  SourceFile Open();
   void CheckHeader();
   void Refill();
+  [[noreturn]] void Fail(WadErrorKind kind, const std::string& reason) const;
 
+  std::string path_;
   SourceFile file_;
   WadHeader header_;
   int32_t nextIndex_ = 0;

@@ -52,28 +52,6 @@ bool IsWadMagic(std::span<const uint8_t, 4> magic) {
   return wad && (magic[0] == 'I' || magic[0] == 'P');
 }
 
-std::string LevelName(int episode, int mission) {
-  return "E" + std::to_string(episode) + "M" + std::to_string(mission);
-}
-
-LumpName TargetMarkerName(int episode, int mission) {
-  return MakeLumpName(LevelName(episode, mission));
-}
-
-bool IsMarkerOf(const LumpName& name, std::string_view levelName) {
-  return levelName.size() == 4 && NameBytes(name).substr(0, 4) == levelName;
-}
-
-std::optional<LevelId> MarkerLevel(const LumpName& name) {
-  const auto digit = [](char c) { return c >= '1' && c <= '9'; };
-  if (name[0] != 'E' || !digit(name[1]) || name[2] != 'M' || !digit(name[3])) return std::nullopt;
-  return LevelId{name[1] - '0', name[3] - '0'};
-}
-
-bool EndsLevel(const LumpName& name) {
-  return NameBytes(name) == "BLOCKMAP" || name[0] == 'E';
-}
-
 LumpName MakeLumpName(std::string_view text) {
   LumpName name{};
   std::copy_n(text.begin(), std::min(text.size(), name.size()), name.begin());

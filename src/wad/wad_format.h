@@ -1,12 +1,10 @@
-// The two records of the Doom WAD format that the tool reads and writes, their byte
-// layout (little-endian, encoded field by field so the host's layout never matters), and
-// how a level is recognised in a directory.
+// The two records of the Doom WAD format that the tool reads and writes and their byte
+// layout (little-endian, encoded field by field so the host's layout never matters).
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -48,23 +46,6 @@ bool IsWadMagic(std::span<const uint8_t, 4> magic);
 inline bool IsIwadMagic(std::span<const uint8_t, 4> magic) {
   return magic[0] == 'I' && magic[1] == 'W' && magic[2] == 'A' && magic[3] == 'D';
 }
-
-// The four bytes a level's marker starts with: "E", episode, "M", mission, in decimal.
-// Numbers of more than one digit give a longer text, which no four bytes can match.
-std::string LevelName(int episode, int mission);
-// The marker the builder writes for a target slot: the level name and four zero bytes.
-LumpName TargetMarkerName(int episode, int mission);
-// Whether the first four bytes of `name` are `levelName`; the rest is not looked at.
-bool IsMarkerOf(const LumpName& name, std::string_view levelName);
-// The level of a marker whose first four bytes are E, 1-9, M, 1-9.
-struct LevelId {
-  int episode = 0;
-  int mission = 0;
-};
-std::optional<LevelId> MarkerLevel(const LumpName& name);
-// Whether a copied lump is a level's last: exactly "BLOCKMAP" (all eight bytes), or any
-// name whose first byte is "E" (the next level's marker, when BLOCKMAP is missing).
-bool EndsLevel(const LumpName& name);
 
 LumpName MakeLumpName(std::string_view text);
 // The eight name bytes as text, zero bytes included.

@@ -1,34 +1,47 @@
 #include "wad/wad_summary.h"
 
-#include <optional>
+#include <map>
 
-#include "wad/source_wad.h"
+#include "wad/source_levels.h"
 
 namespace cairnmill {
 
-WadSummary SummariseWad(const std::string& path) {
-  SourceWad source(path);
-  WadSummary summary;
-  summary.iwad = source.Header().magic[0] == 'I';
-  summary.lumpCount = source.Header().lumpCount;
-  // The level whose lumps are being counted; an entry that ends it may be the next
-  // level's marker, so it is counted first and then looked at as a marker.
-  std::optional<size_t> open;
-  while (!source.AtEnd()) {
-    const WadDirectoryEntry entry = source.NextEntry();
-    if (open) {
-      source.CheckLump(entry);
-      LevelSummary& level = summary.levels[*open];
-      ++level.lumpCount;
-      level.dataSize += entry.lumpSize;
-      if (EndsLevel(entry.lumpName)) open.reset();
-    }
-    if (const std::optional<LevelId> level = MarkerLevel(entry.lumpName); level && !open) {
-      summary.levels.push_back(LevelSummary{*level, 0, 0});
-      open = summary.levels.size() - 1;
-    }
+namespace {
+
+LevelSummary Summarise(const SourceWad& source, const SourceLevel& level) {
+  if (!level.complete) {
+    throw WadError(WadErrorKind::kDamaged, source.Path(),
+                   "level " + level.map.Text() + " has TEXTMAP but no ENDMAP");
+  }
+  LevelSummary summary{level.map, level.format, 0, 0, level.glNodes, 1, 1};
+  for (const LevelLump& lump : level.lumps) {
+    source.CheckLump(lump.entry);
+    if (lump.role != LumpRole::kMarker) ++summary.lumpCount;
+    summary.dataSize += lump.entry.lumpSize;
   }
   return summary;
+}
+
+void CountCopies(std::vector<LevelSummary>& levels) {
+  std::map<MapName, int> copies;
+  for (LevelSummary& level : levels) level.copy = ++copies[level.map];
+  for (LevelSummary& level : levels) level.copies = copies[level.map];
+}
+
+}  // namespace
+
+WadOutcome SummariseWad(const std::string& path, WadSummary& summary) {
+  try {
+    SourceWad source(path);
+    summary = WadSummary{source.Header().magic[0] == 'I', source.Header().lumpCount, {}};
+    ScanProgress quiet;
+    ScanLevels(source, quiet,
+               [&](SourceLevel&& level) { summary.levels.push_back(Summarise(source, level)); });
+    CountCopies(summary.levels);
+    return WadOutcome{};
+  } catch (const WadError& error) {
+    return WadOutcome::Of(error);
+  }
 }
 
 }  // namespace cairnmill

@@ -5,14 +5,20 @@
 #include <string>
 #include <vector>
 
-#include "wad/wad_format.h"
+#include "wad/level_lumps.h"
+#include "wad/map_name.h"
+#include "wad/wad_error.h"
 
 namespace cairnmill {
 
 struct LevelSummary {
-  LevelId level;
+  MapName map;
+  LevelFormat format = LevelFormat::kDoom;
   int64_t lumpCount = 0;  // the lumps after the marker that a build copies
-  int64_t dataSize = 0;   // their bytes together
+  int64_t dataSize = 0;   // the bytes a build copies, the marker's own included
+  bool glNodes = false;
+  int copy = 1;    // which copy of this name, in directory order
+  int copies = 1;  // how many the WAD holds; a build takes the last
 };
 
 struct WadSummary {
@@ -21,8 +27,8 @@ struct WadSummary {
   std::vector<LevelSummary> levels;  // in directory order
 };
 
-// Reads the whole directory once, in order. Throws SourceFailure as a build would for
-// this file, including a copied lump that does not fit in it.
-WadSummary SummariseWad(const std::string& path);
+// Reads the whole directory once, in order, into `summary`. Fails as a build of every
+// level would for this file, a copied lump that does not fit in it included.
+WadOutcome SummariseWad(const std::string& path, WadSummary& summary);
 
 }  // namespace cairnmill

@@ -12,9 +12,9 @@ namespace {
 
 using namespace testing;
 
-ProgramResult Tool(const TempDir& dir, std::vector<std::string> arguments) {
+ProgramResult Tool(const TempFolder& dir, std::vector<std::string> arguments) {
   arguments.insert(arguments.begin(), BuildTool());
-  return RunProgram(arguments, ProgramOptions{dir.path(), {}, 30});
+  return RunProgram(arguments, ProgramOptions{dir.Path(), {}, 30});
 }
 
 int Lines(const std::string& text) {
@@ -22,17 +22,21 @@ int Lines(const std::string& text) {
 }
 
 TEST(CairnmillBuild, UsageErrorsExitTwoWithOneLine) {
-  TempDir dir;
+  TempFolder dir;
   const std::vector<std::vector<std::string>> cases = {
       {},
       {"E1M1=a.wad"},
       {"-o"},
       {"-o", "out", "--frobnicate"},
-      {"-o", "out", "E4M1=a.wad"},
+      {"-o", "out"},  // no slot: nothing to build
+      {"-o", "out", "E10M1=a.wad"},
+      {"-o", "out", "MAP00=a.wad"},
+      {"-o", "out", "MAP100=a.wad"},
       {"-o", "out", "E1M0=a.wad"},
       {"-o", "out", "E1M1="},
       {"-o", "out", "E1M1=a.wad:E0M1"},  // see below
       {"-o", "out", "E1M1=a.wad", "e1m1=b.wad"},
+      {"-o", "out", "MAP07=a.wad", "map07=b.wad:E1M1"},
       {"-o", "a", "-o", "b"},
       {"--list", "a.wad", "-o", "out"},
       {"--list"},
@@ -57,7 +61,7 @@ TEST(CairnmillBuild, UsageErrorsExitTwoWithOneLine) {
 }
 
 TEST(CairnmillBuild, HelpAndVersion) {
-  TempDir dir;
+  TempFolder dir;
   const ProgramResult help = Tool(dir, {"--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.out.find("Usage: cairnmill-build -o OUT SLOT..."), std::string::npos);
@@ -68,19 +72,19 @@ TEST(CairnmillBuild, HelpAndVersion) {
 
 // The same slots through BuildPwad and through the command line give the same file.
 TEST(CairnmillBuild, WritesWhatTheInteractiveBuildWrites) {
-  TempDir dir;
+  TempFolder dir;
   WriteFile(dir / "doom.wad", WadBytes(Concat({Level("E1M1", "a"), Level("E1M2", "b")}), "IWAD"));
   WriteFile(dir / "Mine.WAD",
             WadBytes(Concat({Level("E2M5", "c", {"THINGS"}), Level("E2M6", "d")})));
 
-  AppState state;
-  state.currentDirectory = dir.path();
+  LevelSlotTable slots;
+  std::string outputWadName = "inter";
+  std::vector<WadDirectoryEntry> outputDirectory;
   HeadlessPlatform headless;
-  state.levelSlots.At(3, 1) = LevelSlot{"doom", 1, 2, {}};
-  state.levelSlots.At(1, 1) = LevelSlot{"  MINE.WAD", 2, 5, {}};
-  state.levelSlots.At(1, 5) = LevelSlot{"doom", 1, 1, {}};
-  state.outputWadName = "inter";
-  BuildPwad(state, headless.platform);
+  slots.At(3, 1) = LevelSlot{"doom", 1, 2, {}};
+  slots.At(1, 1) = LevelSlot{"  MINE.WAD", 2, 5, {}};
+  slots.At(1, 5) = LevelSlot{"doom", 1, 1, {}};
+  BuildPwad({slots, outputWadName, outputDirectory, dir.Path()}, headless.platform);
   ASSERT_EQ(headless.bell.beeps, 0) << headless.TextAt(14, 12, 30);
 
   const ProgramResult result =
@@ -90,15 +94,14 @@ TEST(CairnmillBuild, WritesWhatTheInteractiveBuildWrites) {
   EXPECT_TRUE(result.out.empty());
   const std::string batch = ReadFile(dir / "batch.WAD");
   EXPECT_EQ(batch, ReadFile(dir / "inter.WAD"));
-  // E1M1 has no BLOCKMAP, so it runs on into E2M6's marker.
+  // E1M1 has no BLOCKMAP; it ends before E2M6's marker all the same.
   EXPECT_EQ(batch, ExpectedPwad(Join({Copied("E1M1", Level("E2M5", "c", {"THINGS"})),
-                                      {{"E2M6", ""}},
                                       Copied("E1M5", Level("E1M1", "a")),
                                       Copied("E3M1", Level("E1M2", "b"))})));
 }
 
 TEST(CairnmillBuild, FailedBuildExitsOneNamingTheFileAndWritesNothing) {
-  TempDir dir;
+  TempFolder dir;
   WriteFile(dir / "good.wad", WadBytes(Level("E1M1", "a")));
   WriteFile(dir / "text.wad", "hello");
   WriteFile(dir / "cut.wad", HeaderBytes("PWAD", 100, 12));
@@ -131,73 +134,97 @@ TEST(CairnmillBuild, FailedBuildExitsOneNamingTheFileAndWritesNothing) {
             "cairnmill-build: game.wad: cannot write: is an IWAD; it is never replaced\n");
 }
 
-TEST(CairnmillBuild, MissingLevelIsSkippedWithAWarning) {
-  TempDir dir;
+// A make rule that asked for a level must not succeed without it.
+TEST(CairnmillBuild, MissingLevelFailsAndWritesNothing) {
+  TempFolder dir;
   WriteFile(dir / "one.wad", WadBytes(Level("E1M1", "a")));
-  const ProgramResult result = Tool(dir, {"-o", "out", "E1M1=one.wad", "E2M2=one.wad"});
-  EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.err,
-            "cairnmill-build: warning: one.wad has no level E2M2; slot E2M2 left out\n");
-  EXPECT_EQ(ReadFile(dir / "out.WAD"), ExpectedPwad(Copied("E1M1", Level("E1M1", "a"))));
+  WriteFile(dir / "out.WAD", "earlier");
+  for (const char* slot : {"E2M2=one.wad", "MAP01=one.wad", "E1M2=one.wad:MAP02"}) {
+    SCOPED_TRACE(slot);
+    const ProgramResult result = Tool(dir, {"-o", "out", "E1M1=one.wad", slot});
+    EXPECT_EQ(result.status, 1);
+    const std::string target = std::string(slot).substr(0, std::string(slot).find('='));
+    const std::string wanted = std::string(slot).find(':') == std::string::npos ? target : "MAP02";
+    EXPECT_EQ(result.err,
+              "cairnmill-build: one.wad: no level " + wanted + " (for slot " + target + ")\n");
+    EXPECT_EQ(ReadFile(dir / "out.WAD"), "earlier");
+    EXPECT_EQ(dir.Names(), (std::vector<std::string>{"one.wad", "out.WAD"}));
+  }
 }
 
 // On a terminal (here: the pseudo-terminal of util-linux's script) the slot being built
 // is shown on one line that is cleared again; a warning starts a line of its own.
 TEST(CairnmillBuild, ProgressShowsOnlyOnATerminal) {
-  TempDir dir;
-  WriteFile(dir / "one.wad", WadBytes(Concat({Level("E1M1", "a"), Level("E1M2", "b")})));
-  const std::string command = BuildTool() + " -o out E1M1=one.wad E2M9=one.wad E1M2=one.wad";
+  TempFolder dir;
+  const auto twice = Level("E1M2", "c");
+  WriteFile(dir / "one.wad", WadBytes(Concat({Level("E1M1", "a"), Level("E1M2", "b"), twice})));
+  const std::string command = BuildTool() + " -o out E1M1=one.wad E2M9=one.wad:E1M1 E1M2=one.wad";
   const ProgramResult result = RunProgram({"/usr/bin/script", "-qec", command, "/dev/null"},
-                                          ProgramOptions{dir.path(), {}, 30});
+                                          ProgramOptions{dir.Path(), {}, 30});
   ASSERT_EQ(result.status, 0) << result.out;
   EXPECT_NE(result.out.find("\rcairnmill-build: building E1M1\rcairnmill-build: building E1M2\r"),
             std::string::npos)
       << result.out;
   EXPECT_EQ(result.out.find("building E1M3"), std::string::npos);  // unused slots are not shown
   EXPECT_NE(result.out.find("\r" + std::string(40, ' ') +
-                            "\rcairnmill-build: warning: one.wad has no level E2M9"),
+                            "\rcairnmill-build: warning: one.wad holds level E1M2 2 times; the "
+                            "last, which engines play, goes into E1M2"),
             std::string::npos)
       << result.out;
-  EXPECT_EQ(
-      ReadFile(dir / "out.WAD"),
-      ExpectedPwad(Join({Copied("E1M1", Level("E1M1", "a")), Copied("E1M2", Level("E1M2", "b"))})));
+  EXPECT_EQ(ReadFile(dir / "out.WAD"),
+            ExpectedPwad(Join({Copied("E1M1", Level("E1M1", "a")), Copied("E1M2", twice),
+                               Copied("E2M9", Level("E1M1", "a"))})));
 }
 
-TEST(CairnmillBuild, ListShowsLevelsWithLumpsAndBytes) {
-  TempDir dir;
+TEST(CairnmillBuild, ListShowsEveryLevelWithFormatLumpsBytesGlNodesAndCopies) {
+  TempFolder dir;
   const auto a = Level("E1M1", "a");
-  const auto b = Level("E2M3", "b", {"THINGS", "LINEDEFS"});  // runs on into the E3M1 marker
+  const auto b = Level("E2M3", "b", {"THINGS", "LINEDEFS"});  // no BLOCKMAP: ends before E3M1
   const auto c = Level("E3M1", "c", {"BLOCKMAP"});
-  WriteFile(dir / "pack.wad", WadBytes(Concat({{{"PLAYPAL", "xyz"}}, a, b, c, {{"MAP01", ""}}})));
+  const auto udmf = Level("MAP01", "u", {"TEXTMAP", "ZNODES", "BLOCKMAP", "ENDMAP"});
+  const auto hexen = Level("MAP02", "h", {"THINGS", "BEHAVIOR", "SCRIPTS", "GL_MAP02", "GL_VERT"});
+  const auto again = Level("E1M1", "z", {"THINGS"});
+  WriteFile(dir / "pack.wad",
+            WadBytes(Concat({{{"PLAYPAL", "xyz"}}, a, b, c, udmf, hexen, again})));
   const ProgramResult result = Tool(dir, {"--list", "pack"});
   EXPECT_EQ(result.status, 0) << result.err;
-  size_t sizeA = 0;
-  for (const auto& lump : a) sizeA += lump.data.size();
-  const size_t sizeB = b[1].data.size() + b[2].data.size();
-  char expected[400];
-  std::snprintf(
-      expected, sizeof expected,
-      "pack.WAD: PWAD, 13 lumps, 3 levels\n"
-      "E1M1 %6d lumps %12zu bytes\nE2M3 %6d lumps %12zu bytes\nE3M1 %6d lumps %12zu bytes\n",
-      5, sizeA, 3, sizeB, 1, c[1].data.size());
+  const auto bytes = [](const std::vector<TestLump>& level) {
+    size_t size = 0;
+    for (const auto& lump : level) size += lump.data.size();
+    return size;
+  };
+  char expected[1000];
+  std::snprintf(expected, sizeof expected,
+                "pack.WAD: PWAD, 25 lumps, 6 levels\n"
+                "E1M1  Doom       5 lumps %12zu bytes  copy 1 of 2, not played\n"
+                "E2M3  Doom       2 lumps %12zu bytes\n"
+                "E3M1  Doom       1 lumps %12zu bytes\n"
+                "MAP01 UDMF       4 lumps %12zu bytes\n"
+                "MAP02 Hexen      5 lumps %12zu bytes  GL nodes\n"
+                "E1M1  Doom       1 lumps %12zu bytes  copy 2 of 2, the one played\n",
+                bytes(a), bytes(b), bytes(c), bytes(udmf), bytes(hexen), bytes(again));
   EXPECT_EQ(result.out, expected);
   const ProgramResult missing = Tool(dir, {"--list", "nothing.wad"});
   EXPECT_EQ(missing.status, 1);
-  EXPECT_EQ(Lines(missing.err), 1);
+  EXPECT_EQ(missing.err, "cairnmill-build: nothing.wad: cannot read: No such file or directory\n");
+  // A failed listing is told as a failed build would tell it.
+  WriteFile(dir / "text.wad", "hello");
+  EXPECT_EQ(Tool(dir, {"--list", "text.wad"}).err,
+            "cairnmill-build: text.wad: not an IWAD or PWAD\n");
 }
 
 // Run from a folder that has been removed, relative names find nothing: they never
 // resolve against another folder (here the root, where the same relative name exists).
 TEST(CairnmillBuild, RelativeNamesInARemovedFolderFindNothing) {
-  TempDir dir;
+  TempFolder dir;
   WriteFile(dir / "SRC.WAD", WadBytes(Level("E1M1", "a")));
   WriteFile(dir / "OUT.WAD", "earlier");
-  const std::string fromRoot = dir.path().substr(1);  // dir's path without its leading "/"
+  const std::string fromRoot = dir.Path().substr(1);  // dir's path without its leading "/"
   const std::string script =
       "mkdir gone && cd gone && rmdir ../gone && exec \"$0\" -o \"$1\" \"$2\"";
   const ProgramResult result = RunProgram(
       {"/bin/sh", "-c", script, BuildTool(), fromRoot + "/out", "E1M1=" + fromRoot + "/src"},
-      ProgramOptions{dir.path(), {}, 30});
+      ProgramOptions{dir.Path(), {}, 30});
   EXPECT_EQ(result.status, 1) << result.err;
   EXPECT_EQ(ReadFile(dir / "OUT.WAD"), "earlier");
   EXPECT_EQ(dir.Names(), (std::vector<std::string>{"OUT.WAD", "SRC.WAD"}));
@@ -205,14 +232,14 @@ TEST(CairnmillBuild, RelativeNamesInARemovedFolderFindNothing) {
 
 // Output that cannot be written is a failure, as for `ls > /dev/full`.
 TEST(CairnmillBuild, StandardOutputThatCannotBeWrittenFails) {
-  TempDir dir;
+  TempFolder dir;
   WriteFile(dir / "pack.wad", WadBytes(Level("E1M1", "a")));
   for (const std::vector<std::string>& arguments :
        {std::vector<std::string>{"--list", "pack"}, {"--help"}, {"--version"}}) {
     SCOPED_TRACE(arguments[0]);
     std::vector<std::string> argv{BuildTool()};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
-    const ProgramResult result = RunProgram(argv, ProgramOptions{dir.path(), {}, 30}, "/dev/full");
+    const ProgramResult result = RunProgram(argv, ProgramOptions{dir.Path(), {}, 30}, "/dev/full");
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.err, "cairnmill-build: standard output: No space left on device\n");
   }

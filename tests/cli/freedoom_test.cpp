@@ -24,14 +24,14 @@ std::string Padded(const std::string& name) {
 class Freedoom : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    directory_ = new TempDir;
+    directory_ = new TempFolder;
     std::vector<std::string> arguments{BuildTool(), "-o", "levels.wad"};
     for (int e = 1; e <= 3; ++e) {
       for (int m = 1; m <= 9; ++m) {
         arguments.push_back("E" + std::to_string(e) + "M" + std::to_string(m) + "=" + kIwad);
       }
     }
-    build_ = new ProgramResult(RunProgram(arguments, ProgramOptions{directory_->path(), {}, 60}));
+    build_ = new ProgramResult(RunProgram(arguments, ProgramOptions{directory_->Path(), {}, 60}));
   }
   static void TearDownTestSuite() {
     delete build_;
@@ -46,19 +46,19 @@ class Freedoom : public ::testing::Test {
   static std::string Output() { return *directory_ / "levels.wad"; }
   // Runs chocolate-doom without sound or window, its files kept in a private home.
   static ProgramResult Doom(std::vector<std::string> arguments, int seconds) {
-    TempDir home;
+    TempFolder home;
     arguments.insert(arguments.begin(), {kDoom, "-iwad", kIwad, "-nosound", "-nomusic", "-nogui"});
-    return RunProgram(arguments, ProgramOptions{directory_->path(),
-                                                {"HOME=" + home.path(), "SDL_VIDEODRIVER=dummy",
+    return RunProgram(arguments, ProgramOptions{directory_->Path(),
+                                                {"HOME=" + home.Path(), "SDL_VIDEODRIVER=dummy",
                                                  "SDL_AUDIODRIVER=dummy"},
                                                 seconds});
   }
 
-  static TempDir* directory_;
+  static TempFolder* directory_;
   static ProgramResult* build_;
 };
 
-TempDir* Freedoom::directory_ = nullptr;
+TempFolder* Freedoom::directory_ = nullptr;
 ProgramResult* Freedoom::build_ = nullptr;
 
 TEST_F(Freedoom, EveryLevelIsCopiedByteForByte) {

@@ -25,7 +25,7 @@ class BuildLimitsTest : public ::testing::Test {
   }
 
   ProgramResult Build(std::vector<std::string> argv, ProgramOptions options = {}) {
-    options.directory = dir.path();
+    options.directory = dir.Path();
     options.timeoutSeconds = 60;
     argv.insert(argv.begin(), BuildTool());
     return RunProgram(argv, options);
@@ -39,25 +39,32 @@ class BuildLimitsTest : public ::testing::Test {
     EXPECT_EQ(dir.Names(), names);
   }
 
-  TempDir dir;
+  TempFolder dir;
 };
 
 TEST_F(BuildLimitsTest, RunningOutOfMemoryExitsOneAndSaysSo) {
   if (!kAddressLimitsWork) GTEST_SKIP() << "address space limits do not work with ASan";
-  WriteFile(dir / "many.wad", LevelOfManyLumps(400000));
-  // From too little to start at all, up to enough: every limit gives a clear outcome.
+  // From too little to start at all, up to enough: every limit gives a clear outcome. The
+  // steps are fine where the program starts, since it needs little more than that.
   int outOfMemory = 0;
-  for (rlim_t megabytes = 2; megabytes <= 512; megabytes += 2) {
-    SCOPED_TRACE(std::to_string(megabytes) + " MiB");
+  bool started = false;
+  for (rlim_t limit = rlim_t{1} << 20; limit <= (rlim_t{512} << 20);
+       limit += started ? (64 << 10) : (1 << 20)) {
+    SCOPED_TRACE(std::to_string(limit >> 10) + " KiB");
     WriteFile(dir / "out.wad", "earlier");
     ProgramOptions options;
-    options.limits = {{RLIMIT_AS, megabytes << 20}};
-    const ProgramResult result = Build({"-o", "out.wad", "E1M1=many.wad"}, options);
+    options.limits = {{RLIMIT_AS, limit}};
+    const ProgramResult result = Build(options);
     if (result.status == 127) continue;  // the loader itself found too little room
+    if (!started) {
+      started = true;  // back a step, and on in fine ones
+      limit -= (1 << 20) + (64 << 10);
+      continue;
+    }
     if (result.status == 0) break;
     EXPECT_EQ(result.status, 1) << result.err;
     EXPECT_NE(result.err.find("out of memory"), std::string::npos) << result.err;
-    ExpectNothingWritten({"many.wad", "out.wad", "src.wad"});
+    ExpectNothingWritten();
     ++outOfMemory;
   }
   EXPECT_GT(outOfMemory, 0);
@@ -78,15 +85,15 @@ TEST_F(BuildLimitsTest, AnOutputThisUserMayNotWriteIsRefused) {
   std::vector<std::string> argv = {BuildTool(), "-o", "out.wad", "E1M1=src.wad"};
   if (CanActAsOtherUser()) {
     // Root may write anything: the folder and the file go to an ordinary user, who runs it.
-    ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
-    for (const std::string& path : {dir.path(), dir / "out.wad"}) {
+    ASSERT_EQ(chmod(dir.Path().c_str(), 0755), 0);
+    for (const std::string& path : {dir.Path(), dir / "out.wad"}) {
       ASSERT_EQ(chown(path.c_str(), kOtherUser, kOtherUser), 0);
     }
     const std::string id = std::to_string(kOtherUser);
     argv.insert(argv.begin(),
                 {"/usr/bin/setpriv", "--reuid=" + id, "--regid=" + id, "--clear-groups"});
   }
-  const ProgramResult result = RunProgram(argv, ProgramOptions{dir.path(), {}, 60});
+  const ProgramResult result = RunProgram(argv, ProgramOptions{dir.Path(), {}, 60});
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.err,
             "cairnmill-build: out.wad: cannot write: may not be written by this user\n");
@@ -95,7 +102,7 @@ TEST_F(BuildLimitsTest, AnOutputThisUserMayNotWriteIsRefused) {
 
 TEST_F(BuildLimitsTest, ALinkAnotherUserPutInASharedFolderIsNotFollowed) {
   if (!CanActAsOtherUser()) GTEST_SKIP() << "needs root to give a link to another user";
-  ASSERT_EQ(chmod(dir.path().c_str(), 01777), 0);
+  ASSERT_EQ(chmod(dir.Path().c_str(), 01777), 0);
   ASSERT_EQ(symlink("out.wad", (dir / "planted.wad").c_str()), 0);
   ASSERT_EQ(lchown((dir / "planted.wad").c_str(), kOtherUser, kOtherUser), 0);
   const ProgramResult result = Build({"-o", "planted.wad", "E1M1=src.wad"});

@@ -41,7 +41,7 @@ struct ProgramOptions {
 inline ProgramResult RunProgram(const std::vector<std::string>& argv,
                                 const ProgramOptions& options = {},
                                 const std::string& standardOutput = {}) {
-  TempDir capture;
+  TempFolder capture;
   const std::string outPath = capture / "stdout";
   const std::string errPath = capture / "stderr";
   const pid_t child = fork();

@@ -5,12 +5,16 @@
 #include <functional>
 #include <string>
 
+#include "screen/palette.h"
 #include "support/headless.h"
+#include "support/table_cases.h"
 
 namespace cairnmill {
 namespace {
 
-constexpr uint8_t kWindow = 0x1F, kField = 0x0F, kShadow = 0x08;
+constexpr uint8_t kWindow = palette::kSettings.Attribute();
+constexpr uint8_t kField = palette::kPromptField.Attribute();
+constexpr uint8_t kShadow = palette::kShadow.Attribute();
 
 // The prompt window of a title: frame, title, labels and their empty fields, shadow.
 void ExpectPromptWindow(const HeadlessPlatform& p, const std::string& title, int titleColumn,
@@ -42,7 +46,7 @@ void ExpectPromptWindow(const HeadlessPlatform& p, const std::string& title, int
 
 TEST(AskLevelTest, DrawsTheWindowAndWaitsInTheEpisodeField) {
   struct {
-    void (*ask)(AppState&, Platform&);
+    LevelAnswer (*ask)(Platform&);
     const char* title;
     int titleColumn;
   } const prompts[] = {{AskTargetSlot, "Compiled Wad ExMy", 16},
@@ -50,7 +54,6 @@ TEST(AskLevelTest, DrawsTheWindowAndWaitsInTheEpisodeField) {
   for (const auto& prompt : prompts) {
     SCOPED_TRACE(prompt.title);
     HeadlessPlatform p;
-    AppState state;
     p.keyboard.Then([&] {
       ExpectPromptWindow(p, prompt.title, prompt.titleColumn, true);
       EXPECT_EQ(p.console.CursorRow(), 7);
@@ -64,12 +67,10 @@ TEST(AskLevelTest, DrawsTheWindowAndWaitsInTheEpisodeField) {
       EXPECT_TRUE(p.console.CursorVisible());
     });
     p.keyboard.Type("9");
-    prompt.ask(state, p.platform);
+    EXPECT_EQ(prompt.ask(p.platform), (LevelAnswer{1, 9}));
     EXPECT_EQ(p.TextAt(9, 22, 3), " 9 ");
     EXPECT_EQ(p.console.AttrAt(9, 23), kField);
     EXPECT_FALSE(p.console.CursorVisible());
-    EXPECT_EQ(state.promptEpisode, 1);
-    EXPECT_EQ(state.promptMission, 9);
   }
 }
 
@@ -119,31 +120,24 @@ const LevelKeysCase kLevelKeys[] = {
 };
 
 TEST(AskLevelTest, KeysOfBothSteps) {
-  for (const LevelKeysCase& c : kLevelKeys) {
-    SCOPED_TRACE(c.what);
+  testing::ForEachCase(kLevelKeys, [&](const LevelKeysCase& c) {
     HeadlessPlatform p;
-    AppState state;
     c.keys(p);
-    AskTargetSlot(state, p.platform);
-    EXPECT_EQ(state.promptEpisode, c.episode);
-    EXPECT_EQ(state.promptMission, c.mission);
+    const LevelAnswer answer = AskTargetSlot(p.platform);
+    EXPECT_EQ(answer.episode, c.episode);
+    EXPECT_EQ(answer.mission, c.mission);
     EXPECT_EQ(p.TextAt(7, 22, 3), " " + std::to_string(c.episode) + " ");
     EXPECT_EQ(p.TextAt(9, 22, 3), " " + std::to_string(c.mission) + " ");
     EXPECT_TRUE(p.keyboard.Finished());
-  }
+  });
 }
 
 TEST(AskLevelTest, TheSecondPromptDrawsOverTheFirstWithEmptyFields) {
   HeadlessPlatform p;
-  AppState state;
   p.keyboard.Type("31").Then([&] { ExpectPromptWindow(p, "Loading Wad ExMy", 17, true); });
   p.keyboard.Type("24");
-  AskTargetSlot(state, p.platform);
-  EXPECT_EQ(state.promptEpisode, 3);
-  EXPECT_EQ(state.promptMission, 1);
-  AskSourceLevel(state, p.platform);
-  EXPECT_EQ(state.promptEpisode, 2);
-  EXPECT_EQ(state.promptMission, 4);
+  EXPECT_EQ(AskTargetSlot(p.platform), (LevelAnswer{3, 1}));
+  EXPECT_EQ(AskSourceLevel(p.platform), (LevelAnswer{2, 4}));
 }
 
 struct NameCase {
@@ -163,20 +157,18 @@ const NameCase kNames[] = {
 };
 
 TEST(AskOutputNameTest, EntriesAgainstTheStoredName) {
-  for (const NameCase& c : kNames) {
-    SCOPED_TRACE(c.what);
+  testing::ForEachCase(kNames, [&](const NameCase& c) {
     HeadlessPlatform p;
-    AppState state;
-    state.outputWadName = c.before;
+    std::string outputWadName = c.before;
     p.keyboard.Type(c.typed).Press(ascii::kEnter);
-    AskOutputName(state, p.platform);
-    EXPECT_EQ(state.outputWadName, c.after);
-  }
+    AskOutputName(p.platform, outputWadName);
+    EXPECT_EQ(outputWadName, c.after);
+  });
 }
 
 TEST(AskOutputNameTest, DrawsTheWindowEchoesTheEntryInTheFieldColoursAndHidesTheCursor) {
   HeadlessPlatform p;
-  AppState state;
+  std::string outputWadName;
   p.keyboard.Then([&] {
     ExpectPromptWindow(p, "Compiled Wad Name", 16, false);
     EXPECT_EQ(p.console.CursorRow(), 7);
@@ -185,11 +177,11 @@ TEST(AskOutputNameTest, DrawsTheWindowEchoesTheEntryInTheFieldColoursAndHidesThe
   });
   // Longer than the field: the text runs on to the right in the field's colours.
   p.keyboard.Type("averylongname.wad").Press(ascii::kEnter);
-  AskOutputName(state, p.platform);
+  AskOutputName(p.platform, outputWadName);
   EXPECT_EQ(p.TextAt(7, 13, 17), "averylongname.wad");
   for (int c = 13; c <= 29; ++c) EXPECT_EQ(p.console.AttrAt(7, c), kField) << c;
   EXPECT_FALSE(p.console.CursorVisible());
-  EXPECT_EQ(state.outputWadName, "averylongname.wad");
+  EXPECT_EQ(outputWadName, "averylongname.wad");
 }
 
 }  // namespace

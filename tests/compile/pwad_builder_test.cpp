@@ -6,8 +6,10 @@
 
 #include <csignal>
 
+#include "screen/palette.h"
 #include "support/headless.h"
 #include "support/memory_limit.h"
+#include "support/table_cases.h"
 #include "support/wad_fixture.h"
 
 namespace cairnmill {
@@ -15,12 +17,22 @@ namespace {
 
 using namespace testing;
 
-constexpr uint8_t kWhiteOnBlue = 0x1F;
-constexpr uint8_t kWhiteOnGrey = 0x7F;
+constexpr uint8_t kWhiteOnBlue = palette::kSettings.Attribute();
+constexpr uint8_t kWhiteOnGrey = palette::kDialog.Attribute();
+
+// The tables a build reads and writes, as the tool keeps them.
+struct BuildState {
+  LevelSlotTable levelSlots;
+  std::string outputWadName;
+  std::vector<WadDirectoryEntry> outputDirectory;
+  std::string currentDirectory;
+
+  PwadTables Tables() { return {levelSlots, outputWadName, outputDirectory, currentDirectory}; }
+};
 
 class BuildPwadTest : public ::testing::Test {
  protected:
-  BuildPwadTest() { state.currentDirectory = dir.path(); }
+  BuildPwadTest() { state.currentDirectory = dir.Path(); }
 
   void Fill(int e, int m, std::string fileName, int sourceE, int sourceM) {
     LevelSlot& slot = state.levelSlots.At(e, m);
@@ -29,8 +41,8 @@ class BuildPwadTest : public ::testing::Test {
     slot.sourceMission = static_cast<int16_t>(sourceM);
   }
 
-  TempDir dir;
-  AppState state;
+  TempFolder dir;
+  BuildState state;
   HeadlessPlatform headless;
 };
 
@@ -38,7 +50,7 @@ TEST_F(BuildPwadTest, ProgressWindowShowsItsTextsInTheirColours) {
   WriteFile(dir / "SRC.WAD", WadBytes(Concat({Level("E1M1", "a"), {{"MAP01", "x"}}})));
   Fill(1, 4, "SRC.WAD", 1, 1);
   state.outputWadName = "OUT.WAD";
-  BuildPwad(state, headless.platform);
+  BuildPwad(state.Tables(), headless.platform);
 
   const Console& console = headless.console;
   EXPECT_EQ(console.CharAt(11, 10), 0xC9);  // frame, 15 on 7
@@ -75,7 +87,7 @@ TEST_F(BuildPwadTest, EachSlotGetsItsProgressLineAndEachEntryItsName) {
   recording.lines = &lines;
   Platform platform{headless.console, headless.keyboard, headless.clock,
                     headless.bell,    recording,         headless.process};
-  BuildPwad(state, platform);
+  BuildPwad(state.Tables(), platform);
   ASSERT_GE(lines.size(), 5u);
   EXPECT_EQ(lines[0].substr(0, 25), "Episode 1  Mission 1     ");
   EXPECT_EQ(lines[3].substr(0, 25), "Episode 1  Mission 4     ");
@@ -84,6 +96,22 @@ TEST_F(BuildPwadTest, EachSlotGetsItsProgressLineAndEachEntryItsName) {
   EXPECT_EQ(lines[5], "Episode 1  Mission 5     |" + std::string("E1M1\0\0\0\0", 8) + "      ");
   EXPECT_EQ(lines.back().substr(0, 25), "Episode 3  Mission 9     ");
   EXPECT_EQ(ReadFile(dir / "OUT.WAD"), HeaderBytes("PWAD", 0, 12));
+}
+
+// A slot whose level is not in its source is skipped with one beep each; the build goes
+// on and no error is shown.
+TEST_F(BuildPwadTest, MissingLevelBeepsOnceAndTheBuildGoesOn) {
+  WriteFile(dir / "SRC.WAD", WadBytes(Concat({Level("E1M1", "a"), Level("MAP01", "m")})));
+  Fill(1, 1, "SRC.WAD", 1, 1);
+  Fill(1, 2, "SRC.WAD", 2, 2);
+  Fill(2, 1, "SRC.WAD", 3, 3);
+  state.outputWadName = "OUT.WAD";
+  headless.keyboard.Type("F");
+  BuildPwad(state.Tables(), headless.platform);
+  EXPECT_EQ(headless.bell.beeps, 2);
+  EXPECT_EQ(headless.TextAt(14, 12, 14), "BLOCKMAP      ");     // the last lump copied, no error
+  EXPECT_EQ(ReadKeyNoWait(headless.keyboard), Key::Char('F'));  // no key was waited for
+  EXPECT_EQ(ReadFile(dir / "OUT.WAD"), ExpectedPwad(Copied("E1M1", Level("E1M1", "a"))));
 }
 
 TEST_F(BuildPwadTest, NamesAreTidiedAndStoredBack) {
@@ -96,7 +124,7 @@ TEST_F(BuildPwadTest, NamesAreTidiedAndStoredBack) {
   Fill(1, 3, "pack.pwd    ", 1, 1);  // trailing blanks, as the Load file dialog pads names
   Fill(2, 1, "  doom  ", 1, 1);      // ".WAD" goes after the blanks; they are not in the file name
   state.outputWadName = "  levels";
-  BuildPwad(state, headless.platform);
+  BuildPwad(state.Tables(), headless.platform);
   EXPECT_EQ(state.outputWadName, "levels.WAD");
   EXPECT_EQ(state.levelSlots.At(1, 1).fileName, "doom.WAD");
   EXPECT_EQ(state.levelSlots.At(1, 2).fileName, "a.b.c");
@@ -114,7 +142,7 @@ TEST_F(BuildPwadTest, EmptyOutputNameBeepsAndDoesNothingElse) {
     Fill(1, 1, "  SRC", 1, 1);
     state.outputWadName = name;
     const uint64_t before = headless.console.Version();
-    BuildPwad(state, headless.platform);
+    BuildPwad(state.Tables(), headless.platform);
     EXPECT_EQ(state.outputWadName, "");
     EXPECT_EQ(state.levelSlots.At(1, 1).fileName, "  SRC");
     EXPECT_EQ(headless.console.Version(), before);
@@ -138,11 +166,10 @@ TEST_F(BuildPwadTest, ErrorsAreShownAndTheKeyIsLeftForTheMainLoop) {
       {"output is an IWAD", WadBytes(Level("E1M1", "a"), "IWAD"), true, "SRC.WAD",
        "Error: Can't write pWad!"},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    TempDir where;
-    AppState state;
-    state.currentDirectory = where.path();
+  testing::ForEachCase(cases, [&](const auto& c) {
+    TempFolder where;
+    BuildState state;
+    state.currentDirectory = where.Path();
     HeadlessPlatform headless;
     if (c.sourceExists) WriteFile(where / "SRC.WAD", c.source);
     WriteFile(where / "OUT.WAD", "earlier");
@@ -150,7 +177,7 @@ TEST_F(BuildPwadTest, ErrorsAreShownAndTheKeyIsLeftForTheMainLoop) {
     state.levelSlots.At(3, 9) = LevelSlot{"  LATER", 1, 1, {}};
     state.outputWadName = c.output;
     headless.keyboard.Type("F");
-    BuildPwad(state, headless.platform);
+    BuildPwad(state.Tables(), headless.platform);
 
     EXPECT_EQ(headless.TextAt(14, 12, std::string_view(c.message).size()), c.message);
     EXPECT_EQ(headless.console.AttrAt(14, 12), kWhiteOnBlue);
@@ -165,7 +192,7 @@ TEST_F(BuildPwadTest, ErrorsAreShownAndTheKeyIsLeftForTheMainLoop) {
     std::vector<std::string> expected{"OUT.WAD"};
     if (c.sourceExists) expected.push_back("SRC.WAD");
     EXPECT_EQ(where.Names(), expected);  // a missing source is not created
-  }
+  });
 }
 
 TEST_F(BuildPwadTest, SlotFileIsOpenedInTheDirectoryItWasFilledFrom) {
@@ -173,7 +200,7 @@ TEST_F(BuildPwadTest, SlotFileIsOpenedInTheDirectoryItWasFilledFrom) {
   WriteFile(dir / "maps/SRC.WAD", WadBytes(Level("E1M1", "a")));
   state.levelSlots.At(1, 1) = LevelSlot{"SRC.WAD", 1, 1, dir / "maps"};
   state.outputWadName = "OUT";
-  BuildPwad(state, headless.platform);
+  BuildPwad(state.Tables(), headless.platform);
   EXPECT_EQ(headless.bell.beeps, 0);
   EXPECT_EQ(ReadFile(dir / "OUT.WAD"), ExpectedPwad(Copied("E1M1", Level("E1M1", "a"))));
 }
@@ -193,7 +220,7 @@ TEST_F(BuildPwadTest, AnEndingSignalStopsTheBuildAndEndsTheToolByIt) {
       if (platform.display.dueChecks == 5) platform.process.pendingSignal = signal;
     };
     try {
-      BuildPwad(state, platform.platform);
+      BuildPwad(state.Tables(), platform.platform);
       ADD_FAILURE() << "the build went on to the end";
     } catch (const ProcessEndedBySignal& ended) {
       EXPECT_EQ(ended.signal, signal);
@@ -205,24 +232,24 @@ TEST_F(BuildPwadTest, AnEndingSignalStopsTheBuildAndEndsTheToolByIt) {
 
 TEST_F(BuildPwadTest, RunningOutOfMemoryIsAFailedBuildAndTheTableStays) {
   if (!kAddressLimitsWork) GTEST_SKIP() << "address space limits do not work with ASan";
-  WriteFile(dir / "MANY.WAD", LevelOfManyLumps(400000));
+  WriteFile(dir / "SRC.WAD", WadBytes(Level("E1M1", "a")));
   WriteFile(dir / "OUT.WAD", "earlier");
-  Fill(1, 1, "MANY.WAD", 1, 1);
+  Fill(1, 1, "SRC.WAD", 1, 1);
   Fill(2, 3, "  LATER", 1, 1);
   state.outputWadName = "OUT.WAD";
   headless.keyboard.Type("F");
   const auto buildShort = [&] {
-    if (!LimitAddressSpace(1 << 20)) std::_Exit(2);
-    BuildPwad(state, headless.platform);
+    if (!LeaveOnlySpareMemory(64 << 10)) std::_Exit(2);
+    BuildPwad(state.Tables(), headless.platform);
     const std::string message = "Error: Can't write pWad!";
     const bool shown = headless.TextAt(14, 12, static_cast<int>(message.size())) == message;
-    const bool kept = state.levelSlots.At(1, 1).fileName == "MANY.WAD" &&
+    const bool kept = state.levelSlots.At(1, 1).fileName == "SRC.WAD" &&
                       state.levelSlots.At(2, 3).fileName == "  LATER";
     std::_Exit(shown && kept && headless.bell.beeps == 1 ? 0 : 1);
   };
   EXPECT_EXIT(buildShort(), ::testing::ExitedWithCode(0), "");
   EXPECT_EQ(ReadFile(dir / "OUT.WAD"), "earlier");
-  EXPECT_EQ(dir.Names(), (std::vector<std::string>{"MANY.WAD", "OUT.WAD"}));
+  EXPECT_EQ(dir.Names(), (std::vector<std::string>{"OUT.WAD", "SRC.WAD"}));
 }
 
 }  // namespace

@@ -201,9 +201,11 @@ INSTANTIATE_TEST_SUITE_P(Signals, StopDuringTheBuildTest,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(BuildInTerminalTest, AFileSizeLimitIsCantWriteAndTheToolGoesOn) {
+  // A level of a megabyte against a limit of 256 KiB, well above what a frame of the
+  // screen takes (the terminal output goes through a memory file too).
   testing::WriteFile(folder_ + "/SRC.WAD",
-                     testing::WadBytes(testing::Level("E1M1", std::string(2000, 'a'))));
-  Start("ulimit -f 1; ");  // 512 bytes
+                     testing::WadBytes(testing::Level("E1M1", std::string(200000, 'a'))));
+  Start("ulimit -f 512; ");
   PrepareBuildFrom("SRC.WAD");
   if (HasFatalFailure()) return;
   session_->SendText("s");

@@ -10,91 +10,13 @@
 
 #include "app/app_state.h"
 #include "app/main_screen.h"
+#include "e2e/resting_screen.h"
 #include "e2e/tmux_session.h"
 #include "platform/cp437.h"
 #include "support/headless.h"
 
 namespace cairnmill::e2e {
 namespace {
-
-std::string Binary() {
-  return std::string(CAIRNMILL_BINARY_DIR) + "/cairnmill";
-}
-
-// The resting main screen as the headless platform paints it.
-Console HeadlessRestingScreen() {
-  HeadlessPlatform headless;
-  AppState state;
-  state.currentDirectory = "/";
-  Console resting;
-  headless.keyboard.Then([&] { resting = headless.console; }).PressAlt('x');
-  try {
-    RunTool(state, headless.platform);
-  } catch (const ProcessExited&) {
-  }
-  return resting;
-}
-
-bool IsClockDigit(int row, int column) {
-  return row == 1 && column >= 72 && column <= 79;
-}
-
-struct Look {
-  bool unicode = true;        // the locale shows Unicode; otherwise ASCII look-alikes
-  bool boldIsBright = false;  // an 8-colour terminal: bright foregrounds come as bold
-  // A terminal that erases in the background colour (bce): ncurses clears runs of blanks
-  // with erase sequences, and capture-pane does not report the colours of erased cells.
-  bool erasedBlanksUnread = false;
-};
-
-// Every cell that differs from the console, as "row,column: ..." lines (at most 20).
-std::string Differences(const Screen& screen, const Console& expected, const Look& look) {
-  std::ostringstream out;
-  int count = 0;
-  for (int row = 1; row <= Console::kRows; ++row) {
-    for (int column = 1; column <= Console::kColumns; ++column) {
-      const ScreenCell& cell = screen.At(row, column);
-      const uint8_t code = expected.CharAt(row, column);
-      const uint8_t attribute = expected.AttrAt(row, column);
-      const char32_t character =
-          look.unicode ? cp437::ToUnicode(code) : static_cast<char32_t>(cp437::ToAscii(code));
-      int foreground = cell.foreground;
-      if (look.boldIsBright && cell.bold && foreground >= 0 && foreground < 8) foreground += 8;
-      const bool sameCharacter = IsClockDigit(row, column) || cell.character == character;
-      const bool sameBold = look.boldIsBright || !cell.bold;
-      const bool unread = look.erasedBlanksUnread && code == ' ' && cell.character == U' ';
-      if (unread || (sameCharacter && sameBold && foreground == (attribute & 0x0F) &&
-                     cell.background == (attribute >> 4))) {
-        continue;
-      }
-      if (++count <= 20) {
-        out << row << "," << column << ": U+" << std::hex << uint32_t(cell.character) << " "
-            << std::dec << cell.foreground << (cell.bold ? "b" : "") << " on " << cell.background
-            << ", expected U+" << std::hex << uint32_t(character) << " " << std::dec
-            << (attribute & 0x0F) << " on " << (attribute >> 4) << "\n";
-      }
-    }
-  }
-  if (count > 20) out << "... " << count << " cells in all\n";
-  return out.str();
-}
-
-// Waits until the pane shows the resting screen; fails the test with the differences.
-void ExpectRestingScreen(const TmuxSession& session, const Look& look = {}) {
-  static const Console expected = HeadlessRestingScreen();
-  Screen last(session.Columns(), session.Rows());
-  const bool shown = session.WaitFor(
-      [&](const Screen& screen) { return Differences(screen, expected, look).empty(); },
-      kDefaultTimeout, &last);
-  EXPECT_TRUE(shown) << Differences(last, expected, look);
-}
-
-SessionOptions Tool(std::vector<std::string> environment = {"LC_ALL=C.UTF-8"}) {
-  SessionOptions options;
-  options.command = {Binary()};
-  options.environment = std::move(environment);
-  return options;
-}
 
 // Seconds since midnight of "hh:mm:ss", or -1.
 int SecondsOfDay(const std::string& text) {
@@ -159,12 +81,12 @@ TEST(MainScreenE2eTest, RestingScreenOnAnEightColourTerminal) {
   SessionOptions options = Tool();
   options.term = "xterm";
   TmuxSession session(options);
-  ExpectRestingScreen(session, Look{true, true, true});
+  ExpectRestingScreen(session, Look{Look::Glyphs::kUnicode, true, true});
 }
 
 TEST(MainScreenE2eTest, RestingScreenInALocaleWithoutUnicode) {
   TmuxSession session(Tool({"LC_ALL=C"}));
-  ExpectRestingScreen(session, Look{false, false, false});
+  ExpectRestingScreen(session, Look{Look::Glyphs::kAlternate});
 }
 
 TEST(MainScreenE2eTest, ClockShowsTheLocalTimeAndChangesEverySecond) {
@@ -253,9 +175,9 @@ TEST(MainScreenE2eTest, TooSmallTerminalShowsTheNoticeAndTheScreenComesBack) {
   const Screen small = session.Capture();
   EXPECT_NE(small.RowText(1).find("80 x 25"), std::string::npos);
   EXPECT_FALSE(small.Contains("Cairnmill v1.2"));
-  // Keys while the screen cannot be seen do nothing, Alt+X included.
-  session.SendKeys({"M-x"});
-  EXPECT_FALSE(session.WaitForEnd(milliseconds(1500)));
+  // Keys while the screen cannot be seen do nothing (Alt+X, which quits, aside).
+  session.SendKeys({"M-p"});
+  EXPECT_FALSE(session.WaitForEnd(milliseconds(800)));
   session.Resize(80, 25);
   ExpectRestingScreen(session);
   session.SendKeys({"M-x"});

@@ -1,34 +1,39 @@
-#include "e2e/screen_capture.h"
-
+// The screen read back from tmux: capture-pane's text with its SGR sequences, as cells.
 #include <stdexcept>
+#include <string>
 #include <vector>
+
+#include "e2e/tmux_session.h"
+#include "support/utf8.h"
 
 namespace cairnmill::e2e {
 namespace {
 
+using testing::AppendUtf8;
+
 // The PC colour of an ANSI colour: ANSI puts red at 1 and blue at 4, the PC the other way.
+// 256-colour terminals get the palette entries nearest to the VGA colours.
 int PcColour(int ansi) {
   static constexpr int kPcOfAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+  static constexpr int kPaletteOfPc[16] = {16,  19, 34, 37, 124, 127, 130, 248,
+                                           240, 63, 83, 87, 203, 207, 227, 231};
+  for (int pc = 0; pc < 16; ++pc) {
+    if (ansi >= 16 && kPaletteOfPc[pc] == ansi) return pc;
+  }
   if (ansi < 0 || ansi > 15) return -1;
   return kPcOfAnsi[ansi & 7] + (ansi & 8);
 }
 
-void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
+// The PC colour whose VGA colour this is (direct-colour terminals), or -1.
+int PcColourOfRgb(int red, int green, int blue) {
+  static constexpr int kVga[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
+                                   0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
+                                   0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+  const int rgb = red << 16 | green << 8 | blue;
+  for (int pc = 0; pc < 16; ++pc) {
+    if (kVga[pc] == rgb) return pc;
   }
+  return -1;
 }
 
 // One UTF-8 character from text[i], advancing i; U+FFFD for a broken one.
@@ -45,11 +50,55 @@ char32_t NextUtf8(std::string_view text, size_t& i) {
   return c;
 }
 
+// The line-drawing set's characters as Unicode (VT100 graphics, as terminfo's acsc keys).
+char32_t AlternateCharacter(char32_t c) {
+  switch (c) {
+    case 'q':
+      return U'\u2500';
+    case 'x':
+      return U'\u2502';
+    case 'l':
+      return U'\u250c';
+    case 'k':
+      return U'\u2510';
+    case 'm':
+      return U'\u2514';
+    case 'j':
+      return U'\u2518';
+    case 't':
+      return U'\u251c';
+    case 'u':
+      return U'\u2524';
+    case 'w':
+      return U'\u252c';
+    case 'v':
+      return U'\u2534';
+    case 'n':
+      return U'\u253c';
+    case 'a':
+      return U'\u2592';
+    case '0':
+      return U'\u2588';
+    case '-':
+      return U'\u2191';
+    case '.':
+      return U'\u2193';
+    case '+':
+      return U'\u2192';
+    case ',':
+      return U'\u2190';
+    default:
+      return c;
+  }
+}
+
 struct Pen {
+  bool alternate = false;  // after SO (capture-pane marks line-drawing cells so)
   int foreground = -1;
   int background = -1;
   bool bold = false;
   bool reverse = false;
+  bool underline = false;
 };
 
 std::vector<int> SgrNumbers(std::string_view parameters) {
@@ -75,11 +124,15 @@ void ApplySgr(Pen& pen, std::string_view parameters) {
   for (size_t i = 0; i < n.size(); ++i) {
     const int p = n[i];
     if (p == 0) {
-      pen = Pen{};
+      pen = Pen{pen.alternate};  // SGR 0 leaves the character set alone
     } else if (p == 1) {
       pen.bold = true;
     } else if (p == 22) {
       pen.bold = false;
+    } else if (p == 4) {
+      pen.underline = true;
+    } else if (p == 24) {
+      pen.underline = false;
     } else if (p == 7) {
       pen.reverse = true;
     } else if (p == 27) {
@@ -102,7 +155,8 @@ void ApplySgr(Pen& pen, std::string_view parameters) {
         colour = PcColour(n[i + 2]);
         i += 2;
       } else if (i + 4 < n.size() && n[i + 1] == 2) {
-        i += 4;  // a true colour is none of the PC's
+        colour = PcColourOfRgb(n[i + 2], n[i + 3], n[i + 4]);
+        i += 4;
       }
       (p == 38 ? pen.foreground : pen.background) = colour;
     }
@@ -160,19 +214,28 @@ Screen ParseCapture(std::string_view captured, int columns, int rows) {
       }
       continue;
     }
+    if (c == '\x0e' || c == '\x0f') {
+      pen.alternate = c == '\x0e';
+      ++i;
+      continue;
+    }
     if (c == '\n') {
       ++row;
       column = 1;
       ++i;
       continue;
     }
-    const char32_t character = NextUtf8(captured, i);
+    const char32_t read = NextUtf8(captured, i);
+    const char32_t character = pen.alternate ? AlternateCharacter(read) : read;
     if (row <= rows && column <= columns) {
       ScreenCell& cell = screen.At(row, column);
       cell.character = character;
       cell.foreground = pen.reverse ? pen.background : pen.foreground;
       cell.background = pen.reverse ? pen.foreground : pen.background;
       cell.bold = pen.bold;
+      cell.reverse = pen.reverse;
+      cell.underline = pen.underline;
+      cell.alternate = pen.alternate;
     }
     ++column;
   }

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -230,6 +231,21 @@ void TmuxSession::SendKeys(const std::vector<std::string>& keyNames) {
   Tmux(arguments);
 }
 
+void TmuxSession::SendBytes(std::string_view bytes) {
+  std::vector<std::string> arguments = {"send-keys", "-t", "main", "-H"};
+  for (const char c : bytes) {
+    char hex[3];
+    std::snprintf(hex, sizeof hex, "%02x", static_cast<unsigned char>(c));
+    arguments.emplace_back(hex);
+  }
+  Tmux(arguments);
+}
+
+void TmuxSession::RecordOutput(const std::string& path) {
+  // The path reaches the shell quoted; test paths hold no single quotes.
+  Tmux({"pipe-pane", "-t", "main", "-O", "cat >> '" + path + "'"});
+}
+
 void TmuxSession::SendEscape() {
   SendKeys({"Escape"});
   std::this_thread::sleep_for(milliseconds(400));
@@ -239,8 +255,12 @@ std::string TmuxSession::Text() const {
   return Tmux({"capture-pane", "-p", "-t", "main"});
 }
 
+std::string TmuxSession::CaptureWithEscapes() const {
+  return Tmux({"capture-pane", "-p", "-e", "-N", "-t", "main"});
+}
+
 Screen TmuxSession::Capture() const {
-  return ParseCapture(Tmux({"capture-pane", "-p", "-e", "-N", "-t", "main"}), columns_, rows_);
+  return ParseCapture(CaptureWithEscapes(), columns_, rows_);
 }
 
 bool TmuxSession::WaitFor(const std::function<bool(const Screen&)>& holds, milliseconds timeout,

@@ -11,14 +11,49 @@
 #include <string_view>
 #include <vector>
 
-#include "e2e/screen_capture.h"
-
 namespace cairnmill::e2e {
 
 using std::chrono::milliseconds;
 
 // Generous: the tests must hold on a loaded two-core machine.
 inline constexpr milliseconds kDefaultTimeout{20000};
+
+// One cell as tmux shows it. Colours are PC colour numbers 0-15 (mapped back from the
+// terminal's ANSI colours, the 256-colour palette entries nearest to the VGA colours, or
+// the VGA colours as RGB), or -1 for the terminal's default or any other colour; reverse
+// video is applied to them, and also reported.
+struct ScreenCell {
+  char32_t character = U' ';
+  int foreground = -1;
+  int background = -1;
+  bool bold = false;
+  bool reverse = false;
+  bool underline = false;
+  bool alternate = false;  // drawn from the line-drawing set (character: its Unicode)
+};
+
+class Screen {
+ public:
+  Screen(int columns, int rows);
+  int Columns() const { return columns_; }
+  int Rows() const { return rows_; }
+  // Rows and columns 1-based, as the tool's screen tables write them.
+  const ScreenCell& At(int row, int column) const;
+  ScreenCell& At(int row, int column);
+  // The characters of a row (UTF-8), from a column on.
+  std::string RowText(int row, int column = 1, int length = -1) const;
+  bool Contains(std::string_view utf8) const;
+
+ private:
+  int columns_;
+  int rows_;
+  std::vector<ScreenCell> cells_;
+};
+
+// Reads the output of "capture-pane -p -e -N" into cells: UTF-8 text with SGR colour
+// sequences (30-37, 90-97, 38;5;n, 38;2;r;g;b and their backgrounds, bold, underline,
+// reverse).
+Screen ParseCapture(std::string_view captured, int columns, int rows);
 
 struct CommandResult {
   int status = -1;     // exit status, or -1 when ended by a signal
@@ -69,12 +104,18 @@ class TmuxSession {
   void SendText(std::string_view text);
   // Presses keys by tmux's names: "Enter", "Escape", "Up", "F1", "M-x" (Alt+X), "C-c".
   void SendKeys(const std::vector<std::string>& keyNames);
+  // Sends bytes exactly as given (send-keys -H), as a terminal would send them.
+  void SendBytes(std::string_view bytes);
+  // From now on, appends everything the program writes to the file (pipe-pane).
+  void RecordOutput(const std::string& path);
   // Presses Escape alone, then pauses well past the tool's Esc delay, so the next key is
   // not read as Alt+key.
   void SendEscape();
 
   std::string Text() const;
   Screen Capture() const;
+  // What Capture reads: the pane's text with its SGR sequences.
+  std::string CaptureWithEscapes() const;
   // Polls the screen until the predicate holds or the timeout passes; returns the last
   // screen and whether it held.
   bool WaitFor(const std::function<bool(const Screen&)>& holds,

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "e2e/tmux_session.h"
-#include "wad/wad_format.h"
+#include "support/wad_reader.h"
 
 namespace cairnmill::e2e {
 namespace {
@@ -25,48 +25,33 @@ std::string ReadFile(const fs::path& path) {
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-// A WAD read whole: its directory, and each lump's bytes by position.
+// A WAD read whole by the tests' own parser: its directory, and each lump's bytes.
 struct Wad {
-  WadHeader header;
-  std::vector<WadDirectoryEntry> entries;
+  cairnmill::testing::ParsedWad parsed;
   std::string bytes;
 
   static Wad Read(const fs::path& path) {
     Wad wad;
     wad.bytes = ReadFile(path);
-    const auto* data = reinterpret_cast<const uint8_t*>(wad.bytes.data());
-    EXPECT_GE(wad.bytes.size(), size_t{kWadHeaderSize}) << path;
-    if (wad.bytes.size() < size_t{kWadHeaderSize}) return wad;
-    wad.header = DecodeHeader(std::span<const uint8_t, kWadHeaderSize>(data, kWadHeaderSize));
-    for (int i = 0; i < wad.header.lumpCount; ++i) {
-      const size_t at = size_t(wad.header.directoryOffset) + size_t(i) * kWadEntrySize;
-      EXPECT_LE(at + kWadEntrySize, wad.bytes.size());
-      if (at + kWadEntrySize > wad.bytes.size()) break;
-      wad.entries.push_back(
-          DecodeEntry(std::span<const uint8_t, kWadEntrySize>(data + at, kWadEntrySize)));
-    }
+    EXPECT_NO_THROW(wad.parsed = cairnmill::testing::ParseWad(wad.bytes)) << path;
     return wad;
   }
-  std::string Name(size_t index) const { return PrintableName(entries[index].lumpName); }
+  const std::vector<cairnmill::testing::ParsedEntry>& Entries() const { return parsed.entries; }
+  std::string Name(size_t index) const { return parsed.entries[index].Name(); }
   std::string Lump(size_t index) const {
-    return bytes.substr(entries[index].lumpOffset, entries[index].lumpSize);
+    return cairnmill::testing::LumpBytes(bytes, parsed.entries[index]);
   }
-  // The lumps of a level: those after its marker up to and including BLOCKMAP.
+  // The lumps of a level after its marker.
   std::vector<size_t> LevelLumps(const std::string& level) const {
     std::vector<size_t> lumps;
-    for (size_t i = 0; i < entries.size(); ++i) {
-      if (!IsMarkerOf(entries[i].lumpName, level)) continue;
-      for (size_t j = i + 1; j < entries.size(); ++j) {
-        lumps.push_back(j);
-        if (EndsLevel(entries[j].lumpName)) break;
-      }
-      break;
+    if (const auto found = cairnmill::testing::LastLevel(parsed, level)) {
+      for (size_t i = found->marker + 1; i < found->end; ++i) lumps.push_back(i);
     }
     return lumps;
   }
 };
 
-class WholeJobTest : public testing::Test {
+class WholeJobTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(fs::exists(kFreedoom)) << "install Debian's freedoom package";
@@ -175,28 +160,28 @@ TEST_F(WholeJobTest, FromAnEmptyTableToAWrittenPwad) {
   ASSERT_TRUE(fs::exists(folder_ / "mypack.WAD")) << session_->Text();
   const Wad source = Wad::Read(folder_ / "freedoom1.wad");
   const Wad output = Wad::Read(folder_ / "mypack.WAD");
-  EXPECT_EQ(std::string(output.header.magic.data(), 4), "PWAD");
+  EXPECT_EQ(output.parsed.magic, "PWAD");
   const struct { std::string target, source; } levels[] = {{"E1M1", "E1M2"}, {"E2M3", "E1M3"}};
   size_t at = 0;
   for (const auto& level : levels) {
     SCOPED_TRACE(level.target);
-    ASSERT_LT(at, output.entries.size());
+    ASSERT_LT(at, output.Entries().size());
     EXPECT_EQ(output.Name(at), level.target);
-    EXPECT_EQ(output.entries[at].lumpSize, 0);
+    EXPECT_EQ(output.Entries()[at].size, 0);
     const std::vector<size_t> lumps = source.LevelLumps(level.source);
     ASSERT_FALSE(lumps.empty());
     EXPECT_EQ(source.Name(lumps.back()), "BLOCKMAP");
     for (const size_t lump : lumps) {
       ++at;
-      ASSERT_LT(at, output.entries.size());
+      ASSERT_LT(at, output.Entries().size());
       EXPECT_EQ(output.Name(at), source.Name(lump));
       EXPECT_TRUE(output.Lump(at) == source.Lump(lump)) << output.Name(at);
     }
     ++at;
   }
-  EXPECT_EQ(at, output.entries.size());
+  EXPECT_EQ(at, output.Entries().size());
   EXPECT_EQ(output.bytes.size(),
-            size_t(output.header.directoryOffset) + output.entries.size() * kWadEntrySize);
+            size_t(output.parsed.directoryOffset) + output.Entries().size() * 16);
 
   // Exit from the File menu.
   session_->SendText("F");

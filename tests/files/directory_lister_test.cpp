@@ -60,85 +60,89 @@ TEST(DirectoryLister, ListingItemsSplitAtCommasAndLineEnds) {
                                              "unclosed", "last"}));
 }
 
+struct ListingCase {
+  const char* what;
+  ListingPass pass;
+  std::string listing;
+  std::vector<Row> rows;
+};
+
+const ListingCase kListingCases[] = {
+    {"seven-digit size",
+     ListingPass::kFiles,
+     "DOOM     WAD   1234567 05-01-94  10:00a\r\n",
+     {{"DOOM.WAD    ", " 1234567", "05-01-94", "10:00a  "}}},
+    {"six-digit size, time with a leading blank",
+     ListingPass::kFiles,
+     "E1       WAD    123456 12-23-26   9:05p\r\n",
+     {{"E1.WAD      ", "  123456", "12-23-26", " 9:05p  "}}},
+    {"nine-digit size loses its first digit",
+     ListingPass::kFiles,
+     "HUGE     WAD 123456789 01-02-00  12:30p\r\n",
+     {{"HUGE.WAD    ", "23456789", "01-02-00", "12:30p  "}}},
+    {"no extension",
+     ListingPass::kFiles,
+     "README              12 12-23-26  12:05a\r\n",
+     {{"README.     ", "      12", "12-23-26", "12:05a  "}}},
+    {"a directory line is no file",
+     ListingPass::kFiles,
+     "MAPS         <DIR>     12-23-26   9:05p\r\n",
+     {}},
+    {"a directory line",
+     ListingPass::kDirectories,
+     "MAPS         <DIR>     12-23-26   9:05p\r\n",
+     {{"MAPS\\       ", "DIR>    ", "12-23-26", " 9:05p  "}}},
+    {"an eight-character directory",
+     ListingPass::kDirectories,
+     "LONGFO~1     <DIR>     12-23-26   9:05p\r\n",
+     {{"LONGFO~1\\   ", "DIR>    ", "12-23-26", " 9:05p  "}}},
+    {"'.' skipped, '..' kept",
+     ListingPass::kDirectories,
+     ".            <DIR>     02-03-01   4:05a\r\n"
+     "..           <DIR>     02-03-01   4:05a\r\n",
+     {{"..\\         ", "DIR>    ", "02-03-01", " 4:05a  "}}},
+    {"a file line is no directory",
+     ListingPass::kDirectories,
+     "DOOM     WAD   1234567 05-01-94  10:00a\r\n",
+     {}},
+    {"the summary ends the pass",
+     ListingPass::kFiles,
+     "A        WAD         1 05-01-94  10:00a\r\n"
+     "        1 file(s)              1 bytes\r\n"
+     "B        WAD         1 05-01-94  10:00a\r\n",
+     {{"A.WAD       ", "       1", "05-01-94", "10:00a  "}}},
+    {"no summary: read to the end",
+     ListingPass::kFiles,
+     "A        WAD         1 05-01-94  10:00a\r\n"
+     "B        WAD         1 05-01-94  10:00a",
+     {{"A.WAD       ", "       1", "05-01-94", "10:00a  "},
+      {"B.WAD       ", "       1", "05-01-94", "10:00a  "}}},
+    {"thousands separators split the line",
+     ListingPass::kFiles,
+     "ELEVEN   WAD  11,159,840 05-01-94  10:00a\r\n",
+     {{"840 05-0.-94", "10:00a  ", kBlank8, kBlank8}}},
+    {"a quoted item",
+     ListingPass::kFiles,
+     "\"QUOTED   WAD      1234 05-01-94  10:00a\" dropped, more\r\n",
+     {{"QUOTED.WAD  ", "    1234", "05-01-94", "10:00a  "}}},
+    {"headings: ':' with '-' is taken, '-' alone is not",
+     ListingPass::kFiles,
+     " Volume Serial Number is 1A2B-3C4D\r\n"
+     " Directory of C:\\DOOM-2\r\n"
+     "\r\n",
+     {{"Director. of", ":\\DOOM-2", kBlank8, kBlank8}}},
+    {"containment tests keep their case",
+     ListingPass::kFiles,
+     "A        WAD         1 05-01-94  10:00a\r\n"
+     "        1 FILE(S)\r\n"
+     "X        <dir>         05-01-94  10:00a\r\n",
+     {{"A.WAD       ", "       1", "05-01-94", "10:00a  "},
+      {"X.<di       ", "        ", "05-01-94", "10:00a  "}}},
+};
+
 TEST(DirectoryLister, LinesBecomeRowsCutFromTheirColumns) {
-  const struct {
-    const char* what;
-    ListingPass pass;
-    std::string listing;
-    std::vector<Row> rows;
-  } cases[] = {
-      {"seven-digit size",
-       ListingPass::kFiles,
-       "DOOM     WAD   1234567 05-01-94  10:00a\r\n",
-       {{"DOOM.WAD    ", " 1234567", "05-01-94", "10:00a  "}}},
-      {"six-digit size, time with a leading blank",
-       ListingPass::kFiles,
-       "E1       WAD    123456 12-23-26   9:05p\r\n",
-       {{"E1.WAD      ", "  123456", "12-23-26", " 9:05p  "}}},
-      {"nine-digit size loses its first digit",
-       ListingPass::kFiles,
-       "HUGE     WAD 123456789 01-02-00  12:30p\r\n",
-       {{"HUGE.WAD    ", "23456789", "01-02-00", "12:30p  "}}},
-      {"no extension",
-       ListingPass::kFiles,
-       "README              12 12-23-26  12:05a\r\n",
-       {{"README.     ", "      12", "12-23-26", "12:05a  "}}},
-      {"a directory line is no file",
-       ListingPass::kFiles,
-       "MAPS         <DIR>     12-23-26   9:05p\r\n",
-       {}},
-      {"a directory line",
-       ListingPass::kDirectories,
-       "MAPS         <DIR>     12-23-26   9:05p\r\n",
-       {{"MAPS\\       ", "DIR>    ", "12-23-26", " 9:05p  "}}},
-      {"an eight-character directory",
-       ListingPass::kDirectories,
-       "LONGFO~1     <DIR>     12-23-26   9:05p\r\n",
-       {{"LONGFO~1\\   ", "DIR>    ", "12-23-26", " 9:05p  "}}},
-      {"'.' skipped, '..' kept",
-       ListingPass::kDirectories,
-       ".            <DIR>     02-03-01   4:05a\r\n"
-       "..           <DIR>     02-03-01   4:05a\r\n",
-       {{"..\\         ", "DIR>    ", "02-03-01", " 4:05a  "}}},
-      {"a file line is no directory",
-       ListingPass::kDirectories,
-       "DOOM     WAD   1234567 05-01-94  10:00a\r\n",
-       {}},
-      {"the summary ends the pass",
-       ListingPass::kFiles,
-       "A        WAD         1 05-01-94  10:00a\r\n"
-       "        1 file(s)              1 bytes\r\n"
-       "B        WAD         1 05-01-94  10:00a\r\n",
-       {{"A.WAD       ", "       1", "05-01-94", "10:00a  "}}},
-      {"no summary: read to the end",
-       ListingPass::kFiles,
-       "A        WAD         1 05-01-94  10:00a\r\n"
-       "B        WAD         1 05-01-94  10:00a",
-       {{"A.WAD       ", "       1", "05-01-94", "10:00a  "},
-        {"B.WAD       ", "       1", "05-01-94", "10:00a  "}}},
-      {"thousands separators split the line",
-       ListingPass::kFiles,
-       "ELEVEN   WAD  11,159,840 05-01-94  10:00a\r\n",
-       {{"840 05-0.-94", "10:00a  ", kBlank8, kBlank8}}},
-      {"a quoted item",
-       ListingPass::kFiles,
-       "\"QUOTED   WAD      1234 05-01-94  10:00a\" dropped, more\r\n",
-       {{"QUOTED.WAD  ", "    1234", "05-01-94", "10:00a  "}}},
-      {"headings: ':' with '-' is taken, '-' alone is not",
-       ListingPass::kFiles,
-       " Volume Serial Number is 1A2B-3C4D\r\n"
-       " Directory of C:\\DOOM-2\r\n"
-       "\r\n",
-       {{"Director. of", ":\\DOOM-2", kBlank8, kBlank8}}},
-      {"containment tests keep their case",
-       ListingPass::kFiles,
-       "A        WAD         1 05-01-94  10:00a\r\n"
-       "        1 FILE(S)\r\n"
-       "X        <dir>         05-01-94  10:00a\r\n",
-       {{"A.WAD       ", "       1", "05-01-94", "10:00a  "},
-        {"X.<di       ", "        ", "05-01-94", "10:00a  "}}},
-  };
-  for (const auto& c : cases) EXPECT_EQ(Rows(*Read(c.listing, c.pass)), c.rows) << c.what;
+  for (const ListingCase& c : kListingCases)
+    EXPECT_EQ(Rows(*Read(c.listing, c.pass)), c.rows) << c.what;
 }
 
 TEST(DirectoryLister, AShorterListingLeavesLaterRowsAndCountsOn) {

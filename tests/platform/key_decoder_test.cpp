@@ -170,6 +170,20 @@ const Case kCases[] = {
     {"cut-off CSI then quiet", {"\x1b[1;"}, true, {}},
     {"cut-off CSI then alt x", {"\x1b[1;\x1bx"}, false, Ext(scan::kAltX)},
     {"linux console unknown", {"\x1b[[Zk"}, false, Chars("k")},
+    // Mouse reports and terminal replies left on by another program.
+    {"X10 mouse reports", {"\x1b[M !!a\x1b[M#\xff\xfe", "b"}, false, Chars("ab")},
+    {"X10 mouse report split", {"\x1b[", "M ", "5", "5c"}, false, Chars("c")},
+    {"SGR mouse report", {"\x1b[<0;12;5M\x1b[<0;12;5md"}, false, Chars("d")},
+    {"OSC reply ended by BEL and by ST",
+     {"\x1b]11;rgb:0000/0000/0000\x07"
+      "e\x1b]10;rgb:ffff/ffff/ffff\x1b\\f"},
+     false,
+     Chars("ef")},
+    {"DCS reply split", {"\x1bP1$r0", ";1m\x1b", "\\g"}, false, Chars("g")},
+    {"APC and PM strings", {"\x1b_abc\x1b\\\x1b^xyz\x07h"}, false, Chars("h")},
+    {"OSC cut off by a key sequence", {"\x1b]11;rgb\x1b[A"}, false, Ext(scan::kUp)},
+    {"esc P alone is alt P", {"\x1bP"}, true, Ext(scan::kAltP)},
+    {"cut-off OSC then quiet", {"\x1b]11;"}, true, {}},
 };
 
 TEST(KeyDecoderTest, TerminalBytesGiveDosKeys) {
@@ -194,12 +208,36 @@ TEST(KeyDecoderTest, LoneEscWaitsForTheDelay) {
   EXPECT_EQ(out, (Bytes{27, 'x'}));
 }
 
+// A slow link may split a sequence after its introducer: the caller then waits longer than
+// for a lone Esc, which must stay quick.
+TEST(KeyDecoderTest, OnlyASequenceBeyondItsIntroducerAsksForTheLongerWait) {
+  struct WaitCase {
+    const char* bytes;
+    bool pending;
+    bool insideSequence;
+  };
+  const WaitCase cases[] = {
+      {"\x1b", true, false},    {"\x1b[", true, true},  {"\x1bO", true, true},
+      {"\x1b[1;", true, true},  {"\x1b[M", true, true}, {"\x1b]0;t", true, true},
+      {"\x1bP", true, false},   {"\x1bP1", true, true}, {"\xc3", true, false},
+      {"\x1b[A", false, false}, {"a", false, false},
+  };
+  for (const WaitCase& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    KeyDecoder decoder;
+    Bytes out;
+    decoder.Feed(c.bytes, out);
+    EXPECT_EQ(decoder.Pending(), c.pending);
+    EXPECT_EQ(decoder.InsideSequence(), c.insideSequence);
+  }
+}
+
 // Whatever arrives, the output is whole keys: every zero is followed by a scan code the
 // decoder can give, and nothing outside the table comes through.
 TEST(KeyDecoderTest, ArbitraryBytesNeverGiveStrayCharacters) {
   std::mt19937 random(20261223);
-  const std::string alphabet =
-      std::string("\x1b\x1b\x1b[[O;0123456789~ABCDHFPQRSZ\t\r\x7f") + "axq\x80\xc3\xa9\xe2\xf8";
+  const std::string alphabet = std::string("\x1b\x1b\x1b[[O;0123456789~ABCDHFPQRSZ\t\r\x7f") +
+                               "axq\x80\xc3\xa9\xe2\xf8" + "M]\x07\\_";
   for (HighBytes mode : {HighBytes::kUtf8, HighBytes::kMeta, HighBytes::kLocaleCharacters}) {
     KeyDecoder decoder(mode);
     Bytes out;

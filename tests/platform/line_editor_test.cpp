@@ -6,6 +6,7 @@
 #include <string>
 
 #include "support/headless.h"
+#include "support/table_cases.h"
 
 namespace cairnmill {
 namespace {
@@ -15,6 +16,9 @@ struct EditCase {
   std::function<void(ScriptedKeyboard&)> keys;  // Enter is pressed after them
   std::string expected;
 };
+
+// The limit the tests give the editor; any will do.
+constexpr size_t kLongest = 39;
 
 std::string Repeat(char c, int n) {
   return std::string(n, c);
@@ -67,15 +71,14 @@ const EditCase kCases[] = {
 };
 
 TEST(ReadEditedLineTest, KeysAgainstTheEnteredText) {
-  for (const EditCase& c : kCases) {
-    SCOPED_TRACE(c.what);
+  testing::ForEachCase(kCases, [&](const EditCase& c) {
     HeadlessPlatform p;
     c.keys(p.keyboard);
     p.keyboard.Press(ascii::kEnter);
     p.console.MoveCursor(7, 13);
-    EXPECT_EQ(ReadEditedLine(p.console, p.keyboard), c.expected);
+    EXPECT_EQ(ReadEditedLine(p.console, p.keyboard, kLongest), c.expected);
     EXPECT_TRUE(p.keyboard.Finished());
-  }
+  });
 }
 
 TEST(ReadEditedLineTest, EchoesAtTheCursorInTheCurrentColoursAndBlanksWhatWasRemoved) {
@@ -94,7 +97,7 @@ TEST(ReadEditedLineTest, EchoesAtTheCursorInTheCurrentColoursAndBlanksWhatWasRem
   });
   p.keyboard.PressExtended(scan::kRight).Then([&] { EXPECT_EQ(p.console.CursorColumn(), 14); });
   p.keyboard.Press(ascii::kEnter);
-  EXPECT_EQ(ReadEditedLine(p.console, p.keyboard), "bcd");
+  EXPECT_EQ(ReadEditedLine(p.console, p.keyboard, kLongest), "bcd");
   for (int c = 13; c <= 16; ++c) EXPECT_EQ(p.console.AttrAt(7, c), 0x0F) << c;
   EXPECT_EQ(p.console.AttrAt(7, 17), 0x42);  // never written: a text shown there never grew
   EXPECT_TRUE(p.console.CursorVisible());

@@ -33,7 +33,7 @@ const struct Arming {
 };
 
 TEST(NamedTemporaryFile, IsVisibleWhileTheBuildRunsAndGoneWhenItStopsShort) {
-  TempDir dir;
+  TempFolder dir;
   {
     OutputFile output(dir / "OUT.WAD", TemporaryName::kAlways);
     output.Append(kBytes);
@@ -46,7 +46,7 @@ TEST(NamedTemporaryFile, IsRemovedByAFatalSignal) {
   for (const Arming& arming : kArmings) {
     for (const int signal : {SIGSEGV, SIGABRT, SIGBUS, SIGUSR1, SIGALRM, SIGPIPE, SIGXCPU}) {
       SCOPED_TRACE(std::string(arming.program) + ", signal " + std::to_string(signal));
-      TempDir dir;
+      TempFolder dir;
       const auto dieHalfWay = [&] {
         arming.arm();
         OutputFile output(dir / "OUT.WAD", TemporaryName::kAlways);
@@ -69,7 +69,7 @@ TEST(FileSizeLimit, FailsTheWriteInsteadOfEndingTheProcess) {
   };
   for (const auto& arming : armings) {
     SCOPED_TRACE(arming.program);
-    TempDir dir;
+    TempFolder dir;
     const auto writePastTheLimit = [&] {
       arming.arm();
       const rlimit limit{1000, 1000};

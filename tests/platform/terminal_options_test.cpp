@@ -2,50 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/terminal/colour_map.h"
-
 namespace cairnmill {
 namespace {
-
-TEST(ColourMapTest, PcColoursTakeTheAnsiColourOfTheSameName) {
-  //                        black blue green cyan red magenta brown grey, then bright
-  const int expected[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
-  for (int pc = 0; pc < 16; ++pc) EXPECT_EQ(AnsiColour(pc), expected[pc]) << "colour " << pc;
-}
-
-TEST(ColourMapTest, AttributesOnTerminalsOfSixteenAndOfEightColours) {
-  const struct {
-    uint8_t attribute;
-    int colours;
-    TerminalColours expected;
-  } cases[] = {
-      {0x1F, 256, {15, 4, false}},  // the settings window, 15 on 1
-      {0x1F, 16, {15, 4, false}},  {0x1F, 8, {7, 4, true}},
-      {0x71, 256, {4, 7, false}},                               // the desktop, 1 on 7
-      {0x74, 8, {1, 7, false}},                                 // hot letters, 4 on 7
-      {0x08, 256, {8, 0, false}},                               // shadows, 8 on 0
-      {0x08, 8, {0, 0, true}},     {0x36, 256, {3, 6, false}},  // brown on cyan
-      {0xC0, 16, {0, 9, false}},                                // a bright background
-      {0xC0, 8, {0, 1, false}},                                 // shows as its base colour
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << std::hex << int(c.attribute) << std::dec << " with "
-                                    << c.colours << " colours");
-    const TerminalColours got = MapAttribute(c.attribute, c.colours);
-    EXPECT_EQ(got.foreground, c.expected.foreground);
-    EXPECT_EQ(got.background, c.expected.background);
-    EXPECT_EQ(got.bold, c.expected.bold);
-  }
-  EXPECT_EQ(DistinctColourPairs(256), 256);
-  EXPECT_EQ(DistinctColourPairs(8), 64);
-}
-
-TEST(ColourMapTest, PairZeroServesOnlyWhenPairsAreShort) {
-  EXPECT_FALSE(NeedsPairZero(256, 65536));  // tmux-256color, xterm-256color
-  EXPECT_FALSE(NeedsPairZero(8, 65));
-  EXPECT_TRUE(NeedsPairZero(8, 64));    // xterm, screen, linux
-  EXPECT_TRUE(NeedsPairZero(16, 256));  // xterm-16color
-}
 
 TEST(TerminalOptionsTest, EscDelayKeepsAValidUserSetting) {
   using std::chrono::milliseconds;
@@ -66,23 +24,28 @@ TEST(TerminalOptionsTest, HighBytesFollowTheLocale) {
   EXPECT_FALSE(CodesetIsUtf8("ANSI_X3.4-1968"));
 }
 
-TEST(TerminalOptionsTest, TooSmallNoticeNamesBothSizesOnOneShortLine) {
-  const std::string notice = TooSmallNotice(70, 20);
-  EXPECT_NE(notice.find("80 x 25"), std::string::npos);
-  EXPECT_NE(notice.find("70 x 20"), std::string::npos);
-  EXPECT_EQ(notice.find('\n'), std::string::npos);
-  EXPECT_LE(notice.size(), 60u);
-  EXPECT_EQ(TooSmallNoticeLines(70, 20), std::vector<std::string>{notice});
+TEST(TerminalOptionsTest, TooSmallNoticeSaysWhatToDoAndHowToLeave) {
+  const std::string notice = TooSmallNotice(80, 24);
+  for (const char* part :
+       {"80 x 25", "80 x 24", "Enlarge the window to 80 x 25", "Alt+X or Ctrl+C quits."}) {
+    EXPECT_NE(notice.find(part), std::string::npos) << part;
+  }
+  // On the common 80 x 24 it fits in two lines, cut only between words.
+  const std::vector<std::string> lines = TooSmallNoticeLines(80, 24);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_NE(lines[0].find("the terminal is 80 x 24."), std::string::npos) << lines[0];
+  EXPECT_EQ(lines[0] + " " + lines[1], notice);
 }
 
-TEST(TerminalOptionsTest, TooSmallNoticeSplitsWhereOneLineWouldCutTheSizeOff) {
-  const std::vector<std::string> lines = TooSmallNoticeLines(40, 20);
-  ASSERT_EQ(lines.size(), 2u);
-  EXPECT_NE(lines[0].find("80 x 25"), std::string::npos);
-  EXPECT_NE(lines[1].find("40 x 20"), std::string::npos);
-  for (const std::string& line : lines) EXPECT_LE(line.size(), 40u) << line;
-  // A single row keeps the one line.
-  EXPECT_EQ(TooSmallNoticeLines(40, 1).size(), 1u);
+TEST(TerminalOptionsTest, TooSmallNoticeWrapsToNarrowAndShortTerminals) {
+  const std::vector<std::string> lines = TooSmallNoticeLines(30, 20);
+  ASSERT_GT(lines.size(), 2u);
+  for (const std::string& line : lines) EXPECT_LE(line.size(), 30u) << line;
+  std::string joined;
+  for (const std::string& line : lines) joined += (joined.empty() ? "" : " ") + line;
+  EXPECT_EQ(joined, TooSmallNotice(30, 20));
+  EXPECT_EQ(TooSmallNoticeLines(30, 2).size(), 2u);
+  EXPECT_EQ(TooSmallNoticeLines(30, 1).size(), 1u);
 }
 
 }  // namespace

@@ -32,7 +32,6 @@ void ScriptedKeyboard::RunChecks() {
 }
 
 bool ScriptedKeyboard::WaitForInput(std::optional<std::chrono::milliseconds>) {
-  ++waits_;
   RunChecks();
   // A wait on an empty script would never end: the test is over.
   if (steps_.empty()) throw ScriptEnded();

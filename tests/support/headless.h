@@ -22,8 +22,11 @@ struct ScriptEnded : std::runtime_error {
   ScriptEnded() : std::runtime_error("the key script has ended") {}
 };
 
-// Thrown by HeadlessProcess::Exit in place of ending the process.
-struct ProcessExited {
+// Thrown by HeadlessProcess::Exit in place of ending the process: Exit never returns, so
+// the test gets control back only through an exception.
+struct ProcessExited : std::runtime_error {
+  explicit ProcessExited(int exitStatus)
+      : std::runtime_error("the tool ended the process"), status(exitStatus) {}
   int status;
 };
 // Thrown by HeadlessProcess::EndBySignal in place of ending the process.
@@ -41,19 +44,20 @@ class ScriptedKeyboard : public Keyboard {
   ScriptedKeyboard& Press(Key key) {
     return key.extended ? PressExtended(key.code) : Press(key.code);
   }
-  // Runs the check when the tool first looks for input at this point of the script.
+  // Runs the check when the tool first looks for input at this point of the script: the
+  // "check at the next wait" of every screen test. A check that never ran leaves the
+  // script unfinished.
   ScriptedKeyboard& Then(std::function<void()> check);
 
   bool WaitForInput(std::optional<std::chrono::milliseconds> timeout) override;
   std::optional<uint8_t> TakeChar() override;
 
+  // Every key taken and every check run.
   bool Finished() const { return steps_.empty(); }
-  int Waits() const { return waits_; }
 
  private:
   void RunChecks();
   std::deque<std::variant<uint8_t, std::function<void()>>> steps_;
-  int waits_ = 0;
 };
 
 class FixedClock : public Clock {
@@ -75,19 +79,18 @@ class CountingBell : public Bell {
 
 class CountingDisplay : public Display {
  public:
-  void Present() override { ++presents; }
+  void Present() override {}
   void PresentIfDue() override {
     ++dueChecks;
     if (onDueCheck) onDueCheck();
   }
-  int presents = 0;
   int dueChecks = 0;
   std::function<void()> onDueCheck;  // runs at each PresentIfDue (long work goes on)
 };
 
 class HeadlessProcess : public Process {
  public:
-  [[noreturn]] void Exit(int status) override { throw ProcessExited{status}; }
+  [[noreturn]] void Exit(int status) override { throw ProcessExited(status); }
   int PendingEndingSignal() override { return pendingSignal; }
   [[noreturn]] void EndBySignal(int signal) override { throw ProcessEndedBySignal{signal}; }
   int pendingSignal = 0;  // a test sets it to play a signal arriving

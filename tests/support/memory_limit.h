@@ -1,9 +1,10 @@
-// Out of memory on purpose: a limit on the address space (as ulimit -v sets) a little
-// above what the process uses now, so the next large allocation fails.
+// Out of memory on purpose: a limit on the address space (as ulimit -v sets), so that the
+// next large allocation fails.
 #pragma once
 
 #include <sys/resource.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <string>
 
@@ -33,27 +34,29 @@ inline long long AddressSpaceInUse() {
   return 0;
 }
 
-// Leaves `headroom` bytes of address space; for a child process that is about to fail.
-inline bool LimitAddressSpace(long long headroom) {
+// For a child process that is about to fail: no more address space, and the memory the
+// allocator still holds taken in pieces, but for `spare` bytes of small ones. Any
+// allocation larger than `spare` then fails. Returns false when the limit cannot be set.
+inline bool LeaveOnlySpareMemory(size_t spare) {
   const long long inUse = AddressSpaceInUse();
-  if (inUse == 0) return false;
-  const rlimit limit{static_cast<rlim_t>(inUse + headroom), static_cast<rlim_t>(inUse + headroom)};
-  return setrlimit(RLIMIT_AS, &limit) == 0;
-}
-
-}  // namespace cairnmill::testing
-
-#include "support/wad_fixture.h"
-
-namespace cairnmill::testing {
-
-// A level of `count` empty lumps: the build must hold a directory entry for each, far
-// more memory than a few megabytes of headroom leave.
-inline std::string LevelOfManyLumps(int count) {
-  std::vector<TestLump> lumps{{"E1M1", ""}};
-  lumps.resize(static_cast<size_t>(count) + 1, TestLump{"THINGS", ""});
-  lumps.push_back({"BLOCKMAP", "b"});
-  return WadBytes(lumps);
+  const rlimit limit{static_cast<rlim_t>(inUse), static_cast<rlim_t>(inUse)};
+  if (inUse == 0 || setrlimit(RLIMIT_AS, &limit) != 0) return false;
+  // The pieces are chained through their first bytes and never freed, but for the spare:
+  // pages (4 KiB pieces), which the allocator joins again when they are given back.
+  constexpr size_t kPage = 4096;
+  void* pages = nullptr;
+  for (size_t size = size_t{1} << 20; size >= 64; size /= 2) {
+    while (void* piece = std::malloc(size)) {
+      *static_cast<void**>(piece) = size == kPage ? pages : nullptr;
+      if (size == kPage) pages = piece;
+    }
+  }
+  for (size_t freed = 0; pages != nullptr && freed < spare; freed += kPage) {
+    void* next = *static_cast<void**>(pages);
+    std::free(pages);
+    pages = next;
+  }
+  return true;
 }
 
 }  // namespace cairnmill::testing

@@ -1,18 +1,33 @@
-// A real temporary folder for tests that list and resolve names, removed afterwards.
+// Files on disk for tests: a real temporary folder that is always removed with all it
+// holds (RAII), and the one way tests read and write whole files.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace cairnmill::testing {
+
+// Every name in a folder, hidden ones included, sorted: tests check that nothing is left
+// behind.
+inline std::vector<std::string> FolderNames(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
 
 class TempFolder {
  public:
@@ -36,7 +51,9 @@ class TempFolder {
   TempFolder& operator=(const TempFolder&) = delete;
 
   const std::string& Path() const { return path_; }
-  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+  std::string operator/(std::string_view name) const { return path_ + "/" + std::string(name); }
+
+  std::vector<std::string> Names() const { return FolderNames(path_); }
 
   std::string File(const std::string& name, const std::string& contents = "x") const {
     const std::string path = *this / name;
@@ -70,6 +87,12 @@ inline void SetLocalTime(const std::string& path, int year, int month, int day, 
 inline std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline void WriteFile(const std::string& path, std::string_view bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  ASSERT_TRUE(out.good()) << path;
 }
 
 }  // namespace cairnmill::testing

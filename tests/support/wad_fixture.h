@@ -1,5 +1,5 @@
-// Small WAD files for the builder's tests: written from a list of lumps, read back into
-// header and directory, in a private directory removed after each test.
+// Small WAD files for the builder's tests: written from a list of lumps and read back into
+// header and directory.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -16,6 +16,8 @@
 #include <string_view>
 #include <vector>
 
+#include "support/temp_folder.h"
+#include "support/wad_reader.h"
 #include "wad/pwad_writer.h"
 #include "wad/wad_format.h"
 
@@ -31,12 +33,6 @@ inline std::string Int32Bytes(int32_t value) {
   for (int i = 0; i < 4; ++i)
     bytes[i] = static_cast<char>((static_cast<uint32_t>(value) >> (8 * i)) & 0xFF);
   return bytes;
-}
-
-inline std::string NameField(std::string_view name) {
-  std::string field(name.substr(0, 8));
-  field.resize(8, '\0');
-  return field;
 }
 
 inline std::string EntryBytes(int32_t offset, int32_t size, std::string_view name) {
@@ -122,92 +118,20 @@ inline std::vector<ExpectedEntry> Join(std::vector<std::vector<ExpectedEntry>> p
   return all;
 }
 
-inline void WriteFile(const std::string& path, std::string_view bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  ASSERT_TRUE(out.good()) << path;
-}
-
-inline std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
-// Every name in a directory, hidden ones included, sorted: tests check that nothing is
-// left behind.
-inline std::vector<std::string> FolderNames(const std::string& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
-// A fresh directory per test, removed with everything in it.
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "cairnmill-wad-XXXXXX").string();
-    path_ = mkdtemp(pattern.data());
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::add, ignored);
-    std::filesystem::remove_all(path_, ignored);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-
-  const std::string& path() const { return path_; }
-  std::string operator/(std::string_view name) const { return path_ + "/" + std::string(name); }
-
-  std::vector<std::string> Names() const { return FolderNames(path_); }
-
- private:
-  std::string path_;
-};
-
-// A WAD's directory read straight from its bytes, independently of the code under test.
-struct ParsedEntry {
-  int32_t offset = 0;
-  int32_t size = 0;
-  std::string name;  // all eight bytes
-};
-struct ParsedWad {
-  std::string magic;
-  int32_t count = 0;
-  int32_t directoryOffset = 0;
-  std::vector<ParsedEntry> entries;
-};
-inline int32_t Int32At(const std::string& bytes, size_t at) {
-  uint32_t value = 0;
-  for (int i = 3; i >= 0; --i) value = (value << 8) | static_cast<uint8_t>(bytes.at(at + i));
-  return static_cast<int32_t>(value);
-}
-inline ParsedWad ParseWad(const std::string& bytes) {
-  ParsedWad wad{bytes.substr(0, 4), Int32At(bytes, 4), Int32At(bytes, 8), {}};
-  for (int32_t i = 0; i < wad.count; ++i) {
-    const size_t at = static_cast<size_t>(wad.directoryOffset) + 16 * static_cast<size_t>(i);
-    wad.entries.push_back({Int32At(bytes, at), Int32At(bytes, at + 4), bytes.substr(at + 8, 8)});
-  }
-  return wad;
-}
-
 // Keeps what the builder reported, in order.
 struct Recorder : BuildObserver {
-  void SlotReached(int episode, int mission) override {
-    slots.push_back(LevelName(episode, mission));
-  }
+  void SlotReached(const MapName& target) override { slots.push_back(target.Text()); }
   void EntryExamined(const LumpName& name) override { examined.push_back(PrintableName(name)); }
-  void LevelMissing(int episode, int mission, const LevelRequest&) override {
-    missing.push_back(LevelName(episode, mission));
+  void LevelMissing(const MapName& target, const LevelRequest&) override {
+    missing.push_back(target.Text());
   }
-  std::vector<std::string> slots, examined, missing;
+  void LevelDuplicated(const MapName& target, const LevelRequest&, int copies) override {
+    duplicated.push_back(target.Text() + "x" + std::to_string(copies));
+  }
+  void LumpLeftOut(const MapName& target, const LevelRequest&, const LumpName& lump) override {
+    leftOut.push_back(target.Text() + ":" + PrintableName(lump));
+  }
+  std::vector<std::string> slots, examined, missing, duplicated, leftOut;
 };
 
 }  // namespace cairnmill::testing

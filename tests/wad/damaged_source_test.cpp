@@ -55,8 +55,9 @@ TEST(DamagedSource, EachGivesItsErrorAndLeavesTheEarlierOutput) {
       {"copied lump with negative size", Patched(EntryField(2, 1), -1), BuildError::kDamaged},
       {"copied lump with negative offset", Patched(EntryField(1, 0), -4), BuildError::kDamaged},
       {"lump offset near 2^31", Patched(EntryField(1, 0), 0x7FFFFFF0), BuildError::kDamaged},
-      // Not damage: only copied lumps are checked, and a marker's data is never read.
-      {"marker data past the end", Patched(EntryField(0, 1), 1 << 30), BuildError::kNone},
+      // A marker's data is copied with its level, so it is checked like any lump.
+      {"marker data past the end", Patched(EntryField(0, 1), 1 << 30), BuildError::kDamaged},
+      // Not damage: only copied lumps are checked.
       {"empty lump with a wild offset",
        [&] {
          std::string wad = Patched(EntryField(1, 1), 0);
@@ -66,7 +67,7 @@ TEST(DamagedSource, EachGivesItsErrorAndLeavesTheEarlierOutput) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    TempDir dir;
+    TempFolder dir;
     WriteFile(dir / "OUT.WAD", "earlier output");
     WriteFile(dir / "SRC.WAD", c.bytes);
     Recorder recorder;
@@ -83,7 +84,7 @@ TEST(DamagedSource, EachGivesItsErrorAndLeavesTheEarlierOutput) {
 }
 
 TEST(DamagedSource, FullDiskGivesCantWriteAndLeavesNothing) {
-  TempDir dir;
+  TempFolder dir;
   const std::vector<TestLump> level{
       {"E1M1", ""}, {"THINGS", std::string(64 * 1024, 't')}, {"BLOCKMAP", "b"}};
   WriteFile(dir / "SRC.WAD", WadBytes(level));

@@ -36,7 +36,7 @@ class OutputSafetyTest : public ::testing::Test {
     return lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
   }
 
-  TempDir dir;
+  TempFolder dir;
   Recorder recorder;
   std::vector<WadDirectoryEntry> directory;
 };
@@ -87,7 +87,7 @@ TEST_F(OutputSafetyTest, LinksInASharedFolderAreFollowedOnlyForThisUserOrTheFold
 TEST_F(OutputSafetyTest, AnOutputThisUserMayNotWriteIsKept) {
   const std::string folder = dir / "mine";
   ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
-  ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+  ASSERT_EQ(chmod(dir.Path().c_str(), 0755), 0);
   const bool asOther = CanActAsOtherUser();
   if (asOther) {
     ASSERT_EQ(chown(folder.c_str(), kOtherUser, kOtherUser), 0);
@@ -178,22 +178,14 @@ TEST_F(OutputSafetyTest, AStopIsSeenBetweenTheCopyBlocksOfALargeLump) {
 
 TEST_F(OutputSafetyTest, RunningOutOfMemoryIsAFailedBuild) {
   if (!kAddressLimitsWork) GTEST_SKIP() << "address space limits do not work with ASan";
-  WriteFile(dir / "MANY.WAD", LevelOfManyLumps(400000));
   WriteFile(dir / "OUT.WAD", "earlier");
-  const SlotRequests requests = [&](int e, int m) -> std::optional<LevelRequest> {
-    if (e == 1 && m == 1) return LevelRequest{dir / "MANY.WAD", 1, 1};
-    return std::nullopt;
-  };
   const auto buildShort = [&] {
-    if (!LimitAddressSpace(1 << 20)) return 2;
-    return WritePwad(dir / "OUT.WAD", requests, recorder, directory).error ==
-                   BuildError::kOutOfMemory
-               ? 0
-               : 1;
+    if (!LeaveOnlySpareMemory(64 << 10)) return 2;
+    return Build(dir / "OUT.WAD").error == BuildError::kOutOfMemory ? 0 : 1;
   };
   EXPECT_EXIT(std::_Exit(buildShort()), ::testing::ExitedWithCode(0), "");
   EXPECT_EQ(ReadFile(dir / "OUT.WAD"), "earlier");
-  EXPECT_EQ(dir.Names(), (std::vector<std::string>{"MANY.WAD", "OUT.WAD", "SRC.WAD"}));
+  EXPECT_EQ(dir.Names(), (std::vector<std::string>{"OUT.WAD", "SRC.WAD"}));
 }
 
 }  // namespace

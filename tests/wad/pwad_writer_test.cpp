@@ -33,7 +33,7 @@ class CompilerTest : public ::testing::Test {
 
   std::string Output(const std::string& name = "OUT.WAD") { return ReadFile(dir / name); }
 
-  TempDir dir;
+  TempFolder dir;
   std::map<std::pair<int, int>, LevelRequest> slots;
   Recorder recorder;
   std::vector<WadDirectoryEntry> directory;
@@ -52,7 +52,7 @@ TEST_F(CompilerTest, WorkedExampleTenLumpsIntoE2M3) {
   EXPECT_EQ(DecodeInt32(std::span(reinterpret_cast<const uint8_t*>(out.data()) + 4, 4).first<4>()),
             11);
   ASSERT_EQ(directory.size(), 12u);  // index 0 unused
-  EXPECT_EQ(directory[1], (WadDirectoryEntry{12, 0, TargetMarkerName(2, 3)}));
+  EXPECT_EQ(directory[1], (WadDirectoryEntry{12, 0, MapName::Episodic(2, 3)->Marker()}));
   EXPECT_EQ(directory[2].lumpOffset, 12);
   EXPECT_EQ(directory[3].lumpOffset, 12 + directory[2].lumpSize);
 }
@@ -103,24 +103,22 @@ TEST_F(CompilerTest, MarkerMatchesOnItsFirstFourBytesExactly) {
   }
 }
 
-TEST_F(CompilerTest, LevelWithoutBlockmapEndsAtTheNextEEntryOrTheDirectoryEnd) {
+TEST_F(CompilerTest, LevelWithoutBlockmapEndsBeforeTheNextLevelOrAtTheDirectoryEnd) {
   const auto first = Level("E1M1", "a", {"THINGS", "LINEDEFS"});
   const auto second = Level("E1M2", "b", {"THINGS", "SECTORS"});
   WriteFile(dir / "SRC.WAD", WadBytes(Concat({first, second})));
   Slot("E1M1", "SRC.WAD");
   Slot("E1M2", "SRC.WAD");
   ASSERT_TRUE(Build().Ok());
-  // E1M1 runs on into E1M2's marker, copied as an ordinary (empty) lump; E1M2 runs to the end.
-  auto expected = Copied("E1M1", first);
-  expected.push_back({"E1M2", ""});
-  EXPECT_EQ(Output(), ExpectedPwad(Join({expected, Copied("E1M2", second)})));
+  // E1M2's marker is not swept into E1M1: one marker of each name.
+  EXPECT_EQ(Output(), ExpectedPwad(Join({Copied("E1M1", first), Copied("E1M2", second)})));
 }
 
-TEST_F(CompilerTest, MarkerAsTheLastEntryGivesTheMarkerAlone) {
+TEST_F(CompilerTest, MarkerAsTheLastEntryGivesTheMarkerAloneWithItsData) {
   WriteFile(dir / "SRC.WAD", WadBytes(Concat({Level("E1M1", "a"), {{"E1M2", "marker data"}}})));
   Slot("E2M2", "SRC.WAD", "E1M2");
   ASSERT_TRUE(Build().Ok());
-  EXPECT_EQ(Output(), ExpectedPwad({Marker("E2M2")}));
+  EXPECT_EQ(Output(), ExpectedPwad({{"E2M2", "marker data"}}));
 }
 
 TEST_F(CompilerTest, EmptyLumpSitsAtTheCurrentPositionAndTakesNoRoom) {
@@ -253,9 +251,9 @@ TEST_F(CompilerTest, FailedBuildsChangeNothing) {
     std::string source;
     BuildError error;
   } cases[] = {
-      {"missing source", "NOSUCH.WAD", BuildError::kNotAWad},
+      {"missing source", "NOSUCH.WAD", BuildError::kCantRead},
       {"not a WAD", "TEXT.WAD", BuildError::kNotAWad},
-      {"a directory", ".", BuildError::kNotAWad},
+      {"a directory", ".", BuildError::kCantRead},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -279,9 +277,9 @@ TEST_F(CompilerTest, NothingShowsInTheFolderWhileTheBuildRuns) {
   // A build killed half-way must leave no file behind, so the output is nameless until
   // it is complete.
   struct FolderWatcher : BuildObserver {
-    const TempDir& folder;
+    const TempFolder& folder;
     std::vector<std::vector<std::string>> seen;
-    explicit FolderWatcher(const TempDir& watched) : folder(watched) {}
+    explicit FolderWatcher(const TempFolder& watched) : folder(watched) {}
     void EntryExamined(const LumpName&) override { seen.push_back(folder.Names()); }
   };
   WriteFile(dir / "SRC.WAD", WadBytes(Concat({Level("E1M1", "a"), Level("E1M2", "b")})));
@@ -309,7 +307,7 @@ TEST_F(CompilerTest, StopRequestEndsTheBuildWithNothingWritten) {
     bool lastSlotReached = false;
     explicit Stopper(int n) : entriesBeforeStop(n) {}
     void EntryExamined(const LumpName&) override { --entriesBeforeStop; }
-    void SlotReached(int e, int m) override { lastSlotReached = e == 3 && m == 9; }
+    void SlotReached(const MapName& slot) override { lastSlotReached = slot.Text() == "E3M9"; }
     bool StopRequested() override { return entriesBeforeStop <= 0 || lastSlotReached; }
   };
   WriteFile(dir / "SRC.WAD", WadBytes(Concat({Level("E1M1", "a"), Level("E1M2", "b")})));

@@ -50,46 +50,7 @@ TEST(WadFormat, MagicIsExactAndCaseSensitive) {
   }
 }
 
-TEST(WadFormat, MarkerIsRecognisedByItsFirstFourBytesOnly) {
-  const struct {
-    std::string name;
-    bool isE1M1;
-  } cases[] = {
-      {std::string("E1M1\0\0\0\0", 8), true},
-      {"E1M1XYZW", true},  // bytes 5 to 8 are not looked at
-      {"E1M1    ", true},
-      {"e1m1", false},   // case matters
-      {" E1M1", false},  // blank before is a different name
-      {"E1M", false},
-      {"E1M2", false},
-      {"E11M1", false},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(IsMarkerOf(MakeLumpName(c.name), LevelName(1, 1)), c.isE1M1) << c.name;
-  }
-  // A level number of two digits gives a longer name than four bytes can hold.
-  EXPECT_FALSE(IsMarkerOf(MakeLumpName("E10M1"), LevelName(10, 1)));
-  EXPECT_EQ(NameBytes(TargetMarkerName(3, 7)), std::string("E3M7\0\0\0\0", 8));
-}
-
-TEST(WadFormat, LevelEndsAtExactBlockmapOrANameStartingWithE) {
-  const struct {
-    std::string name;
-    bool ends;
-  } cases[] = {
-      {"BLOCKMAP", true},  {"E2M1", true},      {"ENDOOM", true},  {"E", true},
-      {"BLOCKMA", false},  {"blockmap", false}, {"REJECT", false}, {"THINGS", false},
-      {" BLOCKMA", false}, {"eLOCK", false},
-  };
-  for (const auto& c : cases) EXPECT_EQ(EndsLevel(MakeLumpName(c.name)), c.ends) << c.name;
-}
-
-TEST(WadFormat, MarkerLevelReadsDigitsOneToNine) {
-  EXPECT_EQ(MarkerLevel(MakeLumpName("E3M9")).value().episode, 3);
-  EXPECT_EQ(MarkerLevel(MakeLumpName("E3M9")).value().mission, 9);
-  EXPECT_FALSE(MarkerLevel(MakeLumpName("E0M1")));
-  EXPECT_FALSE(MarkerLevel(MakeLumpName("MAP01")));
-  EXPECT_FALSE(MarkerLevel(MakeLumpName("e1m1")));
+TEST(WadFormat, PrintableNameStopsAtZeroAndHidesControlBytes) {
   EXPECT_EQ(PrintableName(MakeLumpName(std::string("AB\x01\xff\0Z", 6))), "AB??");
 }
 

@@ -1,31 +1,52 @@
-// How a PC colour attribute shows on a terminal: the PC's colour numbers put red and blue
-// the other way round from ANSI's, and terminals of 8 colours show the bright foregrounds
-// in bold.
+// How a PC colour attribute shows on a terminal, by the kind of colour the terminal has:
+// the PC's colour numbers put red and blue the other way round from ANSI's; terminals of 8
+// colours show the bright foregrounds in bold; 256-colour and direct-colour terminals get
+// the VGA colours themselves (the nearest palette entry, or the RGB value), so the pairs
+// keep the contrast they have on a PC; a monochrome terminal gets attributes chosen by the
+// part each colour pair plays on the screens.
 #pragma once
 
 #include <cstdint>
 
 namespace cairnmill {
 
+enum class ColourClass {
+  kMono,     // no colour (vt100, vt220, xterm-mono)
+  kEight,    // xterm, screen, linux
+  kSixteen,  // xterm-16color
+  k256,      // xterm-256color, tmux-256color: colours 16-255 are the fixed palette
+  kDirect,   // xterm-direct, tmux-direct: colours 8 and up are RGB values
+};
+
+// The class of a terminal with `colours` colours (0 without colour); `rgb` is terminfo's
+// RGB flag.
+ColourClass ColourClassOf(int colours, bool rgb);
+
 struct TerminalColours {
-  int foreground = 7;  // ANSI colour number
+  int foreground = 7;  // the terminal's colour number (or RGB value)
   int background = 0;
   bool bold = false;
+  bool reverse = false;
+  bool underline = false;
+  friend bool operator==(const TerminalColours&, const TerminalColours&) = default;
 };
 
 // The ANSI colour (0-15) of the same name as a PC colour (0-15).
 int AnsiColour(int pcColour);
+// The VGA screen's colour of a PC colour, as 0xRRGGBB.
+uint32_t VgaRgb(int pcColour);
+// The entry of xterm's 256-colour palette (16-255, whose colours are fixed) nearest to an
+// RGB colour.
+int NearestPaletteEntry(uint32_t rgb);
 
-// The colours that show an attribute (background * 16 + foreground) on a terminal of
-// `colours` colours: 16 or more show all of them; fewer show foregrounds 8-15 as bold
-// 0-7 and backgrounds 8-15 as 0-7.
-TerminalColours MapAttribute(uint8_t attribute, int colours);
+// The colours and attributes that show an attribute (background * 16 + foreground).
+TerminalColours MapAttribute(uint8_t attribute, ColourClass colourClass);
 
-// How many foreground and background pairs MapAttribute can give on such a terminal.
-int DistinctColourPairs(int colours);
+// How many foreground and background pairs MapAttribute can give in that class.
+int DistinctColourPairs(ColourClass colourClass);
 
 // Whether pair 0 (the terminal's own colours, made 7 on 0) must serve as one of them:
 // only when the terminal has too few other pairs, as xterm's 64 for 8 x 8 colours.
-bool NeedsPairZero(int colours, int colourPairs);
+bool NeedsPairZero(ColourClass colourClass, int colourPairs);
 
 }  // namespace cairnmill

@@ -3,35 +3,57 @@
 #include <curses.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cwchar>
 #include <string>
 #include <vector>
 
-#include "platform/cp437.h"
-#include "platform/terminal/colour_map.h"
 #include "platform/terminal/terminal_options.h"
 #include "platform/terminal/terminal_signals.h"
 
 namespace cairnmill {
 namespace {
 
-constexpr std::chrono::milliseconds kFrameInterval{33};  // about 30 frames a second
+using SteadyClock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+constexpr milliseconds kFrameInterval{33};  // about 30 frames a second
+// A burst of resizes (a window dragged, a tiling manager at work) is shown once, when no
+// resize has come for this long, or at the latest this long after the first one.
+constexpr milliseconds kResizeQuiet{60};
+constexpr milliseconds kResizeLongest{500};
 constexpr uint8_t kPlainAttribute = 0x07;
+
+bool UnicodeFitsOneCell(char32_t character) {
+  return wcwidth(static_cast<wchar_t>(character)) == 1;
+}
+
+std::optional<char> AcsCharacter(char key) {
+  const chtype shown = NCURSES_ACS(key);
+  if ((shown & A_ALTCHARSET) == 0) return std::nullopt;  // the terminal's acsc lacks it
+  return static_cast<char>(shown & A_CHARTEXT);
+}
+
+attr_t CursesAttributes(const TerminalColours& look) {
+  attr_t attributes = A_NORMAL;
+  if (look.bold) attributes |= A_BOLD;
+  if (look.reverse) attributes |= A_REVERSE;
+  if (look.underline) attributes |= A_UNDERLINE;
+  return attributes;
+}
 
 }  // namespace
 
 TerminalDisplay::TerminalDisplay(Console& console, TerminalScreen& screen)
-    : console_(console), screen_(screen) {
-  for (int code = 0; code < 256; ++code) {
-    const auto c = static_cast<uint8_t>(code);
-    const wchar_t unicode = static_cast<wchar_t>(cp437::ToUnicode(c));
-    // A glyph the locale would not show one cell wide falls back to its look-alike.
-    const bool fits = screen_.Unicode() && wcwidth(unicode) == 1;
-    glyphs_[code] = fits ? unicode : static_cast<wchar_t>(cp437::ToAscii(c));
+    : console_(console),
+      screen_(screen),
+      glyphs_(GlyphTable(screen.Unicode(), LineStyleOf(std::getenv("CAIRNMILL_LINES")),
+                         GlyphSupport{UnicodeFitsOneCell, AcsCharacter})) {
+  for (int attribute = 0; attribute < 256; ++attribute) {
+    looks_[attribute] = MapAttribute(static_cast<uint8_t>(attribute), screen_.Colouring());
   }
   pairOfAttribute_.fill(-1);
-  pairOfColours_.fill(-1);
-  usePairZero_ = NeedsPairZero(screen_.Colours(), screen_.ColourPairs());
+  usePairZero_ = NeedsPairZero(screen_.Colouring(), screen_.ColourPairs());
   if (screen_.Colours() > 0) {
     cchar_t blank;
     const int pair = PairOf(kPlainAttribute);
@@ -42,31 +64,69 @@ TerminalDisplay::TerminalDisplay(Console& console, TerminalScreen& screen)
 
 int TerminalDisplay::PairOf(uint8_t attribute) {
   if (pairOfAttribute_[attribute] >= 0) return pairOfAttribute_[attribute];
-  const TerminalColours colours = MapAttribute(attribute, screen_.Colours());
-  int& pair = pairOfColours_[colours.foreground * 16 + colours.background];
-  if (pair < 0) {
-    if (usePairZero_ && attribute == kPlainAttribute) {
-      pair = 0;  // assume_default_colors made pair 0 show 7 on 0
-    } else if (nextPair_ < screen_.ColourPairs()) {
-      pair = nextPair_++;
-      init_extended_pair(pair, colours.foreground, colours.background);
-    } else {
-      pair = 0;
+  const TerminalColours& look = looks_[attribute];
+  int pair = 0;
+  // Attributes that show the same colours share one pair.
+  for (int other = 0; other < 256; ++other) {
+    if (pairOfAttribute_[other] >= 0 && looks_[other].foreground == look.foreground &&
+        looks_[other].background == look.background) {
+      pair = pairOfAttribute_[other];
+      pairOfAttribute_[attribute] = pair;
+      return pair;
     }
+  }
+  if (usePairZero_ && attribute == kPlainAttribute) {
+    pair = 0;  // assume_default_colors made pair 0 show 7 on 0
+  } else if (nextPair_ < screen_.ColourPairs()) {
+    pair = nextPair_++;
+    init_extended_pair(pair, look.foreground, look.background);
   }
   pairOfAttribute_[attribute] = pair;
   return pair;
 }
 
+void TerminalDisplay::NoteSignals() {
+  const auto now = SteadyClock::now();
+  if (TakeContinueNote()) {
+    screen_.Resume();
+    repaintAll_ = true;
+  }
+  if (TakeResizeNote()) {
+    if (!resizePending_) firstResize_ = now;
+    resizePending_ = true;
+    lastResize_ = now;
+  }
+}
+
+bool TerminalDisplay::ResizeSettled() {
+  if (!resizePending_) return true;
+  const auto now = SteadyClock::now();
+  if (now - lastResize_ < kResizeQuiet && now - firstResize_ < kResizeLongest) return false;
+  resizePending_ = false;
+  // A burst that ends at the size it started from may still have cut lines off.
+  if (screen_.ApplyResize() || burstChangedSize_) repaintAll_ = true;
+  return true;
+}
+
+std::optional<milliseconds> TerminalDisplay::UntilDue() const {
+  if (!resizePending_) return std::nullopt;
+  const auto due = std::min(lastResize_ + kResizeQuiet, firstResize_ + kResizeLongest);
+  return std::max(milliseconds(1), std::chrono::ceil<milliseconds>(due - SteadyClock::now()));
+}
+
 void TerminalDisplay::Present() {
-  const bool resized = TakeResizeNote();
-  if (resized) screen_.ApplyResize();
-  if (!resized && shownOnce_ && console_.Version() == shownVersion_) return;
-  lastPresent_ = std::chrono::steady_clock::now();
+  NoteSignals();
+  if (resizePending_ && screen_.SizeDiffersFromShown()) burstChangedSize_ = true;
+  if (!ResizeSettled()) return;
+  burstChangedSize_ = false;
+  if (!repaintAll_ && shownOnce_ && console_.Version() == shownVersion_) return;
+  lastPresent_ = SteadyClock::now();
   shownVersion_ = console_.Version();
   const bool wasTooSmall = tooSmall_;
   tooSmall_ = screen_.Columns() < Console::kColumns || screen_.Rows() < Console::kRows;
-  if (resized || wasTooSmall != tooSmall_ || !shownOnce_) erase();
+  screen_.Output().Begin();
+  if (repaintAll_ || wasTooSmall != tooSmall_ || !shownOnce_) erase();
+  repaintAll_ = false;
   shownOnce_ = true;
   if (tooSmall_) {
     DrawTooSmallNotice();
@@ -74,10 +134,11 @@ void TerminalDisplay::Present() {
     DrawConsole();
   }
   refresh();
+  screen_.Output().End();
 }
 
 void TerminalDisplay::PresentIfDue() {
-  if (std::chrono::steady_clock::now() - lastPresent_ >= kFrameInterval) Present();
+  if (SteadyClock::now() - lastPresent_ >= kFrameInterval) Present();
 }
 
 void TerminalDisplay::DrawConsole() {
@@ -86,26 +147,39 @@ void TerminalDisplay::DrawConsole() {
     cchar_t line[Console::kColumns];
     for (int column = 1; column <= Console::kColumns; ++column) {
       const Cell& cell = console_.CellAt(row, column);
-      const wchar_t text[2] = {glyphs_[cell.character], L'\0'};
-      attr_t attributes = A_NORMAL;
-      int pair = 0;
-      if (colour) {
-        pair = PairOf(cell.attribute);
-        if (MapAttribute(cell.attribute, screen_.Colours()).bold) attributes |= A_BOLD;
-      } else {
-        // Without colour, light backgrounds show reversed and bright foregrounds bold.
-        if ((cell.attribute >> 4) != 0) attributes |= A_REVERSE;
-        if ((cell.attribute & 0x08) != 0) attributes |= A_BOLD;
-      }
+      const Glyph& glyph = glyphs_[cell.character];
+      const wchar_t text[2] = {glyph.character, L'\0'};
+      attr_t attributes = CursesAttributes(looks_[cell.attribute]);
+      if (glyph.alternate) attributes |= A_ALTCHARSET;
+      const int pair = colour ? PairOf(cell.attribute) : 0;
       setcchar(&line[column - 1], text, attributes, 0, &pair);
     }
     mvadd_wchnstr(row - 1, 0, line, Console::kColumns);
   }
-  const bool showCursor = console_.CursorVisible();
-  if (!cursorKnown_ || showCursor != cursorShown_) {
-    curs_set(showCursor ? 1 : 0);
-    cursorShown_ = showCursor;
-    cursorKnown_ = true;
+  PlaceCursor();
+}
+
+void TerminalDisplay::ShowCursor(bool shown) {
+  if (cursorKnown_ && shown == cursorShown_) return;
+  curs_set(shown ? 1 : 0);
+  cursorShown_ = shown;
+  cursorKnown_ = true;
+}
+
+void TerminalDisplay::PlaceCursor() {
+  const bool shown = console_.CursorVisible();
+  ShowCursor(shown);
+  if (!shown && screen_.CanHideCursor()) {
+    // Left where the last change was written: no bytes spent moving a hidden cursor.
+    leaveok(stdscr, TRUE);
+    return;
+  }
+  leaveok(stdscr, FALSE);
+  if (!shown) {
+    // A cursor that cannot be hidden stands in the bottom-right corner, away from the
+    // clock and the menus.
+    move(Console::kRows - 1, Console::kColumns - 1);
+    return;
   }
   // The cursor may stand just past the last cell written; the terminal's stops at the edge.
   const int row = std::clamp(console_.CursorRow(), 1, Console::kRows);
@@ -120,11 +194,8 @@ void TerminalDisplay::DrawTooSmallNotice() {
   for (size_t row = 0; row < lines.size(); ++row) {
     mvaddnstr(static_cast<int>(row), 0, lines[row].c_str(), screen_.Columns());
   }
-  if (cursorShown_ || !cursorKnown_) {
-    curs_set(0);
-    cursorShown_ = false;
-    cursorKnown_ = true;
-  }
+  ShowCursor(false);
+  leaveok(stdscr, TRUE);
 }
 
 }  // namespace cairnmill

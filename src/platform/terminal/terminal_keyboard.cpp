@@ -15,9 +15,26 @@ namespace {
 using SteadyClock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
+// How long the rest of a sequence may lag behind its introducer (ESC [, ESC O, a string) on
+// a slow link; a lone Esc waits only the Esc delay.
+constexpr milliseconds kSequenceDelay{150};
+
 milliseconds Until(SteadyClock::time_point when) {
   const auto left = std::chrono::ceil<milliseconds>(when - SteadyClock::now());
   return std::max(left, milliseconds(0));
+}
+
+std::optional<milliseconds> Earlier(std::optional<milliseconds> sleep, milliseconds other) {
+  return sleep ? std::min(*sleep, other) : other;
+}
+
+// Whether the keys hold Alt+X, the tool's way out.
+bool HoldsAltX(const std::vector<uint8_t>& keys) {
+  for (size_t i = 0; i + 1 < keys.size(); ++i) {
+    if (keys[i] == 0 && keys[i + 1] == scan::kAltX) return true;
+    if (keys[i] == 0) ++i;  // skip the scan code
+  }
+  return false;
 }
 
 }  // namespace
@@ -42,10 +59,8 @@ bool TerminalKeyboard::WaitForInput(std::optional<milliseconds> timeout) {
       // Even a zero timeout looks at the input once.
       if (*sleep == milliseconds(0) && looked) return false;
     }
-    if (decoder_.Pending()) {
-      const milliseconds escapeLeft = Until(lastByte_ + escDelay_);
-      sleep = sleep ? std::min(*sleep, escapeLeft) : escapeLeft;
-    }
+    if (decoder_.Pending()) sleep = Earlier(sleep, Until(lastByte_ + PendingDelay()));
+    if (const std::optional<milliseconds> due = display_.UntilDue()) sleep = Earlier(sleep, *due);
     if (WaitForReadable(STDIN_FILENO, sleep)) ReadInput(visible);
   }
 }
@@ -73,14 +88,24 @@ void TerminalKeyboard::ReadInput(bool keep) {
   keepPending_ = keep;
   std::vector<uint8_t> keys;
   decoder_.Feed(std::string_view(bytes, static_cast<size_t>(count)), keys);
-  if (keep) waiting_.insert(waiting_.end(), keys.begin(), keys.end());
+  if (keep) {
+    waiting_.insert(waiting_.end(), keys.begin(), keys.end());
+  } else if (HoldsAltX(keys)) {
+    // While the screen cannot be seen, Alt+X is the one key that still works: the notice
+    // names it as the way out.
+    process_.Exit(0);
+  }
 }
 
 void TerminalKeyboard::SettleEscapeIfDue() {
-  if (!decoder_.Pending() || SteadyClock::now() - lastByte_ < escDelay_) return;
+  if (!decoder_.Pending() || SteadyClock::now() - lastByte_ < PendingDelay()) return;
   std::vector<uint8_t> keys;
   decoder_.TimeoutPassed(keys);
   if (keepPending_) waiting_.insert(waiting_.end(), keys.begin(), keys.end());
+}
+
+milliseconds TerminalKeyboard::PendingDelay() const {
+  return decoder_.InsideSequence() ? std::max(escDelay_, kSequenceDelay) : escDelay_;
 }
 
 void TerminalKeyboard::EndIfSignalled() {

@@ -29,6 +29,8 @@ class TerminalKeyboard : public Keyboard {
   void ReadInput(bool keep);
   // Settles a lone Esc (or a cut-off sequence) once the Esc delay has passed.
   void SettleEscapeIfDue();
+  // How long the decoder's unfinished bytes wait for the rest.
+  std::chrono::milliseconds PendingDelay() const;
   void EndIfSignalled();
 
   TerminalDisplay& display_;

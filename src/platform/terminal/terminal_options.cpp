@@ -47,25 +47,40 @@ HighBytes HighBytesOfCodeset(std::string_view codeset) {
 
 namespace {
 
-std::string NeededSize() {
-  return "Cairnmill needs " + std::to_string(Console::kColumns) + " x " +
-         std::to_string(Console::kRows) + ";";
-}
-
-std::string ActualSize(int width, int height) {
-  return "the terminal is " + std::to_string(width) + " x " + std::to_string(height) + ".";
+// Greedy word wrap; a word longer than the width stands on a line of its own.
+std::vector<std::string> Wrapped(const std::string& text, int width) {
+  std::vector<std::string> lines;
+  std::string line;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find(' ', start);
+    if (end == std::string::npos) end = text.size();
+    const std::string word = text.substr(start, end - start);
+    start = end + 1;
+    if (!line.empty() && static_cast<int>(line.size() + 1 + word.size()) > width) {
+      lines.push_back(line);
+      line.clear();
+    }
+    line += (line.empty() ? "" : " ") + word;
+  }
+  if (!line.empty()) lines.push_back(line);
+  return lines;
 }
 
 }  // namespace
 
 std::string TooSmallNotice(int width, int height) {
-  return NeededSize() + " " + ActualSize(width, height);
+  const std::string needed =
+      std::to_string(Console::kColumns) + " x " + std::to_string(Console::kRows);
+  return "Cairnmill needs " + needed + "; the terminal is " + std::to_string(width) + " x " +
+         std::to_string(height) + ". Enlarge the window to " + needed + ". Alt+X or Ctrl+C quits.";
 }
 
 std::vector<std::string> TooSmallNoticeLines(int width, int height) {
-  const std::string notice = TooSmallNotice(width, height);
-  if (static_cast<int>(notice.size()) <= width || height < 2) return {notice};
-  return {NeededSize(), ActualSize(width, height)};
+  std::vector<std::string> lines = Wrapped(TooSmallNotice(width, height), std::max(width, 1));
+  if (static_cast<int>(lines.size()) > height)
+    lines.resize(static_cast<size_t>(std::max(height, 1)));
+  return lines;
 }
 
 }  // namespace cairnmill

@@ -21,10 +21,11 @@ HighBytes HighBytesOfCodeset(std::string_view codeset);
 // Whether the locale's character set can show the Unicode glyphs.
 bool CodesetIsUtf8(std::string_view codeset);
 
-// The one line shown while the terminal is smaller than the screen.
+// What is shown while the terminal is smaller than the screen: the size needed, the size
+// it has, what to do, and the way out (every other key is dropped meanwhile).
 std::string TooSmallNotice(int width, int height);
-// The notice as it is shown on a terminal `width` columns wide: on one line, or split in
-// two where one line would cut off the terminal's size.
+// The notice wrapped at word breaks to a terminal `width` columns wide, at most `height`
+// lines.
 std::vector<std::string> TooSmallNoticeLines(int width, int height);
 
 }  // namespace cairnmill

@@ -7,18 +7,27 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "platform/terminal/terminal_options.h"
 #include "platform/terminal/terminal_signals.h"
 
 namespace cairnmill {
 namespace {
+
+// xterm's metaSendsEscape (1036) and altSendsEscape (1039): Alt+letter then comes as ESC
+// and the letter, not as the letter with its top bit set (a non-ASCII character). The
+// user's own setting is saved first and put back at the end.
+constexpr std::string_view kSaveMetaModes = "\x1b[?1036;1039s";
+constexpr std::string_view kSetMetaModes = "\x1b[?1036;1039h";
+constexpr std::string_view kRestoreMetaModes = "\x1b[?1036;1039r";
 
 std::string Capability(const char* name) {
   const char* value = tigetstr(name);
@@ -29,7 +38,8 @@ std::string Capability(const char* name) {
 // What puts the screen right from a signal handler, where ncurses cannot be called:
 // plain colours, the cursor shown, the normal screen back.
 std::string ResetSequence() {
-  return Capability("sgr0") + Capability("cnorm") + Capability("rmcup") + "\r\n";
+  return std::string(kRestoreMetaModes) + Capability("sgr0") + Capability("cnorm") +
+         Capability("rmcup") + "\r\n";
 }
 
 // Ctrl+S and Ctrl+Q are keys here, not flow control, and Ctrl+V and Ctrl+O are not
@@ -77,7 +87,7 @@ TerminalScreen::TerminalScreen() {
   const char* term = std::getenv("TERM");
   const std::string cannotUse =
       std::string("cannot use the terminal type \"") + (term ? term : "") + "\"";
-  SCREEN* screen = newterm(nullptr, stdout, stdin);
+  SCREEN* screen = newterm(nullptr, output_.CursesStream(), stdin);
   if (screen == nullptr) {
     RemoveSignalHandlers();
     throw std::runtime_error(cannotUse);
@@ -92,18 +102,22 @@ TerminalScreen::TerminalScreen() {
   }
   open_ = true;
   PrepareEmergencyReset(ResetSequence(), haveSaved ? &saved : nullptr);
+  output_.SendNow(std::string(kSaveMetaModes) + std::string(kSetMetaModes));
+  canHideCursor_ = !Capability("civis").empty();
 
   cbreak();
   noecho();
   nonl();
   keypad(stdscr, FALSE);  // keys are decoded from the bytes, not by ncurses
   intrflush(stdscr, FALSE);
+  typeahead(-1);  // a key typed meanwhile must not cut a frame short
   set_escdelay(static_cast<int>(escDelay_.count()));
   TakeControlKeys();
 
   if (has_colors()) {
     start_color();
     colours_ = COLORS;
+    colourClass_ = ColourClassOf(COLORS, tigetflag("RGB") > 0);
     colourPairs_ = COLOR_PAIRS;
     // Pair 0 shows 7 on 0 when there are too few pairs to leave it out.
     assume_default_colors(COLOR_WHITE, COLOR_BLACK);
@@ -122,16 +136,34 @@ void TerminalScreen::Restore() {
   refresh();
   endwin();
   std::fflush(stdout);
+  output_.SendNow(kRestoreMetaModes);
   RemoveSignalHandlers();
 }
 
-void TerminalScreen::ApplyResize() {
+void TerminalScreen::Resume() {
   if (!open_) return;
-  winsize size{};
-  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
-    resize_term(size.ws_row, size.ws_col);
-  }
+  // Whoever stopped the tool may have put the terminal in its own modes meanwhile.
+  reset_prog_mode();
+  output_.SendNow(kSetMetaModes);
   clearok(curscr, TRUE);
+}
+
+bool TerminalScreen::SizeDiffersFromShown() const {
+  winsize size{};
+  if (!open_ || ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0) return false;
+  return size.ws_row != LINES || size.ws_col != COLS;
+}
+
+bool TerminalScreen::ApplyResize() {
+  if (!open_) return false;
+  winsize size{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) {
+    return false;
+  }
+  if (size.ws_row == LINES && size.ws_col == COLS) return false;
+  resize_term(size.ws_row, size.ws_col);
+  clearok(curscr, TRUE);
+  return true;
 }
 
 int TerminalScreen::Columns() const {

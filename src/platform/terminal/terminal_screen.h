@@ -6,6 +6,8 @@
 #include <chrono>
 
 #include "platform/key_decoder.h"
+#include "platform/terminal/colour_map.h"
+#include "platform/terminal/frame_output.h"
 
 namespace cairnmill {
 
@@ -22,8 +24,15 @@ class TerminalScreen {
   // modes restored.
   void Restore();
 
-  // Reads the new size after a SIGWINCH.
-  void ApplyResize();
+  // Reads the size after a SIGWINCH; returns whether it changed (the whole screen is then
+  // written again).
+  bool ApplyResize();
+  // Whether the terminal's size now differs from the size the screen was drawn for.
+  bool SizeDiffersFromShown() const;
+  // Puts the terminal back in the tool's modes after the process was stopped and
+  // continued; the whole screen is written again.
+  void Resume();
+  FrameOutput& Output() { return output_; }
   int Columns() const;
   int Rows() const;
 
@@ -31,11 +40,17 @@ class TerminalScreen {
   // Colours the terminal shows (0 without colour).
   int Colours() const { return colours_; }
   int ColourPairs() const { return colourPairs_; }
+  ColourClass Colouring() const { return colourClass_; }
+  // Whether the terminal can hide its cursor (terminfo civis).
+  bool CanHideCursor() const { return canHideCursor_; }
   HighBytes InputHighBytes() const { return highBytes_; }
   std::chrono::milliseconds EscDelay() const { return escDelay_; }
 
  private:
+  FrameOutput output_;
   bool open_ = false;
+  bool canHideCursor_ = true;
+  ColourClass colourClass_ = ColourClass::kMono;
   bool unicode_ = false;
   int colours_ = 0;
   int colourPairs_ = 0;

@@ -20,6 +20,7 @@ namespace {
 // reset prepared once at start-up before the handlers are armed.
 volatile sig_atomic_t gEndingSignal = 0;
 volatile sig_atomic_t gResized = 0;
+volatile sig_atomic_t gContinued = 0;
 
 constexpr size_t kMaxReset = 256;
 char gResetBytes[kMaxReset];
@@ -28,11 +29,12 @@ termios gSavedModes;
 bool gHaveSavedModes = false;
 
 constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
-// The shared fatal ones, SIGQUIT (fatal here, with a core), the resize, and the file size
-// limit, which is ignored so that a write past it fails with EFBIG instead.
-constexpr size_t kOtherSignals = 3;
+// Besides those and the shared fatal ones: SIGQUIT (fatal here, with a core), the resize,
+// the return from a stop, and the file size limit, which is ignored so that a write past
+// it fails with EFBIG instead.
+constexpr int kOtherSignals[] = {SIGQUIT, SIGWINCH, SIGCONT, SIGXFSZ};
 constexpr size_t kSignalCount =
-    std::size(kEndingSignals) + std::size(kFatalSignals) + kOtherSignals;
+    std::size(kEndingSignals) + std::size(kFatalSignals) + std::size(kOtherSignals);
 struct sigaction gPrevious[kSignalCount];
 int gHandled[kSignalCount];
 bool gInstalled = false;
@@ -61,6 +63,10 @@ void OnResize(int) {
   gResized = 1;
 }
 
+void OnContinue(int) {
+  gContinued = 1;
+}
+
 void OnFatalSignal(int signal) {
   RemoveNotedTemporaryFile();
   EmergencyReset();
@@ -82,6 +88,7 @@ void Install(int signal, void (*handler)(int), struct sigaction* previous) {
 
 void (*HandlerFor(int signal))(int) {
   if (signal == SIGWINCH) return OnResize;
+  if (signal == SIGCONT) return OnContinue;
   if (signal == SIGXFSZ) return SIG_IGN;
   for (const int s : kEndingSignals) {
     if (s == signal) return OnEndingSignal;
@@ -103,7 +110,7 @@ void InstallSignalHandlers() {
   size_t count = 0;
   for (const int signal : kEndingSignals) gHandled[count++] = signal;
   for (const int signal : kFatalSignals) gHandled[count++] = signal;
-  for (const int signal : {SIGQUIT, SIGWINCH, SIGXFSZ}) gHandled[count++] = signal;
+  for (const int signal : kOtherSignals) gHandled[count++] = signal;
   for (size_t i = 0; i < kSignalCount; ++i) {
     Install(gHandled[i], HandlerFor(gHandled[i]), &gPrevious[i]);
   }
@@ -126,6 +133,12 @@ bool TakeResizeNote() {
   return true;
 }
 
+bool TakeContinueNote() {
+  if (gContinued == 0) return false;
+  gContinued = 0;
+  return true;
+}
+
 bool WaitForReadable(int fd, std::optional<std::chrono::milliseconds> timeout) {
   // Block the notes' signals while looking at the notes, and let ppoll unblock them
   // atomically: a signal arriving in between still ends the sleep at once.
@@ -133,9 +146,10 @@ bool WaitForReadable(int fd, std::optional<std::chrono::milliseconds> timeout) {
   sigemptyset(&blocked);
   for (const int s : kEndingSignals) sigaddset(&blocked, s);
   sigaddset(&blocked, SIGWINCH);
+  sigaddset(&blocked, SIGCONT);
   sigprocmask(SIG_BLOCK, &blocked, &previous);
   bool readable = false;
-  if (gEndingSignal == 0 && gResized == 0) {
+  if (gEndingSignal == 0 && gResized == 0 && gContinued == 0) {
     pollfd input{fd, POLLIN, 0};
     timespec limit{};
     if (timeout) {

@@ -1,7 +1,7 @@
 // Signals while the tool owns the terminal. SIGINT, SIGTERM and SIGHUP only leave a note
 // that the next wait for a key acts on, so the terminal is handed back from ordinary code;
 // a second one while the first is still pending ends the tool from the handler. SIGWINCH
-// leaves a note for the display. Fatal signals hand the terminal back from the handler,
+// and SIGCONT leave notes for the display. Fatal signals hand the terminal back from the handler,
 // with what was prepared at start-up, and then take their default action.
 #pragma once
 
@@ -24,6 +24,8 @@ void RemoveSignalHandlers();
 int PendingEndingSignal();
 // Whether the terminal changed size since the last call.
 bool TakeResizeNote();
+// Whether the process was continued (after a stop) since the last call.
+bool TakeContinueNote();
 
 // Sleeps until `fd` has input, a handled signal arrives or the timeout passes (none:
 // no limit), without missing a signal that comes just before the sleep. Returns whether

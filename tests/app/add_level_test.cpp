@@ -7,8 +7,9 @@
 #include <string>
 
 #include "app/main_screen.h"
-#include "menus/screen_snapshot.h"
+#include "app/screen_snapshot.h"
 #include "support/headless.h"
+#include "support/temp_folder.h"
 
 namespace cairnmill {
 namespace {
@@ -17,16 +18,13 @@ namespace fs = std::filesystem;
 
 constexpr const char* kTime = "10:20:30";
 
-class AddLevelTest : public testing::Test {
+class AddLevelTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "cairnmill-menus-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
-    Touch(folder_ / "A.WAD");
-    fs::create_directory(folder_ / "SUB");
-    Touch(folder_ / "SUB" / "B.WAD");
-    state_.currentDirectory = folder_.string();
+    folder_.File("A.WAD", "PWAD");
+    folder_.Folder("SUB");
+    folder_.File("SUB/B.WAD", "PWAD");
+    state_.currentDirectory = folder_.Path();
     // A slot filled earlier, to be replaced.
     LevelSlot& old = state_.levelSlots.At(1, 2);
     old.fileName = "OLD.WAD";
@@ -34,28 +32,17 @@ class AddLevelTest : public testing::Test {
     old.directory = "/nowhere";
     p_.clock.Set(kTime);
   }
-  void TearDown() override { fs::remove_all(folder_); }
 
-  static void Touch(const fs::path& path) { std::ofstream(path) << "PWAD"; }
-
-  // Runs the tool on the script; counts the checks so a check that never ran fails.
+  // Runs the tool on the script; a check that never ran leaves the script unfinished.
   void RunScript() {
     EXPECT_THROW(RunTool(state_, p_.platform), ScriptEnded);
     EXPECT_TRUE(p_.keyboard.Finished());
-    EXPECT_EQ(checks_, expectedChecks_);
   }
-  void Check(std::function<void()> body) {
-    ++expectedChecks_;
-    p_.keyboard.Then([this, body] {
-      ++checks_;
-      body();
-    });
-  }
+  void Check(std::function<void()> body) { p_.keyboard.Then(std::move(body)); }
 
-  fs::path folder_;
+  testing::TempFolder folder_;
   AppState state_;
   HeadlessPlatform p_;
-  int checks_ = 0, expectedChecks_ = 0;
 };
 
 TEST_F(AddLevelTest, ACancelledDialogShowsNoPromptAndChangesNothing) {
@@ -101,7 +88,7 @@ TEST_F(AddLevelTest, AChosenFileFillsTheTargetSlotWithTheSourceLevel) {
   EXPECT_EQ(slot.fileName, "A.WAD       ");
   EXPECT_EQ(slot.sourceEpisode, 3);
   EXPECT_EQ(slot.sourceMission, 4);
-  EXPECT_EQ(slot.directory, folder_.string());
+  EXPECT_EQ(slot.directory, folder_.Path());
   EXPECT_FALSE(state_.levelSlots.At(3, 4).Used());  // the source level names no slot
 }
 

@@ -1,0 +1,65 @@
+#include "app/menu_commands.h"
+
+#include <string>
+
+#include "app/main_screen.h"
+#include "app/settings_panel.h"
+#include "compile/prompts.h"
+#include "compile/pwad_builder.h"
+#include "files/load_file_dialog.h"
+#include "menus/future_page.h"
+#include "menus/menu_engine.h"
+#include "platform/text.h"
+
+namespace cairnmill {
+
+namespace {
+
+// "Add a pWad...": a file from the dialog, then the slot it fills and the level it gives.
+void AddLevel(AppState& state, Platform& platform) {
+  const std::string fileName =
+      LoadFileDialog({state.fileTable, state.screenSave, state.currentDirectory}, platform);
+  if (IsBlank(fileName)) return;
+  const LevelAnswer target = AskTargetSlot(platform);
+  const LevelAnswer source = AskSourceLevel(platform);
+  LevelSlot& slot = state.levelSlots.At(target.episode, target.mission);
+  slot.fileName = fileName;
+  slot.sourceEpisode = source.episode;
+  slot.sourceMission = source.mission;
+  // The dialog may have changed directory: the file is opened later from where it was chosen.
+  slot.directory = state.currentDirectory;
+}
+
+void RunCommand(MenuCommand command, AppState& state, Platform& platform) {
+  switch (command) {
+    case MenuCommand::kSetPwad:
+      AskOutputName(platform, state.outputWadName);
+      break;
+    case MenuCommand::kSavePwad:
+      BuildPwad(
+          {state.levelSlots, state.outputWadName, state.outputDirectory, state.currentDirectory},
+          platform);
+      break;
+    case MenuCommand::kAddPwad:
+      AddLevel(state, platform);
+      break;
+    case MenuCommand::kFuture:
+      ShowFuturePage(platform);
+      break;
+    case MenuCommand::kExit:
+      ExitProgram(platform);
+  }
+}
+
+}  // namespace
+
+void RunMenuSession(AppState& state, Platform& platform, int16_t menuNumber) {
+  const MenuTables tables{state.screenSave, [&platform] { return PollKeyWithClock(platform); }};
+  if (const std::optional<MenuCommand> command = ChooseFromMenus(tables, platform, menuNumber))
+    RunCommand(*command, state, platform);
+  // The closing step, whatever the menus did.
+  RestoreHelpLine(platform.console, state.screenSave);
+  DrawSettingsWindow(platform.console);
+}
+
+}  // namespace cairnmill

@@ -1,0 +1,24 @@
+// POSIX paths as the tool builds and checks them: joining, normalising, and what a path
+// names.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace cairnmill {
+
+// `directory` and `part` with one "/" between them (none added after a trailing "/").
+std::string JoinPath(const std::string& directory, std::string_view part);
+
+// An absolute path with "." and ".." parts, repeated and trailing "/" taken out
+// ("/" for the root; ".." at the root stays there).
+std::string NormalisePath(std::string_view absolutePath);
+
+// Whether the path names a directory (following symbolic links).
+bool IsDirectory(const std::string& path);
+
+// Whether the path names a directory this process may change into: one it may search,
+// as a change of directory on the system itself would demand.
+bool CanChangeDirectoryTo(const std::string& path);
+
+}  // namespace cairnmill

@@ -1,0 +1,85 @@
+#include "wad/map_name.h"
+
+namespace cairnmill {
+
+namespace {
+
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+char Upper(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+// The map name that `text` spells exactly (upper case).
+std::optional<MapName> Spelled(std::string_view text) {
+  if (text.size() == 4 && text[0] == 'E' && text[2] == 'M' && IsDigit(text[1]) &&
+      IsDigit(text[3])) {
+    return MapName::Episodic(text[1] - '0', text[3] - '0');
+  }
+  if (text.size() == 5 && text.substr(0, 3) == "MAP" && IsDigit(text[3]) && IsDigit(text[4])) {
+    return MapName::Numbered((text[3] - '0') * 10 + (text[4] - '0'));
+  }
+  return std::nullopt;
+}
+
+// Whether the lump's name is `text` followed by anything but a digit.
+bool StartsWithName(const LumpName& lump, std::string_view text) {
+  const std::string_view bytes = NameBytes(lump);
+  if (bytes.substr(0, text.size()) != text) return false;
+  return text.size() == bytes.size() || !IsDigit(bytes[text.size()]);
+}
+
+}  // namespace
+
+std::optional<MapName> MapName::Episodic(int episode, int mission) {
+  if (episode < 1 || episode > 9 || mission < 1 || mission > 9) return std::nullopt;
+  return MapName(0, episode, mission);
+}
+
+std::optional<MapName> MapName::Numbered(int number) {
+  if (number < 1 || number > 99) return std::nullopt;
+  return MapName(1, 0, number);
+}
+
+std::optional<MapName> MapName::Parse(std::string_view text) {
+  std::string upper(text);
+  for (char& c : upper) c = Upper(c);
+  return Spelled(upper);
+}
+
+std::optional<MapName> MapName::OfMarker(const LumpName& marker) {
+  const std::string_view bytes = NameBytes(marker);
+  for (const size_t length : {size_t{4}, size_t{5}}) {
+    if (const std::optional<MapName> map = Spelled(bytes.substr(0, length));
+        map && StartsWithName(marker, map->Text())) {
+      return map;
+    }
+  }
+  return std::nullopt;
+}
+
+std::string MapName::Text() const {
+  if (IsEpisodic()) return "E" + std::to_string(episode_) + "M" + std::to_string(mission_);
+  return std::string("MAP") + static_cast<char>('0' + mission_ / 10) +
+         static_cast<char>('0' + mission_ % 10);
+}
+
+bool MapName::NamedBy(const LumpName& marker) const {
+  return StartsWithName(marker, Text());
+}
+
+bool MapName::NamesGlMarker(const LumpName& marker) const {
+  return StartsWithName(marker, "GL_" + Text());
+}
+
+LumpName MapName::Marker() const {
+  return MakeLumpName(Text());
+}
+
+LumpName MapName::GlMarker() const {
+  return MakeLumpName("GL_" + Text());
+}
+
+}  // namespace cairnmill

@@ -1,0 +1,45 @@
+// The WAD core's one error vocabulary: inside it, WadError (a std::exception) carries a
+// kind; at its edge every operation returns a WadOutcome. Callers decide by the kind and
+// show the reason; no caller compares message text.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace cairnmill {
+
+enum class WadErrorKind {
+  kNone,
+  kCantRead,      // a source that cannot be opened or read (missing, a directory, no access)
+  kNotAWad,       // a source that does not start with "IWAD" or "PWAD"
+  kDamaged,       // a source whose header, directory or a copied lump does not fit in it
+  kLevelMissing,  // a level asked for is not in its source
+  kCantWrite,     // the output cannot be written, or its name is an IWAD's
+  kOutOfMemory,   // memory ran out (a limit such as ulimit -v)
+  kInterrupted    // the caller asked the work to stop
+};
+using BuildError = WadErrorKind;
+
+class WadError : public std::runtime_error {
+ public:
+  WadError(WadErrorKind kind, std::string file, const std::string& reason)
+      : std::runtime_error(reason), kind_(kind), file_(std::move(file)) {}
+  WadErrorKind Kind() const { return kind_; }
+  const std::string& File() const { return file_; }
+
+ private:
+  WadErrorKind kind_;
+  std::string file_;
+};
+
+struct WadOutcome {
+  WadErrorKind error = WadErrorKind::kNone;
+  std::string file;    // the file the error is about
+  std::string reason;  // why, in a few words
+  bool Ok() const { return error == WadErrorKind::kNone; }
+
+  static WadOutcome Of(const WadError& error) { return {error.Kind(), error.File(), error.what()}; }
+};
+using BuildOutcome = WadOutcome;
+
+}  // namespace cairnmill

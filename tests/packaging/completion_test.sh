@@ -1,0 +1,95 @@
+#!/usr/bin/env bash
+# The bash completion of cairnmill-build, called as bash calls it: COMP_WORDS split at "=" and
+# ":" as COMP_WORDBREAKS does, or whole. Arguments: the source folder, the build folder.
+set -uo pipefail
+source_dir=$1
+build_dir=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+
+# A PWAD of empty lumps: each level a marker and five map lumps.
+write_wad() {
+  local out=$1 name
+  shift
+  {
+    printf 'PWAD'
+    printf '%b' "\\x$(printf %02x $#)\\x00\\x00\\x00\\x0c\\x00\\x00\\x00"
+    for name in "$@"; do
+      printf '\x0c\x00\x00\x00\x00\x00\x00\x00%s' "$name"
+      head -c $((8 - ${#name})) /dev/zero
+    done
+  } >"$out"
+}
+level() { printf '%s THINGS LINEDEFS SIDEDEFS VERTEXES SECTORS ' "$1"; }
+# shellcheck disable=SC2046
+write_wad "$work/small.wad" $(level E2M4) $(level E3M7)
+mkdir "$work/maps"
+touch "$work/maps/one.wad" "$work/maps/two.wad" "$work/pack.txt"
+
+# shellcheck source=/dev/null
+. "$source_dir/completion/cairnmill-build"
+
+# Runs the completion on the words (the last is the one under the cursor) and compares the
+# sorted replies with the expected ones, given one per line.
+expect_replies() {
+  local what=$1 expected=$2
+  shift 2
+  COMP_WORDS=("$@")
+  COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
+  COMPREPLY=()
+  _cairnmill_build
+  local got wanted
+  read -ra wanted <<<"$expected"
+  got=$(printf '%s\n' "${COMPREPLY[@]}" | sort)
+  expected=$(printf '%s\n' "${wanted[@]}" | sort)
+  if [[ $got != "$expected" ]]; then
+    printf 'FAIL %s\n  words: %s\n  expected: %s\n  got: %s\n' "$what" "$*" \
+      "$(tr '\n' ' ' <<<"$expected")" "$(tr '\n' ' ' <<<"$got")"
+    failures=$((failures + 1))
+  fi
+}
+
+program="$build_dir/cairnmill-build"
+cd "$work" || exit 1
+wad="$work/small.wad"
+expect_replies "slot names of an episode" "E2M1= E2M2= E2M3= E2M4= E2M5= E2M6= E2M7= E2M8= E2M9=" \
+  "$program" E2
+expect_replies "MAPxx slot names" "MAP90= MAP91= MAP92= MAP93= MAP94= MAP95= MAP96= MAP97= MAP98= MAP99=" \
+  "$program" MAP9
+expect_replies "long options from --help" "--output --list --help --version" "$program" --
+expect_replies "the levels --list finds, split at = and :" ":E2M4 :E3M7" "$program" E1M1 = "$wad" :
+expect_replies "a level started, split" "E3M7" "$program" E1M1 = "$wad" : E3
+expect_replies "a level started, whole" "E5M5=$wad:E2M4" "$program" "E5M5=$wad:E2"
+expect_replies "file names after a slot" "maps/one.wad maps/two.wad" "$program" MAP01 = maps/
+expect_replies "file names after a slot, whole" "MAP01=maps/one.wad MAP01=maps/two.wad" \
+  "$program" MAP01=maps/
+expect_replies "a folder after -o" "maps/" "$program" -o ma
+expect_replies "the file after --list" "small.wad" "$program" --list sm
+expect_replies "a slot after a whole slot argument" "E1M9=" "$program" "E1M1=$wad:E2M4" E1M9
+expect_replies "a slot file after @" "@pack.txt" "$program" @pa
+expect_replies "no levels in a missing file" "" "$program" E1M1 = nothing.wad :
+
+# Every slot and every option when nothing is typed yet.
+COMP_WORDS=("$program" "")
+COMP_CWORD=1
+_cairnmill_build
+for want in E1M1= E9M9= MAP01= MAP99= -o --output --list --help --version; do
+  printf '%s\n' "${COMPREPLY[@]}" | grep -qxF -- "$want" ||
+    { echo "FAIL nothing typed: no $want"; failures=$((failures + 1)); }
+done
+[[ ${#COMPREPLY[@]} -eq $((81 + 99 + 6)) ]] ||
+  { echo "FAIL nothing typed: ${#COMPREPLY[@]} replies"; failures=$((failures + 1)); }
+
+# Levels in another --list layout (MAPxx levels, more columns): only lines that begin with a
+# level name count.
+cat >"$work/stub" <<'STUB'
+#!/bin/sh
+printf '%s\n' "x.wad: PWAD, 3 levels" "MAP01  UDMF  5 lumps" "E1M1 doom 10 lumps" \
+  "  MAP02 indented" "MAP07" "Total: 3"
+STUB
+chmod +x "$work/stub"
+expect_replies "levels of another --list layout" ":MAP01 :E1M1 :MAP07" "$work/stub" MAP01 = "$wad" :
+
+[[ $failures -eq 0 ]] && echo "completion: all cases hold"
+exit $((failures > 0))

@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# The Debian package of a build: made by cpack, it holds both programs, their manual pages
+# and the completion, depends on the ncursesw runtime, and the programs run from where it
+# puts them. With CAIRNMILL_DPKG_INSTALL=1 (or CI=true) as root it is also installed with
+# dpkg -i, tried and removed again; that changes the machine, so only a throwaway one does it.
+# Arguments: the build folder. Exit 77 (skipped) without Debian's package tools.
+set -euo pipefail
+build_dir=$1
+for tool in cpack dpkg-deb; do
+  command -v "$tool" >/dev/null || { echo "skipped: no $tool"; exit 77; }
+done
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "FAIL $*"; exit 1; }
+
+cpack --config "$build_dir/CPackConfig.cmake" -G DEB -B "$work/out" >"$work/cpack.log" 2>&1 ||
+  { cat "$work/cpack.log"; fail "cpack"; }
+debs=("$work"/out/cairnmill_*.deb)
+[[ -f ${debs[0]} ]] || fail "no .deb in $(ls "$work/out")"
+deb=${debs[0]}
+
+field() { dpkg-deb -f "$deb" "$1"; }
+[[ $(field Package) == cairnmill ]] || fail "package name $(field Package)"
+[[ $(field Section) == games ]] || fail "section $(field Section)"
+[[ $(field Maintainer) == *@* ]] || fail "maintainer $(field Maintainer)"
+[[ -n $(field Description) ]] || fail "no description"
+depends=$(field Depends)
+depended=$(sed 's/ *([^)]*)//g; s/, */\n/g' <<<"$depends")
+for library in libncursesw6 libtinfo6 libc6 libstdc++6; do
+  grep -qxF "$library" <<<"$depended" || fail "Depends lacks $library: $depends"
+done
+
+contents=$(dpkg-deb -c "$deb" | awk '{print $NF}')
+for path in usr/bin/cairnmill usr/bin/cairnmill-build usr/share/man/man1/cairnmill.1.gz \
+  usr/share/man/man1/cairnmill-build.1.gz usr/share/bash-completion/completions/cairnmill-build \
+  usr/share/doc/cairnmill/copyright; do
+  grep -qxF "./$path" <<<"$contents" || fail "the package lacks /$path"
+done
+
+# The programs and pages from the extracted paths.
+check_installed() {
+  local root=$1
+  "$root/usr/bin/cairnmill" --version | grep -q '^cairnmill ' || fail "cairnmill --version"
+  "$root/usr/bin/cairnmill-build" --version | grep -q '^cairnmill-build ' ||
+    fail "cairnmill-build --version"
+  "$root/usr/bin/cairnmill-build" --help | grep -q -- '--list' || fail "cairnmill-build --help"
+  # The installed completion asks the installed program for its options.
+  local replies
+  replies=$(bash -c '. "$1"; COMP_WORDS=("$2" --li); COMP_CWORD=1; _cairnmill_build
+    printf "%s\n" "${COMPREPLY[@]}"' - "$root/usr/share/bash-completion/completions/cairnmill-build" \
+    "$root/usr/bin/cairnmill-build")
+  [[ $replies == --list ]] || fail "the installed completion offers \"$replies\" for --li"
+  grep -q '^License: GPL-2+' "$root/usr/share/doc/cairnmill/copyright" || fail "copyright"
+  command -v man >/dev/null || return 0
+  local page
+  for page in cairnmill cairnmill-build; do
+    [[ -f $root/usr/share/man/man1/$page.1.gz ]] || continue  # a container may skip pages
+    MANWIDTH=80 man -l "$root/usr/share/man/man1/$page.1.gz" 2>&1 | grep -q '^NAME' ||
+      fail "man -l $page.1.gz"
+  done
+}
+dpkg-deb -x "$deb" "$work/root"
+check_installed "$work/root"
+
+if [[ ${CAIRNMILL_DPKG_INSTALL:-} == 1 || ${CI:-} == true ]] && [[ $(id -u) -eq 0 ]] &&
+  command -v dpkg >/dev/null && command -v apt-get >/dev/null; then
+  if dpkg-query -W -f='${Status}' cairnmill 2>/dev/null | grep -q "install ok installed"; then
+    echo "cairnmill is installed here already: not installing over it"
+  else
+    dpkg -i "$deb" >"$work/dpkg.log" 2>&1 ||
+      DEBIAN_FRONTEND=noninteractive apt-get -f install -y -qq </dev/null >>"$work/dpkg.log" 2>&1 ||
+      { cat "$work/dpkg.log"; fail "dpkg -i"; }
+    status=0
+    (check_installed "") || status=1
+    dpkg -r cairnmill >>"$work/dpkg.log" 2>&1 || { cat "$work/dpkg.log"; fail "dpkg -r"; }
+    [[ $status -eq 0 ]] || fail "the installed package"
+    [[ ! -e /usr/bin/cairnmill ]] || fail "dpkg -r left /usr/bin/cairnmill"
+    echo "installed with dpkg -i, ran and removed"
+  fi
+fi
+echo "package: $(basename "$deb") holds what it should; Depends: $depends"

@@ -1,0 +1,136 @@
+// What the real terminal platform sends to the terminal and what it makes of slow or odd
+// input, on a pseudo-terminal: xterm's Alt modes set and the user's own put back, frames in
+// synchronized output, a stop and continue from outside, sequences split by a slow link.
+#include <termios.h>
+
+#include "platform/terminal_pty_fixture.h"
+
+namespace cairnmill {
+namespace {
+
+using std::chrono::milliseconds;
+
+constexpr std::string_view kSaveAndSetAltModes = "\x1b[?1036;1039s\x1b[?1036;1039h";
+constexpr std::string_view kRestoreAltModes = "\x1b[?1036;1039r";
+
+TEST_F(TerminalKeyboardTest, AltModesAreSetAndTheUsersOwnComeBackAtTheEnd) {
+  ASSERT_TRUE(WaitForOutput(kSaveAndSetAltModes));
+  // xterm's Meta forms without those modes: Alt+X as "ø" in UTF-8 is a character, and the
+  // tool takes no non-ASCII characters. With them it sends ESC x.
+  Type("\xc3\xb8");
+  Type("a");
+  std::optional<Key> key = NextKey();
+  ASSERT_TRUE(key);
+  EXPECT_EQ(*key, Key::Char('a')) << "the ø was taken for a key";
+  Type("\x1bx");
+  key = NextKey();
+  ASSERT_TRUE(key);
+  EXPECT_EQ(*key, Key::Extended(scan::kAltX));
+  kill(child_, SIGTERM);
+  WaitForEnd();
+  close(keys_);
+  keys_ = -1;
+  drain_.join();
+  const size_t set = output_.find(kSaveAndSetAltModes);
+  const size_t restored = output_.rfind(kRestoreAltModes);
+  ASSERT_NE(restored, std::string::npos);
+  EXPECT_GT(restored, set);
+}
+
+TEST_F(TerminalKeyboardTest, EachFrameGoesOutInSynchronizedOutput) {
+  ASSERT_TRUE(WaitForOutput("\x1b[?2026h"));
+  ASSERT_TRUE(WaitForOutput("\x1b[?2026l"));
+  const std::string output = Output();
+  const size_t begin = output.find("\x1b[?2026h");
+  // The alternate screen and the first frame's drawing sit inside the pair.
+  EXPECT_LT(begin, output.find("\x1b[H"));
+  EXPECT_GT(output.find("\x1b[?2026l"), output.find("\x1b[H"));
+}
+
+size_t Count(const std::string& text, std::string_view part) {
+  size_t count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
+
+// A SIGWINCH that changes nothing writes nothing; a burst of resizes is drawn once.
+TEST_F(TerminalKeyboardTest, ResizesAreDrawnOnceAfterTheBurstAndNotAtAllWithoutAChange) {
+  Type("a");
+  ASSERT_TRUE(NextKey());
+  ASSERT_TRUE(WaitForOutput("\x1b[?2026l"));
+  const size_t before = Output().size();
+  kill(child_, SIGWINCH);
+  std::this_thread::sleep_for(milliseconds(400));
+  EXPECT_EQ(Output().size(), before) << "a SIGWINCH without a change of size wrote something";
+  for (int i = 1; i <= 20; ++i) {
+    Resize(static_cast<unsigned short>(80 + i), static_cast<unsigned short>(25 + i % 3));
+  }
+  std::this_thread::sleep_for(milliseconds(800));
+  EXPECT_EQ(Count(Output().substr(before), "\x1b[?2026h"), 1u);
+}
+
+// kill -STOP, then the shell's own modes (a line at a time, echoed), then kill -CONT: the
+// tool takes its modes back and draws its screen again.
+TEST_F(TerminalKeyboardTest, AfterStopAndContinueTheModesAndTheScreenComeBack) {
+  Type("a");
+  ASSERT_TRUE(NextKey());
+  ASSERT_TRUE(WaitForOutput("\x1b[?2026l"));
+  ASSERT_EQ(kill(child_, SIGSTOP), 0);
+  int status = 0;
+  ASSERT_EQ(waitpid(child_, &status, WUNTRACED), child_);
+  ASSERT_TRUE(WIFSTOPPED(status));
+  termios modes{};
+  ASSERT_EQ(tcgetattr(master_, &modes), 0);
+  modes.c_lflag |= ICANON | ECHO;
+  ASSERT_EQ(tcsetattr(master_, TCSANOW, &modes), 0);
+  ASSERT_EQ(kill(child_, SIGCONT), 0);
+  EXPECT_TRUE(WaitForOutput("\x1b[?1036;1039h"));
+  EXPECT_TRUE(WaitForOutput("\x1b[?2026h")) << "no repaint after SIGCONT";
+  Type("b");  // no Enter: the tool reads key by key again
+  const std::optional<Key> key = NextKey(milliseconds(3000));
+  ASSERT_TRUE(key) << "keys wait for Enter after SIGCONT";
+  EXPECT_EQ(*key, Key::Char('b'));
+  ASSERT_EQ(tcgetattr(master_, &modes), 0);
+  EXPECT_EQ(modes.c_lflag & (ICANON | ECHO), 0u);
+}
+
+// With the tool's own Esc delay (25 ms), as on a slow ssh link.
+class DefaultEscDelayTest : public TerminalKeyboardTest {
+ protected:
+  const char* EscDelay() const override { return nullptr; }
+};
+
+TEST_F(DefaultEscDelayTest, SequencesSplitBySixtyMillisecondsStayWholeKeys) {
+  struct Step {
+    std::vector<std::string> writes;  // 60 ms apart
+    std::vector<Key> expected;
+  };
+  const Step steps[] = {
+      {{"\x1b[", "B"}, {Key::Extended(scan::kDown)}},
+      {{"\x1bO", "P"}, {Key::Extended(scan::kF1)}},
+      {{"\x1b[1", "5~"}, {Key::Extended(scan::kF1 + 4)}},
+      {{"\x1b[M", " !", "!"}, {}},                     // an X10 mouse report
+      {{"\x1b]11;rgb:0000/", "0000/0000\x1b\\"}, {}},  // a colour reply
+      // A lone Esc still settles after 25 ms: the x after it is only a letter.
+      {{"\x1b", "x"}, {Key::Char(27), Key::Char('x')}},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.writes.front());
+    for (size_t i = 0; i < step.writes.size(); ++i) {
+      if (i > 0) std::this_thread::sleep_for(milliseconds(60));
+      Type(step.writes[i]);
+    }
+    Type("z");  // marks the end of the step
+    std::vector<Key> keys;
+    for (;;) {
+      const std::optional<Key> key = NextKey();
+      ASSERT_TRUE(key);
+      if (*key == Key::Char('z')) break;
+      keys.push_back(*key);
+    }
+    EXPECT_EQ(keys, step.expected);
+  }
+}
+
+}  // namespace
+}  // namespace cairnmill
