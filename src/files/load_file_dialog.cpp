@@ -2,8 +2,8 @@
 
 #include "files/directory_lister.h"
 #include "platform/dos_names.h"
-#include "platform/keyboard.h"
 #include "platform/paths.h"
+#include "platform/keyboard.h"
 #include "platform/text.h"
 #include "screen/palette.h"
 #include "screen/text_window.h"
