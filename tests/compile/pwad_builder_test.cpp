@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <utility>
 
 #include "screen/palette.h"
 #include "support/headless.h"
 #include "support/memory_limit.h"
+#include "support/other_user.h"
 #include "support/table_cases.h"
 #include "support/wad_fixture.h"
 
@@ -193,6 +195,42 @@ TEST_F(BuildPwadTest, ErrorsAreShownAndTheKeyIsLeftForTheMainLoop) {
     if (c.sourceExists) expected.push_back("SRC.WAD");
     EXPECT_EQ(where.Names(), expected);  // a missing source is not created
   });
+}
+
+// What the core refuses to replace reaches the screen as the can't-write error.
+TEST_F(BuildPwadTest, OutputsThatMustNotBeReplacedAreCantWrite) {
+  WriteFile(dir / "SRC.WAD", WadBytes(Level("E1M1", "a")));
+  state.levelSlots.At(1, 1) = LevelSlot{"SRC.WAD", 1, 1, dir.Path()};
+  const std::string message = "Error: Can't write pWad!";
+  headless.keyboard.Type("F");  // acknowledges each error (and stays for the main loop)
+  const auto shown = [&] { return headless.TextAt(14, 12, message.size()) == message; };
+
+  // An IWAD copied to the output's name while the build runs.
+  const std::string iwad = WadBytes(Level("E1M1", "game"), "IWAD");
+  bool copied = false;
+  headless.display.onDueCheck = [&] {
+    if (!std::exchange(copied, true)) WriteFile(dir / "GAME.WAD", iwad);
+  };
+  state.outputWadName = "GAME.WAD";
+  BuildPwad(state.Tables(), headless.platform);
+  EXPECT_TRUE(shown());
+  EXPECT_EQ(ReadFile(dir / "GAME.WAD"), iwad);
+  headless.display.onDueCheck = nullptr;
+
+  // A link another user put in a sticky folder open to all (root only can plant one).
+  if (!CanActAsOtherUser()) return;
+  const std::string shared = dir / "tmp";
+  ASSERT_EQ(mkdir(shared.c_str(), 0777), 0);
+  ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+  WriteFile(dir / "SECRET", "root's own file");
+  ASSERT_EQ(symlink((dir / "SECRET").c_str(), (shared + "/OUT.WAD").c_str()), 0);
+  ASSERT_EQ(lchown((shared + "/OUT.WAD").c_str(), kOtherUser, kOtherUser), 0);
+  state.currentDirectory = shared;
+  state.outputWadName = "OUT.WAD";
+  headless.console = Console();
+  BuildPwad(state.Tables(), headless.platform);
+  EXPECT_TRUE(shown());
+  EXPECT_EQ(ReadFile(dir / "SECRET"), "root's own file");
 }
 
 TEST_F(BuildPwadTest, SlotFileIsOpenedInTheDirectoryItWasFilledFrom) {
