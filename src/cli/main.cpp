@@ -167,13 +167,13 @@ int Build(const CommandLine& line) {
   std::vector<WadDirectoryEntry> directory;
   const WadOutcome outcome = [&] {
     // An interrupt stops the build between copy blocks; the temporary file is gone before
-    // the signal ends the process. One that comes once the output has been committed
-    // is dropped: the build is done, and its status says so.
+    // the signal ends the process. One that comes once the output has been committed,
+    // or later, is dropped: the build is done, and the exit status says so.
     const FatalSignalCleanup cleanup;
     DeferredInterrupts interrupts;
     ConsoleReport report(shownNames, StandardErrorIsTerminal(), interrupts);
     WadOutcome result = WritePwad(output, plan, report, directory);
-    if (result.Ok()) interrupts.DiscardPending();
+    if (result.Ok()) interrupts.HoldUntilExit();
     return result;
   }();
   if (outcome.Ok()) return kSuccess;
