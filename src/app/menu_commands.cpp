@@ -22,12 +22,9 @@ void AddLevel(AppState& state, Platform& platform) {
   if (IsBlank(fileName)) return;
   const LevelAnswer target = AskTargetSlot(platform);
   const LevelAnswer source = AskSourceLevel(platform);
-  LevelSlot& slot = state.levelSlots.At(target.episode, target.mission);
-  slot.fileName = fileName;
-  slot.sourceEpisode = source.episode;
-  slot.sourceMission = source.mission;
   // The dialog may have changed directory: the file is opened later from where it was chosen.
-  slot.directory = state.currentDirectory;
+  FillSlot(state.levelSlots.At(target.episode, target.mission), fileName, source.episode,
+           source.mission, state.currentDirectory);
 }
 
 void RunCommand(MenuCommand command, AppState& state, Platform& platform) {

@@ -36,7 +36,7 @@ struct ParseResult {
 ParseResult ParseCommandLine(const std::vector<std::string>& arguments);
 
 // TARGET=FILE[:LEVEL]. ":LEVEL" is taken off the file name only when LEVEL is a map
-// name; so a file whose own name ends in one is given with its level: a:MAP01:MAP01.
+// name; so a file whose own name ends in one is given with its level: x.wad:MAP01:MAP01.
 std::optional<SlotArgument> ParseSlot(std::string_view text);
 
 }  // namespace cairnmill::cli

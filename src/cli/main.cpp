@@ -43,7 +43,7 @@ constexpr const char* kHelp =
     "taken whole, in any format (Doom, Hexen, UDMF) with its GL nodes; where FILE\n"
     "holds it twice, the last copy is taken, as engines do. A level not in FILE\n"
     "fails the build. \":SOURCE\" is read as a level only when it is a level name;\n"
-    "a file whose name ends in one is given with its level (odd:E1M1:E1M1).\n"
+    "a file whose name ends in one is given with its level (a.wad:E1M1:E1M1).\n"
     "A name whose last part holds no \".\" gets \".WAD\". OUT replaces an earlier\n"
     "file only once it is complete; an IWAD is never replaced.\n"
     "\n"

@@ -14,9 +14,17 @@ struct LevelSlot {
   int16_t sourceMission = 0;
   // The directory that was current when the slot was filled; its file is opened there.
   std::string directory;
+  // The file the name resolved to when the slot was filled (the real name behind an 8.3
+  // alias, in `directory`): the build reads this file, so a new file that takes over the
+  // alias later is never read in its place. Empty: the name is resolved at the build.
+  std::string realPath;
 
   bool Used() const { return !fileName.empty(); }
 };
+
+// Fills a slot with a file chosen in `directory` and the level it gives.
+void FillSlot(LevelSlot& slot, const std::string& fileName, int16_t sourceEpisode,
+              int16_t sourceMission, const std::string& directory);
 
 class LevelSlotTable {
  public:

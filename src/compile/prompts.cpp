@@ -30,8 +30,9 @@ constexpr int kNumberFieldColumn = kLabelColumn + 15;
 // "Name: " is 6 characters from column 7.
 constexpr int kNameFieldColumn = kLabelColumn + 6;
 constexpr int kNameFieldWidth = 12;
-// The longest output name the name prompt takes.
-constexpr size_t kLongestOutputName = 39;
+// The longest output name the name prompt takes: typed from column 13, 32 characters end
+// in column 44, inside the prompt window's frame at column 45.
+constexpr size_t kLongestOutputName = 32;
 
 // A prompt window over the settings window; nothing under it is saved.
 void DrawPromptWindow(Console& console, std::string_view title) {

@@ -87,6 +87,13 @@ void ShowError(Platform& platform, BuildError error) {
   WaitKeyPressed(platform.keyboard);
 }
 
+// The file a slot's level is read from: the one its name resolved to when it was filled,
+// else its (tidied) name resolved in its directory now.
+std::string SourcePath(const LevelSlot& slot, const std::string& currentDirectory) {
+  if (!slot.realPath.empty()) return slot.realPath;
+  return ResolveDosPath(slot.directory.empty() ? currentDirectory : slot.directory, slot.fileName);
+}
+
 }  // namespace
 
 void BuildPwad(const PwadTables& tables, Platform& platform) {
@@ -106,9 +113,7 @@ void BuildPwad(const PwadTables& tables, Platform& platform) {
     LevelSlot& slot = tables.slots.At(episode, mission);
     if (!slot.Used()) return std::nullopt;
     slot.fileName = TidyWadName(slot.fileName);
-    const std::string& directory =
-        slot.directory.empty() ? tables.currentDirectory : slot.directory;
-    return LevelRequest{ResolveDosPath(directory, slot.fileName), slot.sourceEpisode,
+    return LevelRequest{SourcePath(slot, tables.currentDirectory), slot.sourceEpisode,
                         slot.sourceMission};
   };
   ProgressWindow progress(platform);

@@ -37,7 +37,8 @@ bool IsKeptEntry(const std::string& item, ListingPass pass) {
 
 void StoreEntry(const std::string& item, ListingPass pass, FileTable& table) {
   // The table keeps the first 1000 entries; the lister reads on to the summary.
-  if (table.entryCount >= FileTable::kCapacity) return;
+  if (static_cast<size_t>(table.entryCount) + 1 >= table.entries.size())
+    table.entries.resize(2 * table.entries.size());
   FileEntry& entry = table.entries[++table.entryCount];
   const std::string name =
       pass == ListingPass::kFiles
@@ -49,12 +50,15 @@ void StoreEntry(const std::string& item, ListingPass pass, FileTable& table) {
   entry.sizeText = FixedWidth(Columns(item, 15, 22), 8);
 }
 
-void ListPass(FileTable& table, const std::string& directory, const std::string& commandLine,
+// False when the listing could not be made or read back (no file could be opened).
+bool ListPass(FileTable& table, const std::string& directory, const std::string& commandLine,
               ListingPass pass) {
   ListingFile file;
-  if (!RunCommandLine(directory, commandLine, file)) return;
+  if (!RunCommandLine(directory, commandLine, file)) return false;
   std::ifstream listing(file.Path(), std::ios::binary);
+  if (!listing.is_open()) return false;
   ReadListing(listing, pass, table);
+  return true;
 }
 
 }  // namespace
@@ -83,10 +87,12 @@ void ReadListing(std::istream& listing, ListingPass pass, FileTable& table) {
   }
 }
 
-void ListDirectory(FileTable& table, const std::string& directory, std::string_view listingSpec) {
+bool ListDirectory(FileTable& table, const std::string& directory, std::string_view listingSpec) {
   table.entryCount = 0;
-  ListPass(table, directory, "dir " + std::string(listingSpec), ListingPass::kFiles);
-  ListPass(table, directory, "dir *.", ListingPass::kDirectories);
+  const bool files =
+      ListPass(table, directory, "dir " + std::string(listingSpec), ListingPass::kFiles);
+  const bool directories = ListPass(table, directory, "dir *.", ListingPass::kDirectories);
+  return files && directories;
 }
 
 }  // namespace cairnmill

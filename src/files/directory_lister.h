@@ -24,12 +24,12 @@ enum class ListingPass {
 std::string ReadListingItem(std::istream& listing);
 
 // Reads a listing to its end or to the item holding "file(s)", adding each entry the pass
-// keeps after table.entryCount. Beyond the table's 1000 rows entries are dropped.
+// keeps after table.entryCount; the table grows as it needs.
 void ReadListing(std::istream& listing, ListingPass pass, FileTable& table);
 
 // Fills the table afresh (from row 1) with the files matching listingSpec in `directory`,
 // then its directories without an extension. Rows above the new entryCount keep what
-// they held.
-void ListDirectory(FileTable& table, const std::string& directory, std::string_view listingSpec);
+// they held. False when a listing could not be made (the process has no file to spare).
+bool ListDirectory(FileTable& table, const std::string& directory, std::string_view listingSpec);
 
 }  // namespace cairnmill

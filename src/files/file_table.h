@@ -1,8 +1,8 @@
 // The entries found by the latest directory listing, as the Load file dialog shows them.
 #pragma once
 
-#include <array>
 #include <string>
+#include <vector>
 
 namespace cairnmill {
 
@@ -15,9 +15,11 @@ struct FileEntry {
 };
 
 struct FileTable {
-  static constexpr int kCapacity = 1000;
-  // Rows 1 to 1000; row 0 is never written by a listing.
-  std::array<FileEntry, kCapacity + 1> entries;
+  // The rows a DOS-era table held; a listing of more grows the table, so no entry of a big
+  // folder (nor the folders, which follow the files) is dropped.
+  static constexpr int kFirstRows = 1000;
+  // Row 0 is never written by a listing.
+  std::vector<FileEntry> entries = std::vector<FileEntry>(kFirstRows + 1);
   int entryCount = 0;
 };
 

@@ -1,9 +1,12 @@
 #include "files/load_file_dialog.h"
 
+#include <algorithm>
+
 #include "files/directory_lister.h"
+#include "files/load_file_dialog_layout.h"
 #include "platform/dos_names.h"
-#include "platform/paths.h"
 #include "platform/keyboard.h"
+#include "platform/paths.h"
 #include "platform/text.h"
 #include "screen/palette.h"
 #include "screen/text_window.h"
@@ -12,44 +15,16 @@ namespace cairnmill {
 
 namespace {
 
-// A full 8.3 name: the panel's slot columns hold it even once completed with ".WAD".
-constexpr int kNameCapacity = 12;
-
-// Where the dialog draws. The frame is 46 x 18 from (2, 10); with its shadow (one row
-// below, two columns right) it covers columns 10-58 and rows 2-21, which are saved.
-constexpr int kFrameLeft = 10;
-constexpr int kFrameTop = 2;
-constexpr int kFrameWidth = 46;
-constexpr int kFrameHeight = 18;
-constexpr ScreenRect kCovered{kFrameLeft, kFrameTop, kFrameLeft + kFrameWidth + 2,
-                              kFrameTop + kFrameHeight + 1};
-constexpr int kNameLabelRow = 4;
-constexpr int kNameRow = 5;
-constexpr int kFieldColumn = 13;  // the labels, the Name field and the list's box
-// The Name field is 30 cells; its text starts one cell in, so the cursor's column is
-// kFieldColumn + position. Position 28 is the last cell inside the field but one.
-constexpr int kNameFieldWidth = 30;
-constexpr int kLastCursorPos = 28;
-constexpr int kFilesLabelRow = 7;
-// The list: two columns of 8 names in 0 on 3, at columns 14 and 29, rows 8-15.
-constexpr int kListTop = 8;
-constexpr int kListRows = 8;
-constexpr int kLeftListColumn = 14;
-constexpr int kRightListColumn = 29;
-constexpr int kScrollBarRow = 16;
-constexpr int kSpecRow = 18;  // the listing spec, "\*.WAD"
-constexpr int kInfoRow = 19;  // the selected entry's name, size, date and time
-constexpr int kButtonColumn = 45;
-constexpr int kOpenRow = 5;
-constexpr int kCancelRow = 8;
-// The table's 1000 rows fill 125 list columns of 8; two show at once, so the left one
-// goes as far as column 123 (counted from 0).
-constexpr int kLastFirstColumn = FileTable::kCapacity / kListRows - 2;
+using namespace load_file_dialog;
 
 enum class Focus { kName, kFiles, kOpen, kCancel, kClosed };
 
 bool HoldsWildcardOrPath(const std::string& text) {
   return text.find_first_of("*?\\/") != std::string::npos;
+}
+
+bool IsFolder(const FileEntry& entry) {
+  return entry.sizeText.find("DIR>") != std::string::npos;
 }
 
 class Dialog {
@@ -112,7 +87,7 @@ class Dialog {
     // No directory prefix is kept, so the line starts with the bare "\".
     Write(kSpecRow, kFieldColumn - 1, 3, 1, "\\" + WithoutTrailingBlanks(listingSpec_));
     console_.MoveCursor(kNameRow, kFieldColumn);
-    ListDirectory(table_, tables_.currentDirectory, listingSpec_);
+    ListHere();
     DrawInfoLine(1);
     DrawList();
     Write(kNameLabelRow, kFieldColumn + 1, 15, 7, "ame");
@@ -152,9 +127,8 @@ class Dialog {
     const FileEntry& entry = table_.entries[row];
     // Name, size, date and time each take a field of the listing and a blank after it.
     console_.WriteAt(kInfoRow, kFieldColumn - 1, entry.entryName);
-    const bool directory = entry.sizeText.find("DIR>") != std::string::npos;
     console_.WriteAt(kInfoRow, kFieldColumn + 12,
-                     directory ? std::string("Directory") : entry.sizeText);
+                     IsFolder(entry) ? std::string("Directory") : entry.sizeText);
     console_.WriteAt(kInfoRow, kFieldColumn + 22, entry.dateText);
     console_.WriteAt(kInfoRow, kFieldColumn + 32, entry.timeText);
   }
@@ -259,14 +233,33 @@ class Dialog {
       if (key.Is(ascii::kEscape)) return Close();
       if (key.Is(ascii::kTab)) return Focus::kOpen;
       if (key.IsExtended(scan::kShiftTab)) return Focus::kName;
-      // A cell past the latest listing holds nothing to choose.
-      if (key.Is(ascii::kEnter) && selIndex_ <= table_.entryCount) return Focus::kClosed;
+      // A cell past the latest listing holds nothing to choose; a folder is entered, as
+      // confirming its name in the Name field would, and is never returned as a file.
+      if (key.Is(ascii::kEnter) && selIndex_ <= table_.entryCount) {
+        if (!IsFolder(Shown(selIndex_))) return Focus::kClosed;
+        EnterSelectedFolder();
+      }
       MoveSelection(key);
       DrawList(8 * firstColumn_);
       selIndex_ = SelectedIndex();
       nameText_ = FixedWidth(Shown(selIndex_).entryName, kNameCapacity);
       DrawInfoLine(selIndex_);
     }
+  }
+
+  void EnterSelectedFolder() {
+    Relist();
+    MarkFocus(Focus::kFiles);
+    selColumn_ = 1;
+    selRow_ = 1;
+    firstColumn_ = 0;
+  }
+
+  // The last column the list's left half may show: the one before the last column that
+  // holds an entry, or the DOS-era bound if that is further.
+  int LastFirstColumn() const {
+    const int columns = (table_.entryCount + kListRows - 1) / kListRows;
+    return std::max(kLeastLastFirstColumn, columns - 2);
   }
 
   void MoveSelection(const Key& key) {
@@ -283,7 +276,7 @@ class Dialog {
     } else if (key.IsExtended(scan::kRight)) {
       if (selColumn_ == 1) {
         selColumn_ = 2;
-      } else if (firstColumn_ < kLastFirstColumn) {
+      } else if (firstColumn_ < LastFirstColumn()) {
         ++firstColumn_;
       }
     }
@@ -327,6 +320,19 @@ class Dialog {
     }
   }
 
+  // Lists the current directory. One removed from outside gives way to its nearest parent
+  // that is still there; that, or a listing that cannot be made, beeps once.
+  void ListHere() {
+    std::string& directory = tables_.currentDirectory;
+    bool fault = false;
+    if (!directory.empty() && !IsDirectory(directory)) {
+      directory = NearestExistingDirectory(directory);
+      fault = true;
+    }
+    if (!ListDirectory(table_, directory, listingSpec_)) fault = true;
+    if (fault) platform_.bell.Beep();
+  }
+
   void Relist() {
     const size_t separator = nameText_.find_first_of("\\/");
     if (separator != std::string::npos) {
@@ -336,7 +342,7 @@ class Dialog {
     listingSpec_ = nameText_;
     Write(kSpecRow, kFieldColumn - 1, 3, 1, FixedWidth(listingSpec_, 44));
     console_.MoveCursor(kNameRow, kFieldColumn);
-    ListDirectory(table_, tables_.currentDirectory, listingSpec_);
+    ListHere();
     console_.SetColors(15, 1);
     console_.MoveCursor(kNameRow, kFieldColumn);
     DrawList();

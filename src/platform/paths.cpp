@@ -32,6 +32,12 @@ std::string NormalisePath(std::string_view absolutePath) {
   return path.empty() ? "/" : path;
 }
 
+std::string NearestExistingDirectory(std::string_view absolutePath) {
+  std::string path = NormalisePath(absolutePath);
+  while (path != "/" && !IsDirectory(path)) path = NormalisePath(path + "/..");
+  return path;
+}
+
 bool IsDirectory(const std::string& path) {
   struct stat info {};
   return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);

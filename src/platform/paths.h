@@ -14,6 +14,10 @@ std::string JoinPath(const std::string& directory, std::string_view part);
 // ("/" for the root; ".." at the root stays there).
 std::string NormalisePath(std::string_view absolutePath);
 
+// The path itself if it names a directory, else its nearest parent that does ("/" at
+// the last): where to stand when a folder has been removed from outside.
+std::string NearestExistingDirectory(std::string_view absolutePath);
+
 // Whether the path names a directory (following symbolic links).
 bool IsDirectory(const std::string& path);
 

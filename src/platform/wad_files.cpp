@@ -88,7 +88,10 @@ void FlushDirectory(const std::string& directory) {
 SourceFile::SourceFile(const std::string& path) {
   // O_NONBLOCK keeps a FIFO from hanging the open; it is refused below as not regular.
   fd_ = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd_ < 0) throw ReadError(SystemError());
+  if (fd_ < 0) {
+    const bool outOfResources = errno == EMFILE || errno == ENFILE || errno == ENOMEM;
+    throw ReadError(SystemError(), outOfResources);
+  }
   struct stat info {};
   if (fstat(fd_, &info) != 0) {
     const std::string error = SystemError();

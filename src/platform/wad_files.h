@@ -14,9 +14,12 @@
 
 namespace cairnmill {
 
-// A failed read of a source; the message says why (the system's words).
+// A failed read of a source; the message says why (the system's words). outOfResources:
+// the system had no file descriptor or memory to spare, so the file itself may be sound.
 struct ReadError : std::runtime_error {
-  using std::runtime_error::runtime_error;
+  explicit ReadError(const std::string& why, bool outOfResources = false)
+      : std::runtime_error(why), outOfResources(outOfResources) {}
+  bool outOfResources;
 };
 // A failed creation, write, flush or rename of the output.
 struct WriteError : std::runtime_error {

@@ -107,9 +107,12 @@ std::optional<LumpRole> LevelLumpRule::OfferGl(const LumpName& name) {
 std::optional<LumpRole> LevelLumpRule::Take(const LumpName& name, LumpRole role) {
   // Between TEXTMAP and ENDMAP names are not looked at: UDMF puts what it likes there.
   const bool inUdmf = stage_ == Stage::kUdmf && Name(name) != "TEXTMAP";
+  // Names compare as the engines compare them: up to the first zero byte.
   if (!inUdmf) {
-    if (std::find(taken_.begin(), taken_.end(), name) != taken_.end()) return End(name, true);
-    taken_.push_back(name);
+    if (std::find(taken_.begin(), taken_.end(), Name(name)) != taken_.end()) {
+      return End(name, true);
+    }
+    taken_.emplace_back(Name(name));
   }
   return role;
 }

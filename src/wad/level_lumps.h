@@ -9,6 +9,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "wad/map_name.h"
@@ -52,7 +53,7 @@ class LevelLumpRule {
   bool glNodes_ = false;
   bool unterminated_ = false;
   std::optional<LumpName> repeated_;
-  std::vector<LumpName> taken_;
+  std::vector<std::string> taken_;
 };
 
 }  // namespace cairnmill

@@ -49,7 +49,7 @@ std::optional<MapName> MapName::Parse(std::string_view text) {
   return Spelled(upper);
 }
 
-std::optional<MapName> MapName::OfMarker(const LumpName& marker) {
+std::optional<MapName> MapName::SpelledByMarker(const LumpName& marker) {
   const std::string_view bytes = NameBytes(marker);
   for (const size_t length : {size_t{4}, size_t{5}}) {
     if (const std::optional<MapName> map = Spelled(bytes.substr(0, length));

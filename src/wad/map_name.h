@@ -17,11 +17,17 @@ class MapName {
 
   static std::optional<MapName> Episodic(int episode, int mission);
   static std::optional<MapName> Numbered(int number);
+  // "E0M0", which no marker names: what a request with numbers out of range asks for.
+  static MapName NoLevel() { return MapName(0, 0, 0); }
   // "E1M1" to "E9M9" or "MAP01" to "MAP99" in either case, nothing more.
   static std::optional<MapName> Parse(std::string_view text);
   // The level a marker starts: its name exactly in upper case, then a zero byte, the end
   // of the eight bytes or any other byte that is not a digit (so E1M10 is not E1M1).
-  static std::optional<MapName> OfMarker(const LumpName& marker);
+  static std::optional<MapName> OfMarker(const LumpName& marker) {
+    // Asked of every entry of every directory: most are no marker, and tell it at once.
+    if (marker[0] != 'E' && marker[0] != 'M') return std::nullopt;
+    return SpelledByMarker(marker);
+  }
 
   bool IsEpisodic() const { return numbered_ == 0; }
   int Episode() const { return episode_; }  // 0 for MAPxx
@@ -40,6 +46,7 @@ class MapName {
   friend auto operator<=>(const MapName&, const MapName&) = default;
 
  private:
+  static std::optional<MapName> SpelledByMarker(const LumpName& marker);
   MapName(int numbered, int episode, int mission)
       : numbered_(numbered), episode_(episode), mission_(mission) {}
 

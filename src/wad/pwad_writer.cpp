@@ -226,7 +226,9 @@ class PwadWriting {
 }  // namespace
 
 LevelRequest::LevelRequest(std::string file, int episode, int mission)
-    : path(std::move(file)), source(MapName::Episodic(episode, mission).value_or(MapName())) {}
+    : path(std::move(file)),
+      // Numbers out of range ask for a level no source holds: the slot is skipped.
+      source(MapName::Episodic(episode, mission).value_or(MapName::NoLevel())) {}
 
 std::vector<MapName> EpisodicSlots() {
   std::vector<MapName> slots;

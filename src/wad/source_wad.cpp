@@ -6,9 +6,10 @@ namespace cairnmill {
 
 namespace {
 
-// Entries read per system call while a directory is walked: a search that ends early
-// reads little more than it needs.
-constexpr size_t kEntriesPerRead = 512;
+// Entries read per system call while a directory is walked (64 KiB): every build walks
+// a source's whole directory once; reads of this size measured fastest (bench/
+// huge_source_bench.sh), larger ones no longer stay in the processor's cache.
+constexpr size_t kEntriesPerRead = 4096;
 
 }  // namespace
 
@@ -20,7 +21,9 @@ SourceFile SourceWad::Open() {
   try {
     return SourceFile(path_);
   } catch (const ReadError& error) {
-    Fail(WadErrorKind::kCantRead, error.what());
+    // A file that could not be opened for want of descriptors is no proof it is no WAD:
+    // the screens then say the damaged-file words, never "Not an iWad or pWad!".
+    Fail(error.outOfResources ? WadErrorKind::kDamaged : WadErrorKind::kCantRead, error.what());
   }
 }
 
@@ -69,7 +72,10 @@ WadDirectoryEntry SourceWad::NextEntry() {
   const auto bytes = std::span(buffer_).subspan(bufferPosition_).first<kWadEntrySize>();
   bufferPosition_ += kWadEntrySize;
   ++nextIndex_;
-  return DecodeEntry(bytes);
+  const WadDirectoryEntry entry = DecodeEntry(bytes);
+  // A build keeps its sources open to the end: the buffer goes once it has served.
+  if (AtEnd()) std::vector<uint8_t>().swap(buffer_);
+  return entry;
 }
 
 void SourceWad::CheckLump(const WadDirectoryEntry& entry) const {

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "screen/palette.h"
 #include "support/headless.h"
 
 namespace cairnmill {
@@ -16,7 +17,10 @@ struct ExpectedCell {
 };
 
 ExpectedCell RestingCell(int row, int column, const std::string& clock) {
-  constexpr uint8_t kBar = 0x70, kHot = 0x74, kShade = 0x71, kWindow = 0x1F, kShadow = 0x08;
+  constexpr uint8_t kBar = palette::kMenuBar.Attribute(), kHot = palette::kHotLetter.Attribute(),
+                    kShade = palette::kDesktop.Attribute(),
+                    kWindow = palette::kSettings.Attribute(),
+                    kShadow = palette::kShadow.Attribute();
   if (row == 1) {
     if (column >= 72) {
       const std::string text = clock + " ";
@@ -146,9 +150,9 @@ TEST(MainScreenTest, CapitalLettersAndAltKeysOpenTheirMenus) {
     AppState state;
     bool checked = false;
     p.keyboard.Press(c.key).Then([&] {
-      EXPECT_EQ(p.console.AttrAt(1, c.titleColumn + 1), 0x24);
-      EXPECT_EQ(p.console.AttrAt(1, c.titleColumn + 2), 0x20);
-      EXPECT_EQ(p.console.AttrAt(1, c.otherColumn + 1), 0x74);
+      EXPECT_EQ(p.console.AttrAt(1, c.titleColumn + 1), palette::kSelectedHot.Attribute());
+      EXPECT_EQ(p.console.AttrAt(1, c.titleColumn + 2), palette::kSelectedItem.Attribute());
+      EXPECT_EQ(p.console.AttrAt(1, c.otherColumn + 1), palette::kHotLetter.Attribute());
       checked = true;
     });
     EXPECT_THROW(RunTool(state, p.platform), ScriptEnded);
@@ -169,7 +173,7 @@ TEST(MainScreenTest, AltXEndsWithStatusZeroOnABlankScreen) {
   for (int r = 1; r <= 25; ++r) {
     for (int c = 1; c <= 80; ++c) {
       EXPECT_EQ(p.console.CharAt(r, c), ' ');
-      EXPECT_EQ(p.console.AttrAt(r, c), 0x07);
+      EXPECT_EQ(p.console.AttrAt(r, c), palette::kText.Attribute());
     }
   }
 }

@@ -8,12 +8,17 @@
 
 #include "app/main_screen.h"
 #include "app/screen_snapshot.h"
+#include "screen/palette.h"
 #include "support/headless.h"
 
 namespace cairnmill {
 namespace {
 
 constexpr const char* kTime = "10:20:30";
+constexpr uint8_t kBar = palette::kMenuBar.Attribute(), kHot = palette::kHotLetter.Attribute();
+constexpr uint8_t kSelected = palette::kSelectedItem.Attribute();
+constexpr uint8_t kSelectedHot = palette::kSelectedHot.Attribute();
+constexpr uint8_t kShadow = palette::kShadow.Attribute();
 
 // The two menus as the screen shows them, written out here rather than taken from the code.
 struct ItemPicture {
@@ -71,21 +76,21 @@ const MenuPicture& Picture(int menu) {
 ScreenSnapshot OpenMenuScreen(const ScreenSnapshot& base, int menu, int selected) {
   const MenuPicture& m = Picture(menu);
   ScreenSnapshot s = base;
-  s.Put(1, m.titleColumn, m.title.substr(0, 2), 0x24);
-  s.Put(1, m.titleColumn + 2, m.title.substr(2), 0x20);
-  for (size_t i = 0; i < m.box.size(); ++i) s.Put(2 + int(i), m.boxColumn, m.box[i], 0x70);
-  s.Paint(m.shadowRow, m.shadowLeft, m.shadowRight - m.shadowLeft + 1, 0x08);
-  for (int r = 3; r <= m.shadowRow; ++r) s.Paint(r, m.shadowRight - 1, 2, 0x08);
+  s.Put(1, m.titleColumn, m.title.substr(0, 2), kSelectedHot);
+  s.Put(1, m.titleColumn + 2, m.title.substr(2), kSelected);
+  for (size_t i = 0; i < m.box.size(); ++i) s.Put(2 + int(i), m.boxColumn, m.box[i], kBar);
+  s.Paint(m.shadowRow, m.shadowLeft, m.shadowRight - m.shadowLeft + 1, kShadow);
+  for (int r = 3; r <= m.shadowRow; ++r) s.Paint(r, m.shadowRight - 1, 2, kShadow);
   for (size_t i = 0; i < m.items.size(); ++i) {
     const ItemPicture& item = m.items[i];
     const bool chosen = int(i) + 1 == selected;
-    if (chosen) s.Put(item.row, m.barColumn, item.bar, 0x20);
-    s.Put(item.row, item.hotColumn, std::string(1, item.hotLetter), chosen ? 0x24 : 0x74);
+    if (chosen) s.Put(item.row, m.barColumn, item.bar, kSelected);
+    s.Put(item.row, item.hotColumn, std::string(1, item.hotLetter), chosen ? kSelectedHot : kHot);
   }
   std::string description = m.items[selected - 1].description;
   description.resize(45, ' ');
-  s.Put(25, 1, " F1 ", 0x74);
-  s.Put(25, 5, " Help \xB3" + description, 0x70);
+  s.Put(25, 1, " F1 ", kHot);
+  s.Put(25, 5, " Help \xB3" + description, kBar);
   return s;
 }
 
@@ -265,7 +270,7 @@ TEST(MenuSessionTest, EveryKeyOfTheKeyTableInEachMenu) {
       } catch (const ProcessExited& exited) {
         EXPECT_EQ(exited.status, 0);
         EXPECT_EQ(p.console.CharAt(3, 3), ' ');
-        EXPECT_EQ(p.console.AttrAt(3, 3), 0x07);
+        EXPECT_EQ(p.console.AttrAt(3, 3), palette::kText.Attribute());
       }
     } else {
       EXPECT_THROW(RunTool(state, p.platform), ScriptEnded);
@@ -280,7 +285,7 @@ TEST(MenuSessionTest, KeepsTheClockWhileItWaits) {
   p.clock.Set("08:00:00");
   p.keyboard.PressAlt('P').Then([&] {
     EXPECT_EQ(p.TextAt(1, 72, 9), "08:00:00 ");
-    EXPECT_EQ(p.console.AttrAt(1, 72), 0x70);
+    EXPECT_EQ(p.console.AttrAt(1, 72), kBar);
     EXPECT_FALSE(p.console.CursorVisible());
     p.clock.Set("08:00:01");
   });

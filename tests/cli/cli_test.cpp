@@ -81,9 +81,9 @@ TEST(CairnmillBuild, WritesWhatTheInteractiveBuildWrites) {
   std::string outputWadName = "inter";
   std::vector<WadDirectoryEntry> outputDirectory;
   HeadlessPlatform headless;
-  slots.At(3, 1) = LevelSlot{"doom", 1, 2, {}};
-  slots.At(1, 1) = LevelSlot{"  MINE.WAD", 2, 5, {}};
-  slots.At(1, 5) = LevelSlot{"doom", 1, 1, {}};
+  slots.At(3, 1) = LevelSlot{"doom", 1, 2, {}, {}};
+  slots.At(1, 1) = LevelSlot{"  MINE.WAD", 2, 5, {}, {}};
+  slots.At(1, 5) = LevelSlot{"doom", 1, 1, {}, {}};
   BuildPwad({slots, outputWadName, outputDirectory, dir.Path()}, headless.platform);
   ASSERT_EQ(headless.bell.beeps, 0) << headless.TextAt(14, 12, 30);
 
@@ -150,6 +150,32 @@ TEST(CairnmillBuild, MissingLevelFailsAndWritesNothing) {
     EXPECT_EQ(ReadFile(dir / "out.WAD"), "earlier");
     EXPECT_EQ(dir.Names(), (std::vector<std::string>{"one.wad", "out.WAD"}));
   }
+}
+
+// ":LEVEL" names a level only when it is a level name; a file whose name ends in one is
+// given with its level.
+TEST(CairnmillBuild, ColonsInFileNames) {
+  TempFolder dir;
+  WriteFile(dir / "c:maps.wad", WadBytes(Level("MAP01", "c")));
+  WriteFile(dir / "a.wad:E1M1", WadBytes(Level("E1M1", "a")));
+  WriteFile(dir / "a.wad", WadBytes(Level("E1M1", "not this one")));
+  const ProgramResult result = Tool(dir, {"-o", "out", "MAP01=c:maps.wad", "E1M1=a.wad:E1M1:E1M1"});
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(ReadFile(dir / "out.WAD"), ExpectedPwad(Join({Copied("E1M1", Level("E1M1", "a")),
+                                                          Copied("MAP01", Level("MAP01", "c"))})));
+}
+
+// What a level loses is named: the level, its source and the lump.
+TEST(CairnmillBuild, LumpNotCarriedIsAWarning) {
+  TempFolder dir;
+  const auto level = Level("E1M1", "a", {"THINGS", "LINEDEFS"});
+  WriteFile(dir / "one.wad", WadBytes(Concat({level, {{"THINGS", "stray"}}})));
+  const ProgramResult result = Tool(dir, {"-o", "out", "MAP04=one.wad:E1M1"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err,
+            "cairnmill-build: warning: level E1M1 of one.wad (for MAP04): lump THINGS is not "
+            "carried\n");
+  EXPECT_EQ(ReadFile(dir / "out.WAD"), ExpectedPwad(Copied("MAP04", level)));
 }
 
 // On a terminal (here: the pseudo-terminal of util-linux's script) the slot being built

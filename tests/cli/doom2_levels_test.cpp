@@ -14,10 +14,9 @@ namespace {
 
 using namespace testing;
 
-const std::string kGames = "/usr/share/games/doom/";
-const std::string kDoom = "/usr/games/chocolate-doom";
+const std::string& kGames = kGamesFolder;
+const std::string& kDoom = kChocolateDoom;
 const std::string kDeutex = "/usr/games/deutex";
-const std::string kZdbsp = "/usr/bin/zdbsp";
 const std::string kGlbsp = "/usr/bin/glbsp";
 
 std::string Map(int n) {

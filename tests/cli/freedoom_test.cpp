@@ -13,9 +13,8 @@ namespace {
 
 using namespace testing;
 
-const std::string kIwad = "/usr/share/games/doom/freedoom1.wad";
-const std::string kZdbsp = "/usr/bin/zdbsp";
-const std::string kDoom = "/usr/games/chocolate-doom";
+const std::string kIwad = kGamesFolder + "freedoom1.wad";
+const std::string& kDoom = kChocolateDoom;
 
 std::string Padded(const std::string& name) {
   return NameField(name);

@@ -82,4 +82,9 @@ inline std::string BuildTool() {
   return std::string(CAIRNMILL_BINARY_DIR) + "/cairnmill-build";
 }
 
+// Where Debian puts the games and the programs that read what the builder writes.
+inline const std::string kGamesFolder = "/usr/share/games/doom/";
+inline const std::string kChocolateDoom = "/usr/games/chocolate-doom";
+inline const std::string kZdbsp = "/usr/bin/zdbsp";
+
 }  // namespace cairnmill::testing

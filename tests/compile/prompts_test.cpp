@@ -153,7 +153,7 @@ const NameCase kNames[] = {
     {"Enter alone keeps the old name", "", "old.wad", "old.wad"},
     {"blanks only keep the old name", "    ", "old.wad", "old.wad"},
     {"an empty entry keeps an empty name", "", "", ""},
-    {"an over-long entry is cut at 39 characters", std::string(50, 'n'), "", std::string(39, 'n')},
+    {"an over-long entry is cut at 32 characters", std::string(50, 'n'), "", std::string(32, 'n')},
 };
 
 TEST(AskOutputNameTest, EntriesAgainstTheStoredName) {

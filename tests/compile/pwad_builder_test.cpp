@@ -3,11 +3,14 @@
 #include "compile/pwad_builder.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <csignal>
+#include <fstream>
 #include <utility>
 
 #include "screen/palette.h"
+#include "support/file_limit.h"
 #include "support/headless.h"
 #include "support/memory_limit.h"
 #include "support/other_user.h"
@@ -116,6 +119,34 @@ TEST_F(BuildPwadTest, MissingLevelBeepsOnceAndTheBuildGoesOn) {
   EXPECT_EQ(ReadFile(dir / "OUT.WAD"), ExpectedPwad(Copied("E1M1", Level("E1M1", "a"))));
 }
 
+// A source of a million entries, almost all zeros on a sparse file, its one level at the
+// end: every slot naming it is served by one walk of its directory, and the window's
+// lump-name row is updated all the way through.
+TEST_F(BuildPwadTest, HugeSparseSourceIsReadOnceWithProgressThroughout) {
+  constexpr int32_t kEntries = 1 << 20;
+  {
+    const std::string path = dir / "HUGE.WAD";
+    WriteFile(path, HeaderBytes("PWAD", kEntries, 12));
+    ASSERT_EQ(truncate(path.c_str(), 12 + int64_t{16} * kEntries), 0);
+    std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
+    file.seekp(12 + int64_t{16} * (kEntries - 2));
+    const std::string level = EntryBytes(0, 0, "E1M1") + EntryBytes(12, 16, "THINGS");
+    file.write(level.data(), static_cast<std::streamsize>(level.size()));
+  }
+  Fill(1, 1, "HUGE.WAD", 1, 1);
+  Fill(2, 5, "HUGE.WAD", 1, 1);
+  Fill(3, 9, "HUGE.WAD", 1, 1);
+  state.outputWadName = "OUT.WAD";
+  BuildPwad(state.Tables(), headless.platform);
+  EXPECT_EQ(headless.bell.beeps, 0);
+  EXPECT_GE(headless.display.dueChecks, kEntries);
+  EXPECT_LT(headless.display.dueChecks, kEntries + 100);  // not once per slot
+  const std::vector<TestLump> level{{"E1M1", ""}, {"THINGS", std::string(16, '\0')}};
+  EXPECT_EQ(
+      ReadFile(dir / "OUT.WAD"),
+      ExpectedPwad(Join({Copied("E1M1", level), Copied("E2M5", level), Copied("E3M9", level)})));
+}
+
 TEST_F(BuildPwadTest, NamesAreTidiedAndStoredBack) {
   const std::string level = WadBytes(Level("E1M1", "a"));
   WriteFile(dir / "doom.WAD", level);
@@ -175,8 +206,8 @@ TEST_F(BuildPwadTest, ErrorsAreShownAndTheKeyIsLeftForTheMainLoop) {
     HeadlessPlatform headless;
     if (c.sourceExists) WriteFile(where / "SRC.WAD", c.source);
     WriteFile(where / "OUT.WAD", "earlier");
-    state.levelSlots.At(1, 1) = LevelSlot{"  SRC", 1, 1, {}};
-    state.levelSlots.At(3, 9) = LevelSlot{"  LATER", 1, 1, {}};
+    state.levelSlots.At(1, 1) = LevelSlot{"  SRC", 1, 1, {}, {}};
+    state.levelSlots.At(3, 9) = LevelSlot{"  LATER", 1, 1, {}, {}};
     state.outputWadName = c.output;
     headless.keyboard.Type("F");
     BuildPwad(state.Tables(), headless.platform);
@@ -236,7 +267,7 @@ TEST_F(BuildPwadTest, OutputsThatMustNotBeReplacedAreCantWrite) {
 TEST_F(BuildPwadTest, SlotFileIsOpenedInTheDirectoryItWasFilledFrom) {
   ASSERT_EQ(mkdir((dir / "maps").c_str(), 0755), 0);
   WriteFile(dir / "maps/SRC.WAD", WadBytes(Level("E1M1", "a")));
-  state.levelSlots.At(1, 1) = LevelSlot{"SRC.WAD", 1, 1, dir / "maps"};
+  state.levelSlots.At(1, 1) = LevelSlot{"SRC.WAD", 1, 1, dir / "maps", {}};
   state.outputWadName = "OUT";
   BuildPwad(state.Tables(), headless.platform);
   EXPECT_EQ(headless.bell.beeps, 0);
@@ -288,6 +319,60 @@ TEST_F(BuildPwadTest, RunningOutOfMemoryIsAFailedBuildAndTheTableStays) {
   EXPECT_EXIT(buildShort(), ::testing::ExitedWithCode(0), "");
   EXPECT_EQ(ReadFile(dir / "OUT.WAD"), "earlier");
   EXPECT_EQ(dir.Names(), (std::vector<std::string>{"OUT.WAD", "SRC.WAD"}));
+}
+
+TEST_F(BuildPwadTest, ASlotReadsTheFileItWasFilledWithAfterItsAliasMovesOn) {
+  WriteFile(dir / "freedoom1.wad", WadBytes(Level("E1M5", "a")));
+  LevelSlot& slot = state.levelSlots.At(1, 1);
+  FillSlot(slot, "FREEDO~1.WAD", 1, 5, dir.Path());
+  EXPECT_EQ(slot.realPath, dir / "freedoom1.wad");
+  // A file that sorts earlier takes the alias over, as the tool's own output may.
+  WriteFile(dir / "freedoom-e1.wad", WadBytes(Level("E1M5", "b")));
+  state.outputWadName = "OUT";
+  const std::string expected = ExpectedPwad(Copied("E1M1", Level("E1M5", "a")));
+  for (int save = 1; save <= 2; ++save) {
+    BuildPwad(state.Tables(), headless.platform);
+    EXPECT_EQ(headless.bell.beeps, 0) << headless.TextAt(14, 12, 30);
+    EXPECT_EQ(ReadFile(dir / "OUT.WAD"), expected) << "save " << save;
+  }
+  EXPECT_EQ(slot.fileName, "FREEDO~1.WAD");  // the panel shows the name as stored
+}
+
+TEST_F(BuildPwadTest, ASlotWhoseFileIsGoneIsNotAWad) {
+  WriteFile(dir / "gone.wad", WadBytes(Level("E1M1", "a")));
+  FillSlot(state.levelSlots.At(1, 1), "gone.wad", 1, 1, dir.Path());
+  std::filesystem::remove(dir / "gone.wad");
+  WriteFile(dir / "GONE.WAD", WadBytes(Level("E1M1", "b")));  // a case twin is another file
+  state.outputWadName = "OUT";
+  headless.keyboard.Type("x");
+  BuildPwad(state.Tables(), headless.platform);
+  EXPECT_EQ(headless.TextAt(14, 12, 27), "Error: Not an iWad or pWad!");
+}
+
+TEST_F(BuildPwadTest, WithoutAFileToSpareAGoodIwadIsNeverCalledNoWad) {
+  WriteFile(dir / "doom.wad", WadBytes(Level("E1M1", "a"), "IWAD"));
+  FillSlot(state.levelSlots.At(1, 1), "doom.wad", 1, 1, dir.Path());
+  const struct {
+    const char* what;
+    int spare;
+    const char* message;
+  } cases[] = {
+      {"no output can be made", 0, "Error: Can't write pWad!"},
+      {"the output is made but the source cannot be opened", 1, "Error: Damaged wad file!"},
+  };
+  testing::ForEachCase(cases, [&](const auto& c) {
+    HeadlessPlatform screen;
+    screen.keyboard.Type("x");
+    state.outputWadName = "OUT";
+    {
+      const FileLimit limit(c.spare);
+      BuildPwad(state.Tables(), screen.platform);
+    }
+    EXPECT_EQ(screen.TextAt(14, 12, static_cast<int>(std::string_view(c.message).size())),
+              c.message);
+    EXPECT_EQ(screen.bell.beeps, 1);
+    EXPECT_EQ(dir.Names(), std::vector<std::string>{"doom.wad"});
+  });
 }
 
 }  // namespace

@@ -58,7 +58,7 @@ TEST(CaptureParserTest, ColoursBoldReverseAndLinesCarryOver) {
       {3, 1, U'\u2591', -1, -1, false}, {3, 2, U'\u2554', -1, -1, false},
   };
   for (const Expected& e : cells) {
-    SCOPED_TRACE(testing::Message() << "row " << e.row << " column " << e.column);
+    SCOPED_TRACE(::testing::Message() << "row " << e.row << " column " << e.column);
     const ScreenCell& cell = screen.At(e.row, e.column);
     EXPECT_EQ(cell.character, e.character);
     EXPECT_EQ(cell.foreground, e.foreground);
@@ -198,7 +198,7 @@ void PrintTo(const SignalCase& c, std::ostream* out) {
   *out << c.name;
 }
 
-class SignalE2eTest : public testing::TestWithParam<SignalCase> {};
+class SignalE2eTest : public ::testing::TestWithParam<SignalCase> {};
 
 TEST_P(SignalE2eTest, EndsTheToolAndHandsTheTerminalBack) {
   const SignalCase& c = GetParam();
@@ -231,10 +231,10 @@ TEST_P(SignalE2eTest, EndsTheToolAndHandsTheTerminalBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, SignalE2eTest,
-                         testing::Values(SignalCase{"SIGTERM", SIGTERM, false},
-                                         SignalCase{"SIGHUP", SIGHUP, false},
-                                         SignalCase{"CtrlC", SIGINT, true},
-                                         SignalCase{"SIGSEGV", SIGSEGV, false}),
+                         ::testing::Values(SignalCase{"SIGTERM", SIGTERM, false},
+                                           SignalCase{"SIGHUP", SIGHUP, false},
+                                           SignalCase{"CtrlC", SIGINT, true},
+                                           SignalCase{"SIGSEGV", SIGSEGV, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MainScreenE2eTest, RefusesWithoutATerminalAndTakesNoArguments) {

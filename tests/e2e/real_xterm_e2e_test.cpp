@@ -120,7 +120,8 @@ TEST(RealXtermE2eTest, AltXEndsTheToolInAStockXterm) {
   const Running xterm{Start({"xterm", "-geometry", "80x25+0+0", "-e", "sh", "-c",
                              "\"$0\"; echo $? > \"$1\"", Binary(), status.string()},
                             environment)};
-  ASSERT_TRUE(FindDescendant(xterm.pid, "cairnmill")) << "the tool did not start in xterm";
+  ASSERT_TRUE(FindDescendant(xterm.pid, "cairnmill", std::chrono::seconds(60)))
+      << "the tool did not start in xterm";
   setenv("DISPLAY", display.Name().c_str(), 1);
   // Keys go to the window under the pointer (there is no window manager). An Alt+X typed
   // before the tool has set its modes comes as "ø" and is dropped, so it is typed again.

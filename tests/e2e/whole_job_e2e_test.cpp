@@ -5,12 +5,11 @@
 
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
-#include "e2e/tmux_session.h"
+#include "e2e/tool_session.h"
+#include "support/temp_folder.h"
 #include "support/wad_reader.h"
 
 namespace cairnmill::e2e {
@@ -20,11 +19,6 @@ namespace fs = std::filesystem;
 
 constexpr const char* kFreedoom = "/usr/share/games/doom/freedoom1.wad";
 
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 // A WAD read whole by the tests' own parser: its directory, and each lump's bytes.
 struct Wad {
   cairnmill::testing::ParsedWad parsed;
@@ -32,7 +26,7 @@ struct Wad {
 
   static Wad Read(const fs::path& path) {
     Wad wad;
-    wad.bytes = ReadFile(path);
+    wad.bytes = cairnmill::testing::ReadFile(path);
     EXPECT_NO_THROW(wad.parsed = cairnmill::testing::ParseWad(wad.bytes)) << path;
     return wad;
   }
@@ -51,63 +45,46 @@ struct Wad {
   }
 };
 
-class WholeJobTest : public ::testing::Test {
+class WholeJobTest : public ToolSession {
  protected:
   void SetUp() override {
     ASSERT_TRUE(fs::exists(kFreedoom)) << "install Debian's freedoom package";
-    std::string pattern = (fs::temp_directory_path() / "cairnmill-job-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
     fs::copy_file(kFreedoom, folder_ / "freedoom1.wad");
   }
-  void TearDown() override {
-    session_.reset();
-    fs::remove_all(folder_);
+
+  void Start() { StartIn(folder_.Path()); }
+
+  // The written PWAD: each level's marker under its slot name, then the source level's
+  // lumps, byte for byte.
+  void ExpectThePack() {
+    ASSERT_TRUE(fs::exists(folder_ / "mypack.WAD")) << session_->Text();
+    const Wad source = Wad::Read(folder_ / "freedoom1.wad");
+    const Wad output = Wad::Read(folder_ / "mypack.WAD");
+    EXPECT_EQ(output.parsed.magic, "PWAD");
+    const struct { std::string target, source; } levels[] = {{"E1M1", "E1M2"}, {"E2M3", "E1M3"}};
+    size_t at = 0;
+    for (const auto& level : levels) {
+      SCOPED_TRACE(level.target);
+      ASSERT_LT(at, output.Entries().size());
+      EXPECT_EQ(output.Name(at), level.target);
+      EXPECT_EQ(output.Entries()[at].size, 0);
+      const std::vector<size_t> lumps = source.LevelLumps(level.source);
+      ASSERT_FALSE(lumps.empty());
+      EXPECT_EQ(source.Name(lumps.back()), "BLOCKMAP");
+      for (const size_t lump : lumps) {
+        ++at;
+        ASSERT_LT(at, output.Entries().size());
+        EXPECT_EQ(output.Name(at), source.Name(lump));
+        EXPECT_TRUE(output.Lump(at) == source.Lump(lump)) << output.Name(at);
+      }
+      ++at;
+    }
+    EXPECT_EQ(at, output.Entries().size());
+    EXPECT_EQ(output.bytes.size(),
+              size_t(output.parsed.directoryOffset) + output.Entries().size() * 16);
   }
 
-  void Start() {
-    SessionOptions options;
-    options.command = {std::string(CAIRNMILL_BINARY_DIR) + "/cairnmill"};
-    options.workingDirectory = folder_.string();
-    options.environment = {"LANG=C.UTF-8", "LC_ALL=C.UTF-8"};
-    session_ = std::make_unique<TmuxSession>(options);
-    ASSERT_TRUE(session_->WaitForText("Current Settings:")) << session_->Text();
-  }
-
-  // Waits until the row shows the text from the column on.
-  bool WaitForAt(int row, int column, const std::string& text) {
-    return session_->WaitFor([&](const Screen& screen) {
-      return screen.RowText(row, column, static_cast<int>(text.size())) == text;
-    });
-  }
-  void ExpectAt(int row, int column, const std::string& text) {
-    EXPECT_TRUE(WaitForAt(row, column, text))
-        << "row " << row << " column " << column << " is not \"" << text << "\":\n"
-        << session_->Text();
-  }
-  void ExpectColours(const Screen& screen, int row, int column, int foreground, int background) {
-    const ScreenCell& cell = screen.At(row, column);
-    EXPECT_EQ(cell.foreground, foreground) << "row " << row << " column " << column;
-    EXPECT_EQ(cell.background, background) << "row " << row << " column " << column;
-  }
-  void ExpectResting() {
-    ExpectAt(5, 32, "Current Settings:");
-    ExpectAt(25, 21, "Cairnmill v1.2");
-  }
-  void ExpectExitsWithZero() {
-    const std::optional<PaneEnd> end = session_->WaitForEnd();
-    ASSERT_TRUE(end.has_value()) << "the tool did not end:\n" << session_->Text();
-    EXPECT_EQ(end->status, 0);
-    EXPECT_FALSE(end->signal.has_value());
-  }
-
-  // The Name field of the open dialog holds "*.wad" with the cursor before it.
-  void ClearNameField() {
-    for (int i = 0; i < 5; ++i) session_->SendKeys({"DC"});
-  }
-
-  fs::path folder_;
-  std::unique_ptr<TmuxSession> session_;
+  testing::TempFolder folder_;
 };
 
 TEST_F(WholeJobTest, FromAnEmptyTableToAWrittenPwad) {
@@ -155,33 +132,7 @@ TEST_F(WholeJobTest, FromAnEmptyTableToAWrittenPwad) {
   ExpectAt(11, 35, "freedo~1    .WAD");
   ExpectResting();
 
-  // The written PWAD: each level's marker under its slot name, then the source level's
-  // lumps, byte for byte.
-  ASSERT_TRUE(fs::exists(folder_ / "mypack.WAD")) << session_->Text();
-  const Wad source = Wad::Read(folder_ / "freedoom1.wad");
-  const Wad output = Wad::Read(folder_ / "mypack.WAD");
-  EXPECT_EQ(output.parsed.magic, "PWAD");
-  const struct { std::string target, source; } levels[] = {{"E1M1", "E1M2"}, {"E2M3", "E1M3"}};
-  size_t at = 0;
-  for (const auto& level : levels) {
-    SCOPED_TRACE(level.target);
-    ASSERT_LT(at, output.Entries().size());
-    EXPECT_EQ(output.Name(at), level.target);
-    EXPECT_EQ(output.Entries()[at].size, 0);
-    const std::vector<size_t> lumps = source.LevelLumps(level.source);
-    ASSERT_FALSE(lumps.empty());
-    EXPECT_EQ(source.Name(lumps.back()), "BLOCKMAP");
-    for (const size_t lump : lumps) {
-      ++at;
-      ASSERT_LT(at, output.Entries().size());
-      EXPECT_EQ(output.Name(at), source.Name(lump));
-      EXPECT_TRUE(output.Lump(at) == source.Lump(lump)) << output.Name(at);
-    }
-    ++at;
-  }
-  EXPECT_EQ(at, output.Entries().size());
-  EXPECT_EQ(output.bytes.size(),
-            size_t(output.parsed.directoryOffset) + output.Entries().size() * 16);
+  ExpectThePack();
 
   // Exit from the File menu.
   session_->SendText("F");
@@ -234,7 +185,7 @@ TEST_F(WholeJobTest, HelpAndFuturePagesWithTheirColours) {
 
 TEST_F(WholeJobTest, TheDialogChangesIntoASubFolderAndBack) {
   fs::create_directory(folder_ / "MAPS");
-  fs::copy_file(kFreedoom, folder_ / "MAPS" / "INNER.WAD");
+  fs::copy_file(kFreedoom, folder_ / "MAPS/INNER.WAD");
   Start();
   session_->SendKeys({"M-p"});
   ExpectAt(3, 9, " Add a pWad...     ");

@@ -162,14 +162,15 @@ TEST(DirectoryLister, AShorterListingLeavesLaterRowsAndCountsOn) {
   EXPECT_EQ(table.entries[2].entryName, "MAPS\\       ");
 }
 
-TEST(DirectoryLister, TheTableKeepsTheFirstThousandEntries) {
+TEST(DirectoryLister, TheTableGrowsPastAThousandEntries) {
   std::string listing;
   for (int i = 1; i <= 1200; ++i) {
     listing += "F" + std::to_string(1000 + i) + "    WAD         1 05-01-94  10:00a\r\n";
   }
   const auto table = Read(listing, ListingPass::kFiles);
-  EXPECT_EQ(table->entryCount, 1000);
+  EXPECT_EQ(table->entryCount, 1200);
   EXPECT_EQ(table->entries[1000].entryName, "F2000.WAD   ");
+  EXPECT_EQ(table->entries[1200].entryName, "F2200.WAD   ");
 }
 
 TEST(DirectoryLister, ListsFilesThenDirectoriesOfARealFolder) {
@@ -197,15 +198,17 @@ TEST(DirectoryLister, ListsFilesThenDirectoriesOfARealFolder) {
   EXPECT_EQ(table.entries[5].entryName, "README.     ");
 }
 
-TEST(DirectoryLister, AFolderOf1200FilesFillsTheTable) {
+TEST(DirectoryLister, AFolderOf1200FilesListsWholeWithItsFoldersAfterThem) {
   TempFolder folder;
   for (int i = 0; i < 1200; ++i) folder.File("m" + std::to_string(10000 + i) + ".wad");
   folder.Folder("maps");
   FileTable table;
-  ListDirectory(table, folder.Path(), "*.wad");
-  EXPECT_EQ(table.entryCount, 1000);
+  EXPECT_TRUE(ListDirectory(table, folder.Path(), "*.wad"));
+  EXPECT_EQ(table.entryCount, 1202);
   EXPECT_EQ(table.entries[1].entryName, "M10000.WAD  ");
-  EXPECT_EQ(table.entries[1000].entryName, "M10999.WAD  ");
+  EXPECT_EQ(table.entries[1200].entryName, "M11199.WAD  ");
+  EXPECT_EQ(table.entries[1201].entryName, "..\\         ");
+  EXPECT_EQ(table.entries[1202].entryName, "MAPS\\       ");
 }
 
 TEST(DirectoryLister, AUsersFileTmpAndAReadOnlyFolderAreLeftAlone) {

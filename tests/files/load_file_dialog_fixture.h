@@ -15,11 +15,13 @@
 
 #include "files/load_file_dialog.h"
 #include "screen/palette.h"
+#include "support/file_limit.h"
 #include "support/headless.h"
 #include "support/temp_folder.h"
 
 namespace cairnmill::dialog_test {
 
+using testing::FileLimit;
 using testing::ReadFile;
 using testing::SetLocalTime;
 using testing::TempFolder;

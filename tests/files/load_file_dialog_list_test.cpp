@@ -28,12 +28,27 @@ TEST_F(LoadFileDialogTest, UpAndDownWrapWithinTheColumn) {
   ExpectRestored();
 }
 
-TEST_F(LoadFileDialogTest, EnterOnADirectoryReturnsItsName) {
+TEST_F(LoadFileDialogTest, EnterOnAFolderEntersItAndListsEverything) {
   Tab();
   Times(5, scan::kDown);
+  Enter();  // on MAPS\: the list shows the folder's every file, then its folders
+  Check([&] {
+    EXPECT_EQ(state.currentDirectory, folder / "maps");
+    ExpectCell(1, 1, "E2M1.WAD    ", kSelectedCell);
+    ExpectCell(2, 1, "..\\         ", kCell);
+    ExpectCell(3, 1, kBlankName, kCell);
+    ExpectSpan(18, 12, std::string(44, ' '), kBlueLine);
+    ExpectSpan(7, 14, "iles", kNameMark);  // the list keeps the focus
+    EXPECT_EQ(p.bell.beeps, 0);
+  });
+  Keys().PressExtended(scan::kDown);
+  Enter();  // on ..\: back where it started
+  Check([&] {
+    EXPECT_EQ(state.currentDirectory, folder.Path());
+    ExpectCell(1, 1, "A.WAD       ", kSelectedCell);
+  });
   Enter();
-  EXPECT_EQ(Run(), "MAPS\\       ");
-  EXPECT_EQ(state.currentDirectory, folder.Path());
+  EXPECT_EQ(Run(), "A.WAD       ");
 }
 
 TEST_F(LoadFileDialogTest, TheInfoLineForAFileAndForADirectory) {
@@ -81,7 +96,8 @@ TEST_F(LoadFileDialogTest, LeftAndRightMoveAndScrollByColumns) {
   Run();
 }
 
-TEST_F(LoadFileDialogTest, ScrollingStopsAtColumn123) {
+TEST_F(LoadFileDialogTest, ScrollingGoesAsFarAsTheLastEntry) {
+  // 1000 files and "..\": the last entry stands alone in list column 125 (from 0).
   TempFolder big;
   for (int i = 1; i <= 1000; ++i) big.File("m" + std::to_string(1000 + i) + ".wad");
   state.currentDirectory = big.Path();
@@ -100,14 +116,29 @@ TEST_F(LoadFileDialogTest, ScrollingStopsAtColumn123) {
     ExpectCell(1, 2, name(993), kSelectedCell);
     ExpectCell(8, 2, name(1000), kCell);
   });
-  Keys().PressExtended(scan::kRight);
+  Times(2, scan::kRight);  // one column further, then no more
   Check([&] {
-    ExpectCell(1, 1, name(985), kCell);
-    ExpectCell(1, 2, name(993), kSelectedCell);
+    ExpectCell(1, 1, name(993), kCell);
+    ExpectCell(1, 2, "..\\         ", kSelectedCell);
+    ExpectCell(2, 2, kBlankName, kCell);
   });
+  Keys().PressExtended(scan::kLeft);
   Times(7, scan::kDown);
   Enter();
   EXPECT_EQ(Run(), name(1000));
+}
+
+TEST_F(LoadFileDialogTest, ASmallListingStillScrollsToColumn123) {
+  Tab();
+  Times(200, scan::kRight);
+  Check([&] {
+    for (int r = 1; r <= 8; ++r) ExpectCell(r, 1, kBlankName, kCell);
+    ExpectCell(1, 2, kBlankName, kSelectedCell);
+  });
+  Times(124, scan::kLeft);  // to the left half, then back to the first column
+  Check([&] { ExpectCell(1, 1, kListed[0], kSelectedCell); });
+  Esc();
+  EXPECT_EQ(Run(), kBlankName);
 }
 
 TEST_F(LoadFileDialogTest, ReListingWithAQuestionMark) {
@@ -195,6 +226,39 @@ TEST_F(LoadFileDialogTest, AFailedChangeBeepsAndListsWhereItIs) {
   });
   Esc();
   Run();
+}
+
+TEST_F(LoadFileDialogTest, ACurrentFolderRemovedFromOutsideGivesWayToItsNearestParent) {
+  // Removed before the dialog opens: two levels gone, so it lands two levels up.
+  folder.Folder("maps/deep/deeper");
+  state.currentDirectory = folder / "maps/deep/deeper";
+  std::filesystem::remove_all(folder / "maps/deep");
+  Check([&] {
+    EXPECT_EQ(p.bell.beeps, 1);
+    EXPECT_EQ(state.currentDirectory, folder / "maps");
+    ExpectCell(1, 1, "E2M1.WAD    ", kCell);
+    ExpectCell(2, 1, "..\\         ", kCell);
+  });
+  // Removed while the dialog is open: the next listing moves up.
+  Keys().Then([&] { std::filesystem::remove_all(folder / "maps"); });
+  Enter();
+  Check([&] {
+    EXPECT_EQ(p.bell.beeps, 2);
+    EXPECT_EQ(state.currentDirectory, folder.Path());
+    ExpectCell(1, 1, kListed[0], kCell);
+  });
+  Esc();
+  Run();
+}
+
+TEST_F(LoadFileDialogTest, NoFileToSpareBeepsInsteadOfShowingAnEmptyFolder) {
+  Keys().Then([&] { EXPECT_EQ(p.bell.beeps, 1); });
+  Esc();
+  {
+    const FileLimit limit(0);
+    EXPECT_EQ(Run(), kBlankName);
+  }
+  ExpectRestored();
 }
 
 TEST_F(LoadFileDialogTest, AFolderThatMayNotBeEnteredIsAFailedChange) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "screen/palette.h"
 #include "support/headless.h"
 
 namespace cairnmill {
@@ -71,7 +72,7 @@ TEST(DrawWindowTest, EveryWindowOfTheToolCellByCell) {
           }
           EXPECT_EQ(cell.character, expected);
         } else if (inShadow) {
-          EXPECT_EQ(cell.attribute, 0x08);
+          EXPECT_EQ(cell.attribute, palette::kShadow.Attribute());
           EXPECT_EQ(cell.character, before.CharAt(r, c));
         } else {
           EXPECT_EQ(cell.character, before.CharAt(r, c));

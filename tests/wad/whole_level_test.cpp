@@ -127,6 +127,19 @@ TEST_F(WholeLevelTest, MissingLevelFailsOrIsSkippedAsThePlanSays) {
   EXPECT_EQ(Output(), ExpectedPwad(Copied("E1M1", Level("E1M1", "a"))));
 }
 
+// The interactive slots hold numbers; numbers out of range find nothing, whatever the
+// source holds, and are skipped like any missing level.
+TEST_F(WholeLevelTest, SlotNumbersOutOfRangeFindNoLevel) {
+  WriteFile(dir / "SRC.WAD", WadBytes(Concat({Level("E1M1", "a"), Level("E0M0", "z")})));
+  const SlotRequests requests = [this](int e, int m) -> std::optional<LevelRequest> {
+    if (e == 1 && m == 1) return LevelRequest{dir / "SRC.WAD", 0, 0};
+    return std::nullopt;
+  };
+  ASSERT_TRUE(WritePwad(dir / "OUT.WAD", requests, recorder, directory).Ok());
+  EXPECT_EQ(recorder.missing, std::vector<std::string>{"E1M1"});
+  EXPECT_EQ(Output(), HeaderBytes("PWAD", 0, 12));
+}
+
 TEST_F(WholeLevelTest, UdmfWithoutEndmapIsDamageAndSweepsNothingIn) {
   WriteFile(dir / "SRC.WAD", WadBytes(Concat({Level("MAP01", "u", {"TEXTMAP", "ZNODES"}),
                                               Level("MAP02", "v", {"TEXTMAP", "ENDMAP"})})));
