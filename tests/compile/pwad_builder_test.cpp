@@ -231,7 +231,7 @@ TEST_F(BuildPwadTest, ErrorsAreShownAndTheKeyIsLeftForTheMainLoop) {
 // What the core refuses to replace reaches the screen as the can't-write error.
 TEST_F(BuildPwadTest, OutputsThatMustNotBeReplacedAreCantWrite) {
   WriteFile(dir / "SRC.WAD", WadBytes(Level("E1M1", "a")));
-  state.levelSlots.At(1, 1) = LevelSlot{"SRC.WAD", 1, 1, dir.Path()};
+  FillSlot(state.levelSlots.At(1, 1), "SRC.WAD", 1, 1, dir.Path());
   const std::string message = "Error: Can't write pWad!";
   headless.keyboard.Type("F");  // acknowledges each error (and stays for the main loop)
   const auto shown = [&] { return headless.TextAt(14, 12, message.size()) == message; };

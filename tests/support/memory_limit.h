@@ -35,27 +35,19 @@ inline long long AddressSpaceInUse() {
 }
 
 // For a child process that is about to fail: no more address space, and the memory the
-// allocator still holds taken in pieces, but for `spare` bytes of small ones. Any
-// allocation larger than `spare` then fails. Returns false when the limit cannot be set.
+// allocator still holds taken, but for `spare` bytes set aside beforehand in one piece.
+// An allocation larger than that then fails. Returns false when the limit cannot be set.
 inline bool LeaveOnlySpareMemory(size_t spare) {
+  void* const setAside = std::malloc(spare);
   const long long inUse = AddressSpaceInUse();
   const rlimit limit{static_cast<rlim_t>(inUse), static_cast<rlim_t>(inUse)};
-  if (inUse == 0 || setrlimit(RLIMIT_AS, &limit) != 0) return false;
-  // The pieces are chained through their first bytes and never freed, but for the spare:
-  // pages (4 KiB pieces), which the allocator joins again when they are given back.
-  constexpr size_t kPage = 4096;
-  void* pages = nullptr;
-  for (size_t size = size_t{1} << 20; size >= 64; size /= 2) {
-    while (void* piece = std::malloc(size)) {
-      *static_cast<void**>(piece) = size == kPage ? pages : nullptr;
-      if (size == kPage) pages = piece;
+  if (setAside == nullptr || inUse == 0 || setrlimit(RLIMIT_AS, &limit) != 0) return false;
+  // What the allocator can still hand out is taken and never given back.
+  for (size_t size = size_t{1} << 20; size >= 16; size /= 2) {
+    while (std::malloc(size) != nullptr) {
     }
   }
-  for (size_t freed = 0; pages != nullptr && freed < spare; freed += kPage) {
-    void* next = *static_cast<void**>(pages);
-    std::free(pages);
-    pages = next;
-  }
+  std::free(setAside);
   return true;
 }
 
