@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cli/command_line.h"
+#include "cli/umapinfo_options.h"
 #include "platform/dos_names.h"
 #include "platform/fatal_signals.h"
 #include "platform/process_info.h"
@@ -37,6 +38,7 @@ constexpr const char* kHelp =
     "\"Save pWad...\" does. Each SLOT fills one target level:\n"
     "  LEVEL=FILE          level LEVEL of FILE into slot LEVEL\n"
     "  LEVEL=FILE:SOURCE   level SOURCE of FILE into slot LEVEL\n"
+    "  SLOT:\"NAME\"         the level's name for --umapinfo, when its source gives none\n"
     "A level is ExMy (x and y 1 to 9) or MAPxx (01 to 99), in either case; any\n"
     "level may go into any slot (E1M1=doom2.wad:MAP07). Slots are written episode\n"
     "by episode, mission by mission (E1M1 ... E9M9), then MAP01 up. Each level is\n"
@@ -51,6 +53,8 @@ constexpr const char* kHelp =
     "  -o, --output OUT  the PWAD to write\n"
     "  --list FILE       list every level FILE holds: format, lumps, bytes, GL\n"
     "                    nodes, and which copy of a name given twice is played\n"
+    "  --umapinfo        write a UMAPINFO lump naming each level's name, music and\n"
+    "                    next level in its new slot; with --list, show FILE's entries\n"
     "  -h, --help        show this help\n"
     "  --version         show the version\n"
     "\n"
@@ -146,19 +150,45 @@ int Failed(const WadOutcome& outcome, const std::string& shownFile) {
   return kBuildFailed;
 }
 
-int Build(const CommandLine& line) {
+// The slot warnings, and the UMAPINFO lump when asked for. A source that cannot be read
+// fails the build itself, which reports it as for any build; should the build not fail,
+// the failure is said as a warning.
+std::optional<std::string> PlanUmapinfo(const std::vector<umapinfo::SlotSource>& slots,
+                                        const UmapinfoOptions& options,
+                                        const std::map<std::string, std::string>& shownNames,
+                                        std::vector<ExtraLump>& lumps) {
+  const auto shown = [&shownNames](const std::string& path) {
+    const auto found = shownNames.find(path);
+    return found == shownNames.end() ? path : found->second;
+  };
+  try {
+    if (const auto text = PlanAndWarn(slots, options.write, shown))
+      lumps.push_back(ExtraLump{MakeLumpName("UMAPINFO"), {text->begin(), text->end()}});
+    return std::nullopt;
+  } catch (const WadError& error) {
+    return shown(error.File()) + ": " + error.what() + "; no slot warnings and no UMAPINFO";
+  }
+}
+
+int Build(const CommandLine& line, const UmapinfoOptions& options) {
   const std::string cwd = WorkingDirectory();
   const std::string output = ResolveArgument(line.output, cwd);
   // In the order they are written: a map keeps its names sorted.
   std::map<MapName, LevelRequest> requests;
   // Messages name files as the user wrote them (completed with ".WAD").
   std::map<std::string, std::string> shownNames{{output, TidyWadPath(line.output)}};
+  std::vector<umapinfo::SlotSource> slotSources;
   for (const SlotArgument& slot : line.slots) {
     const std::string path = ResolveArgument(slot.file, cwd);
     shownNames.emplace(path, TidyWadPath(slot.file));
     requests.insert_or_assign(slot.target, LevelRequest{path, slot.source});
+    const auto name = options.names.find(slot.target.Text());
+    slotSources.push_back(
+        {slot.target.Text(), path, slot.source.Text(),
+         name == options.names.end() ? std::nullopt : std::optional<std::string>(name->second)});
   }
   BuildPlan plan;
+  const auto unplanned = PlanUmapinfo(slotSources, options, shownNames, plan.extraLumps);
   for (const auto& [target, request] : requests) plan.targets.push_back(target);
   plan.requests = [&requests](const MapName& target) -> std::optional<LevelRequest> {
     return requests.at(target);
@@ -176,7 +206,10 @@ int Build(const CommandLine& line) {
     if (result.Ok()) interrupts.HoldUntilExit();
     return result;
   }();
-  if (outcome.Ok()) return kSuccess;
+  if (outcome.Ok()) {
+    if (unplanned) std::fprintf(stderr, "%s: warning: %s\n", kProgram, unplanned->c_str());
+    return kSuccess;
+  }
   const auto shown = shownNames.find(outcome.file);
   return Failed(outcome, shown == shownNames.end() ? outcome.file : shown->second);
 }
@@ -191,19 +224,41 @@ std::string LevelNotes(const LevelSummary& level) {
   return notes;
 }
 
-int List(const CommandLine& line) {
+// What --list adds under the levels, or a failure already printed.
+std::optional<ListExtras> ListingExtras(const std::string& path, const std::string& shown,
+                                        const WadSummary& summary, bool withUmapinfo) {
+  std::vector<std::string> names;
+  for (const LevelSummary& level : summary.levels) names.push_back(level.map.Text());
+  try {
+    ListExtras extras = UmapinfoListing(path, names, withUmapinfo);
+    if (!extras.error) return extras;
+    std::fprintf(stderr, "%s: %s: %s\n", kProgram, shown.c_str(), extras.error->c_str());
+  } catch (const WadError& error) {
+    Failed(WadOutcome::Of(error), shown);
+  }
+  return std::nullopt;
+}
+
+int List(const CommandLine& line, bool withUmapinfo) {
   const std::string path = ResolveArgument(line.listFile, WorkingDirectory());
   const std::string shown = TidyWadPath(line.listFile);
   WadSummary summary;
   const WadOutcome outcome = SummariseWad(path, summary);
   if (!outcome.Ok()) return Failed(outcome, shown);
+  const std::optional<ListExtras> extras = ListingExtras(path, shown, summary, withUmapinfo);
+  if (!extras) return kBuildFailed;
   std::printf("%s: %s, %d lumps, %zu levels\n", shown.c_str(), summary.iwad ? "IWAD" : "PWAD",
               summary.lumpCount, summary.levels.size());
   for (const LevelSummary& level : summary.levels) {
     std::printf("%-5s %-5s %6lld lumps %12lld bytes%s\n", level.map.Text().c_str(),
                 FormatName(level.format), static_cast<long long>(level.lumpCount),
                 static_cast<long long>(level.dataSize), LevelNotes(level).c_str());
+    // A name the file holds twice has its notes under the copy that is played.
+    if (level.copy != level.copies) continue;
+    for (const std::string& extra : extras->underLevel.at(level.map.Text()))
+      std::printf("  %s\n", extra.c_str());
   }
+  for (const std::string& extra : extras->after) std::printf("%s\n", extra.c_str());
   return kSuccess;
 }
 
@@ -215,14 +270,20 @@ int CheckedOutput(int status) {
   return kBuildFailed;
 }
 
+int UsageFailure(const std::string& message) {
+  std::fprintf(stderr, "%s: %s (see %s --help)\n", kProgram, message.c_str(), kProgram);
+  return kUsageError;
+}
+
 int Actions(const std::vector<std::string>& arguments) {
-  const ParseResult parsed = ParseCommandLine(arguments);
-  if (!parsed.commandLine) {
-    std::fprintf(stderr, "%s: %s (see %s --help)\n", kProgram, parsed.error.message.c_str(),
-                 kProgram);
-    return kUsageError;
-  }
+  const UmapinfoArguments umapinfo = ExtractUmapinfoOptions(arguments);
+  if (umapinfo.error) return UsageFailure(*umapinfo.error);
+  const ParseResult parsed = ParseCommandLine(umapinfo.rest);
+  if (!parsed.commandLine) return UsageFailure(parsed.error.message);
   const CommandLine& line = *parsed.commandLine;
+  std::vector<std::string> targets;
+  for (const SlotArgument& slot : line.slots) targets.push_back(slot.target.Text());
+  if (auto wrong = CheckUmapinfoTargets(umapinfo.options, targets)) return UsageFailure(*wrong);
   switch (line.action) {
     case CommandLine::Action::kHelp:
       std::fputs(kHelp, stdout);
@@ -231,11 +292,11 @@ int Actions(const std::vector<std::string>& arguments) {
       std::printf("%s %s\n", kProgram, kVersion);
       return kSuccess;
     case CommandLine::Action::kList:
-      return List(line);
+      return List(line, umapinfo.options.write);
     case CommandLine::Action::kBuild:
       break;
   }
-  return Build(line);
+  return Build(line, umapinfo.options);
 }
 
 int Run(const std::vector<std::string>& arguments) {

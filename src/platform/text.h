@@ -46,4 +46,14 @@ inline std::string UpperCased(std::string_view text) {
   return upper;
 }
 
+inline char LowerCased(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+inline std::string LowerCased(std::string_view text) {
+  std::string lower(text);
+  std::transform(lower.begin(), lower.end(), lower.begin(), [](char c) { return LowerCased(c); });
+  return lower;
+}
+
 }  // namespace cairnmill

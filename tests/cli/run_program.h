@@ -86,5 +86,6 @@ inline std::string BuildTool() {
 inline const std::string kGamesFolder = "/usr/share/games/doom/";
 inline const std::string kChocolateDoom = "/usr/games/chocolate-doom";
 inline const std::string kZdbsp = "/usr/bin/zdbsp";
+inline const std::string kDsdaDoom = "/usr/games/dsda-doom";
 
 }  // namespace cairnmill::testing

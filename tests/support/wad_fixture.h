@@ -28,6 +28,12 @@ struct TestLump {
   std::string data;
 };
 
+// A 16-bit field of a map record (LINEDEFS, THINGS, SECTORS), little-endian.
+inline std::string Int16Bytes(int value) {
+  const auto bits = static_cast<uint16_t>(value);
+  return {static_cast<char>(bits & 0xFF), static_cast<char>(bits >> 8)};
+}
+
 inline std::string Int32Bytes(int32_t value) {
   std::string bytes(4, '\0');
   for (int i = 0; i < 4; ++i)

@@ -1,0 +1,241 @@
+#include "wad/umapinfo/pack_plan.h"
+
+#include <algorithm>
+#include <array>
+
+namespace cairnmill::umapinfo {
+
+namespace {
+
+// Keys the plan works out itself; every other key of the source's entry is carried.
+constexpr std::array<std::string_view, 4> kPlannedKeys{"levelname", "music", "next", "nextsecret"};
+
+std::optional<std::string> SingleText(const MapEntry* entry, std::string_view key) {
+  if (entry == nullptr) return std::nullopt;
+  const Property* property = entry->Find(key);
+  if (property == nullptr || property->values.empty()) return std::nullopt;
+  return property->values[0].text;
+}
+
+bool IsTrue(const MapEntry* entry, std::string_view key) {
+  return SingleText(entry, key) == "true";
+}
+
+// A source entry that ends the game itself leads nowhere next.
+bool SourceEndsGame(const MapEntry* entry) {
+  return IsTrue(entry, "endgame") || IsTrue(entry, "endbunny") || IsTrue(entry, "endcast") ||
+         SingleText(entry, "endpic").has_value();
+}
+
+class EntryBuilder {
+ public:
+  EntryBuilder(const PackLevel& level, const PackSlots& slots, PackOutcome& outcome)
+      : level_(level), slots_(slots), outcome_(outcome), source_(SourceEntryOf(level)) {}
+
+  MapEntry Build() {
+    AddText("levelname", LevelName());
+    AddText("music", Music());
+    next_ = Next();
+    if (next_) AddText("next", SlotName(*next_));
+    nextSecret_ = NextSecret();
+    if (nextSecret_) AddText("nextsecret", SlotName(*nextSecret_));
+    CarrySourceKeys();
+    AddBossActions();
+    return entry_;
+  }
+  const std::optional<MapSlot>& WrittenNext() const { return next_; }
+  const std::optional<MapSlot>& WrittenNextSecret() const { return nextSecret_; }
+
+ private:
+  void Warn(std::string message) {
+    outcome_.warnings.push_back(
+        SlotWarning{level_.target, level_.file, level_.source, std::move(message)});
+  }
+
+  void Add(Property property) {
+    if (const auto reason = Inexpressible(property)) {
+      Warn("UMAPINFO key " + property.key + " left out: " + *reason);
+      return;
+    }
+    entry_.properties.push_back(std::move(property));
+  }
+
+  void AddText(std::string key, const std::optional<std::string>& text) {
+    if (text) Add(Property{std::move(key), {Value::String(*text)}});
+  }
+
+  std::optional<std::string> LevelName() {
+    const std::string map = SlotName(level_.source);
+    std::optional<std::string> name = SingleText(source_, "levelname");
+    if (!name && level_.info != nullptr) {
+      const MapInfoLevel* mapinfo = SourceMapInfo();
+      if (mapinfo != nullptr && !mapinfo->name.empty()) name = mapinfo->name;
+      const auto dehacked = level_.info->dehackedNames.find(map);
+      if (!name && dehacked != level_.info->dehackedNames.end()) name = dehacked->second;
+    }
+    if (name && level_.givenName && *name != *level_.givenName)
+      Warn("the name given on the command line is not used: the source names the level \"" + *name +
+           "\"");
+    return name ? name : level_.givenName;
+  }
+
+  std::optional<std::string> Music() {
+    if (auto music = SingleText(source_, "music")) return music;
+    const MapInfoLevel* mapinfo = SourceMapInfo();
+    if (mapinfo != nullptr && !mapinfo->music.empty()) return mapinfo->music;
+    std::string music = DefaultMusic(level_.source);
+    return music.empty() ? std::nullopt : std::optional<std::string>(music);
+  }
+
+  const MapInfoLevel* SourceMapInfo() const {
+    if (level_.info == nullptr) return nullptr;
+    const auto found = level_.info->mapinfo.find(SlotName(level_.source));
+    return found == level_.info->mapinfo.end() ? nullptr : &found->second;
+  }
+
+  // The source's own choice (its UMAPINFO's, else its MAPINFO's) when it points into the
+  // pack, else the pack's order.
+  std::optional<MapSlot> SourceChoice(std::string_view key) const {
+    auto named = SingleText(source_, key);
+    const MapInfoLevel* mapinfo = SourceMapInfo();
+    if (!named && mapinfo != nullptr) {
+      const std::string& text = key == "next" ? mapinfo->next : mapinfo->secretNext;
+      if (!text.empty()) named = text;
+    }
+    const auto slot = named ? ParseMapSlot(*named) : std::nullopt;
+    return slot ? slots_.NewSlotOf(level_.file, *slot) : std::nullopt;
+  }
+
+  std::optional<MapSlot> Next() const {
+    if (SourceEndsGame(source_)) return std::nullopt;
+    if (auto chosen = SourceChoice("next")) return chosen;
+    const Destination exit = NormalExitOf(level_.target);
+    // An episode's or the game's end stays where the slot puts it, unless the source
+    // lifts it (endgame = false).
+    const bool ends =
+        exit.kind == Destination::Kind::kEndsEpisode || exit.kind == Destination::Kind::kEndsGame;
+    if (ends && SingleText(source_, "endgame") != "false") return std::nullopt;
+    std::optional<MapSlot> next;
+    if (IsSecretSlot(level_.target) && exit.kind == Destination::Kind::kSlot)
+      next = slots_.NextInOrder(exit.slot, true);
+    else
+      next = slots_.NextInOrder(level_.target, false);
+    // Past the pack's last level, where the slot's own exit leads. An entry without a next
+    // does not mean that: the engines then take the next number (E1M9 to E1M10, MAP31
+    // to MAP32), which no game has after a secret level.
+    if (!next && exit.kind == Destination::Kind::kSlot) next = exit.slot;
+    return next;
+  }
+
+  std::optional<MapSlot> NextSecret() const {
+    if (auto chosen = SourceChoice("nextsecret")) return chosen;
+    const Destination secret = SecretExitOf(level_.target);
+    if (secret.kind == Destination::Kind::kSlot && slots_.Filled(secret.slot)) return secret.slot;
+    return std::nullopt;
+  }
+
+  void CarrySourceKeys() {
+    if (source_ == nullptr) return;
+    for (const Property& property : source_->properties) {
+      if (std::find(kPlannedKeys.begin(), kPlannedKeys.end(), property.key) == kPlannedKeys.end())
+        Add(property);
+    }
+  }
+
+  // A bossaction replaces all of the slot's own rules, so every rule the level needs is
+  // written once one is missing; a level that needs none but would gain some gets
+  // `bossaction = clear`.
+  void AddBossActions() {
+    if (MissingBossRules(level_).empty()) {
+      if (!GainedBossRules(level_).empty())
+        Add(Property{"bossaction", {Value::Identifier("clear")}});
+      return;
+    }
+    for (const BossRule& rule : NeededBossRules(level_)) {
+      Add(Property{
+          "bossaction",
+          {Value::Identifier(std::string(rule.thingClass)),
+           Value::Number(EffectLineSpecial(rule.effect)), Value::Number(EffectTag(rule.effect))}});
+    }
+  }
+
+  const PackLevel& level_;
+  const PackSlots& slots_;
+  PackOutcome& outcome_;
+  const MapEntry* source_;
+  MapEntry entry_{SlotName(level_.target), {}};
+  std::optional<MapSlot> next_;
+  std::optional<MapSlot> nextSecret_;
+};
+
+void WarnAboutSlot(const PackLevel& level, const PackSlots& slots, const EntryBuilder* entry,
+                   PackOutcome& outcome) {
+  const auto warn = [&](std::string message) {
+    outcome.warnings.push_back(
+        SlotWarning{level.target, level.file, level.source, std::move(message)});
+  };
+  if (entry == nullptr) {
+    for (const BossRule& rule : MissingBossRules(level))
+      warn("its ending needs " + DescribeBossRule(rule, level.source) + ", which " +
+           SlotName(level.target) + " does not have");
+    for (const BossRule& rule : GainedBossRules(level))
+      warn(DescribeBossRule(rule, level.target) + " acts on it here, which " +
+           SlotName(level.source) + " does not have");
+  }
+  const std::optional<MapSlot> none;
+  if (auto problem = SecretExitProblem(level, slots, entry ? entry->WrittenNextSecret() : none))
+    warn(*problem);
+  if (auto problem = WayBackProblem(level, slots, entry ? entry->WrittenNext() : none))
+    warn(*problem);
+  if (auto note = EndingNote(level)) warn(*note);
+}
+
+}  // namespace
+
+const MapEntry* SourceEntryOf(const PackLevel& level) {
+  if (level.info == nullptr || !level.info->umapinfo) return nullptr;
+  return level.info->umapinfo->Find(SlotName(level.source));
+}
+
+PackSlots::PackSlots(const std::vector<PackLevel>& levels) {
+  for (const PackLevel& level : levels) {
+    filled_.insert(level.target);
+    bySource_[{level.file, level.source}] = level.target;
+  }
+}
+
+std::optional<MapSlot> PackSlots::NewSlotOf(const std::string& file, const MapSlot& source) const {
+  const auto found = bySource_.find({file, source});
+  if (found == bySource_.end()) return std::nullopt;
+  return found->second;
+}
+
+std::optional<MapSlot> PackSlots::NextInOrder(const MapSlot& slot, bool inclusive) const {
+  for (const MapSlot& candidate : filled_) {
+    const bool after = inclusive ? candidate >= slot : candidate > slot;
+    if (after && candidate.doom2 == slot.doom2 && !IsSecretSlot(candidate)) return candidate;
+  }
+  return std::nullopt;
+}
+
+PackOutcome PlanPack(const std::vector<PackLevel>& levels, bool writeUmapinfo) {
+  std::vector<const PackLevel*> ordered;
+  for (const PackLevel& level : levels) ordered.push_back(&level);
+  std::sort(ordered.begin(), ordered.end(),
+            [](const PackLevel* a, const PackLevel* b) { return a->target < b->target; });
+  const PackSlots slots(levels);
+  PackOutcome outcome;
+  if (writeUmapinfo) outcome.umapinfo.emplace();
+  for (const PackLevel* level : ordered) {
+    if (!writeUmapinfo) {
+      WarnAboutSlot(*level, slots, nullptr, outcome);
+      continue;
+    }
+    EntryBuilder builder(*level, slots, outcome);
+    outcome.umapinfo->entries.push_back(builder.Build());
+    WarnAboutSlot(*level, slots, &builder, outcome);
+  }
+  return outcome;
+}
+
+}  // namespace cairnmill::umapinfo

@@ -1,0 +1,89 @@
+// The UMAPINFO lump for a pack and the warnings where a level's behaviour depends on the
+// slot it is moved to: worked out from the levels' slots, their own data and what their
+// sources say about them.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "wad/umapinfo/level_facts.h"
+#include "wad/umapinfo/level_names.h"
+#include "wad/umapinfo/slot_rules.h"
+#include "wad/umapinfo/umapinfo_document.h"
+
+namespace cairnmill::umapinfo {
+
+// What one source file says about its levels besides their map data.
+struct SourceInfo {
+  std::optional<Document> umapinfo;
+  std::string umapinfoError;  // why its UMAPINFO could not be read; empty when it could
+  std::map<std::string, MapInfoLevel> mapinfo;
+  std::map<std::string, std::string> dehackedNames;
+};
+
+struct PackLevel {
+  MapSlot target;
+  MapSlot source;
+  std::string file;  // the source file; levels of the same file share it
+  const SourceInfo* info = nullptr;
+  LevelFacts facts;
+  std::optional<std::string> givenName;  // from the command line
+};
+
+struct SlotWarning {
+  MapSlot target;
+  std::string file;
+  MapSlot source;
+  std::string message;
+  friend bool operator==(const SlotWarning&, const SlotWarning&) = default;
+};
+
+struct PackOutcome {
+  std::optional<Document> umapinfo;  // only when asked for
+  std::vector<SlotWarning> warnings;
+};
+
+// The source's UMAPINFO entry for the level, if it has one.
+const MapEntry* SourceEntryOf(const PackLevel& level);
+
+// `levels` in any order, one per target slot.
+PackOutcome PlanPack(const std::vector<PackLevel>& levels, bool writeUmapinfo);
+
+// The slots of a pack, and where each source level went.
+class PackSlots {
+ public:
+  explicit PackSlots(const std::vector<PackLevel>& levels);
+  bool Filled(const MapSlot& slot) const { return filled_.contains(slot); }
+  // The slot a level of `file` now fills, if the pack holds it.
+  std::optional<MapSlot> NewSlotOf(const std::string& file, const MapSlot& source) const;
+  // The first filled slot after `slot` (or at it, with `inclusive`) in the pack's order,
+  // of the same game and not a secret level.
+  std::optional<MapSlot> NextInOrder(const MapSlot& slot, bool inclusive) const;
+
+ private:
+  std::set<MapSlot> filled_;
+  std::map<std::pair<std::string, MapSlot>, MapSlot> bySource_;
+};
+
+// Slot warnings (slot_warnings.cpp). Each names what the level needs and the slot lacks.
+std::vector<BossRule> NeededBossRules(const PackLevel& level);
+std::vector<BossRule> MissingBossRules(const PackLevel& level);
+// The new slot's rules that would act on the level where its own slot's do not (killing
+// every Cyberdemon of a level moved into E2M8 ends it).
+std::vector<BossRule> GainedBossRules(const PackLevel& level);
+std::string DescribeBossRule(const BossRule& rule, const MapSlot& slot);
+// `written` is the secret or normal exit the UMAPINFO entry names, when one is written.
+std::optional<std::string> SecretExitProblem(const PackLevel& level, const PackSlots& slots,
+                                             const std::optional<MapSlot>& written);
+std::optional<std::string> WayBackProblem(const PackLevel& level, const PackSlots& slots,
+                                          const std::optional<MapSlot>& written);
+std::optional<std::string> EndingNote(const PackLevel& level);
+// What --list says about a level in its own slot: the boss rules its ending needs, its
+// secret exit.
+std::vector<std::string> LevelNotes(const MapSlot& slot, const LevelFacts& facts);
+
+}  // namespace cairnmill::umapinfo

@@ -1,0 +1,34 @@
+// The UMAPINFO plan of a build, read from the build's own sources: each source file is
+// read once for its map information and for the levels its slots take.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "wad/umapinfo/pack_plan.h"
+
+namespace cairnmill::umapinfo {
+
+struct SlotSource {
+  std::string target;  // "E1M1", "MAP07"
+  std::string path;    // the source file as opened
+  std::string level;   // the level in it
+  std::optional<std::string> givenName;
+};
+
+struct SourceNote {
+  std::string path;
+  std::string message;
+};
+
+struct PackPlan {
+  PackOutcome outcome;
+  std::vector<SourceNote> sourceNotes;  // sources whose UMAPINFO cannot be read
+};
+
+// Throws WadError naming the source, as the build would. A level its source does not hold is left
+// out (the build reports it).
+PackPlan PlanPackFromSources(const std::vector<SlotSource>& slots, bool writeUmapinfo);
+
+}  // namespace cairnmill::umapinfo

@@ -1,0 +1,245 @@
+// cairnmill-build's UMAPINFO lump and slot warnings, on Freedoom's levels and on small
+// sources written by the tests.
+#include <gtest/gtest.h>
+
+#include "cli/run_program.h"
+#include "support/wad_fixture.h"
+#include "wad/umapinfo/umapinfo_document.h"
+
+namespace cairnmill {
+namespace {
+
+using namespace testing;
+
+const std::string kIwad = kGamesFolder + "freedoom1.wad";
+
+std::string ExitLine(int special) {
+  return std::string(6, '\0') + Int16Bytes(special) + std::string(6, '\0');
+}
+
+// Each lump of that name in the output, in directory order.
+std::vector<std::string> LumpsNamed(const std::string& wad, const std::string& name) {
+  std::vector<std::string> lumps;
+  for (const ParsedEntry& entry : ParseWad(wad).entries)
+    if (entry.name == NameField(name)) lumps.push_back(wad.substr(entry.offset, entry.size));
+  return lumps;
+}
+
+umapinfo::Document UmapinfoOf(const std::string& path) {
+  const std::vector<std::string> lumps = LumpsNamed(ReadFile(path), "UMAPINFO");
+  EXPECT_EQ(lumps.size(), 1u) << path;
+  if (lumps.empty()) return {};
+  umapinfo::ParseOutcome parsed = umapinfo::Parse(lumps[0]);
+  EXPECT_TRUE(parsed.document) << parsed.error.Describe() << "\n" << lumps[0];
+  return parsed.document.value_or(umapinfo::Document{});
+}
+
+std::string Keys(const umapinfo::Document& document, const std::string& map) {
+  const umapinfo::MapEntry* entry = document.Find(map);
+  if (entry == nullptr) return "no entry";
+  return umapinfo::Write(umapinfo::Document{{*entry}});
+}
+
+class UmapinfoBuild : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(access(kIwad.c_str(), R_OK), 0) << kIwad << " is missing: install Debian's freedoom";
+  }
+  ProgramResult Build(std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), BuildTool());
+    return RunProgram(arguments, ProgramOptions{dir_.Path(), {}, 60});
+  }
+  TempFolder dir_;
+};
+
+TEST_F(UmapinfoBuild, FreedoomsE2M8MovedToE1M1KeepsItsEndingOnlyWithTheLump) {
+  const std::string warning =
+      "cairnmill-build: warning: E1M1 (" + kIwad +
+      ":E2M8): its ending needs the E2M8 rule (when every Cyberdemon is dead, the level "
+      "ends), which E1M1 does not have\n";
+  const ProgramResult plain = Build({"-o", "plain.wad", "E1M1=" + kIwad + ":E2M8"});
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  EXPECT_EQ(plain.err, warning);
+  EXPECT_TRUE(LumpsNamed(ReadFile(dir_ / "plain.wad"), "UMAPINFO").empty());
+
+  const ProgramResult lump = Build({"--umapinfo", "-o", "lump.wad", "E1M1=" + kIwad + ":E2M8"});
+  ASSERT_EQ(lump.status, 0) << lump.err;
+  EXPECT_EQ(lump.err, "");
+  EXPECT_EQ(Keys(UmapinfoOf(dir_ / "lump.wad"), "E1M1"),
+            "MAP E1M1\n{\n  levelname = \"Containment Cell\"\n  music = \"D_E2M8\"\n"
+            "  next = \"E1M2\"\n  bossaction = cyberdemon, 52, 0\n}\n");
+  // The lump follows the levels.
+  EXPECT_EQ(ParseWad(ReadFile(dir_ / "lump.wad")).entries.back().name, NameField("UMAPINFO"));
+}
+
+TEST_F(UmapinfoBuild, FreedoomsE1M3SecretExitNeedsItsSecretLevel) {
+  const std::string warning = "cairnmill-build: warning: E1M1 (" + kIwad +
+                              ":E1M3): its secret exit in E1M1 leads to E1M9, which the pack "
+                              "does not fill\n";
+  for (const bool lump : {false, true}) {
+    const std::vector<std::string> option =
+        lump ? std::vector<std::string>{"--umapinfo"} : std::vector<std::string>{};
+    std::vector<std::string> alone = option;
+    alone.insert(alone.end(), {"-o", "alone.wad", "E1M1=" + kIwad + ":E1M3"});
+    const ProgramResult aloneBuilt = Build(alone);
+    ASSERT_EQ(aloneBuilt.status, 0) << aloneBuilt.err;
+    EXPECT_EQ(aloneBuilt.err, warning) << lump;
+    std::vector<std::string> paired = option;
+    paired.insert(paired.end(), {"-o", "paired.wad", "E1M1=" + kIwad + ":E1M3",
+                                 "E1M9=" + kIwad + ":E1M9", "E1M4=" + kIwad});
+    const ProgramResult pairedBuilt = Build(paired);
+    ASSERT_EQ(pairedBuilt.status, 0) << pairedBuilt.err;
+    EXPECT_EQ(pairedBuilt.err, "") << lump;
+  }
+  EXPECT_EQ(Keys(UmapinfoOf(dir_ / "paired.wad"), "E1M1"),
+            "MAP E1M1\n{\n  levelname = \"Waste Disposal\"\n  music = \"D_E1M3\"\n"
+            "  next = \"E1M4\"\n  nextsecret = \"E1M9\"\n}\n");
+}
+
+TEST_F(UmapinfoBuild, ASourcesOwnEntriesFollowItsLevelsToTheirNewSlots) {
+  WriteFile(dir_ / "own.wad",
+            WadBytes(Concat({{{"E1M1", ""}, {"LINEDEFS", ExitLine(11) + ExitLine(51)}},
+                             {{"E1M2", ""}, {"LINEDEFS", ExitLine(11)}},
+                             {{"E1M9", ""}, {"LINEDEFS", ExitLine(11)}, {"BLOCKMAP", ""}},
+                             {{"UMAPINFO",
+                               "// the author's own\n"
+                               "MAP E1M1 { levelname = \"First \\\"One\\\"\" next = \"E1M2\"\n"
+                               "  nextsecret = \"E1M9\" skytexture = \"SKY3\" partime = 75\n"
+                               "  intertext = \"Well done,\", \"marine.\" author = \"Me\" }\n"
+                               "MAP E1M9 { levelname = \"Secret\" next = \"E1M2\" }\n"}}})));
+  const ProgramResult built = Build({"-o", "moved.wad", "--umapinfo", "E2M3=own.wad:E1M1",
+                                     "E2M5=own.wad:E1M2", "E2M9=own.wad:E1M9"});
+  ASSERT_EQ(built.status, 0) << built.err;
+  // The secret level's own next leads back into the pack: no warning.
+  EXPECT_EQ(built.err, "");
+  const umapinfo::Document document = UmapinfoOf(dir_ / "moved.wad");
+  ASSERT_EQ(document.entries.size(), 3u);
+  EXPECT_EQ(Keys(document, "E2M3"),
+            "MAP E2M3\n{\n  levelname = \"First \\\"One\\\"\"\n  music = \"D_E1M1\"\n"
+            "  next = \"E2M5\"\n  nextsecret = \"E2M9\"\n  skytexture = \"SKY3\"\n"
+            "  partime = 75\n  intertext = \"Well done,\", \"marine.\"\n  author = \"Me\"\n}\n");
+  // The last level of the pack: its exit leads where the slot's does, its secret exit to
+  // the pack's secret level.
+  EXPECT_EQ(Keys(document, "E2M5"),
+            "MAP E2M5\n{\n  music = \"D_E1M2\"\n  next = \"E2M6\"\n  nextsecret = \"E2M9\"\n}\n");
+  EXPECT_EQ(Keys(document, "E2M9"),
+            "MAP E2M9\n{\n  levelname = \"Secret\"\n  music = \"D_E1M9\"\n  next = \"E2M5\"\n}\n");
+}
+
+TEST_F(UmapinfoBuild, ANameOnTheCommandLineNamesALevelItsSourceDoesNot) {
+  WriteFile(dir_ / "bare.wad", WadBytes({{"E1M1", ""}, {"LINEDEFS", ExitLine(11)}}));
+  const ProgramResult built =
+      Build({"--umapinfo", "-o", "named.wad", "E1M2=bare.wad:E1M1:\"Say \\\"hi\\\": now\"",
+             "E1M1=bare.wad:\"Plain\""});
+  ASSERT_EQ(built.status, 0) << built.err;
+  const umapinfo::Document document = UmapinfoOf(dir_ / "named.wad");
+  EXPECT_EQ(Keys(document, "E1M2"),
+            "MAP E1M2\n{\n  levelname = \"Say \\\"hi\\\": now\"\n  music = \"D_E1M1\"\n  next = "
+            "\"E1M3\"\n}\n");
+  EXPECT_EQ(Keys(document, "E1M1"),
+            "MAP E1M1\n{\n  levelname = \"Plain\"\n  music = \"D_E1M1\"\n  next = \"E1M2\"\n}\n");
+  // Without --umapinfo the name has nowhere to go, and the build is as before.
+  const ProgramResult plain = Build({"-o", "plain.wad", "E1M2=bare.wad:E1M1:\"Unused\""});
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  EXPECT_TRUE(LumpsNamed(ReadFile(dir_ / "plain.wad"), "UMAPINFO").empty());
+
+  const ProgramResult empty = Build({"--umapinfo", "-o", "x.wad", "E1M2=bare.wad:E1M1:\"\""});
+  EXPECT_EQ(empty.status, 2);
+  EXPECT_NE(empty.err.find("empty level name"), std::string::npos) << empty.err;
+}
+
+TEST_F(UmapinfoBuild, ASourcesUmapinfoIsNeverCopiedAsALumpOfItsOwn) {
+  WriteFile(dir_ / "own.wad", WadBytes({{"E1M1", ""},
+                                        {"LINEDEFS", ExitLine(11)},
+                                        {"UMAPINFO", "MAP E1M1 { levelname = \"Mine\" }"}}));
+  const ProgramResult built = Build({"-o", "plain.wad", "E1M4=own.wad:E1M1"});
+  ASSERT_EQ(built.status, 0) << built.err;
+  EXPECT_TRUE(LumpsNamed(ReadFile(dir_ / "plain.wad"), "UMAPINFO").empty());
+}
+
+TEST_F(UmapinfoBuild, ListShowsASourcesEntriesAndWhatItsLevelsNeed) {
+  WriteFile(dir_ / "own.wad",
+            WadBytes({{"E1M1", ""},
+                      {"LINEDEFS", ExitLine(124)},
+                      {"UMAPINFO", "MAP E1M1 { levelname = \"Mine\" } MAP E3M3 { partime = 9 }"}}));
+  const ProgramResult listed = Build({"--list", "--umapinfo", "own.wad"});
+  ASSERT_EQ(listed.status, 0) << listed.err;
+  EXPECT_EQ(listed.out,
+            "own.wad: PWAD, 3 lumps, 1 levels\n"
+            "E1M1  Doom       1 lumps           14 bytes\n"
+            "  UMAPINFO levelname = \"Mine\"\n"
+            "  note: a secret exit, which leads to E1M9 from here\n"
+            "UMAPINFO entry for E3M3, a level the file does not hold:\n"
+            "  UMAPINFO partime = 9\n");
+  const ProgramResult plain = Build({"--list", "own.wad"});
+  EXPECT_EQ(plain.out,
+            "own.wad: PWAD, 3 lumps, 1 levels\n"
+            "E1M1  Doom       1 lumps           14 bytes\n"
+            "  note: a secret exit, which leads to E1M9 from here\n");
+
+  WriteFile(dir_ / "none.wad", WadBytes({{"E1M1", ""}}));
+  EXPECT_EQ(Build({"--list", "--umapinfo", "none.wad"}).out,
+            "none.wad: PWAD, 1 lumps, 1 levels\n"
+            "E1M1  Doom       0 lumps            0 bytes\n"
+            "no UMAPINFO lump\n");
+
+  WriteFile(dir_ / "broken.wad", WadBytes({{"UMAPINFO", "MAP E1M1 { levelname }"}}));
+  const ProgramResult broken = Build({"--umapinfo", "--list", "broken.wad"});
+  EXPECT_EQ(broken.status, 1);
+  EXPECT_EQ(broken.err,
+            "cairnmill-build: broken.wad: cannot read its UMAPINFO: line 1, column 22: "
+            "expected '='\n");
+}
+
+TEST_F(UmapinfoBuild, AnUnreadableSourceUmapinfoIsAWarningAndTheBuildGoesOn) {
+  WriteFile(dir_ / "broken.wad", WadBytes({{"E1M1", ""},
+                                           {"LINEDEFS", ExitLine(11)},
+                                           {"UMAPINFO", "MAP E1M1 { levelname = \"x }"}}));
+  const ProgramResult built = Build({"--umapinfo", "-o", "out.wad", "E1M1=broken.wad"});
+  ASSERT_EQ(built.status, 0) << built.err;
+  EXPECT_EQ(built.err,
+            "cairnmill-build: warning: broken.wad: its UMAPINFO cannot be read (line 1, column "
+            "24: unterminated string); its entries are not used\n");
+  EXPECT_EQ(Keys(UmapinfoOf(dir_ / "out.wad"), "E1M1"),
+            "MAP E1M1\n{\n  music = \"D_E1M1\"\n  next = \"E1M2\"\n}\n");
+}
+
+TEST_F(UmapinfoBuild, DoomTwosMap07MovedOnTakesBothItsBossRules) {
+  const std::string freedoom2 = kGamesFolder + "freedoom2.wad";
+  ASSERT_EQ(access(freedoom2.c_str(), R_OK), 0) << freedoom2 << " is missing";
+  const ProgramResult plain = Build({"-o", "plain.wad", "MAP08=" + freedoom2 + ":MAP07"});
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  EXPECT_NE(plain.err.find("the MAP07 rule (when every Fatso is dead, the floors tagged 666 "
+                           "lower), which MAP08 does not have"),
+            std::string::npos)
+      << plain.err;
+  EXPECT_NE(plain.err.find("every Arachnotron is dead, the floors tagged 667 rise"),
+            std::string::npos)
+      << plain.err;
+  const ProgramResult lump =
+      Build({"--umapinfo", "-o", "lump.wad", "MAP08=" + freedoom2 + ":MAP07"});
+  ASSERT_EQ(lump.status, 0) << lump.err;
+  EXPECT_EQ(lump.err, "");
+  const umapinfo::Document document = UmapinfoOf(dir_ / "lump.wad");
+  const umapinfo::MapEntry* entry = document.Find("MAP08");
+  ASSERT_NE(entry, nullptr);
+  std::vector<std::string> actions;
+  for (const umapinfo::Property& property : entry->properties)
+    if (property.key == "bossaction") actions.push_back(property.values[0].text);
+  EXPECT_EQ(actions, (std::vector<std::string>{"fatso", "arachnotron"}));
+}
+
+TEST_F(UmapinfoBuild, OneLumpCannotNameTheSlotsOfBothGames) {
+  const ProgramResult mixed =
+      Build({"--umapinfo", "-o", "mixed.wad", "E1M1=" + kIwad, "MAP01=" + kIwad + ":E1M2"});
+  EXPECT_EQ(mixed.status, 2);
+  EXPECT_EQ(mixed.err,
+            "cairnmill-build: --umapinfo needs the slots of one game: ExMy or MAPxx, not both "
+            "(see cairnmill-build --help)\n");
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "mixed.wad"));
+  // Without the lump both kinds go into one pack, as before.
+  EXPECT_EQ(Build({"-o", "mixed.wad", "E1M1=" + kIwad, "MAP01=" + kIwad + ":E1M2"}).status, 0);
+}
+
+}  // namespace
+}  // namespace cairnmill

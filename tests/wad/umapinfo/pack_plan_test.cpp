@@ -1,0 +1,251 @@
+#include "wad/umapinfo/pack_plan.h"
+
+#include <gtest/gtest.h>
+
+namespace cairnmill::umapinfo {
+namespace {
+
+MapSlot Slot(const char* name) {
+  return ParseMapSlot(name).value();
+}
+
+LevelFacts Exits(bool normal, bool secret) {
+  LevelFacts facts;
+  facts.normalExit = normal;
+  facts.secretExit = secret;
+  return facts;
+}
+const LevelFacts kPlain = Exits(true, false);
+
+LevelFacts Boss(std::map<int, int> things, std::set<int> tags, bool exit) {
+  LevelFacts facts = Exits(exit, false);
+  facts.thingCounts = std::move(things);
+  facts.sectorTags = std::move(tags);
+  return facts;
+}
+
+const SourceInfo kNoInfo;
+
+PackLevel Level(const char* target, const char* source, LevelFacts facts = kPlain,
+                const SourceInfo* info = &kNoInfo, const char* file = "a.wad") {
+  return PackLevel{Slot(target), Slot(source), file, info, std::move(facts), std::nullopt};
+}
+
+std::vector<std::string> Messages(const PackOutcome& outcome) {
+  std::vector<std::string> messages;
+  for (const SlotWarning& warning : outcome.warnings)
+    messages.push_back(SlotName(warning.target) + " " + SlotName(warning.source) + ": " +
+                       warning.message);
+  return messages;
+}
+
+// The entry's properties as "key = values" lines, as they would be written.
+std::vector<std::string> Keys(const PackOutcome& outcome, const char* map) {
+  const MapEntry* entry = outcome.umapinfo.value().Find(map);
+  if (entry == nullptr) return {"no entry"};
+  std::vector<std::string> keys;
+  for (const Property& property : entry->properties) {
+    Document one{{{"E1M1", {property}}}};
+    const std::string text = Write(one);
+    keys.push_back(text.substr(text.find("  ") + 2, text.find("\n}") - text.find("  ") - 2));
+  }
+  return keys;
+}
+
+using Lines = std::vector<std::string>;
+
+TEST(SlotWarnings, ABossEndingMovedOutOfItsSlot) {
+  // freedoom1's E2M8: no exit line, Cyberdemons.
+  const LevelFacts e2m8 = Boss({{16, 3}}, {}, false);
+  EXPECT_EQ(Messages(PlanPack({Level("E1M1", "E2M8", e2m8)}, false)),
+            Lines{"E1M1 E2M8: its ending needs the E2M8 rule (when every Cyberdemon is dead, the "
+                  "level ends), which E1M1 does not have"});
+  const PackOutcome written = PlanPack({Level("E1M1", "E2M8", e2m8)}, true);
+  EXPECT_EQ(Messages(written), Lines{});
+  EXPECT_EQ(Keys(written, "E1M1"),
+            (Lines{"music = \"D_E2M8\"", "next = \"E1M2\"", "bossaction = cyberdemon, 52, 0"}));
+}
+
+TEST(SlotWarnings, BossRulesThatStillActOrAreNotNeeded) {
+  const struct {
+    const char* target;
+    const char* source;
+    LevelFacts facts;
+    size_t warnings;
+  } cases[] = {
+      {"E2M8", "E2M8", Boss({{16, 1}}, {}, false), 0},   // its own slot
+      {"E1M1", "E2M8", Boss({{16, 1}}, {}, true), 0},    // it has an exit line of its own
+      {"E1M1", "E2M8", Boss({}, {}, false), 0},          // no Cyberdemon: nothing to kill
+      {"E1M1", "E1M8", Boss({{3003, 4}}, {}, true), 0},  // no sector tagged 666
+      {"E1M1", "E1M8", Boss({{3003, 4}}, {666}, true), 1},
+      {"E4M8", "E1M8", Boss({{3003, 4}}, {666}, true), 1},  // lowers 666, but for the Spider
+      {"MAP08", "MAP07", Boss({{67, 2}, {68, 2}}, {666, 667}, true), 2},
+      {"MAP07", "MAP07", Boss({{67, 2}, {68, 2}}, {666, 667}, true), 0},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(PlanPack({Level(c.target, c.source, c.facts)}, false).warnings.size(), c.warnings)
+        << c.source << " in " << c.target;
+  }
+}
+
+TEST(SlotWarnings, ARuleTheNewSlotWouldAddIsClearedByTheLump) {
+  // freedoom1's E4M8 has Cyberdemons and an exit line: in E2M8 the last Cyberdemon's
+  // death would end it early.
+  const LevelFacts e4m8 = Boss({{16, 4}, {7, 2}}, {}, true);
+  EXPECT_EQ(Messages(PlanPack({Level("E2M8", "E4M8", e4m8)}, false)),
+            Lines{"E2M8 E4M8: the E2M8 rule (when every Cyberdemon is dead, the level ends) acts "
+                  "on it here, which E4M8 does not have"});
+  const PackOutcome written = PlanPack({Level("E2M8", "E4M8", e4m8)}, true);
+  EXPECT_EQ(Messages(written), Lines{});
+  EXPECT_EQ(Keys(written, "E2M8").back(), "bossaction = clear");
+  // A rule on tagged sectors acts only where the sectors are: only the episode's end.
+  EXPECT_EQ(Messages(PlanPack({Level("E1M8", "E1M1", Boss({{3003, 2}}, {}, true))}, false)),
+            Lines{"E1M8 E1M1: E1M8 ends the episode after this level"});
+  // Its own slot's rule is meant.
+  EXPECT_EQ(PlanPack({Level("E2M8", "E2M8", Boss({{16, 1}}, {}, true))}, false).warnings.size(),
+            0u);
+}
+
+TEST(SlotWarnings, EveryNeededRuleIsWrittenOnceOneIsMissing) {
+  // A bossaction replaces the slot's own rules: MAP07's Mancubus rule moved to E1M8
+  // is written beside nothing of E1M8's, and both MAP07 rules travel together.
+  const PackOutcome outcome =
+      PlanPack({Level("MAP08", "MAP07", Boss({{67, 2}, {68, 2}}, {666, 667}, true))}, true);
+  EXPECT_EQ(Keys(outcome, "MAP08"),
+            (Lines{"music = \"D_SHAWN\"", "next = \"MAP09\"", "bossaction = fatso, 38, 666",
+                   "bossaction = arachnotron, 30, 667"}));
+}
+
+TEST(SlotWarnings, SecretExitsAndWaysBack) {
+  const struct {
+    std::vector<PackLevel> pack;
+    Lines warnings;
+  } cases[] = {
+      {{Level("E1M1", "E1M3", Exits(true, true))},
+       {"E1M1 E1M3: its secret exit in E1M1 leads to E1M9, which the pack does not fill"}},
+      {{Level("E1M1", "E1M3", Exits(true, true)), Level("E1M9", "E1M9")},
+       {"E1M9 E1M9: no way back: its exit leads to E1M4, which the pack does not fill"}},
+      {{Level("E1M3", "E1M3", Exits(true, true)), Level("E1M4", "E1M4"), Level("E1M9", "E1M9")},
+       {}},
+      {{Level("MAP05", "MAP15", Exits(true, true))},
+       {"MAP05 MAP15: its secret exit in MAP05 leads nowhere the engines define"}},
+      {{Level("E1M8", "E1M3", Exits(true, true))},
+       {"E1M8 E1M3: its secret exit in E1M8 ends the episode",
+        "E1M8 E1M3: E1M8 ends the episode after this level"}},
+      {{Level("MAP30", "MAP29")}, {"MAP30 MAP29: MAP30 ends the game after this level"}},
+      {{Level("E2M8", "E1M8")}, {}},  // an episode's end, moved to another episode's end
+  };
+  for (const auto& c : cases) EXPECT_EQ(Messages(PlanPack(c.pack, false)), c.warnings);
+}
+
+TEST(UmapinfoPlan, TheLumpNamesWayOutWhereTheSlotsHaveNone) {
+  // With a lump, the secret exit and the way back lead to the pack's next level.
+  const PackOutcome outcome = PlanPack(
+      {Level("E1M1", "E1M3", Exits(true, true)), Level("E1M5", "E1M5"), Level("E1M9", "E1M9")},
+      true);
+  EXPECT_EQ(Messages(outcome), Lines{});
+  EXPECT_EQ(Keys(outcome, "E1M1"),
+            (Lines{"music = \"D_E1M3\"", "next = \"E1M5\"", "nextsecret = \"E1M9\""}));
+  EXPECT_EQ(Keys(outcome, "E1M9"), (Lines{"music = \"D_E1M9\"", "next = \"E1M5\""}));
+  // Past the pack's last level, where the slot's exit leads.
+  EXPECT_EQ(Keys(outcome, "E1M5"),
+            (Lines{"music = \"D_E1M5\"", "next = \"E1M6\"", "nextsecret = \"E1M9\""}));
+}
+
+TEST(UmapinfoPlan, ASecretLevelAlwaysNamesItsWayBack) {
+  // Without a next, the engines would send E1M9 on to E1M10 and MAP32 to MAP33.
+  const PackOutcome outcome =
+      PlanPack({Level("E1M9", "E1M9"), Level("MAP31", "MAP31"), Level("MAP32", "MAP32")}, true);
+  EXPECT_EQ(Keys(outcome, "E1M9"), (Lines{"music = \"D_E1M9\"", "next = \"E1M4\""}));
+  EXPECT_EQ(Keys(outcome, "MAP31"),
+            (Lines{"music = \"D_EVIL\"", "next = \"MAP16\"", "nextsecret = \"MAP32\""}));
+  EXPECT_EQ(Keys(outcome, "MAP32"), (Lines{"music = \"D_ULTIMA\"", "next = \"MAP16\""}));
+}
+
+TEST(UmapinfoPlan, ThePacksOrderCrossesEpisodesButNotTheirEnds) {
+  const PackOutcome outcome = PlanPack(
+      {Level("E2M1", "E1M1"), Level("E1M2", "E1M2"), Level("E1M8", "E1M8"), Level("E3M1", "E1M3")},
+      true);
+  EXPECT_EQ(Keys(outcome, "E1M2")[1], "next = \"E1M8\"");
+  EXPECT_EQ(Keys(outcome, "E1M8"), Lines{"music = \"D_E1M8\""});
+  EXPECT_EQ(Keys(outcome, "E2M1")[1], "next = \"E3M1\"");
+}
+
+TEST(UmapinfoPlan, NamesComeFromTheSourceFirst) {
+  SourceInfo all;
+  all.umapinfo = Parse("MAP E1M1 { levelname = \"From UMAPINFO\" }").document;
+  all.mapinfo = {{"E1M1", {"From MAPINFO", ""}}, {"E1M2", {"From MAPINFO", "D_CUSTOM"}}};
+  all.dehackedNames = {{"E1M1", "From DEHACKED"}, {"E1M2", "x"}, {"E1M3", "From DEHACKED"}};
+  std::vector<PackLevel> pack{
+      Level("E1M1", "E1M1", kPlain, &all), Level("E1M2", "E1M2", kPlain, &all),
+      Level("E1M3", "E1M3", kPlain, &all), Level("E1M4", "E1M4", kPlain, &all)};
+  pack[0].givenName = "Given";
+  pack[3].givenName = "Given \"quoted\"";
+  const PackOutcome outcome = PlanPack(pack, true);
+  EXPECT_EQ(Keys(outcome, "E1M1")[0], "levelname = \"From UMAPINFO\"");
+  EXPECT_EQ(Keys(outcome, "E1M2")[0], "levelname = \"From MAPINFO\"");
+  EXPECT_EQ(Keys(outcome, "E1M2")[1], "music = \"D_CUSTOM\"");
+  EXPECT_EQ(Keys(outcome, "E1M3")[0], "levelname = \"From DEHACKED\"");
+  EXPECT_EQ(Keys(outcome, "E1M4")[0], R"(levelname = "Given \"quoted\"")");
+  EXPECT_EQ(Messages(outcome),
+            Lines{"E1M1 E1M1: the name given on the command line is not used: the source names "
+                  "the level \"From UMAPINFO\""});
+}
+
+TEST(UmapinfoPlan, ASourcesEntriesFollowTheirLevels) {
+  SourceInfo source;
+  source.umapinfo = Parse(
+                        "MAP E1M1 { levelname = \"One\" next = \"E1M2\" nextsecret = \"E1M9\"\n"
+                        "  skytexture = \"SKY3\" partime = 90 bossaction = clear }\n"
+                        "MAP E1M2 { next = \"E1M7\" exitpic = \"PIC\" endgame = true }\n"
+                        "MAP E1M9 { intertext = \"Back\", \"again\" next = \"E1M1\" }\n")
+                        .document;
+  const PackOutcome outcome =
+      PlanPack({Level("E2M1", "E1M1", kPlain, &source), Level("E2M3", "E1M2", kPlain, &source),
+                Level("E2M5", "E1M9", kPlain, &source)},
+               true);
+  EXPECT_EQ(Keys(outcome, "E2M1"),
+            (Lines{"levelname = \"One\"", "music = \"D_E1M1\"", "next = \"E2M3\"",
+                   "nextsecret = \"E2M5\"", "skytexture = \"SKY3\"", "partime = 90",
+                   "bossaction = clear"}));
+  // E1M7 is not in the pack, and the source ends the game there anyway.
+  EXPECT_EQ(Keys(outcome, "E2M3"),
+            (Lines{"music = \"D_E1M2\"", "exitpic = \"PIC\"", "endgame = true"}));
+  EXPECT_EQ(Keys(outcome, "E2M5"),
+            (Lines{"music = \"D_E1M9\"", "next = \"E2M1\"", "intertext = \"Back\", \"again\""}));
+}
+
+TEST(UmapinfoPlan, AMapinfosNextCountsWhereTheSourceHasNoUmapinfo) {
+  SourceInfo source;
+  source.mapinfo = {{"MAP01", {"", "", "MAP05", "MAP07"}}};
+  const PackOutcome outcome =
+      PlanPack({Level("MAP01", "MAP01", kPlain, &source), Level("MAP02", "MAP05", kPlain, &source),
+                Level("MAP03", "MAP07", kPlain, &source)},
+               true);
+  EXPECT_EQ(Keys(outcome, "MAP01"),
+            (Lines{"music = \"D_RUNNIN\"", "next = \"MAP02\"", "nextsecret = \"MAP03\""}));
+}
+
+TEST(UmapinfoPlan, WhatCannotBeWrittenIsLeftOutWithAWarning) {
+  SourceInfo source;
+  source.umapinfo = Parse("MAP E1M1 { skytexture = \"SKYISTOOLONG\" partime = 1.5 }").document;
+  const PackOutcome outcome = PlanPack({Level("E1M2", "E1M1", kPlain, &source)}, true);
+  EXPECT_EQ(Keys(outcome, "E1M2"), (Lines{"music = \"D_E1M1\"", "next = \"E1M3\""}));
+  EXPECT_EQ(Messages(outcome),
+            (Lines{"E1M2 E1M1: UMAPINFO key skytexture left out: \"SKYISTOOLONG\" is longer than "
+                   "8 characters",
+                   "E1M2 E1M1: UMAPINFO key partime left out: expects a whole number"}));
+}
+
+TEST(UmapinfoPlan, LevelsOfTwoSourcesAreToldApart) {
+  SourceInfo first;
+  first.umapinfo = Parse("MAP E1M1 { next = \"E1M2\" }").document;
+  const PackOutcome outcome = PlanPack({Level("E1M1", "E1M1", kPlain, &first, "a.wad"),
+                                        Level("E1M2", "E1M2", kPlain, &kNoInfo, "b.wad"),
+                                        Level("E1M3", "E1M2", kPlain, &kNoInfo, "a.wad")},
+                                       true);
+  EXPECT_EQ(Keys(outcome, "E1M1")[1], "next = \"E1M3\"");
+}
+
+}  // namespace
+}  // namespace cairnmill::umapinfo

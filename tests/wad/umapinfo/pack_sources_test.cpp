@@ -1,0 +1,96 @@
+#include "wad/umapinfo/pack_sources.h"
+
+#include <gtest/gtest.h>
+
+#include "support/wad_fixture.h"
+#include "wad/wad_error.h"
+
+namespace cairnmill::umapinfo {
+namespace {
+
+using cairnmill::testing::Int16Bytes;
+using cairnmill::testing::TempFolder;
+using cairnmill::testing::TestLump;
+using cairnmill::testing::WadBytes;
+using cairnmill::testing::WriteFile;
+
+std::string DoomLine(int special) {
+  return std::string(6, '\0') + Int16Bytes(special) + std::string(6, '\0');
+}
+
+std::vector<std::string> Messages(const PackPlan& plan) {
+  std::vector<std::string> messages;
+  for (const SlotWarning& warning : plan.outcome.warnings)
+    messages.push_back(SlotName(warning.target) + ": " + warning.message);
+  return messages;
+}
+
+TEST(PackSources, ReadsEachSourcesInformationAndTheLastCopyOfALevel) {
+  TempFolder dir;
+  WriteFile(dir / "a.wad",
+            WadBytes({{"E1M3", ""},
+                      {"LINEDEFS", DoomLine(11)},  // an earlier copy: not played
+                      {"BLOCKMAP", ""},
+                      {"E1M3", ""},
+                      {"THINGS", ""},
+                      {"LINEDEFS", DoomLine(51) + DoomLine(11)},
+                      {"BLOCKMAP", ""},
+                      {"E1M4", ""},
+                      {"TEXTMAP", "namespace=\"doom\"; linedef { special = 11; }"},
+                      {"BLOCKMAP", ""},
+                      {"ENDMAP", ""},
+                      {"DEHACKED", "[STRINGS]\nHUSTR_E1M4 = E1M4: From Dehacked\n"},
+                      {"UMAPINFO", "MAP E1M3 { levelname = \"Three\" partime = 60 }"}}));
+  const PackPlan plan = PlanPackFromSources(
+      {{"E2M1", dir / "a.wad", "E1M3", std::nullopt}, {"E2M2", dir / "a.wad", "e1m4", "Given"}},
+      true);
+  const std::vector<std::string> expected{
+      "E2M1: its secret exit in E2M1 leads to E2M9, which the pack does not fill",
+      "E2M2: the name given on the command line is not used: the source names the "
+      "level \"From Dehacked\""};
+  EXPECT_EQ(Messages(plan), expected);
+  EXPECT_TRUE(plan.sourceNotes.empty());
+  EXPECT_EQ(Write(*plan.outcome.umapinfo),
+            "MAP E2M1\n{\n  levelname = \"Three\"\n  music = \"D_E1M3\"\n  next = \"E2M2\"\n"
+            "  partime = 60\n}\n\nMAP E2M2\n{\n  levelname = \"From Dehacked\"\n"
+            "  music = \"D_E1M4\"\n  next = \"E2M3\"\n}\n");
+}
+
+TEST(PackSources, AnUnreadableUmapinfoIsReportedAndNotUsed) {
+  TempFolder dir;
+  WriteFile(dir / "b.wad", WadBytes({{"E1M1", ""},
+                                     {"LINEDEFS", DoomLine(11)},
+                                     {"UMAPINFO", "MAP E1M1 { levelname = \"x\" \n next }"}}));
+  const PackPlan plan = PlanPackFromSources({{"E1M2", dir / "b.wad", "E1M1", "Mine"}}, true);
+  ASSERT_EQ(plan.sourceNotes.size(), 1u);
+  EXPECT_EQ(plan.sourceNotes[0].message,
+            "its UMAPINFO cannot be read (line 2, column 7: expected '='); its entries are not "
+            "used");
+  EXPECT_EQ(plan.outcome.umapinfo->entries[0].properties[0],
+            (Property{"levelname", {Value::String("Mine")}}));
+}
+
+TEST(PackSources, ADamagedLumpFailsAsTheBuildWould) {
+  TempFolder dir;
+  std::string bytes = WadBytes({{"E1M1", ""}, {"LINEDEFS", DoomLine(11)}});
+  bytes.replace(12 + 14 + 16 + 4, 4, cairnmill::testing::Int32Bytes(1 << 20));  // LINEDEFS: size
+  WriteFile(dir / "c.wad", bytes);
+  EXPECT_THROW(PlanPackFromSources({{"E1M1", dir / "c.wad", "E1M1", std::nullopt}}, false),
+               WadError);
+}
+
+TEST(PackSources, ADamagedInformationLumpIsPassedOverWithANote) {
+  TempFolder dir;
+  std::string bytes = WadBytes({{"E1M1", ""}, {"LINEDEFS", DoomLine(11)}, {"DEHACKED", "x"}});
+  bytes.replace(12 + 15 + 32 + 4, 4, cairnmill::testing::Int32Bytes(1 << 20));  // DEHACKED: size
+  WriteFile(dir / "d.wad", bytes);
+  const PackPlan plan = PlanPackFromSources({{"E1M1", dir / "d.wad", "E1M1", std::nullopt}}, true);
+  ASSERT_EQ(plan.sourceNotes.size(), 1u);
+  EXPECT_EQ(plan.sourceNotes[0].message,
+            "lump DEHACKED reaches past the end of the file; its map information there is not "
+            "used");
+  EXPECT_EQ(plan.outcome.umapinfo->entries.size(), 1u);
+}
+
+}  // namespace
+}  // namespace cairnmill::umapinfo
