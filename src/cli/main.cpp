@@ -1,9 +1,12 @@
 // cairnmill-build: the tool's PWAD builder for scripts and Makefiles. It writes byte for
 // byte what "Save pWad..." writes for the same slots, through the same core.
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -12,6 +15,7 @@
 #include "cli/resource_report.h"
 #include "cli/umapinfo_options.h"
 #include "platform/dos_names.h"
+#include "platform/fatal_signals.h"
 #include "platform/process_info.h"
 #include "platform/wad_files.h"
 #include "wad/pwad_writer.h"
@@ -60,7 +64,8 @@ constexpr const char* kHelpEnd =
     "  -h, --help        show this help\n"
     "  --version         show the version\n"
     "\n"
-    "Exit status: 0 done, 1 the build failed (nothing written), 2 usage error.\n";
+    "Exit status: 0 done, 1 the build failed (nothing written), 2 usage error,\n"
+    "128+N ended by signal N before the output was committed (nothing written).\n";
 
 // The file a name on the command line means: the path itself when it exists, otherwise
 // the file DOS would find for it (another case, an 8.3 alias), so "doom" finds doom.wad.
@@ -137,6 +142,7 @@ std::string Describe(const WadOutcome& outcome) {
       return "cannot write: " + outcome.reason;
     case WadErrorKind::kNotAWad:       // "not an IWAD or PWAD"
     case WadErrorKind::kLevelMissing:  // "no level MAP07 (for slot E1M1)"
+    case WadErrorKind::kOutOfMemory:   // "out of memory"
     case WadErrorKind::kInterrupted:
     case WadErrorKind::kNone:
       break;
@@ -258,11 +264,15 @@ int Build(const CommandLine& line, const UmapinfoOptions& options) {
   plan.missingLevelFails = true;
   std::vector<WadDirectoryEntry> directory;
   const WadOutcome outcome = [&] {
-    // An interrupt stops the build between lumps; the temporary file is gone before the
-    // signal ends the process.
-    const DeferredInterrupts interrupts;
+    // An interrupt stops the build between copy blocks; the temporary file is gone before
+    // the signal ends the process. One that comes once the output has been committed,
+    // or later, is dropped: the build is done, and the exit status says so.
+    const FatalSignalCleanup cleanup;
+    DeferredInterrupts interrupts;
     ConsoleReport report(shownNames, StandardErrorIsTerminal(), interrupts);
-    return WritePwad(output, plan, report, directory);
+    WadOutcome result = WritePwad(output, plan, report, directory);
+    if (result.Ok()) interrupts.HoldUntilExit();
+    return result;
   }();
   if (outcome.Ok()) {
     if (unplanned) std::fprintf(stderr, "%s: warning: %s\n", kProgram, unplanned->c_str());
@@ -380,9 +390,22 @@ int Run(const std::vector<std::string>& arguments) {
   return CheckedOutput(Actions(arguments));
 }
 
+// Memory that runs out anywhere ends the program at once as a failed build: the
+// unfinished output goes (a named temporary file here; a nameless one with the process)
+// and nothing at OUT has changed. No unwinding, so no memory is needed for it either.
+[[noreturn]] void OutOfMemory() {
+  RemoveNotedTemporaryFile();
+  constexpr char kMessage[] = "cairnmill-build: out of memory\n";
+  [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, kMessage, sizeof kMessage - 1);
+  _exit(kBuildFailed);
+}
+
 }  // namespace
 }  // namespace cairnmill::cli
 
 int main(int argc, char** argv) {
+  // A file size limit (ulimit -f) makes the write fail, reported as any failed write.
+  cairnmill::IgnoreFileSizeLimitSignal();
+  std::set_new_handler(cairnmill::cli::OutOfMemory);
   return cairnmill::cli::Run(std::vector<std::string>(argv + 1, argv + argc));
 }
