@@ -12,6 +12,7 @@
 #include "cli/plan_report.h"
 #include "cli/resource_build.h"
 #include "cli/resource_report.h"
+#include "platform/fatal_signals.h"
 #include "platform/process_info.h"
 #include "platform/scratch_folder.h"
 #include "platform/wad_files.h"
@@ -153,11 +154,14 @@ struct Written {
   std::unique_ptr<SourceFile> forStandardOutput;
 };
 
-// The build with everything it leaves behind: an interrupt stops it between lumps, and
-// the temporary files and the scratch folder are gone before the signal ends the process.
+// The build with everything it leaves behind: an interrupt stops it between copy blocks,
+// and the temporary files and the scratch folder are gone before the signal ends the
+// process. One that comes once the output has been committed, or later, is dropped: the
+// build is done, and the exit status says so (for standard output, once it is sent).
 Written WriteOutputs(const BuildInputs& inputs, const BuildPlan& plan,
                      const AutomationOptions& options) {
-  const DeferredInterrupts interrupts;
+  const FatalSignalCleanup cleanup;
+  DeferredInterrupts interrupts;
   BuildOutput output(inputs, options);
   if (auto failure = output.Prepare()) return {Refused(failure->status, failure->message), {}};
   std::map<std::string, std::string> shownNames = inputs.ShownNames();
@@ -172,6 +176,7 @@ Written WriteOutputs(const BuildInputs& inputs, const BuildPlan& plan,
     return {Failed(outcome, shown == shownNames.end() ? outcome.file : shown->second), {}};
   }
   if (auto failure = output.Finish()) return {Refused(failure->status, failure->message), {}};
+  if (!inputs.toStandardOutput) interrupts.HoldUntilExit();
   return {kSuccess, output.TakeBuiltFile()};
 }
 

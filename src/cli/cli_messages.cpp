@@ -17,6 +17,7 @@ std::string Describe(const WadOutcome& outcome) {
       return "cannot write: " + outcome.reason;
     case WadErrorKind::kNotAWad:       // "not an IWAD or PWAD"
     case WadErrorKind::kLevelMissing:  // "no level MAP07 (for slot E1M1)"
+    case WadErrorKind::kOutOfMemory:   // "out of memory"
     case WadErrorKind::kInterrupted:
     case WadErrorKind::kNone:
       break;

@@ -1,9 +1,12 @@
 // cairnmill-build: the tool's PWAD builder for scripts and Makefiles. It writes byte for
 // byte what "Save pWad..." writes for the same slots, through the same core.
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -14,6 +17,7 @@
 #include "cli/plan_report.h"
 #include "cli/resource_report.h"
 #include "cli/umapinfo_options.h"
+#include "platform/fatal_signals.h"
 #include "platform/process_info.h"
 #include "wad/wad_summary.h"
 
@@ -66,7 +70,8 @@ constexpr const char* kHelpEnd =
     "  -h, --help        show this help\n"
     "  --version         show the version\n"
     "\n"
-    "Exit status: 0 done, 1 the build failed (nothing written), 2 usage error.\n";
+    "Exit status: 0 done, 1 the build failed (nothing written), 2 usage error,\n"
+    "128+N ended by signal N before the output was committed (nothing written).\n";
 
 // "GL nodes" and which copy of a name it is, when there is anything to say.
 std::string LevelNotes(const LevelSummary& level) {
@@ -186,9 +191,22 @@ int Run(const std::vector<std::string>& arguments) {
   return CheckedOutput(Actions(arguments));
 }
 
+// Memory that runs out anywhere ends the program at once as a failed build: the
+// unfinished output goes (a named temporary file here; a nameless one with the process)
+// and nothing at OUT has changed. No unwinding, so no memory is needed for it either.
+[[noreturn]] void OutOfMemory() {
+  RemoveNotedTemporaryFile();
+  constexpr char kMessage[] = "cairnmill-build: out of memory\n";
+  [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, kMessage, sizeof kMessage - 1);
+  _exit(kBuildFailed);
+}
+
 }  // namespace
 }  // namespace cairnmill::cli
 
 int main(int argc, char** argv) {
+  // A file size limit (ulimit -f) makes the write fail, reported as any failed write.
+  cairnmill::IgnoreFileSizeLimitSignal();
+  std::set_new_handler(cairnmill::cli::OutOfMemory);
   return cairnmill::cli::Run(std::vector<std::string>(argv + 1, argv + argc));
 }

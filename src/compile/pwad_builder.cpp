@@ -1,5 +1,6 @@
 #include "compile/pwad_builder.h"
 
+#include <new>
 #include <string>
 
 #include "platform/console.h"
@@ -55,6 +56,9 @@ class ProgressWindow : public BuildObserver {
     platform_.bell.Beep();
   }
 
+  // Asked between lumps and copy blocks: the tool was told to end.
+  bool StopRequested() override { return platform_.process.PendingEndingSignal() != 0; }
+
  private:
   Platform& platform_;
 };
@@ -67,8 +71,9 @@ const char* ErrorMessage(BuildError error) {
     case BuildError::kDamaged:
       return "Error: Damaged wad file!";
     case BuildError::kCantWrite:
+    case BuildError::kOutOfMemory:
     case BuildError::kLevelMissing:  // the interactive build skips such a slot
-    case BuildError::kInterrupted:   // the interactive build is never asked to stop
+    case BuildError::kInterrupted:   // ends the tool before any message
     case BuildError::kNone:
       break;
   }
@@ -94,17 +99,8 @@ std::string SourcePath(const LevelSlot& slot, const std::string& currentDirector
   return ResolveDosPath(slot.directory.empty() ? currentDirectory : slot.directory, slot.fileName);
 }
 
-}  // namespace
-
-bool BuildPwad(const PwadTables& tables, Platform& platform) {
-  std::string& outputWadName = tables.outputWadName;
-  outputWadName = RemoveLeadingBlanks(outputWadName);
-  if (outputWadName.empty()) {
-    platform.bell.Beep();
-    return false;
-  }
-  outputWadName = TidyWadName(outputWadName);
-  const std::string outputPath = ResolveDosPath(tables.currentDirectory, outputWadName);
+BuildOutcome RunBuild(const PwadTables& tables, Platform& platform) {
+  const std::string outputPath = ResolveDosPath(tables.currentDirectory, tables.outputWadName);
   DrawProgressWindow(platform.console);
 
   // Each used slot's name is completed and stored back as the build reaches it, so after
@@ -117,7 +113,33 @@ bool BuildPwad(const PwadTables& tables, Platform& platform) {
                         slot.sourceMission};
   };
   ProgressWindow progress(platform);
-  const BuildOutcome outcome = WritePwad(outputPath, requests, progress, tables.outputDirectory);
+  return WritePwad(outputPath, requests, progress, tables.outputDirectory);
+}
+
+}  // namespace
+
+bool BuildPwad(const PwadTables& tables, Platform& platform) {
+  std::string& outputWadName = tables.outputWadName;
+  outputWadName = RemoveLeadingBlanks(outputWadName);
+  if (outputWadName.empty()) {
+    platform.bell.Beep();
+    return false;
+  }
+  outputWadName = TidyWadName(outputWadName);
+  BuildOutcome outcome;
+  try {
+    outcome = RunBuild(tables, platform);
+  } catch (const std::bad_alloc&) {
+    // Memory ran out around the build's own work (resolving a name, say): a failed
+    // build all the same, and the table stays as it is.
+    outcome.error = BuildError::kOutOfMemory;
+  }
+  // Told to end: a build that stopped has removed its temporary file and ends the tool
+  // by the signal; one that had begun its commit completed it, and the tool ends as done.
+  if (const int signal = platform.process.PendingEndingSignal()) {
+    if (outcome.Ok()) platform.process.Exit(0);
+    platform.process.EndBySignal(signal);
+  }
   if (!outcome.Ok()) ShowCompileFailure(platform, ErrorMessage(outcome.error));
   return outcome.Ok();
 }

@@ -52,8 +52,15 @@ bool DeferredInterrupts::Pending() const {
   return false;
 }
 
+void DeferredInterrupts::HoldUntilExit() {
+  const timespec now{};
+  while (sigtimedwait(&held_, nullptr, &now) > 0) {
+  }
+  untilExit_ = true;
+}
+
 DeferredInterrupts::~DeferredInterrupts() {
-  sigprocmask(SIG_UNBLOCK, &held_, nullptr);
+  if (!untilExit_) sigprocmask(SIG_UNBLOCK, &held_, nullptr);
 }
 
 }  // namespace cairnmill

@@ -21,11 +21,15 @@ class DeferredInterrupts {
   ~DeferredInterrupts();
   // Whether one of those signals is waiting: the build should stop.
   bool Pending() const;
+  // The build is complete: the waiting signals are dropped and any later one stays held
+  // back until the process exits, so that its status says the build was done.
+  void HoldUntilExit();
   DeferredInterrupts(const DeferredInterrupts&) = delete;
   DeferredInterrupts& operator=(const DeferredInterrupts&) = delete;
 
  private:
   sigset_t held_;  // the signals it holds back
+  bool untilExit_ = false;
 };
 
 }  // namespace cairnmill

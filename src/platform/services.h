@@ -39,6 +39,11 @@ class Process {
   virtual ~Process() = default;
   // Ends the tool with the given status, handing the terminal back first.
   [[noreturn]] virtual void Exit(int status) = 0;
+  // The signal that told the tool to end (SIGINT, SIGTERM, SIGHUP) and that it has not
+  // acted on yet, or 0; long work asks, so that it can stop in its own order.
+  virtual int PendingEndingSignal() = 0;
+  // Ends the tool as the signal would have, handing the terminal back first.
+  [[noreturn]] virtual void EndBySignal(int signal) = 0;
 };
 
 // The services one run of the tool works with.

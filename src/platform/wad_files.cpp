@@ -1,6 +1,7 @@
 #include "platform/wad_files.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/fatal_signals.h"
 #include "platform/full_io.h"
 
 namespace cairnmill {
@@ -37,13 +39,33 @@ std::string BaseNameOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// The file a link at `path` leads to, so replacing the output keeps the link.
-std::string FollowLinks(const std::string& path) {
-  struct stat info {};
-  if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
-  char resolved[PATH_MAX];
-  if (realpath(path.c_str(), resolved) == nullptr) return path;
-  return resolved;
+// Linux follows at most 40 links in one name; so does the output's resolution.
+constexpr int kMaxLinkHops = 40;
+
+void RefuseForeignLink(const std::string& link, const struct stat& linkInfo) {
+  struct stat folder {};
+  if (stat(DirectoryOf(link).c_str(), &folder) != 0) throw WriteError(SystemError());
+  const bool shared = (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & S_IWOTH) != 0;
+  if (!shared || linkInfo.st_uid == geteuid() || linkInfo.st_uid == folder.st_uid) return;
+  throw WriteError("a link another user put in a shared folder is not followed");
+}
+
+// The name a link holds, as a path from the working directory.
+std::string LinkTarget(const std::string& link) {
+  std::string target(PATH_MAX, '\0');
+  const ssize_t length = readlink(link.c_str(), target.data(), target.size());
+  if (length < 0) throw WriteError(SystemError());
+  target.resize(static_cast<size_t>(length));
+  return target.starts_with('/') ? target : DirectoryOf(link) + "/" + target;
+}
+
+// Opening for writing is the test the kernel itself applies (modes, ACLs, read-only
+// mounts, immutable files); nothing is changed by it.
+bool MayBeWritten(const std::string& path) {
+  const int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return false;
+  close(fd);
+  return true;
 }
 
 unsigned CurrentUmask() {
@@ -102,6 +124,7 @@ std::optional<ExistingFile> InspectExistingFile(const std::string& path) {
   existing.owner = info.st_uid;
   existing.group = info.st_gid;
   if (existing.regular) {
+    existing.writable = MayBeWritten(path);
     const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     existing.readable = fd >= 0;
     if (fd >= 0) {
@@ -118,14 +141,37 @@ bool PathExists(const std::string& path) {
   return stat(path.c_str(), &info) == 0;
 }
 
-OutputFile::OutputFile(const std::string& path)
+std::string ResolveOutputPath(const std::string& path) {
+  std::string current = path;
+  for (int hop = 0; hop < kMaxLinkHops; ++hop) {
+    struct stat info {};
+    if (lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return current;
+    RefuseForeignLink(current, info);
+    current = LinkTarget(current);
+  }
+  throw WriteError(std::strerror(ELOOP));
+}
+
+void CheckReplaceable(const std::string& path) {
+  const std::optional<ExistingFile> existing = InspectExistingFile(path);
+  if (!existing) return;
+  if (existing->iwad) throw WriteError("is an IWAD; it is never replaced");
+  if (!existing->regular) throw WriteError("not a regular file");
+  // A file that cannot be read might be an IWAD: it is left alone.
+  if (!existing->readable) throw WriteError("cannot be read to tell it is not an IWAD");
+  // Replacing by rename needs only the folder; a file the user may not write is theirs
+  // to keep.
+  if (!existing->writable) throw WriteError("may not be written by this user");
+}
+
+OutputFile::OutputFile(const std::string& path, TemporaryName naming)
     // Not zeroed: every byte is written before it is used, and zeroing a megabyte would
     // cost a good part of a small build.
-    : finalPath_(FollowLinks(path)),
+    : finalPath_(ResolveOutputPath(path)),
       buffer_(std::make_unique_for_overwrite<uint8_t[]>(kCopyBufferSize)) {
   // A file without a name until it is complete, so a build that is killed leaves
   // nothing behind; it is linked in through /proc when it is done.
-  if (access("/proc/self/fd", F_OK) == 0) {
+  if (naming == TemporaryName::kNoneWherePossible && access("/proc/self/fd", F_OK) == 0) {
     fd_ = open(DirectoryOf(finalPath_).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
   }
   if (fd_ >= 0) return;
@@ -134,8 +180,14 @@ OutputFile::OutputFile(const std::string& path)
   std::string pattern = TemporaryPattern();
   fd_ = mkstemp(pattern.data());
   if (fd_ < 0) throw WriteError(SystemError());
-  temporaryPath_ = pattern;
+  NameTemporary(pattern);
   fcntl(fd_, F_SETFD, FD_CLOEXEC);
+}
+
+// A named temporary file is noted for removal by a fatal signal as well.
+void OutputFile::NameTemporary(std::string path) {
+  temporaryPath_ = std::move(path);
+  NoteTemporaryFile(temporaryPath_);
 }
 
 std::string OutputFile::TemporaryPattern() const {
@@ -151,7 +203,7 @@ void OutputFile::LinkIntoFolder() {
     name.resize(name.size() - 6);
     name += std::to_string(getpid()) + "-" + std::to_string(attempt);
     if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
-      temporaryPath_ = name;
+      NameTemporary(name);
       return;
     }
     if (errno != EEXIST) throw WriteError(SystemError());
@@ -161,7 +213,9 @@ void OutputFile::LinkIntoFolder() {
 
 OutputFile::~OutputFile() {
   if (fd_ >= 0) close(fd_);
-  if (!committed_ && !temporaryPath_.empty()) unlink(temporaryPath_.c_str());
+  if (committed_ || temporaryPath_.empty()) return;
+  unlink(temporaryPath_.c_str());
+  ForgetTemporaryFile(temporaryPath_);
 }
 
 void OutputFile::Overwrite(int64_t offset, std::span<const uint8_t> bytes) {
@@ -176,6 +230,7 @@ void OutputFile::WriteAt(int64_t offset, std::span<const uint8_t> bytes) {
 void OutputFile::Append(std::span<const uint8_t> bytes) {
   while (!bytes.empty()) {
     const size_t chunk = std::min(kCopyBufferSize - used_, bytes.size());
+    if (used_ == 0 && blockCheck_) blockCheck_();
     std::copy_n(bytes.begin(), chunk, buffer_.get() + used_);
     used_ += chunk;
     bytes = bytes.subspan(chunk);
@@ -185,6 +240,7 @@ void OutputFile::Append(std::span<const uint8_t> bytes) {
 
 void OutputFile::AppendFrom(const SourceFile& source, int64_t sourceOffset, int64_t length) {
   while (length > 0) {
+    if (used_ == 0 && blockCheck_) blockCheck_();
     const auto chunk = static_cast<size_t>(
         std::min<int64_t>(length, static_cast<int64_t>(kCopyBufferSize - used_)));
     // Read straight into the output buffer: one copy in, one copy out, as a plain copy.
@@ -222,9 +278,22 @@ void OutputFile::Commit() {
     throw WriteError(SystemError());
   }
   fd_ = -1;
+  // Nothing may fail for want of memory once the output has been replaced.
+  const std::string directory = DirectoryOf(finalPath_);
+  RenameOverFinalName();
+  FlushDirectory(directory);
+}
+
+void OutputFile::RenameOverFinalName() {
+  // The signals that end a process from outside wait while the name changes hands, so
+  // the rename and forgetting the temporary name go together.
+  const SignalsHeldBack held(AsynchronousEndingSignals());
+  // Something may have come to the name during the build (an IWAD copied there): the
+  // last look is as close to the rename as it can be.
+  CheckReplaceable(finalPath_);
   if (rename(temporaryPath_.c_str(), finalPath_.c_str()) != 0) throw WriteError(SystemError());
   committed_ = true;
-  FlushDirectory(DirectoryOf(finalPath_));
+  ForgetTemporaryFile(temporaryPath_);
 }
 
 }  // namespace cairnmill

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -48,9 +49,10 @@ class SourceFile {
 // What is already at the output's name.
 struct ExistingFile {
   bool regular = false;
-  bool iwad = false;     // a regular file that starts with "IWAD"
-  bool readable = true;  // whether its start could be read to tell
-  unsigned mode = 0;     // permission bits
+  bool iwad = false;      // a regular file that starts with "IWAD"
+  bool readable = true;   // whether its start could be read to tell
+  bool writable = false;  // a regular file this user may open for writing
+  unsigned mode = 0;      // permission bits
   unsigned owner = 0;
   unsigned group = 0;
 };
@@ -59,12 +61,27 @@ std::optional<ExistingFile> InspectExistingFile(const std::string& path);
 // Whether a path names anything at all (a dangling link counts as nothing).
 bool PathExists(const std::string& path);
 
+// The file that writing to `path` replaces or creates: links are followed one by one as a
+// shell's redirect would (a dangling link leads to the file it names). In a sticky folder
+// that anyone may write (the system's temporary folder), only a link of this user or of
+// the folder's owner is followed, whatever the kernel's own setting; another is refused.
+// Throws WriteError.
+std::string ResolveOutputPath(const std::string& path);
+// Throws WriteError unless what is at `path` (nothing, or a regular file that is no IWAD
+// and that this user may read and write) may be replaced by a new output.
+void CheckReplaceable(const std::string& path);
+
+// Where the unfinished output lives: nameless where the file system allows, or always
+// under a hidden name (as on file systems without nameless files; for tests).
+enum class TemporaryName { kNoneWherePossible, kAlways };
+
 class OutputFile {
  public:
-  // Creates a new temporary file in the directory of `path`, nameless where the file
-  // system allows, else hidden (a link at `path` is followed, so the link stays and its
-  // target is replaced). Throws WriteError.
-  explicit OutputFile(const std::string& path);
+  // Creates a new temporary file in the directory of the file ResolveOutputPath finds for
+  // `path`, nameless where the file system allows, else hidden (so a link at `path`
+  // stays and its target is replaced). Throws WriteError.
+  explicit OutputFile(const std::string& path,
+                      TemporaryName naming = TemporaryName::kNoneWherePossible);
   // Removes the temporary file unless Commit has succeeded.
   ~OutputFile();
   OutputFile(const OutputFile&) = delete;
@@ -78,14 +95,20 @@ class OutputFile {
   // Writes over bytes already appended (the header, once everything else is known).
   void Overwrite(int64_t offset, std::span<const uint8_t> bytes);
   // Flushes the file to disk and renames it over the final name (keeping the permission
-  // bits of a file it replaces; a new file gets 0666 less the umask).
+  // bits of a file it replaces; a new file gets 0666 less the umask). What is at the
+  // name is checked again (CheckReplaceable) just before the rename.
   void Commit();
+  // Runs `check` before each block written or copied, so a long copy can be stopped
+  // (by an exception from `check`) within a block's time.
+  void CheckBeforeEachBlock(std::function<void()> check) { blockCheck_ = std::move(check); }
 
  private:
   std::string TemporaryPattern() const;
   void LinkIntoFolder();
   void Flush();
   void WriteAt(int64_t offset, std::span<const uint8_t> bytes);
+  void NameTemporary(std::string path);
+  void RenameOverFinalName();
 
   int fd_ = -1;
   std::string finalPath_;
@@ -94,6 +117,7 @@ class OutputFile {
   std::unique_ptr<uint8_t[]> buffer_;
   size_t used_ = 0;      // bytes in the buffer, not yet written
   int64_t flushed_ = 0;  // bytes written to the file
+  std::function<void()> blockCheck_;
 };
 
 }  // namespace cairnmill

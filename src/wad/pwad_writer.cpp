@@ -4,6 +4,7 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <new>
 
 #include "platform/wad_files.h"
 #include "wad/source_wad.h"
@@ -73,8 +74,10 @@ class PwadWriting {
 
   void Run() {
     directory_.assign(1, WadDirectoryEntry{});
-    RefuseIwadOrDirectory();
+    RefuseIrreplaceableOutput();
     OutputFile output = CreateOutput();
+    // A large lump stops within a block's time, not only between lumps.
+    output.CheckBeforeEachBlock([this] { StopIfRequested(); });
     // A provisional header of zeros; the real one is written once the directory is known.
     Write([&] { output.Append(EncodeHeader(WadHeader{{'P', 'W', 'A', 'D'}, 0, 0})); });
     for (const MapName& target : plan_.targets) {
@@ -88,9 +91,10 @@ class PwadWriting {
   }
 
  private:
-  void RefuseIwadOrDirectory() {
-    const WadOutcome replaceable = CheckReplaceableOutput(outputPath_);
-    if (!replaceable.Ok()) Fail(replaceable.error, replaceable.file, replaceable.reason);
+  // Before any slot is read: an IWAD, a folder, a file this user may not write, a link
+  // planted by another user.
+  void RefuseIrreplaceableOutput() {
+    Write([&] { CheckReplaceable(ResolveOutputPath(outputPath_)); });
   }
 
   OutputFile CreateOutput() {
@@ -209,7 +213,10 @@ class PwadWriting {
       output.Append(bytes);
       output.Overwrite(0, EncodeHeader(header));
     });
+    // The last chance to stop: once the commit has begun it completes, and the build
+    // counts as done.
     StopIfRequested();
+    output.CheckBeforeEachBlock({});
     Write([&] { output.Commit(); });
   }
 
@@ -242,16 +249,12 @@ LevelRequest::LevelRequest(std::string file, int episode, int mission)
       source(MapName::Episodic(episode, mission).value_or(MapName::NoLevel())) {}
 
 WadOutcome CheckReplaceableOutput(const std::string& outputPath) {
-  const std::optional<ExistingFile> existing = InspectExistingFile(outputPath);
-  if (!existing) return WadOutcome{};
-  const auto refused = [&outputPath](const char* reason) {
-    return WadOutcome{WadErrorKind::kCantWrite, outputPath, reason};
-  };
-  if (existing->iwad) return refused("is an IWAD; it is never replaced");
-  if (!existing->regular) return refused("not a regular file");
-  // A file that cannot be read might be an IWAD: it is left alone.
-  if (!existing->readable) return refused("cannot be read to tell it is not an IWAD");
-  return WadOutcome{};
+  try {
+    CheckReplaceable(ResolveOutputPath(outputPath));
+    return WadOutcome{};
+  } catch (const WriteError& error) {
+    return WadOutcome{WadErrorKind::kCantWrite, outputPath, error.what()};
+  }
 }
 
 std::vector<MapName> EpisodicSlots() {
@@ -275,6 +278,9 @@ WadOutcome WritePwad(const std::string& outputPath, const BuildPlan& plan, Build
       return WadOutcome{WadErrorKind::kInterrupted, outputPath, error.what()};
     }
     return WadOutcome::Of(error);
+  } catch (const std::bad_alloc&) {
+    // The output's temporary file went as the stack unwound; the caller keeps its state.
+    return WadOutcome{WadErrorKind::kOutOfMemory, outputPath, "out of memory"};
   }
 }
 

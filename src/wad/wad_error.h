@@ -16,6 +16,7 @@ enum class WadErrorKind {
   kDamaged,       // a source whose header, directory or a copied lump does not fit in it
   kLevelMissing,  // a level asked for is not in its source
   kCantWrite,     // the output cannot be written, or its name is an IWAD's
+  kOutOfMemory,   // memory ran out (a limit such as ulimit -v)
   kInterrupted    // the caller asked the work to stop
 };
 using BuildError = WadErrorKind;

@@ -5,11 +5,15 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <fstream>
+#include <utility>
 
 #include "screen/palette.h"
 #include "support/file_limit.h"
 #include "support/headless.h"
+#include "support/memory_limit.h"
+#include "support/other_user.h"
 #include "support/table_cases.h"
 #include "support/wad_fixture.h"
 
@@ -224,6 +228,42 @@ TEST_F(BuildPwadTest, ErrorsAreShownAndTheKeyIsLeftForTheMainLoop) {
   });
 }
 
+// What the core refuses to replace reaches the screen as the can't-write error.
+TEST_F(BuildPwadTest, OutputsThatMustNotBeReplacedAreCantWrite) {
+  WriteFile(dir / "SRC.WAD", WadBytes(Level("E1M1", "a")));
+  FillSlot(state.levelSlots.At(1, 1), "SRC.WAD", 1, 1, dir.Path());
+  const std::string message = "Error: Can't write pWad!";
+  headless.keyboard.Type("F");  // acknowledges each error (and stays for the main loop)
+  const auto shown = [&] { return headless.TextAt(14, 12, message.size()) == message; };
+
+  // An IWAD copied to the output's name while the build runs.
+  const std::string iwad = WadBytes(Level("E1M1", "game"), "IWAD");
+  bool copied = false;
+  headless.display.onDueCheck = [&] {
+    if (!std::exchange(copied, true)) WriteFile(dir / "GAME.WAD", iwad);
+  };
+  state.outputWadName = "GAME.WAD";
+  BuildPwad(state.Tables(), headless.platform);
+  EXPECT_TRUE(shown());
+  EXPECT_EQ(ReadFile(dir / "GAME.WAD"), iwad);
+  headless.display.onDueCheck = nullptr;
+
+  // A link another user put in a sticky folder open to all (root only can plant one).
+  if (!CanActAsOtherUser()) return;
+  const std::string shared = dir / "tmp";
+  ASSERT_EQ(mkdir(shared.c_str(), 0777), 0);
+  ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+  WriteFile(dir / "SECRET", "root's own file");
+  ASSERT_EQ(symlink((dir / "SECRET").c_str(), (shared + "/OUT.WAD").c_str()), 0);
+  ASSERT_EQ(lchown((shared + "/OUT.WAD").c_str(), kOtherUser, kOtherUser), 0);
+  state.currentDirectory = shared;
+  state.outputWadName = "OUT.WAD";
+  headless.console = Console();
+  BuildPwad(state.Tables(), headless.platform);
+  EXPECT_TRUE(shown());
+  EXPECT_EQ(ReadFile(dir / "SECRET"), "root's own file");
+}
+
 TEST_F(BuildPwadTest, SlotFileIsOpenedInTheDirectoryItWasFilledFrom) {
   ASSERT_EQ(mkdir((dir / "maps").c_str(), 0755), 0);
   WriteFile(dir / "maps/SRC.WAD", WadBytes(Level("E1M1", "a")));
@@ -232,6 +272,53 @@ TEST_F(BuildPwadTest, SlotFileIsOpenedInTheDirectoryItWasFilledFrom) {
   BuildPwad(state.Tables(), headless.platform);
   EXPECT_EQ(headless.bell.beeps, 0);
   EXPECT_EQ(ReadFile(dir / "OUT.WAD"), ExpectedPwad(Copied("E1M1", Level("E1M1", "a"))));
+}
+
+// Told to end while it builds, the tool stops between lumps, keeps the earlier output and
+// ends by the signal (the real terminal is handed back on the way: EndBySignal).
+TEST_F(BuildPwadTest, AnEndingSignalStopsTheBuildAndEndsTheToolByIt) {
+  WriteFile(dir / "SRC.WAD", WadBytes(Concat({Level("E1M1", "a"), Level("E1M2", "b")})));
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signal);
+    WriteFile(dir / "OUT.WAD", "earlier");
+    Fill(1, 1, "SRC.WAD", 1, 1);
+    Fill(1, 2, "SRC.WAD", 1, 2);
+    state.outputWadName = "OUT.WAD";
+    HeadlessPlatform platform;
+    platform.display.onDueCheck = [&] {
+      if (platform.display.dueChecks == 5) platform.process.pendingSignal = signal;
+    };
+    try {
+      BuildPwad(state.Tables(), platform.platform);
+      ADD_FAILURE() << "the build went on to the end";
+    } catch (const ProcessEndedBySignal& ended) {
+      EXPECT_EQ(ended.signal, signal);
+    }
+    EXPECT_EQ(ReadFile(dir / "OUT.WAD"), "earlier");
+    EXPECT_EQ(dir.Names(), (std::vector<std::string>{"OUT.WAD", "SRC.WAD"}));
+  }
+}
+
+TEST_F(BuildPwadTest, RunningOutOfMemoryIsAFailedBuildAndTheTableStays) {
+  if (!kAddressLimitsWork) GTEST_SKIP() << "address space limits do not work with ASan";
+  WriteFile(dir / "SRC.WAD", WadBytes(Level("E1M1", "a")));
+  WriteFile(dir / "OUT.WAD", "earlier");
+  Fill(1, 1, "SRC.WAD", 1, 1);
+  Fill(2, 3, "  LATER", 1, 1);
+  state.outputWadName = "OUT.WAD";
+  headless.keyboard.Type("F");
+  const auto buildShort = [&] {
+    if (!LeaveOnlySpareMemory(64 << 10)) std::_Exit(2);
+    BuildPwad(state.Tables(), headless.platform);
+    const std::string message = "Error: Can't write pWad!";
+    const bool shown = headless.TextAt(14, 12, static_cast<int>(message.size())) == message;
+    const bool kept = state.levelSlots.At(1, 1).fileName == "SRC.WAD" &&
+                      state.levelSlots.At(2, 3).fileName == "  LATER";
+    std::_Exit(shown && kept && headless.bell.beeps == 1 ? 0 : 1);
+  };
+  EXPECT_EXIT(buildShort(), ::testing::ExitedWithCode(0), "");
+  EXPECT_EQ(ReadFile(dir / "OUT.WAD"), "earlier");
+  EXPECT_EQ(dir.Names(), (std::vector<std::string>{"OUT.WAD", "SRC.WAD"}));
 }
 
 TEST_F(BuildPwadTest, ASlotReadsTheFileItWasFilledWithAfterItsAliasMovesOn) {

@@ -111,7 +111,7 @@ TEST(MainScreenE2eTest, ClockShowsTheLocalTimeAndChangesEverySecond) {
     previous = now;
   }
   // The ninth clock cell stays blank in the bar's colours.
-  const ScreenCell& last = session.Capture().At(1, 80);
+  const ScreenCell last = session.Capture().At(1, 80);  // a copy: the capture is gone
   EXPECT_EQ(last.character, U' ');
   EXPECT_EQ(last.foreground, 0);
   EXPECT_EQ(last.background, 7);

@@ -140,9 +140,44 @@ std::string TmuxTerminalType() {
   return "screen-256color";
 }
 
+ServerGuard::ServerGuard(const std::string& socket, const std::string& directory) {
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+  const std::vector<std::string> environment = ClientEnvironment();
+  std::vector<char*> envp;
+  for (const std::string& e : environment) envp.push_back(const_cast<char*>(e.c_str()));
+  envp.push_back(nullptr);
+  // The script reads until the pipe's end: that comes when the test lets go of it.
+  const char* argv[] = {"sh",
+                        "-c",
+                        "cat > /dev/null; tmux -L \"$0\" kill-server 2>/dev/null; rm -rf \"$1\"",
+                        socket.c_str(),
+                        directory.c_str(),
+                        nullptr};
+  guard_ = fork();
+  if (guard_ < 0) throw std::runtime_error("fork failed");
+  if (guard_ == 0) {
+    // Its own process group: a Ctrl+C meant for the test run must not end it first.
+    setpgid(0, 0);
+    dup2(fds[0], STDIN_FILENO);
+    execvpe("sh", const_cast<char**>(argv), envp.data());
+    _exit(127);
+  }
+  close(fds[0]);
+  pipe_ = fds[1];
+}
+
+ServerGuard::~ServerGuard() {
+  close(pipe_);
+  int status = 0;
+  while (waitpid(guard_, &status, 0) < 0 && errno == EINTR) {
+  }
+}
+
 TmuxSession::TmuxSession(const SessionOptions& options)
     : socket_(UniqueSocketName()),
       directory_(MakeTemporaryDirectory()),
+      guard_(socket_, directory_),
       columns_(options.columns),
       rows_(options.rows) {
   const std::string term = options.term.empty() ? TmuxTerminalType() : options.term;
@@ -173,11 +208,8 @@ TmuxSession::TmuxSession(const SessionOptions& options)
   Tmux(arguments);
 }
 
-TmuxSession::~TmuxSession() {
-  Tmux({"kill-server"}, false);
-  std::error_code ignored;
-  std::filesystem::remove_all(directory_, ignored);
-}
+// The guard ends the server and removes the directory as it goes.
+TmuxSession::~TmuxSession() = default;
 
 std::string TmuxSession::Tmux(std::vector<std::string> arguments, bool check) const {
   std::vector<std::string> argv = {"tmux", "-u", "-L", socket_, "-f", directory_ + "/tmux.conf"};

@@ -77,6 +77,22 @@ struct PaneEnd {
   std::optional<int> signal;  // signal number when a signal ended it
 };
 
+// Ends a session's tmux server however the test ends: a small process of its own waits
+// on a pipe that only this test process holds open, so a crashed test (no destructors)
+// closes it as surely as the destructor does, and the server and the tool in it go.
+class ServerGuard {
+ public:
+  ServerGuard(const std::string& socket, const std::string& directory);
+  // Ends the server and removes the session's directory, and waits until that is done.
+  ~ServerGuard();
+  ServerGuard(const ServerGuard&) = delete;
+  ServerGuard& operator=(const ServerGuard&) = delete;
+
+ private:
+  int pipe_ = -1;  // the write end; closing it sets the guard to work
+  pid_t guard_ = -1;
+};
+
 class TmuxSession {
  public:
   explicit TmuxSession(const SessionOptions& options);
@@ -126,6 +142,7 @@ class TmuxSession {
 
   std::string socket_;
   std::string directory_;  // the configuration and anything else of this session
+  ServerGuard guard_;      // before the server starts, so a failed start is cleaned up too
   int columns_;
   int rows_;
 };

@@ -29,6 +29,10 @@ struct ProcessExited : std::runtime_error {
       : std::runtime_error("the tool ended the process"), status(exitStatus) {}
   int status;
 };
+// Thrown by HeadlessProcess::EndBySignal in place of ending the process.
+struct ProcessEndedBySignal {
+  int signal;
+};
 
 class ScriptedKeyboard : public Keyboard {
  public:
@@ -76,13 +80,20 @@ class CountingBell : public Bell {
 class CountingDisplay : public Display {
  public:
   void Present() override {}
-  void PresentIfDue() override { ++dueChecks; }
+  void PresentIfDue() override {
+    ++dueChecks;
+    if (onDueCheck) onDueCheck();
+  }
   int dueChecks = 0;
+  std::function<void()> onDueCheck;  // runs at each PresentIfDue (long work goes on)
 };
 
 class HeadlessProcess : public Process {
  public:
   [[noreturn]] void Exit(int status) override { throw ProcessExited(status); }
+  int PendingEndingSignal() override { return pendingSignal; }
+  [[noreturn]] void EndBySignal(int signal) override { throw ProcessEndedBySignal{signal}; }
+  int pendingSignal = 0;  // a test sets it to play a signal arriving
 };
 
 // Everything a test needs to run a screen headless.

@@ -4,10 +4,13 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/wad_fixture.h"
@@ -21,9 +24,17 @@ struct ProgramResult {
 };
 
 struct ProgramOptions {
-  std::string directory;                 // working directory; empty: the test's own
-  std::vector<std::string> environment;  // NAME=VALUE added to the test's environment
-  int timeoutSeconds = 0;                // killed with SIGTERM after this long (0: never)
+  ProgramOptions(std::string workingDirectory = {}, std::vector<std::string> settings = {},
+                 int timeout = 0)
+      : directory(std::move(workingDirectory)),
+        environment(std::move(settings)),
+        timeoutSeconds(timeout) {}
+
+  std::string directory;                       // working directory; empty: the test's own
+  std::vector<std::string> environment;        // NAME=VALUE added to the test's environment
+  int timeoutSeconds = 0;                      // killed with SIGTERM after this long (0: never)
+  std::vector<std::pair<int, rlim_t>> limits;  // setrlimit(resource, limit) for the program
+  std::function<void(pid_t)> whileRunning;     // runs in the test once the program started
 };
 
 // `standardOutput`: a file for stdout instead of the capture (result.out is then empty).
@@ -46,6 +57,10 @@ inline ProgramResult RunProgram(const std::vector<std::string>& argv,
     for (const std::string& setting : options.environment)
       putenv(const_cast<char*>(setting.c_str()));
     if (options.timeoutSeconds > 0) alarm(static_cast<unsigned>(options.timeoutSeconds));
+    for (const auto& [resource, value] : options.limits) {
+      const rlimit limit{value, value};
+      if (setrlimit(resource, &limit) != 0) _exit(126);
+    }
     std::vector<char*> args;
     for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
     args.push_back(nullptr);
@@ -54,6 +69,7 @@ inline ProgramResult RunProgram(const std::vector<std::string>& argv,
     _exit(127);
   }
   ProgramResult result;
+  if (options.whileRunning) options.whileRunning(child);
   int status = 0;
   waitpid(child, &status, 0);
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);

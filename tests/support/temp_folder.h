@@ -2,12 +2,11 @@
 // holds (RAII), and the one way tests read and write whole files.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <ctime>
@@ -19,6 +18,16 @@
 #include <vector>
 
 namespace cairnmill::testing {
+
+// Every name in a folder, hidden ones included, sorted: tests check that nothing is left
+// behind.
+inline std::vector<std::string> FolderNames(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
 
 class TempFolder {
  public:
@@ -44,15 +53,7 @@ class TempFolder {
   const std::string& Path() const { return path_; }
   std::string operator/(std::string_view name) const { return path_ + "/" + std::string(name); }
 
-  // Every name in the folder, hidden ones included, sorted: tests check that nothing is
-  // left behind.
-  std::vector<std::string> Names() const {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(path_))
-      names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
+  std::vector<std::string> Names() const { return FolderNames(path_); }
 
   std::string File(const std::string& name, const std::string& contents = "x") const {
     const std::string path = *this / name;

@@ -6,12 +6,18 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/terminal/terminal_signals.h"
+
 namespace cairnmill {
 
 void TerminalProcess::Exit(int status) {
   display_.Present();
   screen_.Restore();
   std::exit(status);
+}
+
+int TerminalProcess::PendingEndingSignal() {
+  return cairnmill::PendingEndingSignal();
 }
 
 void TerminalProcess::EndBySignal(int signal) {

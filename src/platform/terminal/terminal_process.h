@@ -17,7 +17,8 @@ class TerminalProcess : public Process {
   [[noreturn]] void Exit(int status) override;
   // Ends the tool as the signal would have, once the terminal is handed back, so the
   // caller sees which signal ended it.
-  [[noreturn]] void EndBySignal(int signal);
+  [[noreturn]] void EndBySignal(int signal) override;
+  int PendingEndingSignal() override;
 
  private:
   TerminalScreen& screen_;

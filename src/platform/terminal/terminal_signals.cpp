@@ -9,6 +9,9 @@
 #include <csignal>
 #include <cstring>
 #include <ctime>
+#include <iterator>
+
+#include "platform/fatal_signals.h"
 
 namespace cairnmill {
 namespace {
@@ -26,10 +29,14 @@ termios gSavedModes;
 bool gHaveSavedModes = false;
 
 constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
-constexpr int kFatalSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGQUIT, SIGSYS};
-constexpr int kAllSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGWINCH, SIGSEGV, SIGABRT,
-                               SIGBUS, SIGFPE,  SIGILL, SIGQUIT,  SIGSYS,  SIGCONT};
-struct sigaction gPrevious[sizeof kAllSignals / sizeof kAllSignals[0]];
+// Besides those and the shared fatal ones: SIGQUIT (fatal here, with a core), the resize,
+// the return from a stop, and the file size limit, which is ignored so that a write past
+// it fails with EFBIG instead.
+constexpr int kOtherSignals[] = {SIGQUIT, SIGWINCH, SIGCONT, SIGXFSZ};
+constexpr size_t kSignalCount =
+    std::size(kEndingSignals) + std::size(kFatalSignals) + std::size(kOtherSignals);
+struct sigaction gPrevious[kSignalCount];
+int gHandled[kSignalCount];
 bool gInstalled = false;
 
 void WriteAll(const char* bytes, size_t length) {
@@ -42,24 +49,12 @@ void WriteAll(const char* bytes, size_t length) {
   }
 }
 
-[[noreturn]] void DieBy(int signal) {
-  struct sigaction defaults {};
-  defaults.sa_handler = SIG_DFL;
-  sigemptyset(&defaults.sa_mask);
-  sigaction(signal, &defaults, nullptr);
-  sigset_t only;
-  sigemptyset(&only);
-  sigaddset(&only, signal);
-  sigprocmask(SIG_UNBLOCK, &only, nullptr);
-  raise(signal);
-  _exit(128 + signal);  // a signal whose default action is to be ignored
-}
-
 void OnEndingSignal(int signal) {
   if (gEndingSignal != 0) {
     // The first one has not been acted on: the tool is stuck, end it from here.
+    RemoveNotedTemporaryFile();
     EmergencyReset();
-    DieBy(signal);
+    DieBySignal(signal);
   }
   gEndingSignal = signal;
 }
@@ -73,8 +68,9 @@ void OnContinue(int) {
 }
 
 void OnFatalSignal(int signal) {
+  RemoveNotedTemporaryFile();
   EmergencyReset();
-  DieBy(signal);
+  DieBySignal(signal);
 }
 
 void Install(int signal, void (*handler)(int), struct sigaction* previous) {
@@ -84,11 +80,16 @@ void Install(int signal, void (*handler)(int), struct sigaction* previous) {
   // Ending signals and the resize must interrupt the wait for a key, so no SA_RESTART.
   action.sa_flags = 0;
   sigaction(signal, &action, previous);
+  // A fault-like signal that the caller ignores (SIGPIPE, say) stays ignored.
+  if (handler == OnFatalSignal && previous->sa_handler == SIG_IGN) {
+    sigaction(signal, previous, nullptr);
+  }
 }
 
 void (*HandlerFor(int signal))(int) {
   if (signal == SIGWINCH) return OnResize;
   if (signal == SIGCONT) return OnContinue;
+  if (signal == SIGXFSZ) return SIG_IGN;
   for (const int s : kEndingSignals) {
     if (s == signal) return OnEndingSignal;
   }
@@ -106,17 +107,19 @@ void PrepareEmergencyReset(std::string_view resetSequence, const termios* savedM
 
 void InstallSignalHandlers() {
   if (gInstalled) return;
-  for (size_t i = 0; i < std::size(kAllSignals); ++i) {
-    Install(kAllSignals[i], HandlerFor(kAllSignals[i]), &gPrevious[i]);
+  size_t count = 0;
+  for (const int signal : kEndingSignals) gHandled[count++] = signal;
+  for (const int signal : kFatalSignals) gHandled[count++] = signal;
+  for (const int signal : kOtherSignals) gHandled[count++] = signal;
+  for (size_t i = 0; i < kSignalCount; ++i) {
+    Install(gHandled[i], HandlerFor(gHandled[i]), &gPrevious[i]);
   }
-  static_assert(std::size(kFatalSignals) + std::size(kEndingSignals) + 2 == std::size(kAllSignals));
   gInstalled = true;
 }
 
 void RemoveSignalHandlers() {
   if (!gInstalled) return;
-  for (size_t i = 0; i < std::size(kAllSignals); ++i)
-    sigaction(kAllSignals[i], &gPrevious[i], nullptr);
+  for (size_t i = 0; i < kSignalCount; ++i) sigaction(gHandled[i], &gPrevious[i], nullptr);
   gInstalled = false;
 }
 

@@ -1,0 +1,156 @@
+// cairnmill-build at the edges: resource limits, outputs it must not replace, and a
+// signal at any moment of the build. Each ends in a clear status and never in a lie.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <thread>
+
+#include "cli/run_program.h"
+#include "support/memory_limit.h"
+#include "support/other_user.h"
+#include "support/wad_fixture.h"
+
+namespace cairnmill {
+namespace {
+
+using namespace testing;
+
+class BuildLimitsTest : public ::testing::Test {
+ protected:
+  BuildLimitsTest() {
+    WriteFile(dir / "src.wad", WadBytes(Level("E1M1", "a")));
+    WriteFile(dir / "out.wad", "earlier");
+  }
+
+  ProgramResult Build(std::vector<std::string> argv, ProgramOptions options = {}) {
+    options.directory = dir.Path();
+    options.timeoutSeconds = 60;
+    argv.insert(argv.begin(), BuildTool());
+    return RunProgram(argv, options);
+  }
+  ProgramResult Build(ProgramOptions options = {}) {
+    return Build({"-o", "out.wad", "E1M1=src.wad"}, std::move(options));
+  }
+  // The earlier output as it was and nothing else written.
+  void ExpectNothingWritten(std::vector<std::string> names = {"out.wad", "src.wad"}) {
+    EXPECT_EQ(ReadFile(dir / "out.wad"), "earlier");
+    EXPECT_EQ(dir.Names(), names);
+  }
+
+  TempFolder dir;
+};
+
+TEST_F(BuildLimitsTest, RunningOutOfMemoryExitsOneAndSaysSo) {
+  if (!kAddressLimitsWork) GTEST_SKIP() << "address space limits do not work with ASan";
+  // From too little to start at all, up to enough: every limit gives a clear outcome. The
+  // steps are fine where the program starts, since it needs little more than that.
+  int outOfMemory = 0;
+  bool started = false;
+  for (rlim_t limit = rlim_t{1} << 20; limit <= (rlim_t{512} << 20);
+       limit += started ? (64 << 10) : (1 << 20)) {
+    SCOPED_TRACE(std::to_string(limit >> 10) + " KiB");
+    WriteFile(dir / "out.wad", "earlier");
+    ProgramOptions options;
+    options.limits = {{RLIMIT_AS, limit}};
+    // Below the room the program needs to start at all (the loader, the C++ runtime's
+    // own set-up), nothing of ours runs: a limit counts once --version works under it.
+    if (Build({"--version"}, options).status != 0) continue;
+    const ProgramResult result = Build(options);
+    if (!started) {
+      started = true;  // back a step, and on in fine ones
+      limit -= (1 << 20) + (64 << 10);
+      continue;
+    }
+    if (result.status == 0) break;
+    EXPECT_EQ(result.status, 1) << result.err;
+    EXPECT_NE(result.err.find("out of memory"), std::string::npos) << result.err;
+    ExpectNothingWritten();
+    ++outOfMemory;
+  }
+  EXPECT_GT(outOfMemory, 0);
+  EXPECT_NE(ReadFile(dir / "out.wad"), "earlier");  // and then enough to build
+}
+
+TEST_F(BuildLimitsTest, AFileSizeLimitIsAFailedWrite) {
+  ProgramOptions options;
+  options.limits = {{RLIMIT_FSIZE, 100}};
+  const ProgramResult result = Build(options);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "cairnmill-build: out.wad: cannot write: File too large\n");
+  ExpectNothingWritten();
+}
+
+TEST_F(BuildLimitsTest, AnOutputThisUserMayNotWriteIsRefused) {
+  ASSERT_EQ(chmod((dir / "out.wad").c_str(), 0444), 0);
+  std::vector<std::string> argv = {BuildTool(), "-o", "out.wad", "E1M1=src.wad"};
+  if (CanActAsOtherUser()) {
+    // Root may write anything: the folder and the file go to an ordinary user, who runs it.
+    ASSERT_EQ(chmod(dir.Path().c_str(), 0755), 0);
+    for (const std::string& path : {dir.Path(), dir / "out.wad"}) {
+      ASSERT_EQ(chown(path.c_str(), kOtherUser, kOtherUser), 0);
+    }
+    const std::string id = std::to_string(kOtherUser);
+    argv.insert(argv.begin(),
+                {"/usr/bin/setpriv", "--reuid=" + id, "--regid=" + id, "--clear-groups"});
+  }
+  const ProgramResult result = RunProgram(argv, ProgramOptions{dir.Path(), {}, 60});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err,
+            "cairnmill-build: out.wad: cannot write: may not be written by this user\n");
+  ExpectNothingWritten();
+}
+
+TEST_F(BuildLimitsTest, ALinkAnotherUserPutInASharedFolderIsNotFollowed) {
+  if (!CanActAsOtherUser()) GTEST_SKIP() << "needs root to give a link to another user";
+  ASSERT_EQ(chmod(dir.Path().c_str(), 01777), 0);
+  ASSERT_EQ(symlink("out.wad", (dir / "planted.wad").c_str()), 0);
+  ASSERT_EQ(lchown((dir / "planted.wad").c_str(), kOtherUser, kOtherUser), 0);
+  const ProgramResult result = Build({"-o", "planted.wad", "E1M1=src.wad"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err,
+            "cairnmill-build: planted.wad: cannot write: a link another user put in a shared "
+            "folder is not followed\n");
+  ExpectNothingWritten({"out.wad", "planted.wad", "src.wad"});
+}
+
+// A signal at any moment: either the build was done (status 0, the new file) or it was
+// stopped (ended by the signal, the earlier file). Never the new file with a failure.
+TEST_F(BuildLimitsTest, ASignalAtAnyMomentGivesAnHonestStatus) {
+  constexpr size_t kLumpSize = size_t{16} << 20;  // time enough to hit the flush to disk
+  WriteFile(dir / "big.wad",
+            WadBytes({{"E1M1", ""}, {"THINGS", std::string(kLumpSize, 't')}, {"BLOCKMAP", "b"}}));
+  const std::vector<std::string> argv = {"-o", "out.wad", "E1M1=big.wad"};
+  const auto started = std::chrono::steady_clock::now();
+  ASSERT_EQ(Build(argv).status, 0);
+  const auto whole = std::chrono::steady_clock::now() - started;
+  const std::string built = ReadFile(dir / "out.wad");
+  int done = 0;
+  int stopped = 0;
+  for (int step = 0; step <= 16; ++step) {
+    SCOPED_TRACE("signal at " + std::to_string(step) + "/16 of a build");
+    WriteFile(dir / "out.wad", "earlier");
+    ProgramOptions options;
+    options.whileRunning = [&](pid_t pid) {
+      std::this_thread::sleep_for(whole * step / 16);
+      kill(pid, SIGTERM);
+    };
+    const ProgramResult result = Build(argv, options);
+    const std::string output = ReadFile(dir / "out.wad");
+    EXPECT_EQ(dir.Names(), (std::vector<std::string>{"big.wad", "out.wad", "src.wad"}));
+    // Compared whole, not printed: the files are megabytes long.
+    if (result.status == 0) {
+      EXPECT_TRUE(output == built) << "success, but not the new file";
+      ++done;
+    } else {
+      EXPECT_EQ(result.status, 128 + SIGTERM) << result.err;
+      EXPECT_TRUE(output == "earlier") << "a failure, but the output was replaced";
+      ++stopped;
+    }
+  }
+  EXPECT_GT(stopped, 0);
+}
+
+}  // namespace
+}  // namespace cairnmill
