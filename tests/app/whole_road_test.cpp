@@ -35,10 +35,10 @@ TEST(WholeRoadTest, AddNameSaveAndThePanelShowsTheCompletedNames) {
   EXPECT_TRUE(checked);
   EXPECT_EQ(p.bell.beeps, 0);
 
-  EXPECT_EQ(testing::ReadFile(folder / "out.WAD"),
-            testing::ExpectedPwad({testing::Marker(testing::NameField("E1M9")),
-                                   {"THINGS", "abc"},
-                                   {"BLOCKMAP", "defg"}}));
+  EXPECT_EQ(
+      testing::ReadFile(folder / "out.WAD"),
+      testing::ExpectedPwad(
+          {testing::Marker(testing::NameField("E1M9")), {"THINGS", "abc"}, {"BLOCKMAP", "defg"}}));
 }
 
 }  // namespace
