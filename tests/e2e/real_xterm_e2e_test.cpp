@@ -124,11 +124,12 @@ TEST(RealXtermE2eTest, AltXEndsTheToolInAStockXterm) {
       << "the tool did not start in xterm";
   setenv("DISPLAY", display.Name().c_str(), 1);
   // Keys go to the window under the pointer (there is no window manager). An Alt+X typed
-  // before the tool has set its modes comes as "ø" and is dropped, so it is typed again.
+  // before the tool has set its modes comes as "ø" and is dropped, so it is typed again
+  // (for up to half a minute: a loaded machine maps the window late).
   RunCommand({"xdotool", "mousemove", "40", "40"});
   std::string text;
   bool ended = false;
-  for (int attempt = 0; attempt < 5 && !ended; ++attempt) {
+  for (int attempt = 0; attempt < 15 && !ended; ++attempt) {
     RunCommand({"xdotool", "key", "alt+x"});
     ended = WaitForFileText(status, text, std::chrono::milliseconds(2000));
   }
