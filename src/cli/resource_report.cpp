@@ -5,21 +5,31 @@
 #include "wad/resources/resource_check.h"
 #include "wad/resources/resource_pool.h"
 #include "wad/resources/wad_levels.h"
+#include "wad/source_wad.h"
 
 namespace cairnmill::cli {
 
 namespace resources = cairnmill::resources;
 
-void RequireIwad(const std::string& path, const std::string& shown) {
-  if (!resources::WadIndex(path).Iwad()) {
+namespace {
+
+void RequireIwadMagic(bool iwad, const std::string& shown) {
+  if (!iwad) {
     throw resources::ResourceError(shown + " is not an IWAD (--iwad names the game's main file)");
   }
 }
 
+}  // namespace
+
+// The header tells; the directory is read later, once, by the work that needs it.
+void RequireIwad(const std::string& path, const std::string& shown) {
+  RequireIwadMagic(SourceWad(path).Header().magic[0] == 'I', shown);
+}
+
 int CheckPack(const std::string& path, const std::string& shown, const std::string& iwadPath,
               const std::string& iwadShown) {
-  RequireIwad(iwadPath, iwadShown);
   const resources::WadIndex iwadIndex(iwadPath);
+  RequireIwadMagic(iwadIndex.Iwad(), iwadShown);
   const resources::ResourceCatalog iwad(iwadIndex);
   const resources::WadIndex pack(path);
   const resources::ResourceCatalog packCatalog(pack, &iwad.Pnames());

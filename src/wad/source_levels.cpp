@@ -8,43 +8,33 @@ namespace {
 // in a directory of millions of entries, rarely enough to cost nothing.
 constexpr int64_t kEntriesPerStopCheck = 4096;
 
-class LevelAssembly {
- public:
-  explicit LevelAssembly(const std::function<void(SourceLevel&&)>& found) : found_(found) {}
-
-  void Add(const WadDirectoryEntry& entry) {
-    if (level_) {
-      if (const std::optional<LumpRole> role = rule_->Offer(entry.lumpName)) {
-        level_->lumps.push_back(LevelLump{entry, *role});
-        return;
-      }
-      Close();
-    }
-    if (const std::optional<MapName> map = MapName::OfMarker(entry.lumpName)) {
-      level_ = SourceLevel{*map, LevelFormat::kDoom, false, true, std::nullopt, {}};
-      level_->lumps.push_back(LevelLump{entry, LumpRole::kMarker});
-      rule_.emplace(*map);
-    }
-  }
-
-  void Close() {
-    if (!level_) return;
-    level_->format = rule_->Format();
-    level_->glNodes = rule_->HasGlNodes();
-    level_->complete = rule_->Complete();
-    level_->notCarried = rule_->Repeated();
-    found_(std::move(*level_));
-    level_.reset();
-    rule_.reset();
-  }
-
- private:
-  const std::function<void(SourceLevel&&)>& found_;
-  std::optional<SourceLevel> level_;
-  std::optional<LevelLumpRule> rule_;
-};
-
 }  // namespace
+
+void LevelAssembly::Add(const WadDirectoryEntry& entry) {
+  if (level_) {
+    if (const std::optional<LumpRole> role = rule_->Offer(entry.lumpName)) {
+      level_->lumps.push_back(LevelLump{entry, *role});
+      return;
+    }
+    Close();
+  }
+  if (const std::optional<MapName> map = MapName::OfMarker(entry.lumpName)) {
+    level_ = SourceLevel{*map, LevelFormat::kDoom, false, true, std::nullopt, {}};
+    level_->lumps.push_back(LevelLump{entry, LumpRole::kMarker});
+    rule_.emplace(*map);
+  }
+}
+
+void LevelAssembly::Close() {
+  if (!level_) return;
+  level_->format = rule_->Format();
+  level_->glNodes = rule_->HasGlNodes();
+  level_->complete = rule_->Complete();
+  level_->notCarried = rule_->Repeated();
+  found_(std::move(*level_));
+  level_.reset();
+  rule_.reset();
+}
 
 void ScanLevels(SourceWad& source, ScanProgress& progress,
                 const std::function<void(SourceLevel&&)>& found) {

@@ -36,6 +36,20 @@ class ScanProgress {
   virtual bool StopRequested() { return false; }
 };
 
+// Puts levels together from directory entries given in order, by the level rule, and
+// hands each to `found` when it ends (the last at Close).
+class LevelAssembly {
+ public:
+  explicit LevelAssembly(const std::function<void(SourceLevel&&)>& found) : found_(found) {}
+  void Add(const WadDirectoryEntry& entry);
+  void Close();
+
+ private:
+  const std::function<void(SourceLevel&&)>& found_;
+  std::optional<SourceLevel> level_;
+  std::optional<LevelLumpRule> rule_;
+};
+
 // Reads the rest of the directory of `source` once, in order, handing each level to
 // `found` when it ends. Throws WadError (kDamaged, or kInterrupted when asked to stop).
 void ScanLevels(SourceWad& source, ScanProgress& progress,

@@ -8,20 +8,20 @@ WadIndex::WadIndex(const std::string& path)
   lumps_.reserve(static_cast<size_t>(source_->Header().lumpCount));
   while (!source_->AtEnd()) {
     const WadDirectoryEntry entry = source_->NextEntry();
-    lumps_.push_back(
-        IndexedLump{CanonicalName(NameBytes(entry.lumpName)), entry.lumpOffset, entry.lumpSize});
+    lumps_.push_back(IndexedLump{CanonicalName(NameBytes(entry.lumpName)), entry.lumpOffset,
+                                 entry.lumpSize, entry.lumpName});
   }
 }
 
 Bytes WadIndex::Read(size_t index) const {
   const IndexedLump& lump = lumps_.at(index);
-  return ReadEntry(WadDirectoryEntry{lump.offset, lump.size, MakeLumpName(lump.name)});
+  return ReadEntry(WadDirectoryEntry{lump.offset, lump.size, lump.raw});
 }
 
 Bytes WadIndex::ReadEntry(const WadDirectoryEntry& entry) const {
   source_->CheckLump(entry);
-  const IndexedLump lump{CanonicalName(NameBytes(entry.lumpName)), entry.lumpOffset,
-                         entry.lumpSize};
+  const IndexedLump lump{CanonicalName(NameBytes(entry.lumpName)), entry.lumpOffset, entry.lumpSize,
+                         entry.lumpName};
   Bytes bytes(static_cast<size_t>(lump.size));
   if (lump.size == 0) return bytes;
   try {

@@ -18,6 +18,7 @@ struct IndexedLump {
   std::string name;  // as CanonicalName gives it
   int32_t offset = 0;
   int32_t size = 0;
+  LumpName raw{};  // the directory's own eight bytes, which the level rule reads
 };
 
 class WadIndex {

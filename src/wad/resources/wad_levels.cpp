@@ -16,9 +16,6 @@ MapFormat FormatOf(LevelFormat format) {
   return MapFormat::kDoom;
 }
 
-// Counts nothing and never asks to stop: the walk is one of a few that a build makes.
-struct QuietScan : ScanProgress {};
-
 template <typename Item>
 std::string Listed(const char* what, const std::vector<Item>& items) {
   if (items.empty()) return "";
@@ -35,15 +32,20 @@ std::string Listed(const char* what, const std::vector<Item>& items) {
 
 }  // namespace
 
+// The index holds the whole directory already: the levels come from it, not from a
+// second opening and reading of the file.
 std::vector<WadLevel> LevelsOf(const WadIndex& wad) {
-  SourceWad source(wad.Path());
-  QuietScan quiet;
   std::vector<WadLevel> levels;
-  ScanLevels(source, quiet, [&](SourceLevel&& level) {
-    WadLevel found{level.map, level.format, {}};
-    for (const LevelLump& lump : level.lumps) found.lumps.push_back(lump.entry);
-    levels.push_back(std::move(found));
-  });
+  const std::function<void(SourceLevel &&)> found = [&](SourceLevel&& level) {
+    WadLevel taken{level.map, level.format, {}};
+    for (const LevelLump& lump : level.lumps) taken.lumps.push_back(lump.entry);
+    levels.push_back(std::move(taken));
+  };
+  LevelAssembly assembly(found);
+  for (const IndexedLump& lump : wad.Lumps()) {
+    assembly.Add(WadDirectoryEntry{lump.offset, lump.size, lump.raw});
+  }
+  assembly.Close();
   return levels;
 }
 
