@@ -2,7 +2,7 @@
 // parser (python3's json module), make rules, a PWAD down a pipe, and Linux file names.
 #include <gtest/gtest.h>
 
-#include "cli/run_program.h"
+#include "support/run_program.h"
 #include "support/table_cases.h"
 #include "support/wad_fixture.h"
 

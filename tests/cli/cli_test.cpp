@@ -2,9 +2,9 @@
 // as the interactive build.
 #include <gtest/gtest.h>
 
-#include "cli/run_program.h"
 #include "compile/pwad_builder.h"
 #include "support/headless.h"
+#include "support/run_program.h"
 #include "support/wad_fixture.h"
 
 namespace cairnmill {

@@ -7,7 +7,7 @@
 #include <future>
 #include <regex>
 
-#include "cli/run_program.h"
+#include "support/run_program.h"
 #include "support/wad_fixture.h"
 
 namespace cairnmill {

@@ -5,7 +5,7 @@
 
 #include <future>
 
-#include "cli/run_program.h"
+#include "support/run_program.h"
 #include "support/wad_fixture.h"
 
 namespace cairnmill {

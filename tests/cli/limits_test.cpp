@@ -7,9 +7,9 @@
 #include <chrono>
 #include <thread>
 
-#include "cli/run_program.h"
 #include "support/memory_limit.h"
 #include "support/other_user.h"
+#include "support/run_program.h"
 #include "support/wad_fixture.h"
 
 namespace cairnmill {

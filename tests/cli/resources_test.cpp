@@ -8,9 +8,9 @@
 #include <future>
 #include <map>
 
-#include "cli/run_program.h"
 #include "support/deutex_fixture.h"
 #include "support/resource_fixture.h"
+#include "support/run_program.h"
 
 namespace cairnmill {
 namespace {

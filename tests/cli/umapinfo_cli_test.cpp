@@ -2,7 +2,7 @@
 // sources written by the tests.
 #include <gtest/gtest.h>
 
-#include "cli/run_program.h"
+#include "support/run_program.h"
 #include "support/wad_fixture.h"
 #include "wad/umapinfo/umapinfo_document.h"
 

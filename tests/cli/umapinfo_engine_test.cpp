@@ -4,7 +4,7 @@
 // Freedoom are test dependencies (scripts/deps.sh).
 #include <gtest/gtest.h>
 
-#include "cli/run_program.h"
+#include "support/run_program.h"
 #include "support/wad_fixture.h"
 
 namespace cairnmill {
