@@ -95,9 +95,10 @@ class BuildInTerminalTest : public ::testing::Test {
     SessionOptions options;
     options.workingDirectory = folder_;
     options.environment = {"LANG=C.UTF-8", "LC_ALL=C.UTF-8"};
-    options.command = {"sh", "-c",
-                       before + "trap : INT; \"$0\"; echo \"ended $?\"; stty -a; sleep 600",
-                       std::string(CAIRNMILL_BINARY_DIR) + "/cairnmill"};
+    options.command = {
+        "sh", "-c",
+        before + "trap : INT; \"$0\"; echo \"ended $?\"; stty -a; echo modes-listed; sleep 600",
+        std::string(CAIRNMILL_BINARY_DIR) + "/cairnmill"};
     session_ = std::make_unique<TmuxSession>(options);
     ASSERT_TRUE(session_->WaitForText("Current Settings:")) << session_->Text();
   }
@@ -138,6 +139,8 @@ class BuildInTerminalTest : public ::testing::Test {
   }
 
   void ExpectTerminalHandedBack() {
+    // The shell reports the end before it lists the modes; read them once listed.
+    EXPECT_TRUE(session_->WaitForText("modes-listed")) << session_->Text();
     const std::string text = session_->Text();
     for (const char* mode : {"icanon", "echo", "isig"}) {
       EXPECT_TRUE(std::regex_search(text, std::regex(std::string("(^|\\s)") + mode + "(\\s|$)")))

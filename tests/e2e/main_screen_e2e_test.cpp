@@ -205,9 +205,11 @@ TEST_P(SignalE2eTest, EndsTheToolAndHandsTheTerminalBack) {
   SessionOptions options;
   options.environment = {"LC_ALL=C.UTF-8"};
   // ulimit -c 0: a fatal signal must not leave a core file behind.
-  options.command = {"sh", "-c",
-                     "ulimit -c 0; trap : INT; \"$0\"; echo \"ended $?\"; stty -a; sleep 600",
-                     Binary()};
+  options.command = {
+      "sh", "-c",
+      "ulimit -c 0; trap : INT; \"$0\"; echo \"ended $?\"; stty -a; echo modes-listed; "
+      "sleep 600",
+      Binary()};
   TmuxSession session(options);
   ASSERT_TRUE(session.WaitForText("Cairnmill v1.2"));
   if (c.byKey) {
@@ -219,6 +221,8 @@ TEST_P(SignalE2eTest, EndsTheToolAndHandsTheTerminalBack) {
   }
   const std::string ended = "ended " + std::to_string(128 + c.signal);
   ASSERT_TRUE(session.WaitForText(ended)) << session.Text();
+  // The shell reports the end before it lists the modes; read them once listed.
+  EXPECT_TRUE(session.WaitForText("modes-listed")) << session.Text();
   const std::string text = session.Text();
   EXPECT_EQ(text.find("Cairnmill v1.2"), std::string::npos) << text;
   for (const char* mode : {"icanon", "echo", "icrnl", "ixon", "isig"}) {
