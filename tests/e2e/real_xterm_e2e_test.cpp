@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -39,16 +40,17 @@ bool OnPath(const std::string& program) {
   return false;
 }
 
-// Starts a program with extra environment; its pid.
+// Starts a program with extra environment; its pid. Its output goes to `log`, or nowhere.
 pid_t Start(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
-            int keepFd = -1) {
+            int keepFd = -1, const std::string& log = "/dev/null") {
   const pid_t child = fork();
   if (child == 0) {
     for (const std::string& entry : environment) putenv(const_cast<char*>(entry.c_str()));
     const int devNull = open("/dev/null", O_RDWR);
+    const int output = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
     dup2(devNull, STDIN_FILENO);
-    dup2(devNull, STDOUT_FILENO);
-    dup2(devNull, STDERR_FILENO);
+    dup2(output, STDOUT_FILENO);
+    dup2(output, STDERR_FILENO);
     if (keepFd >= 0) fcntl(keepFd, F_SETFD, 0);
     std::vector<char*> args;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
@@ -98,12 +100,38 @@ class VirtualDisplay {
 
 bool WaitForFileText(const fs::path& path, std::string& text, std::chrono::milliseconds timeout) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (std::chrono::steady_clock::now() < deadline) {
+  for (;;) {
     std::ifstream in(path);
     if (in && std::getline(in, text) && !text.empty()) return true;
+    if (std::chrono::steady_clock::now() >= deadline) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
-  return false;
+}
+
+std::string FileText(const fs::path& path) {
+  std::ifstream in(path);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// What a failed start leaves to read: xterm's own messages and the tool's.
+std::string StartReport(const fs::path& folder) {
+  return "xterm said: " + FileText(folder / "xterm.log") +
+         "\nthe tool said: " + FileText(folder / "tool.log") +
+         "\nexit status: " + FileText(folder / "status");
+}
+
+// A command line for xterm that runs `program` and writes its exit status and messages
+// into `folder`.
+std::vector<std::string> XtermRunning(const std::string& program, const fs::path& folder) {
+  return {"xterm",
+          "-geometry",
+          "80x25+0+0",
+          "-e",
+          "sh",
+          "-c",
+          "\"$0\" 2>\"$1/tool.log\"; echo $? > \"$1/status\"",
+          program,
+          folder.string()};
 }
 
 TEST(RealXtermE2eTest, AltXEndsTheToolInAStockXterm) {
@@ -113,29 +141,43 @@ TEST(RealXtermE2eTest, AltXEndsTheToolInAStockXterm) {
   }
   VirtualDisplay display;
   ASSERT_FALSE(display.Name().empty()) << "Xvfb did not start";
-  const fs::path status =
+  const fs::path folder =
       fs::temp_directory_path() / ("cairnmill-xterm-" + std::to_string(getpid()));
-  fs::remove(status);
+  fs::remove_all(folder);
+  fs::create_directory(folder);
   const std::vector<std::string> environment = {"DISPLAY=" + display.Name(), "LC_ALL=C.UTF-8"};
-  const Running xterm{Start({"xterm", "-geometry", "80x25+0+0", "-e", "sh", "-c",
-                             "\"$0\"; echo $? > \"$1\"", Binary(), status.string()},
-                            environment)};
-  ASSERT_TRUE(FindDescendant(xterm.pid, "cairnmill", std::chrono::seconds(60)))
-      << "the tool did not start in xterm";
+  std::string text;
+  {
+    // First the peer alone: an xterm that cannot give a program its terminal here says
+    // nothing of ours.
+    const Running probe{
+        Start(XtermRunning("tty", folder), environment, -1, (folder / "xterm.log").string())};
+    if (!WaitForFileText(folder / "status", text, std::chrono::seconds(60)) || text != "0") {
+      const std::string report = StartReport(folder);
+      fs::remove_all(folder);
+      GTEST_SKIP() << "xterm runs no program on this machine; " << report;
+    }
+  }
+  fs::remove(folder / "status");
+  const Running xterm{
+      Start(XtermRunning(Binary(), folder), environment, -1, (folder / "xterm.log").string())};
+  const bool started = FindDescendant(xterm.pid, "cairnmill", std::chrono::seconds(60)) ||
+                       WaitForFileText(folder / "status", text, std::chrono::milliseconds(0));
+  ASSERT_TRUE(started) << "the tool did not start in xterm; " << StartReport(folder);
   setenv("DISPLAY", display.Name().c_str(), 1);
   // Keys go to the window under the pointer (there is no window manager). An Alt+X typed
   // before the tool has set its modes comes as "ø" and is dropped, so it is typed again
   // (for up to half a minute: a loaded machine maps the window late).
   RunCommand({"xdotool", "mousemove", "40", "40"});
-  std::string text;
-  bool ended = false;
+  bool ended = WaitForFileText(folder / "status", text, std::chrono::milliseconds(0));
   for (int attempt = 0; attempt < 15 && !ended; ++attempt) {
     RunCommand({"xdotool", "key", "alt+x"});
-    ended = WaitForFileText(status, text, std::chrono::milliseconds(2000));
+    ended = WaitForFileText(folder / "status", text, std::chrono::milliseconds(2000));
   }
-  fs::remove(status);
-  ASSERT_TRUE(ended) << "Alt+X did not end the tool in xterm";
-  EXPECT_EQ(text, "0");
+  const std::string report = StartReport(folder);
+  fs::remove_all(folder);
+  ASSERT_TRUE(ended) << "Alt+X did not end the tool in xterm; " << report;
+  EXPECT_EQ(text, "0") << report;
 }
 
 }  // namespace
