@@ -81,14 +81,14 @@ class ConsoleReport : public BuildObserver {
 std::optional<std::string> PlanUmapinfo(const std::vector<umapinfo::SlotSource>& slots,
                                         const UmapinfoOptions& options,
                                         const std::map<std::string, std::string>& shownNames,
-                                        std::vector<ExtraLump>& lumps) {
+                                        BuildPlan& plan) {
   const auto shown = [&shownNames](const std::string& path) {
     const auto found = shownNames.find(path);
     return found == shownNames.end() ? path : found->second;
   };
   try {
-    if (const auto text = PlanAndWarn(slots, options.write, shown))
-      lumps.push_back(ExtraLump{MakeLumpName("UMAPINFO"), {text->begin(), text->end()}});
+    if (const auto text = PlanAndWarn(slots, options.write, shown, *plan.sources))
+      plan.extraLumps.push_back(ExtraLump{MakeLumpName("UMAPINFO"), {text->begin(), text->end()}});
     return std::nullopt;
   } catch (const WadError& error) {
     return shown(error.File()) + ": " + error.what() + "; no slot warnings and no UMAPINFO";
@@ -112,8 +112,11 @@ bool AddResources(const CommandLine& line, const BuildInputs& inputs, const File
     return ShownIn(shownNames, path);
   };
   try {
-    if (!iwad.empty()) RequireIwad(iwad, shown(iwad));
-    ResourceStep step = PrepareResources(RequestsOf(inputs), options, iwad, shown);
+    if (!iwad.empty()) {
+      ScanProgress quiet;
+      RequireIwad(plan.sources->Open(iwad, quiet), shown(iwad));
+    }
+    ResourceStep step = PrepareResources(RequestsOf(inputs), options, iwad, shown, *plan.sources);
     for (const std::string& missing : step.missing) {
       std::fprintf(stderr, "%s: %s: %s\n", kProgram, inputs.output.shown.c_str(), missing.c_str());
     }
@@ -210,21 +213,25 @@ int Build(const CommandLine& line, const UmapinfoOptions& options) {
   const InputsOutcome gathered = GatherInputs(line, naming);
   if (!gathered.inputs) return Refused(gathered.status, gathered.message);
   const BuildInputs& inputs = *gathered.inputs;
-  std::vector<umapinfo::SlotSource> sources = SlotSourcesOf(inputs);
+  std::vector<umapinfo::SlotSource> slotSources = SlotSourcesOf(inputs);
   std::vector<std::string> targets;
   for (const BuildSlot& slot : inputs.slots) targets.push_back(slot.target.Text());
   if (auto wrong = CheckUmapinfoTargets(options, targets)) return UsageFailure(*wrong);
   BuildPlan plan = PlanOf(inputs);
+  // Every source is read once, for the plans and the writing alike; the resource work
+  // looks lumps up anywhere in them.
+  SourceTable sources(line.resources.withResources || line.resources.strict);
+  plan.sources = &sources;
   std::map<std::string, std::string> shownNames = inputs.ShownNames();
   // The resources first: a track they carry is the one UMAPINFO names for its slot.
   std::map<std::string, std::string> music;
   if (!AddResources(line, inputs, naming, shownNames, plan, music)) return kBuildFailed;
-  for (umapinfo::SlotSource& slot : sources) {
+  for (umapinfo::SlotSource& slot : slotSources) {
     if (const auto carried = music.find(slot.target); carried != music.end()) {
       slot.carriedMusic = carried->second;
     }
   }
-  const auto unplanned = PlanUmapinfo(sources, options, shownNames, plan.extraLumps);
+  const auto unplanned = PlanUmapinfo(slotSources, options, shownNames, plan);
   const int status = line.automation.dryRun ? DryRun(inputs, plan, line.automation.json)
                                             : Write(inputs, plan, line.automation);
   if (status == kSuccess && unplanned) {

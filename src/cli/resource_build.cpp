@@ -17,8 +17,9 @@ using resources::WadIndex;
 
 class Preparation {
  public:
-  Preparation(const ResourceOptions& options, const std::string& iwadPath, const ShownName& shown)
-      : options_(options), shown_(shown) {
+  Preparation(const ResourceOptions& options, const std::string& iwadPath, const ShownName& shown,
+              SourceTable& sources)
+      : options_(options), shown_(shown), sources_(sources) {
     if (!iwadPath.empty()) iwad_ = &Load(iwadPath).catalog;
   }
 
@@ -72,8 +73,8 @@ class Preparation {
   }
 
   struct LoadedWad {
-    explicit LoadedWad(const std::string& path, const std::vector<std::string>* pnames)
-        : index(path), catalog(index, pnames) {}
+    LoadedWad(const SourceLevels& source, const std::vector<std::string>* pnames)
+        : index(source), catalog(index, pnames) {}
     // Found when a slot first asks: the IWAD is often only the game.
     const std::vector<resources::WadLevel>& Levels() {
       if (!levels) levels = resources::LevelsOf(index);
@@ -88,7 +89,9 @@ class Preparation {
     std::unique_ptr<LoadedWad>& wad = loaded_[path];
     if (wad) return *wad;
     try {
-      wad = std::make_unique<LoadedWad>(path, iwad_ ? &iwad_->Pnames() : nullptr);
+      ScanProgress quiet;
+      wad = std::make_unique<LoadedWad>(sources_.Open(path, quiet),
+                                        iwad_ ? &iwad_->Pnames() : nullptr);
     } catch (const resources::ResourceFormatError& error) {
       loaded_.erase(path);
       throw resources::ResourceFormatError(shown_(path) + ": " + error.what());
@@ -118,6 +121,7 @@ class Preparation {
 
   const ResourceOptions& options_;
   const ShownName& shown_;
+  SourceTable& sources_;
   std::map<std::string, std::unique_ptr<LoadedWad>> loaded_;
   const ResourceCatalog* iwad_ = nullptr;
   std::vector<LevelSource> levels_;  // the build's levels found in their sources
@@ -128,8 +132,8 @@ class Preparation {
 
 ResourceStep PrepareResources(const std::map<MapName, LevelRequest>& requests,
                               const ResourceOptions& options, const std::string& iwadPath,
-                              const ShownName& shown) {
-  return Preparation(options, iwadPath, shown).Run(requests);
+                              const ShownName& shown, SourceTable& sources) {
+  return Preparation(options, iwadPath, shown, sources).Run(requests);
 }
 
 }  // namespace cairnmill::cli

@@ -27,8 +27,9 @@ using ShownName = std::function<std::string(const std::string& path)>;
 // Throws WadError for a source or IWAD that cannot be read, and resources::ResourceError
 // or resources::ResourceFormatError for resources that cannot be carried; a level not in
 // its source is left to the build to report.
+// The sources and the IWAD are read from `sources`, which must keep directories.
 ResourceStep PrepareResources(const std::map<MapName, LevelRequest>& requests,
                               const ResourceOptions& options, const std::string& iwadPath,
-                              const ShownName& shown);
+                              const ShownName& shown, SourceTable& sources);
 
 }  // namespace cairnmill::cli

@@ -21,9 +21,8 @@ void RequireIwadMagic(bool iwad, const std::string& shown) {
 
 }  // namespace
 
-// The header tells; the directory is read later, once, by the work that needs it.
-void RequireIwad(const std::string& path, const std::string& shown) {
-  RequireIwadMagic(SourceWad(path).Header().magic[0] == 'I', shown);
+void RequireIwad(const SourceLevels& iwad, const std::string& shown) {
+  RequireIwadMagic(iwad.Source().Header().magic[0] == 'I', shown);
 }
 
 int CheckPack(const std::string& path, const std::string& shown, const std::string& iwadPath,

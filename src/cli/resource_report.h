@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "wad/source_levels.h"
+
 namespace cairnmill::cli {
 
 // Prints one line per level that lacks something, then a summary; returns the exit
@@ -18,7 +20,8 @@ int CheckPack(const std::string& path, const std::string& shown, const std::stri
 // WadError and ResourceFormatError.
 std::vector<std::string> ResourceColumns(const std::string& path);
 
-// The IWAD of --iwad, refused when it is not one (resources::ResourceError).
-void RequireIwad(const std::string& path, const std::string& shown);
+// The IWAD of --iwad as the build read it, refused when it is not one
+// (resources::ResourceError).
+void RequireIwad(const SourceLevels& iwad, const std::string& shown);
 
 }  // namespace cairnmill::cli

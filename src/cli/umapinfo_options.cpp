@@ -51,8 +51,9 @@ std::optional<std::string> CheckUmapinfoTargets(const UmapinfoOptions& options,
 }
 
 std::optional<std::string> PlanAndWarn(const std::vector<umapinfo::SlotSource>& slots,
-                                       bool writeUmapinfo, const ShownName& shown) {
-  const umapinfo::PackPlan plan = umapinfo::PlanPackFromSources(slots, writeUmapinfo);
+                                       bool writeUmapinfo, const ShownName& shown,
+                                       SourceTable& sources) {
+  const umapinfo::PackPlan plan = umapinfo::PlanPackFromSources(slots, writeUmapinfo, sources);
   for (const umapinfo::SourceNote& note : plan.sourceNotes)
     std::fprintf(stderr, "%s: warning: %s: %s\n", kProgram, shown(note.path).c_str(),
                  note.message.c_str());
@@ -67,8 +68,10 @@ std::optional<std::string> PlanAndWarn(const std::vector<umapinfo::SlotSource>& 
 
 ListExtras UmapinfoListing(const std::string& path, const std::vector<std::string>& levels,
                            bool withEntries) {
+  ScanProgress quiet;
+  const SourceLevels source(path, quiet);
   const umapinfo::SourceReading reading =
-      umapinfo::ReadSource(path, std::set<std::string>(levels.begin(), levels.end()));
+      umapinfo::ReadSource(source, std::set<std::string>(levels.begin(), levels.end()));
   ListExtras extras;
   if (withEntries && !reading.info.umapinfoError.empty()) {
     extras.error = "cannot read its UMAPINFO: " + reading.info.umapinfoError;

@@ -34,10 +34,12 @@ std::optional<std::string> CheckUmapinfoTargets(const UmapinfoOptions& options,
 
 using ShownName = std::function<std::string(const std::string& path)>;
 
-// Prints the slot warnings on stderr and returns the UMAPINFO lump's text when asked for.
-// Throws WadError naming the source, as the build would.
+// Prints the slot warnings on stderr and returns the UMAPINFO lump's text when asked for,
+// reading the sources from the build's table. Throws WadError naming the source, as the
+// build would.
 std::optional<std::string> PlanAndWarn(const std::vector<umapinfo::SlotSource>& slots,
-                                       bool writeUmapinfo, const ShownName& shown);
+                                       bool writeUmapinfo, const ShownName& shown,
+                                       SourceTable& sources);
 
 // The lines --list prints under each level (keyed by level name) and after them: what the
 // level's ending and secret exit depend on, and with --umapinfo the source's entries.

@@ -39,14 +39,12 @@ class Previewing {
   }
 
  private:
-  SourceLevels& Source(const std::string& path) {
-    std::unique_ptr<SourceLevels>& source = sources_[path];
-    if (!source) source = std::make_unique<SourceLevels>(path, progress_);
-    return *source;
+  const SourceLevels& Source(const std::string& path) {
+    return (plan_.sources ? *plan_.sources : ownSources_).Open(path, progress_);
   }
 
   std::optional<PreviewLevel> Level(const MapName& target, const LevelRequest& request) {
-    SourceLevels& source = Source(request.path);
+    const SourceLevels& source = Source(request.path);
     const SourceLevel* level = source.Last(request.source);
     if (level == nullptr) {
       if (!plan_.missingLevelFails) return std::nullopt;
@@ -80,7 +78,7 @@ class Previewing {
   const BuildPlan& plan_;
   ScanProgress& progress_;
   BuildPreview& preview_;
-  std::map<std::string, std::unique_ptr<SourceLevels>> sources_;
+  SourceTable ownSources_;
 };
 
 }  // namespace

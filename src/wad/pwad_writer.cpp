@@ -105,16 +105,14 @@ class PwadWriting {
     }
   }
 
-  // The source at `path`, opened and its directory read the first time a slot names it.
-  SourceLevels& Source(const std::string& path) {
-    std::unique_ptr<SourceLevels>& source = sources_[path];
-    if (!source) source = std::make_unique<SourceLevels>(path, observer_);
-    return *source;
+  // The source at `path`, opened and its directory read the first time it is named.
+  const SourceLevels& Source(const std::string& path) {
+    return (plan_.sources ? *plan_.sources : ownSources_).Open(path, observer_);
   }
 
   void CopyLevel(OutputFile& output, const LevelRequest& request, const MapName& target) {
     try {
-      SourceLevels& source = Source(request.path);
+      const SourceLevels& source = Source(request.path);
       const SourceLevel* level = source.Last(request.source);
       if (level == nullptr) {
         if (plan_.missingLevelFails) {
@@ -237,7 +235,7 @@ class PwadWriting {
   const BuildPlan& plan_;
   BuildObserver& observer_;
   std::vector<WadDirectoryEntry>& directory_;
-  std::map<std::string, std::unique_ptr<SourceLevels>> sources_;
+  SourceTable ownSources_;
   int64_t position_ = kWadHeaderSize;
 };
 

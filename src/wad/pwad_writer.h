@@ -48,6 +48,9 @@ struct BuildPlan {
   // Map lumps written with other bytes than their source's (a level whose resources
   // were renamed): by target, then by the lump's name as PrintableName gives it.
   std::map<MapName, std::map<std::string, std::vector<uint8_t>>> rewrittenLumps;
+  // The sources the plan's other parts were read from, which the build then reads too;
+  // without a table the build opens its own.
+  SourceTable* sources = nullptr;
 };
 
 class BuildObserver : public ScanProgress {
@@ -73,9 +76,10 @@ WadOutcome CheckReplaceableOutput(const std::string& outputPath);
 std::vector<MapName> EpisodicSlots();
 
 // Writes the PWAD at `outputPath` (a POSIX path) from the plan. Each distinct source is
-// opened once and its directory read once. On success the file is complete and on disk;
-// on any error nothing at `outputPath` has changed and no temporary file is left.
-// `directory` receives the output directory from index 1.
+// opened once and its directory read once, in the plan's table where it has one. On
+// success the file is complete and on disk; on any error nothing at `outputPath` has
+// changed and no temporary file is left. `directory` receives the output directory from
+// index 1.
 WadOutcome WritePwad(const std::string& outputPath, const BuildPlan& plan, BuildObserver& observer,
                      std::vector<WadDirectoryEntry>& directory);
 // The interactive tool's build: the 27 slots, a level not found skipped.

@@ -10,19 +10,20 @@ constexpr int64_t kEntriesPerStopCheck = 4096;
 
 }  // namespace
 
-void LevelAssembly::Add(const WadDirectoryEntry& entry) {
+bool LevelAssembly::Add(const WadDirectoryEntry& entry) {
   if (level_) {
     if (const std::optional<LumpRole> role = rule_->Offer(entry.lumpName)) {
       level_->lumps.push_back(LevelLump{entry, *role});
-      return;
+      return true;
     }
     Close();
   }
-  if (const std::optional<MapName> map = MapName::OfMarker(entry.lumpName)) {
-    level_ = SourceLevel{*map, LevelFormat::kDoom, false, true, std::nullopt, {}};
-    level_->lumps.push_back(LevelLump{entry, LumpRole::kMarker});
-    rule_.emplace(*map);
-  }
+  const std::optional<MapName> map = MapName::OfMarker(entry.lumpName);
+  if (!map) return false;
+  level_ = SourceLevel{*map, LevelFormat::kDoom, false, true, std::nullopt, {}};
+  level_->lumps.push_back(LevelLump{entry, LumpRole::kMarker});
+  rule_.emplace(*map);
+  return true;
 }
 
 void LevelAssembly::Close() {
@@ -37,7 +38,8 @@ void LevelAssembly::Close() {
 }
 
 void ScanLevels(SourceWad& source, ScanProgress& progress,
-                const std::function<void(SourceLevel&&)>& found) {
+                const std::function<void(SourceLevel&&)>& found,
+                const std::function<void(const WadDirectoryEntry&, bool inLevel)>& examined) {
   LevelAssembly assembly(found);
   for (int64_t read = 1; !source.AtEnd(); ++read) {
     const WadDirectoryEntry entry = source.NextEntry();
@@ -45,17 +47,34 @@ void ScanLevels(SourceWad& source, ScanProgress& progress,
     if (read % kEntriesPerStopCheck == 0 && progress.StopRequested()) {
       throw WadError(WadErrorKind::kInterrupted, source.Path(), "interrupted");
     }
-    assembly.Add(entry);
+    const bool inLevel = assembly.Add(entry);
+    if (examined) examined(entry, inLevel);
   }
   assembly.Close();
 }
 
-SourceLevels::SourceLevels(const std::string& path, ScanProgress& progress) : source_(path) {
-  ScanLevels(source_, progress, [this](SourceLevel&& level) {
+LumpName LookupName(const LumpName& name) {
+  LumpName key{};
+  for (size_t i = 0; i < name.size() && name[i] != '\0'; ++i) {
+    const char c = name[i];
+    key[i] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+  }
+  return key;
+}
+
+SourceLevels::SourceLevels(const std::string& path, ScanProgress& progress, bool keepDirectory)
+    : source_(std::make_shared<SourceWad>(path)) {
+  if (keepDirectory) directory_.reserve(static_cast<size_t>(source_->Header().lumpCount));
+  const auto keepLevel = [this](SourceLevel&& level) {
     const MapName map = level.map;
     ++copies_[map];
     last_.insert_or_assign(map, std::move(level));
-  });
+  };
+  ScanLevels(*source_, progress, keepLevel,
+             [this, keepDirectory](const WadDirectoryEntry& entry, bool inLevel) {
+               if (!inLevel) outsideLevels_.insert_or_assign(LookupName(entry.lumpName), entry);
+               if (keepDirectory) directory_.push_back(entry);
+             });
 }
 
 const SourceLevel* SourceLevels::Last(const MapName& map) const {
@@ -66,6 +85,24 @@ const SourceLevel* SourceLevels::Last(const MapName& map) const {
 int SourceLevels::Copies(const MapName& map) const {
   const auto found = copies_.find(map);
   return found == copies_.end() ? 0 : found->second;
+}
+
+const WadDirectoryEntry* SourceLevels::LastOutsideLevels(std::string_view name) const {
+  const auto found = outsideLevels_.find(LookupName(MakeLumpName(name)));
+  return found == outsideLevels_.end() ? nullptr : &found->second;
+}
+
+const SourceLevels& SourceTable::Open(const std::string& path, ScanProgress& progress) {
+  std::unique_ptr<SourceLevels>& source = sources_[path];
+  if (!source) {
+    try {
+      source = std::make_unique<SourceLevels>(path, progress, keepDirectories_);
+    } catch (...) {
+      sources_.erase(path);
+      throw;
+    }
+  }
+  return *source;
 }
 
 }  // namespace cairnmill

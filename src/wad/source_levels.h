@@ -4,7 +4,10 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "wad/level_lumps.h"
@@ -41,7 +44,8 @@ class ScanProgress {
 class LevelAssembly {
  public:
   explicit LevelAssembly(const std::function<void(SourceLevel&&)>& found) : found_(found) {}
-  void Add(const WadDirectoryEntry& entry);
+  // Whether the entry belongs to a level (its marker or one of its lumps).
+  bool Add(const WadDirectoryEntry& entry);
   void Close();
 
  private:
@@ -50,25 +54,58 @@ class LevelAssembly {
   std::optional<LevelLumpRule> rule_;
 };
 
-// Reads the rest of the directory of `source` once, in order, handing each level to
-// `found` when it ends. Throws WadError (kDamaged, or kInterrupted when asked to stop).
+// Reads the rest of the directory of `source` once, in order, handing each entry to
+// `examined` and each level to `found` when it ends. Throws WadError (kDamaged, or
+// kInterrupted when asked to stop).
 void ScanLevels(SourceWad& source, ScanProgress& progress,
-                const std::function<void(SourceLevel&&)>& found);
+                const std::function<void(SourceLevel&&)>& found,
+                const std::function<void(const WadDirectoryEntry&, bool inLevel)>& examined = {});
 
-// Every level name of a source with its last copy, the one the engines play.
+// A lump name as the engines look it up: upper case, up to the first zero byte, zeros after.
+LumpName LookupName(const LumpName& name);
+
+// One source as a build reads it: opened once and its directory read once. Every level
+// name with its last copy, the one the engines play, and the last of each lump outside
+// the levels.
 class SourceLevels {
  public:
-  // Opens `path` and reads its directory once. Throws WadError.
-  SourceLevels(const std::string& path, ScanProgress& progress);
+  // keepDirectory: keep every entry as well, for work that looks lumps up anywhere.
+  // Throws WadError.
+  SourceLevels(const std::string& path, ScanProgress& progress, bool keepDirectory = false);
 
-  SourceWad& Source() { return source_; }
+  const SourceWad& Source() const { return *source_; }
+  // For readers of the source's lumps that outlive this object.
+  std::shared_ptr<const SourceWad> SharedSource() const { return source_; }
   const SourceLevel* Last(const MapName& map) const;
   int Copies(const MapName& map) const;
+  // The last entry named `name` that belongs to no level (UMAPINFO, DEHACKED ...).
+  const WadDirectoryEntry* LastOutsideLevels(std::string_view name) const;
+  // Every entry in order; empty unless kept.
+  const std::vector<WadDirectoryEntry>& Directory() const { return directory_; }
 
  private:
-  SourceWad source_;
+  std::shared_ptr<SourceWad> source_;
   std::map<MapName, SourceLevel> last_;
   std::map<MapName, int> copies_;
+  std::map<LumpName, WadDirectoryEntry> outsideLevels_;  // by LookupName
+  std::vector<WadDirectoryEntry> directory_;
+};
+
+// The sources of one build. Every slot that names a file, and every plan made before the
+// writing (resources, UMAPINFO), reads the one SourceLevels of that file, so a source
+// replaced during the build cannot put two versions of it into the pack.
+class SourceTable {
+ public:
+  // keepDirectories: every source keeps its whole directory (the resource work).
+  explicit SourceTable(bool keepDirectories = false) : keepDirectories_(keepDirectories) {}
+
+  // The source at `path`, opened and read the first time it is asked for, telling
+  // `progress`. Throws WadError.
+  const SourceLevels& Open(const std::string& path, ScanProgress& progress);
+
+ private:
+  bool keepDirectories_;
+  std::map<std::string, std::unique_ptr<SourceLevels>> sources_;
 };
 
 }  // namespace cairnmill

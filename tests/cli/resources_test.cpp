@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <future>
+#include <iterator>
 #include <map>
+#include <regex>
 
 #include "support/deutex_fixture.h"
 #include "support/resource_fixture.h"
@@ -162,6 +164,29 @@ TEST_F(Resources, UmapinfoNamesTheTrackCarriedUnderTheNewSlotsLump) {
   ASSERT_TRUE(lumps.contains("UMAPINFO"));
   EXPECT_NE(lumps.at("UMAPINFO").find("music = \"D_DOOM\""), std::string::npos)
       << lumps.at("UMAPINFO");
+}
+
+// Every file a build reads is opened once, whatever reads it: the level copies, the
+// resources, the UMAPINFO plan, the slot warnings and the IWAD check. A file replaced
+// during the build cannot put two versions of it into the pack.
+TEST_F(Resources, EachFileIsOpenedOnceInABuild) {
+  const std::string strace = "/usr/bin/strace";
+  if (access(strace.c_str(), X_OK) != 0) GTEST_SKIP() << "strace is not installed (Debian: strace)";
+  const std::string trace = At("opens.log");
+  const ProgramResult traced = RunProgram(
+      {strace, "-f", "-qq", "-e", "trace=open,openat", "-o", trace, BuildTool(), "--with-resources",
+       "--rename-clashes", "--umapinfo", "--iwad", kFreedoom2, "-o", "once.wad", "MAP01=first.wad",
+       "MAP02=second.wad", "MAP03=first.wad:MAP01", "MAP04=" + kFreedoom2 + ":MAP04"},
+      ProgramOptions{directory_->Path(), {}, 120});
+  ASSERT_EQ(traced.status, 0) << traced.err;
+  const std::string log = ReadFile(trace);
+  for (const std::string name : {"first.wad", "second.wad", "freedoom2.wad"}) {
+    const std::regex opened("\"([^\"]*/)?" + std::regex_replace(name, std::regex("\\."), "\\.") +
+                            "\"");
+    const auto opens =
+        std::distance(std::sregex_iterator(log.begin(), log.end(), opened), std::sregex_iterator());
+    EXPECT_EQ(opens, 1) << name << "\n" << log;
+  }
 }
 
 TEST_F(Resources, WithoutItsResourcesTheLevelStopsChocolateDoom) {

@@ -184,6 +184,28 @@ TEST_F(WholeLevelTest, EachSourceIsReadOncePerBuild) {
   EXPECT_EQ(std::count(replacer.examined.begin(), replacer.examined.end(), "E1M2"), 1);
 }
 
+// The plans made before the writing (resources, UMAPINFO) read the source from the same
+// table, so the build copies the version they read, whatever is at the name by then.
+TEST_F(WholeLevelTest, TheBuildCopiesTheSourceItsPlansRead) {
+  WriteFile(dir / "SRC.WAD", WadBytes(Level("E1M1", "old")));
+  WriteFile(dir / "NEW.WAD", WadBytes(Level("E1M1", "new")));
+  SourceTable sources;
+  ScanProgress quiet;
+  ASSERT_NE(sources.Open(dir / "SRC.WAD", quiet).Last(*MapName::Parse("E1M1")), nullptr);
+  ASSERT_EQ(std::rename((dir / "NEW.WAD").c_str(), (dir / "SRC.WAD").c_str()), 0);
+  BuildPlan plan;
+  plan.targets = {*MapName::Parse("E1M1")};
+  plan.requests = [this](const MapName& target) -> std::optional<LevelRequest> {
+    return LevelRequest{dir / "SRC.WAD", target};
+  };
+  plan.sources = &sources;
+  ASSERT_TRUE(WritePwad(dir / "OUT.WAD", plan, recorder, directory).Ok());
+  EXPECT_EQ(Output(), ExpectedPwad(Copied("E1M1", Level("E1M1", "old"))));
+  // The directory was read when the table was filled, not again: the build's own scan
+  // would have examined the marker as well as the lumps it copies.
+  EXPECT_EQ(std::count(recorder.examined.begin(), recorder.examined.end(), "E1M1"), 0);
+}
+
 TEST_F(WholeLevelTest, ExtraLumpsFollowTheLevels) {
   WriteFile(dir / "SRC.WAD", WadBytes(Level("E1M1", "a")));
   BuildPlan plan;

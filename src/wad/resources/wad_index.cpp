@@ -1,16 +1,34 @@
 #include "wad/resources/wad_index.h"
 
+#include <stdexcept>
+
 namespace cairnmill::resources {
 
-WadIndex::WadIndex(const std::string& path)
-    : path_(path), source_(std::make_unique<SourceWad>(path)) {
+namespace {
+
+IndexedLump Indexed(const WadDirectoryEntry& entry) {
+  return IndexedLump{CanonicalName(NameBytes(entry.lumpName)), entry.lumpOffset, entry.lumpSize,
+                     entry.lumpName};
+}
+
+}  // namespace
+
+WadIndex::WadIndex(const std::string& path) : path_(path) {
+  auto source = std::make_shared<SourceWad>(path);
+  iwad_ = source->Header().magic[0] == 'I';
+  lumps_.reserve(static_cast<size_t>(source->Header().lumpCount));
+  while (!source->AtEnd()) lumps_.push_back(Indexed(source->NextEntry()));
+  source_ = std::move(source);
+}
+
+WadIndex::WadIndex(const SourceLevels& source)
+    : path_(source.Source().Path()), source_(source.SharedSource()) {
   iwad_ = source_->Header().magic[0] == 'I';
-  lumps_.reserve(static_cast<size_t>(source_->Header().lumpCount));
-  while (!source_->AtEnd()) {
-    const WadDirectoryEntry entry = source_->NextEntry();
-    lumps_.push_back(IndexedLump{CanonicalName(NameBytes(entry.lumpName)), entry.lumpOffset,
-                                 entry.lumpSize, entry.lumpName});
+  if (source.Directory().size() != static_cast<size_t>(source_->Header().lumpCount)) {
+    throw std::logic_error("the directory of " + path_ + " was not kept");
   }
+  lumps_.reserve(source.Directory().size());
+  for (const WadDirectoryEntry& entry : source.Directory()) lumps_.push_back(Indexed(entry));
 }
 
 Bytes WadIndex::Read(size_t index) const {
@@ -20,8 +38,7 @@ Bytes WadIndex::Read(size_t index) const {
 
 Bytes WadIndex::ReadEntry(const WadDirectoryEntry& entry) const {
   source_->CheckLump(entry);
-  const IndexedLump lump{CanonicalName(NameBytes(entry.lumpName)), entry.lumpOffset, entry.lumpSize,
-                         entry.lumpName};
+  const IndexedLump lump = Indexed(entry);
   Bytes bytes(static_cast<size_t>(lump.size));
   if (lump.size == 0) return bytes;
   try {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "wad/resources/lump_bytes.h"
+#include "wad/source_levels.h"
 #include "wad/source_wad.h"
 
 namespace cairnmill::resources {
@@ -25,6 +26,8 @@ class WadIndex {
  public:
   // Throws WadError as a build would for this file.
   explicit WadIndex(const std::string& path);
+  // A source a build has read already, with its directory kept: nothing is read again.
+  explicit WadIndex(const SourceLevels& source);
 
   const std::string& Path() const { return path_; }
   bool Iwad() const { return iwad_; }
@@ -37,7 +40,7 @@ class WadIndex {
 
  private:
   std::string path_;
-  std::unique_ptr<SourceWad> source_;
+  std::shared_ptr<const SourceWad> source_;
   bool iwad_ = false;
   std::vector<IndexedLump> lumps_;
 };

@@ -8,13 +8,15 @@
 
 namespace cairnmill::umapinfo {
 
-PackPlan PlanPackFromSources(const std::vector<SlotSource>& slots, bool writeUmapinfo) {
+PackPlan PlanPackFromSources(const std::vector<SlotSource>& slots, bool writeUmapinfo,
+                             SourceTable& sources) {
+  ScanProgress quiet;
   std::map<std::string, std::set<std::string>> levelsOfFile;
   for (const SlotSource& slot : slots) levelsOfFile[slot.path].insert(UpperCased(slot.level));
   PackPlan plan;
   std::map<std::string, SourceReading> readings;
   for (const auto& [path, levels] : levelsOfFile) {
-    SourceReading& reading = readings[path] = ReadSource(path, levels);
+    SourceReading& reading = readings[path] = ReadSource(sources.Open(path, quiet), levels);
     for (const std::string& damaged : reading.damagedLumps)
       plan.sourceNotes.push_back({path, damaged + "; its map information there is not used"});
     if (!reading.info.umapinfoError.empty())

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "wad/source_levels.h"
 #include "wad/umapinfo/pack_plan.h"
 
 namespace cairnmill::umapinfo {
@@ -29,8 +30,9 @@ struct PackPlan {
   std::vector<SourceNote> sourceNotes;  // sources whose UMAPINFO cannot be read
 };
 
-// Throws WadError naming the source, as the build would. A level its source does not hold is left
-// out (the build reports it).
-PackPlan PlanPackFromSources(const std::vector<SlotSource>& slots, bool writeUmapinfo);
+// Reads the sources from the build's own table. Throws WadError naming the source, as
+// the build would. A level its source does not hold is left out (the build reports it).
+PackPlan PlanPackFromSources(const std::vector<SlotSource>& slots, bool writeUmapinfo,
+                             SourceTable& sources);
 
 }  // namespace cairnmill::umapinfo

@@ -4,9 +4,7 @@
 #include <vector>
 
 #include "platform/text.h"
-#include "wad/level_lumps.h"
 #include "wad/map_name.h"
-#include "wad/source_wad.h"
 
 namespace cairnmill::umapinfo {
 
@@ -31,57 +29,25 @@ std::string LumpText(const SourceWad& source, const WadDirectoryEntry& entry) {
   return data;
 }
 
-// The entries of one copy of a level that its facts come from, taken by the builder's
-// own level rule, so the facts come from exactly what a build copies.
-struct LevelEntries {
-  std::map<std::string, WadDirectoryEntry> lumps;  // THINGS, LINEDEFS, SECTORS, TEXTMAP
-  bool hexenFormat = false;
-};
-
-class OpenLevel {
- public:
-  explicit OpenLevel(const MapName& map) : map_(map), rule_(map) {}
-  const MapName& Map() const { return map_; }
-
-  // Whether the entry belongs to the level; false once it has ended.
-  bool Take(const WadDirectoryEntry& entry) {
-    const std::optional<LumpRole> role = rule_.Offer(entry.lumpName);
-    if (!role) return false;
-    const std::string name = NameOf(entry);
-    const bool wanted =
-        name == "THINGS" || name == "LINEDEFS" || name == "SECTORS" || name == "TEXTMAP";
-    if (*role == LumpRole::kMapLump && wanted) entries_.lumps[name] = entry;
-    return true;
-  }
-
-  LevelEntries Finish() {
-    entries_.hexenFormat = rule_.Format() == LevelFormat::kHexen;
-    return std::move(entries_);
-  }
-
- private:
-  MapName map_;
-  LevelLumpRule rule_;
-  LevelEntries entries_;
-};
-
-LevelFacts FactsOf(const SourceWad& source, const LevelEntries& level) {
+// The facts of the copy of the level a build takes, from exactly the lumps it copies.
+LevelFacts FactsOf(const SourceWad& source, const SourceLevel& level) {
+  std::map<std::string, const WadDirectoryEntry*> lumps;
+  for (const LevelLump& lump : level.lumps)
+    if (lump.role == LumpRole::kMapLump) lumps[NameOf(lump.entry)] = &lump.entry;
   const auto text = [&](const char* name) {
-    const auto found = level.lumps.find(name);
-    return found == level.lumps.end() ? std::string() : LumpText(source, found->second);
+    const auto found = lumps.find(name);
+    return found == lumps.end() ? std::string() : LumpText(source, *found->second);
   };
-  return ReadLevelFacts(
-      {text("THINGS"), text("LINEDEFS"), text("SECTORS"), text("TEXTMAP"), level.hexenFormat});
+  return ReadLevelFacts({text("THINGS"), text("LINEDEFS"), text("SECTORS"), text("TEXTMAP"),
+                         level.format == LevelFormat::kHexen});
 }
 
-void ReadInformation(const SourceWad& source,
-                     const std::map<std::string, WadDirectoryEntry>& information,
-                     SourceReading& reading) {
+void ReadInformation(const SourceLevels& source, SourceReading& reading) {
   const auto text = [&](const char* name) -> std::optional<std::string> {
-    const auto found = information.find(name);
-    if (found == information.end()) return std::nullopt;
+    const WadDirectoryEntry* entry = source.LastOutsideLevels(name);
+    if (entry == nullptr) return std::nullopt;
     try {
-      return LumpText(source, found->second);
+      return LumpText(source.Source(), *entry);
     } catch (const WadError& error) {
       if (error.Kind() != WadErrorKind::kDamaged) throw;
       reading.damagedLumps.push_back(error.what());
@@ -102,35 +68,16 @@ void ReadInformation(const SourceWad& source,
     reading.info.dehackedNames = ReadDehackedLevelNames(*dehacked);
 }
 
-bool IsInformationLump(const std::string& name) {
-  return name == "UMAPINFO" || name == "ZMAPINFO" || name == "MAPINFO" || name == "DEHACKED";
-}
-
 }  // namespace
 
-SourceReading ReadSource(const std::string& path, const std::set<std::string>& levelNames) {
-  std::vector<MapName> wanted;
-  for (const std::string& level : levelNames)
-    if (const auto map = MapName::Parse(level)) wanted.push_back(*map);
-  SourceWad source(path);
-  // One walk of the directory, holding only the entries it needs: the last of each
-  // information lump and of each level asked for.
-  std::map<std::string, WadDirectoryEntry> information;
-  std::map<MapName, LevelEntries> levels;
-  std::optional<OpenLevel> open;
-  while (!source.AtEnd()) {
-    const WadDirectoryEntry entry = source.NextEntry();
-    if (open && open->Take(entry)) continue;
-    if (open) levels[open->Map()] = open->Finish();
-    open.reset();
-    if (const std::string name = NameOf(entry); IsInformationLump(name)) information[name] = entry;
-    for (const MapName& map : wanted)
-      if (map.NamedBy(entry.lumpName)) open.emplace(map);
-  }
-  if (open) levels[open->Map()] = open->Finish();
+SourceReading ReadSource(const SourceLevels& source, const std::set<std::string>& levelNames) {
   SourceReading reading;
-  ReadInformation(source, information, reading);
-  for (const auto& [map, entries] : levels) reading.levels[map.Text()] = FactsOf(source, entries);
+  ReadInformation(source, reading);
+  for (const std::string& name : levelNames) {
+    const std::optional<MapName> map = MapName::Parse(name);
+    const SourceLevel* level = map ? source.Last(*map) : nullptr;
+    if (level != nullptr) reading.levels[map->Text()] = FactsOf(source.Source(), *level);
+  }
   return reading;
 }
 

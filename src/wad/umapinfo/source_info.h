@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "wad/source_levels.h"
 #include "wad/umapinfo/level_facts.h"
 #include "wad/umapinfo/pack_plan.h"
 
@@ -22,8 +23,8 @@ struct SourceReading {
   std::map<std::string, LevelFacts> levels;  // keyed by map name in upper case; found only
 };
 
-// Throws WadError as the build would for this file. The last lump of a name counts,
-// as in the engines.
-SourceReading ReadSource(const std::string& path, const std::set<std::string>& levelNames);
+// From the source as the build reads it. Throws WadError as the build would for its
+// lumps. The last lump of a name counts, as in the engines.
+SourceReading ReadSource(const SourceLevels& source, const std::set<std::string>& levelNames);
 
 }  // namespace cairnmill::umapinfo
