@@ -53,15 +53,6 @@ void ScanLevels(SourceWad& source, ScanProgress& progress,
   assembly.Close();
 }
 
-LumpName LookupName(const LumpName& name) {
-  LumpName key{};
-  for (size_t i = 0; i < name.size() && name[i] != '\0'; ++i) {
-    const char c = name[i];
-    key[i] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-  }
-  return key;
-}
-
 SourceLevels::SourceLevels(const std::string& path, ScanProgress& progress, bool keepDirectory)
     : source_(std::make_shared<SourceWad>(path)) {
   if (keepDirectory) directory_.reserve(static_cast<size_t>(source_->Header().lumpCount));
@@ -72,7 +63,7 @@ SourceLevels::SourceLevels(const std::string& path, ScanProgress& progress, bool
   };
   ScanLevels(*source_, progress, keepLevel,
              [this, keepDirectory](const WadDirectoryEntry& entry, bool inLevel) {
-               if (!inLevel) outsideLevels_.insert_or_assign(LookupName(entry.lumpName), entry);
+               if (!inLevel) outsideLevels_.insert_or_assign(LookupKey(entry.lumpName), entry);
                if (keepDirectory) directory_.push_back(entry);
              });
 }
@@ -88,7 +79,7 @@ int SourceLevels::Copies(const MapName& map) const {
 }
 
 const WadDirectoryEntry* SourceLevels::LastOutsideLevels(std::string_view name) const {
-  const auto found = outsideLevels_.find(LookupName(MakeLumpName(name)));
+  const auto found = outsideLevels_.find(LookupKey(MakeLumpName(name)));
   return found == outsideLevels_.end() ? nullptr : &found->second;
 }
 

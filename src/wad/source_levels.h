@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "wad/level_lumps.h"
@@ -61,9 +62,6 @@ void ScanLevels(SourceWad& source, ScanProgress& progress,
                 const std::function<void(SourceLevel&&)>& found,
                 const std::function<void(const WadDirectoryEntry&, bool inLevel)>& examined = {});
 
-// A lump name as the engines look it up: upper case, up to the first zero byte, zeros after.
-LumpName LookupName(const LumpName& name);
-
 // One source as a build reads it: opened once and its directory read once. Every level
 // name with its last copy, the one the engines play, and the last of each lump outside
 // the levels.
@@ -87,7 +85,7 @@ class SourceLevels {
   std::shared_ptr<SourceWad> source_;
   std::map<MapName, SourceLevel> last_;
   std::map<MapName, int> copies_;
-  std::map<LumpName, WadDirectoryEntry> outsideLevels_;  // by LookupName
+  std::unordered_map<uint64_t, WadDirectoryEntry> outsideLevels_;  // by LookupKey
   std::vector<WadDirectoryEntry> directory_;
 };
 

@@ -3,8 +3,10 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string>
 #include <string_view>
@@ -55,5 +57,33 @@ inline std::string_view NameBytes(const LumpName& name) {
 // The name as a message prints it: up to the first zero byte, other bytes outside
 // printable ASCII shown as "?".
 std::string PrintableName(const LumpName& name);
+
+// Eight name bytes as the engines look them up, as one number: upper case and cut at
+// the first zero byte, byte i of the name in bits 8i to 8i+7. Levels name the same few
+// resources thousands of times and directories hold millions of entries, so names are
+// told apart as numbers, a word at a time.
+inline uint64_t LookupKey(std::span<const uint8_t, 8> name) {
+  constexpr uint64_t kOnes = 0x0101010101010101;
+  constexpr uint64_t kHighBits = 0x80 * kOnes;
+  uint64_t word = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(&word, name.data(), sizeof word);
+  } else {
+    for (size_t i = 0; i < 8; ++i) word |= uint64_t{name[i]} << (8 * i);
+  }
+  // The lowest zero byte and all above it cleared.
+  if (const uint64_t zeros = (word - kOnes) & ~word & kHighBits; zeros != 0) {
+    word &= ((zeros & (~zeros + 1)) >> 7) - 1;
+  }
+  // 'a' to 'z' (and only they, high bit clear) lose their 0x20.
+  const uint64_t low = word & (0x7F * kOnes);
+  const uint64_t fromA = low + (0x80 - 'a') * kOnes;
+  const uint64_t pastZ = low + (0x80 - 'z' - 1) * kOnes;
+  const uint64_t lower = fromA & ~pastZ & ~word & kHighBits;
+  return word ^ (lower >> 2);
+}
+inline uint64_t LookupKey(const LumpName& name) {
+  return LookupKey(std::span<const uint8_t, 8>(reinterpret_cast<const uint8_t*>(name.data()), 8));
+}
 
 }  // namespace cairnmill

@@ -54,5 +54,43 @@ TEST(WadFormat, PrintableNameStopsAtZeroAndHidesControlBytes) {
   EXPECT_EQ(PrintableName(MakeLumpName(std::string("AB\x01\xff\0Z", 6))), "AB??");
 }
 
+// The name as the engines compare it, a byte at a time.
+uint64_t SlowLookupKey(const LumpName& name) {
+  uint64_t key = 0;
+  for (size_t i = 0; i < name.size() && name[i] != '\0'; ++i) {
+    const auto c = static_cast<uint8_t>(name[i]);
+    key |= uint64_t{static_cast<uint8_t>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c)} << (8 * i);
+  }
+  return key;
+}
+
+TEST(WadFormat, LookupKeysCompareNamesAsTheEnginesDo) {
+  const struct {
+    std::string a, b;
+    bool same;
+  } cases[] = {{"e1m1", "E1M1", true},
+               {"UMAPINFO", "umapInfo", true},
+               {std::string("AB\0CD", 5), "AB", true},  // up to the first zero byte
+               {"`", "@", false},
+               {"{", "[", false},
+               {"\xe1", "\xc1", false},  // 0xE1 is no letter
+               {"STARTAN3", "STARTAN", false}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(LookupKey(MakeLumpName(c.a)) == LookupKey(MakeLumpName(c.b)), c.same)
+        << c.a << " / " << c.b;
+  }
+  // Every byte value in every place, after a letter and before a zero or a letter.
+  for (size_t place = 0; place < 8; ++place) {
+    for (int value = 0; value < 256; ++value) {
+      for (const char after : {'\0', 'z'}) {
+        LumpName name = MakeLumpName("abcdefgh");
+        name[place] = static_cast<char>(value);
+        if (place + 1 < 8) name[place + 1] = after;
+        ASSERT_EQ(LookupKey(name), SlowLookupKey(name)) << place << " " << value;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace cairnmill

@@ -1,8 +1,10 @@
 #include "wad/resources/level_usage.h"
 
+#include <array>
 #include <unordered_set>
 
 #include "wad/resources/textmap.h"
+#include "wad/wad_format.h"
 
 namespace cairnmill::resources {
 
@@ -20,20 +22,6 @@ void NeedWholeRecords(std::span<const uint8_t> bytes, size_t record, const char*
   }
 }
 
-// Eight name bytes as one number, upper case and cut at the first zero byte: a level
-// names the same few resources thousands of times, so names are told apart as numbers
-// and only the distinct ones become strings.
-uint64_t NameKey(std::span<const uint8_t> field) {
-  uint64_t key = 0;
-  for (size_t i = 0; i < 8; ++i) {
-    uint8_t c = field[i];
-    if (c == 0) break;
-    if (c >= 'a' && c <= 'z') c = static_cast<uint8_t>(c - 'a' + 'A');
-    key |= uint64_t{c} << (8 * i);
-  }
-  return key;
-}
-
 std::string KeyName(uint64_t key) {
   std::string name;
   for (; key != 0; key >>= 8) name += static_cast<char>(key & 0xFF);
@@ -45,13 +33,15 @@ void CollectNames(std::span<const uint8_t> bytes, size_t record, const size_t (&
                   const char* lumpName, std::set<std::string>& names) {
   NeedWholeRecords(bytes, record, lumpName);
   std::unordered_set<uint64_t> keys;
-  uint64_t previous = 0;
+  // A level names a few dozen resources thousands of times: the set is asked only for a
+  // name not among those seen lately (the empty name, 0, is never wanted).
+  std::array<uint64_t, 64> recent{};
   for (size_t at = 0; at < bytes.size(); at += record) {
     for (const size_t field : fields) {
-      // Neighbouring records mostly repeat a name: the set is asked only for a change.
-      const uint64_t key = NameKey(bytes.subspan(at + field, 8));
-      if (key != previous) keys.insert(key);
-      previous = key;
+      const uint64_t key = LookupKey(bytes.subspan(at + field).first<8>());
+      uint64_t& seen = recent[(key * 0x9E3779B97F4A7C15) >> 58];
+      if (key != seen) keys.insert(key);
+      seen = key;
     }
   }
   for (const uint64_t key : keys) {

@@ -4,6 +4,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <unordered_map>
 
 #include "wad/resources/music_names.h"
 #include "wad/resources/resource_output.h"
@@ -78,18 +79,14 @@ class Planner {
     const ResourceCatalog& source = *level.catalog;
     const LevelUsage usage = UsageOf(level);
     std::map<std::string, std::string> carried;  // textures and flats carried: original to final
-    const NameSet textures = Wanted(usage.textures, source, true);
-    for (const std::string& name : source.TextureOrder()) {
-      if (textures.contains(name) && !carried.contains(name)) {
-        if (auto final = CarryTexture(level, name)) carried[name] = *final;
-      }
+    for (const std::string& name :
+         InOrder(Wanted(usage.textures, source, true), source.TextureOrder())) {
+      if (auto final = CarryTexture(level, name)) carried[name] = *final;
     }
-    const NameSet flats = Wanted(usage.flats, source, false);
     std::map<std::string, std::string> carriedFlats;
-    for (const std::string& name : source.FlatOrder()) {
-      if (flats.contains(name) && !carriedFlats.contains(name)) {
-        if (auto final = CarryFlat(level, name)) carriedFlats[name] = *final;
-      }
+    for (const std::string& name :
+         InOrder(Wanted(usage.flats, source, false), source.FlatOrder())) {
+      if (auto final = CarryFlat(level, name)) carriedFlats[name] = *final;
     }
     NoteRenames(carried, rewrite.textures);
     NoteRenames(carriedFlats, rewrite.flats);
@@ -118,6 +115,26 @@ class Planner {
     for (const auto& [original, final] : carried) {
       if (original != final) renames[original] = final;
     }
+  }
+
+  // The names of `wanted` that `order` holds, each once, in the order of their first place
+  // there (the order a source's resources are written in). A source's order is long and
+  // a level wants few of it, so each order's places are found once.
+  std::vector<std::string> InOrder(const NameSet& wanted, const std::vector<std::string>& order) {
+    auto [places, fresh] = firstPlaces_.try_emplace(&order);
+    if (fresh) {
+      for (size_t i = 0; i < order.size(); ++i) places->second.try_emplace(order[i], i);
+    }
+    std::vector<std::pair<size_t, std::string>> found;
+    for (const std::string& name : wanted) {
+      if (const auto place = places->second.find(name); place != places->second.end()) {
+        found.emplace_back(place->second, name);
+      }
+    }
+    std::sort(found.begin(), found.end());
+    std::vector<std::string> names;
+    for (auto& [place, name] : found) names.push_back(std::move(name));
+    return names;
   }
 
   // The names a level needs from its source: those it uses that the source defines, and
@@ -317,6 +334,7 @@ class Planner {
   ResourcePool textures_;
   ResourcePool patches_;
   ResourcePool flats_;
+  std::map<const std::vector<std::string>*, std::unordered_map<std::string, size_t>> firstPlaces_;
   std::vector<CarriedTexture> textureDefinitions_;
   std::map<std::string, Bytes> iwadTextures_;
   std::map<std::pair<const ResourceCatalog*, std::string>, std::optional<std::string>>

@@ -7,6 +7,7 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "wad/resources/lump_bytes.h"
@@ -28,7 +29,7 @@ class TakenNames {
   std::string Fresh(const std::string& name);
 
  private:
-  std::set<std::string> names_;
+  std::unordered_set<std::string> names_;  // thousands: every lump name of every WAD
 };
 
 // Where a resource of the build comes from and who needs it, for messages.
