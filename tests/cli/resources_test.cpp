@@ -177,7 +177,9 @@ TEST_F(Resources, EachFileIsOpenedOnceInABuild) {
       {strace, "-f", "-qq", "-e", "trace=open,openat", "-o", trace, BuildTool(), "--with-resources",
        "--rename-clashes", "--umapinfo", "--iwad", kFreedoom2, "-o", "once.wad", "MAP01=first.wad",
        "MAP02=second.wad", "MAP03=first.wad:MAP01", "MAP04=" + kFreedoom2 + ":MAP04"},
-      ProgramOptions{directory_->Path(), {}, 120});
+      // LeakSanitizer cannot run under ptrace; the sanitizer build's other tests look
+      // for leaks.
+      ProgramOptions{directory_->Path(), {"ASAN_OPTIONS=detect_leaks=0"}, 120});
   ASSERT_EQ(traced.status, 0) << traced.err;
   const std::string log = ReadFile(trace);
   for (const std::string name : {"first.wad", "second.wad", "freedoom2.wad"}) {
