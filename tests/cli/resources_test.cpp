@@ -172,6 +172,8 @@ TEST_F(Resources, UmapinfoNamesTheTrackCarriedUnderTheNewSlotsLump) {
 TEST_F(Resources, EachFileIsOpenedOnceInABuild) {
   const std::string strace = "/usr/bin/strace";
   if (access(strace.c_str(), X_OK) != 0) GTEST_SKIP() << "strace is not installed (Debian: strace)";
+  const ProgramResult probe = RunProgram({strace, "-f", "-qq", "-o", "/dev/null", "/bin/true"});
+  if (probe.status != 0) GTEST_SKIP() << "strace cannot trace here: " << probe.err;
   const std::string trace = At("opens.log");
   const ProgramResult traced = RunProgram(
       {strace, "-f", "-qq", "-e", "trace=open,openat", "-o", trace, BuildTool(), "--with-resources",
