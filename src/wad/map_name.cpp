@@ -1,15 +1,13 @@
 #include "wad/map_name.h"
 
+#include "platform/text.h"
+
 namespace cairnmill {
 
 namespace {
 
 bool IsDigit(char c) {
   return c >= '0' && c <= '9';
-}
-
-char Upper(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
 // The map name that `text` spells exactly (upper case).
@@ -44,9 +42,7 @@ std::optional<MapName> MapName::Numbered(int number) {
 }
 
 std::optional<MapName> MapName::Parse(std::string_view text) {
-  std::string upper(text);
-  for (char& c : upper) c = Upper(c);
-  return Spelled(upper);
+  return Spelled(UpperCased(text));
 }
 
 std::optional<MapName> MapName::SpelledByMarker(const LumpName& marker) {

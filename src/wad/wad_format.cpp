@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/text.h"
+
 namespace cairnmill {
 
 int32_t DecodeInt32(std::span<const uint8_t, 4> bytes) {
@@ -56,6 +58,10 @@ LumpName MakeLumpName(std::string_view text) {
   LumpName name{};
   std::copy_n(text.begin(), std::min(text.size(), name.size()), name.begin());
   return name;
+}
+
+std::string CanonicalName(std::string_view raw) {
+  return UpperCased(raw.substr(0, raw.find('\0')));
 }
 
 std::string PrintableName(const LumpName& name) {

@@ -58,6 +58,9 @@ inline std::string_view NameBytes(const LumpName& name) {
 // printable ASCII shown as "?".
 std::string PrintableName(const LumpName& name);
 
+// A name as the engines compare it: up to the first zero byte, in upper case.
+std::string CanonicalName(std::string_view raw);
+
 // Eight name bytes as the engines look them up, as one number: upper case and cut at
 // the first zero byte, byte i of the name in bits 8i to 8i+7. Levels name the same few
 // resources thousands of times and directories hold millions of entries, so names are

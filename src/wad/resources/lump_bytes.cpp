@@ -4,15 +4,6 @@
 
 namespace cairnmill::resources {
 
-std::string CanonicalName(std::string_view raw) {
-  std::string name;
-  for (const char c : raw) {
-    if (c == '\0') break;
-    name += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-  }
-  return name;
-}
-
 void PutName(std::string_view name, std::span<uint8_t> field) {
   std::fill(field.begin(), field.end(), uint8_t{0});
   std::copy_n(name.begin(), std::min(name.size(), field.size()), field.begin());

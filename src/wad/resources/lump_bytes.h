@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "wad/wad_format.h"
+
 namespace cairnmill::resources {
 
 using Bytes = std::vector<uint8_t>;
@@ -18,8 +20,6 @@ struct ResourceFormatError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Names as the engines compare them: up to the first zero byte, in upper case.
-std::string CanonicalName(std::string_view raw);
 // Eight bytes: the name, then zero bytes.
 void PutName(std::string_view name, std::span<uint8_t> field);
 

@@ -1,8 +1,9 @@
 #include "wad/umapinfo/slot_rules.h"
 
 #include <array>
-#include <cctype>
 #include <charconv>
+
+#include "platform/text.h"
 
 namespace cairnmill::umapinfo {
 
@@ -18,7 +19,7 @@ std::optional<int> Number(std::string_view digits) {
 }
 
 bool SameLetter(char c, char upper) {
-  return std::toupper(static_cast<unsigned char>(c)) == upper;
+  return UpperCased(c) == upper;
 }
 
 MapSlot Doom(int episode, int map) {

@@ -3,18 +3,11 @@
 #include <optional>
 #include <vector>
 
-#include "platform/text.h"
 #include "wad/map_name.h"
 
 namespace cairnmill::umapinfo {
 
 namespace {
-
-std::string NameOf(const WadDirectoryEntry& entry) {
-  std::string name(NameBytes(entry.lumpName));
-  name.resize(name.find('\0') == std::string::npos ? name.size() : name.find('\0'));
-  return UpperCased(name);
-}
 
 std::string LumpText(const SourceWad& source, const WadDirectoryEntry& entry) {
   source.CheckLump(entry);
@@ -33,7 +26,8 @@ std::string LumpText(const SourceWad& source, const WadDirectoryEntry& entry) {
 LevelFacts FactsOf(const SourceWad& source, const SourceLevel& level) {
   std::map<std::string, const WadDirectoryEntry*> lumps;
   for (const LevelLump& lump : level.lumps)
-    if (lump.role == LumpRole::kMapLump) lumps[NameOf(lump.entry)] = &lump.entry;
+    if (lump.role == LumpRole::kMapLump)
+      lumps[CanonicalName(NameBytes(lump.entry.lumpName))] = &lump.entry;
   const auto text = [&](const char* name) {
     const auto found = lumps.find(name);
     return found == lumps.end() ? std::string() : LumpText(source, *found->second);
