@@ -36,8 +36,7 @@ class Preparation {
     // Looked at before the plan's lumps are handed on.
     if (options_.strict) step.missing = Missing(plan);
     for (size_t i = 0; i < plan.rewrites.size(); ++i) {
-      if (!plan.rewrites[i].Empty())
-        ApplyRenames(levels_[i].lumps, plan.rewrites[i], targets_[i], step);
+      if (!plan.rewrites[i].Empty()) ApplyRenames(i, plan.rewrites[i], step);
     }
     for (resources::OutputLump& lump : plan.lumps) {
       step.lumps.push_back(ExtraLump{MakeLumpName(lump.name), std::move(lump.bytes)});
@@ -46,16 +45,33 @@ class Preparation {
   }
 
  private:
+  // Each level's map lumps are read for what they name and let go at once: of a pack of
+  // large levels only the names stay in memory. A level the plan renames in is read again.
   void CollectLevels(const std::map<MapName, LevelRequest>& requests) {
     for (const auto& [target, request] : requests) {
       LoadedWad& source = Load(request.path);
       const resources::WadLevel* level = resources::LastLevel(source.Levels(), request.source);
       if (level == nullptr) continue;  // the build says the level is missing
-      levels_.push_back(LevelSource{target.Text(), request.source.Text(), shown_(request.path),
-                                    &source.catalog,
-                                    resources::ReadLevelLumps(source.index, *level)});
-      targets_.push_back(target);
+      LevelSource found{
+          target.Text(), request.source.Text(), shown_(request.path), &source.catalog, {}};
+      found.usage = UsageOf(found, resources::ReadLevelLumps(source.index, *level));
+      levels_.push_back(std::move(found));
+      places_.push_back(LevelPlace{target, &source.index, level});
     }
+  }
+
+  static resources::LevelUsage UsageOf(const LevelSource& level,
+                                       const resources::LevelLumps& lumps) {
+    try {
+      return resources::ReadUsage(lumps);
+    } catch (const resources::ResourceFormatError& error) {
+      throw resources::ResourceFormatError(level.shownSource + ": level " + level.sourceMap + ": " +
+                                           error.what());
+    }
+  }
+
+  resources::LevelLumps LumpsOf(size_t i) const {
+    return resources::ReadLevelLumps(*places_[i].index, *places_[i].level);
   }
 
   // What each level, rewritten as the plan says, needs that the game and the plan lack.
@@ -63,10 +79,10 @@ class Preparation {
     std::vector<std::string> lines;
     const resources::ProvidedResources provided = resources::ProvidedBy(plan, *iwad_);
     for (size_t i = 0; i < levels_.size(); ++i) {
-      const auto missing = resources::FindMissing(
-          resources::ReadUsage(RenamedLumps(levels_[i].lumps, plan, i)), provided);
+      const auto missing = resources::FindMissing(UsageAfterRenames(plan, i), provided);
       if (!missing.Empty()) {
-        lines.push_back(targets_[i].Text() + ": missing " + resources::DescribeMissing(missing));
+        lines.push_back(places_[i].target.Text() + ": missing " +
+                        resources::DescribeMissing(missing));
       }
     }
     return lines;
@@ -99,18 +115,18 @@ class Preparation {
     return *loaded_[path];
   }
 
-  static resources::LevelLumps RenamedLumps(const resources::LevelLumps& lumps,
-                                            const resources::ResourcePlan& plan, size_t i) {
-    if (plan.rewrites.size() <= i || plan.rewrites[i].Empty()) return lumps;
-    return resources::Renamed(lumps, plan.rewrites[i].textures, plan.rewrites[i].flats);
+  // What level `i` names once the plan's renames are made in its map lumps.
+  resources::LevelUsage UsageAfterRenames(const resources::ResourcePlan& plan, size_t i) const {
+    if (plan.rewrites.size() <= i || plan.rewrites[i].Empty()) return levels_[i].usage;
+    const resources::LevelRewrite& rewrite = plan.rewrites[i];
+    return UsageOf(levels_[i], resources::Renamed(LumpsOf(i), rewrite.textures, rewrite.flats));
   }
 
-  static void ApplyRenames(const resources::LevelLumps& lumps,
-                           const resources::LevelRewrite& rewrite, const MapName& target,
-                           ResourceStep& step) {
+  void ApplyRenames(size_t i, const resources::LevelRewrite& rewrite, ResourceStep& step) const {
+    const resources::LevelLumps lumps = LumpsOf(i);
     const resources::LevelLumps renamed =
         resources::Renamed(lumps, rewrite.textures, rewrite.flats);
-    auto& rewritten = step.rewrittenLumps[target];
+    auto& rewritten = step.rewrittenLumps[places_[i].target];
     if (lumps.format == resources::MapFormat::kUdmf) {
       rewritten["TEXTMAP"] = renamed.textmap;
     } else {
@@ -124,8 +140,15 @@ class Preparation {
   SourceTable& sources_;
   std::map<std::string, std::unique_ptr<LoadedWad>> loaded_;
   const ResourceCatalog* iwad_ = nullptr;
+  // Where a level of levels_ is: its slot, and its lumps in its source.
+  struct LevelPlace {
+    MapName target;
+    const WadIndex* index = nullptr;
+    const resources::WadLevel* level = nullptr;
+  };
+
   std::vector<LevelSource> levels_;  // the build's levels found in their sources
-  std::vector<MapName> targets_;     // and the slot of each
+  std::vector<LevelPlace> places_;   // and the place of each
 };
 
 }  // namespace

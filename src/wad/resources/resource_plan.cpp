@@ -77,7 +77,7 @@ class Planner {
   void AddLevel(const LevelSource& level, LevelRewrite& rewrite) {
     if (level.catalog == nullptr || level.catalog->Wad().Iwad()) return;
     const ResourceCatalog& source = *level.catalog;
-    const LevelUsage usage = UsageOf(level);
+    const LevelUsage& usage = level.usage;
     std::map<std::string, std::string> carried;  // textures and flats carried: original to final
     for (const std::string& name :
          InOrder(Wanted(usage.textures, source, true), source.TextureOrder())) {
@@ -92,15 +92,6 @@ class Planner {
     NoteRenames(carriedFlats, rewrite.flats);
     CarryAnimations(source, carried, carriedFlats);
     CarryMusic(level);
-  }
-
-  static LevelUsage UsageOf(const LevelSource& level) {
-    try {
-      return ReadUsage(level.lumps);
-    } catch (const ResourceFormatError& error) {
-      throw ResourceFormatError(level.shownSource + ": level " + level.sourceMap + ": " +
-                                error.what());
-    }
   }
 
   ResourcePlan Finish() {

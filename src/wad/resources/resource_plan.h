@@ -21,7 +21,7 @@ struct LevelSource {
   // Its source; a level of an IWAD (or none) brings nothing, its resources being the
   // game's own.
   const ResourceCatalog* catalog = nullptr;
-  LevelLumps lumps;
+  LevelUsage usage;  // what its map lumps name, as ReadUsage reads them
 };
 
 struct GameResources {
@@ -48,7 +48,7 @@ struct ResourcePlan {
 
 // Throws ResourceError (a clash, textures without an IWAD, a patch found nowhere, two
 // slots that would play the same music lump with different tracks) and
-// ResourceFormatError (a table or map lump that does not fit its format).
+// ResourceFormatError (a lump that does not fit its format).
 ResourcePlan PlanResources(const std::vector<LevelSource>& levels, const GameResources& game,
                            bool renameClashes);
 

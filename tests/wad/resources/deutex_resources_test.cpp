@@ -38,7 +38,7 @@ class DeutexResourcesTest : public ::testing::Test {
   }
   LevelSource Level(const std::string& file, const std::string& map, const std::string& slot) {
     const ResourceCatalog& source = Source(file);
-    return LevelSource{slot, map, file, &source, LevelLumpsAfter(source.Wad(), map)};
+    return LevelSource{slot, map, file, &source, ReadUsage(LevelLumpsAfter(source.Wad(), map))};
   }
   ResourcePlan Plan(const std::vector<LevelSource>& levels, bool rename = false) {
     return PlanResources(levels, GameResources{gameCatalog_.get(), "freedoom2.wad"}, rename);

@@ -70,7 +70,8 @@ class ResourcePlanTest : public ::testing::Test {
   // The level that follows `marker` in the catalog's WAD, into slot `target`.
   LevelSource Level(const ResourceCatalog& source, const std::string& marker,
                     const std::string& target, const std::string& shown) {
-    return LevelSource{target, marker, shown, &source, LevelLumpsAfter(source.Wad(), marker)};
+    return LevelSource{target, marker, shown, &source,
+                       ReadUsage(LevelLumpsAfter(source.Wad(), marker))};
   }
 
   ResourcePlan Plan(const std::vector<LevelSource>& levels, bool rename = false) {
