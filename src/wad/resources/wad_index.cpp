@@ -11,15 +11,14 @@ IndexedLump Indexed(const WadDirectoryEntry& entry) {
                      entry.lumpName};
 }
 
+SourceLevels WholeSource(const std::string& path) {
+  ScanProgress quiet;
+  return SourceLevels(path, quiet, true);
+}
+
 }  // namespace
 
-WadIndex::WadIndex(const std::string& path) : path_(path) {
-  auto source = std::make_shared<SourceWad>(path);
-  iwad_ = source->Header().magic[0] == 'I';
-  lumps_.reserve(static_cast<size_t>(source->Header().lumpCount));
-  while (!source->AtEnd()) lumps_.push_back(Indexed(source->NextEntry()));
-  source_ = std::move(source);
-}
+WadIndex::WadIndex(const std::string& path) : WadIndex(WholeSource(path)) {}
 
 WadIndex::WadIndex(const SourceLevels& source)
     : path_(source.Source().Path()), source_(source.SharedSource()) {
