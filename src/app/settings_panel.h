@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "compile/level_slots.h"
 #include "platform/console.h"
+#include "prompts/level_slots.h"
 
 namespace cairnmill {
 

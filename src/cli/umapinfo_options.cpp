@@ -4,7 +4,7 @@
 #include <set>
 
 #include "platform/text.h"
-#include "wad/umapinfo/slot_rules.h"
+#include "wad/slots/slot_rules.h"
 #include "wad/umapinfo/source_info.h"
 
 namespace cairnmill::cli {

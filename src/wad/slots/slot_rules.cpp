@@ -1,4 +1,4 @@
-#include "wad/umapinfo/slot_rules.h"
+#include "wad/slots/slot_rules.h"
 
 #include <array>
 #include <charconv>
