@@ -44,7 +44,7 @@ void DrawPromptWindow(Console& console, std::string_view title) {
 void DrawLabelledField(Console& console, int row, std::string_view label, int fieldWidth) {
   UseColours(console, palette::kSettings);
   console.WriteAt(row, kLabelColumn, label);
-  console.SetBackground(palette::kPromptField.background);
+  UseColours(console, palette::kPromptField);
   console.Write(std::string(fieldWidth, ' '));
   console.NewLine();
 }
