@@ -64,10 +64,12 @@ TEST_F(UmapinfoBuild, FreedoomsE2M8MovedToE1M1KeepsItsEndingOnlyWithTheLump) {
 
   const ProgramResult lump = Build({"--umapinfo", "-o", "lump.wad", "E1M1=" + kIwad + ":E2M8"});
   ASSERT_EQ(lump.status, 0) << lump.err;
-  EXPECT_EQ(lump.err, "");
+  // The warning stays: only engines that read the lump follow it.
+  EXPECT_EQ(lump.err, warning.substr(0, warning.size() - 1) +
+                          "; its UMAPINFO entry gives it as a bossaction\n");
   EXPECT_EQ(Keys(UmapinfoOf(dir_ / "lump.wad"), "E1M1"),
             "MAP E1M1\n{\n  levelname = \"Containment Cell\"\n  music = \"D_E2M8\"\n"
-            "  next = \"E1M2\"\n  bossaction = cyberdemon, 52, 0\n}\n");
+            "  next = \"E1M2\"\n  bossaction = cyberdemon, 11, 0\n}\n");
   // The lump follows the levels.
   EXPECT_EQ(ParseWad(ReadFile(dir_ / "lump.wad")).entries.back().name, NameField("UMAPINFO"));
 }
@@ -219,7 +221,9 @@ TEST_F(UmapinfoBuild, DoomTwosMap07MovedOnTakesBothItsBossRules) {
   const ProgramResult lump =
       Build({"--umapinfo", "-o", "lump.wad", "MAP08=" + freedoom2 + ":MAP07"});
   ASSERT_EQ(lump.status, 0) << lump.err;
-  EXPECT_EQ(lump.err, "");
+  EXPECT_NE(lump.err.find("which MAP08 does not have; its UMAPINFO entry gives it as a bossaction"),
+            std::string::npos)
+      << lump.err;
   const umapinfo::Document document = UmapinfoOf(dir_ / "lump.wad");
   const umapinfo::MapEntry* entry = document.Find("MAP08");
   ASSERT_NE(entry, nullptr);

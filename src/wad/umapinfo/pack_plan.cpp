@@ -176,14 +176,15 @@ void WarnAboutSlot(const PackLevel& level, const PackSlots& slots, const EntryBu
     outcome.warnings.push_back(
         SlotWarning{level.target, level.file, level.source, std::move(message)});
   };
-  if (entry == nullptr) {
-    for (const BossRule& rule : MissingBossRules(level))
-      warn("its ending needs " + DescribeBossRule(rule, level.source) + ", which " +
-           SlotName(level.target) + " does not have");
-    for (const BossRule& rule : GainedBossRules(level))
-      warn(DescribeBossRule(rule, level.target) + " acts on it here, which " +
-           SlotName(level.source) + " does not have");
-  }
+  // Said whether or not the lump is written: only engines that read UMAPINFO follow it.
+  const std::string given = entry ? "; its UMAPINFO entry gives it as a bossaction" : "";
+  const std::string cleared = entry ? "; its UMAPINFO entry clears it (bossaction = clear)" : "";
+  for (const BossRule& rule : MissingBossRules(level))
+    warn("its ending needs " + DescribeBossRule(rule, level.source) + ", which " +
+         SlotName(level.target) + " does not have" + given);
+  for (const BossRule& rule : GainedBossRules(level))
+    warn(DescribeBossRule(rule, level.target) + " acts on it here, which " +
+         SlotName(level.source) + " does not have" + cleared);
   const std::optional<MapSlot> none;
   if (auto problem = SecretExitProblem(level, slots, entry ? entry->WrittenNextSecret() : none))
     warn(*problem);

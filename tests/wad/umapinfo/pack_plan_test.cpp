@@ -60,10 +60,15 @@ TEST(SlotWarnings, ABossEndingMovedOutOfItsSlot) {
   EXPECT_EQ(Messages(PlanPack({Level("E1M1", "E2M8", e2m8)}, false)),
             Lines{"E1M1 E2M8: its ending needs the E2M8 rule (when every Cyberdemon is dead, the "
                   "level ends), which E1M1 does not have"});
+  // The lump gives the rule back as the exit switch, and the warning stays for the engines
+  // that do not read it.
   const PackOutcome written = PlanPack({Level("E1M1", "E2M8", e2m8)}, true);
-  EXPECT_EQ(Messages(written), Lines{});
+  EXPECT_EQ(Messages(written),
+            Lines{"E1M1 E2M8: its ending needs the E2M8 rule (when every Cyberdemon is dead, the "
+                  "level ends), which E1M1 does not have; its UMAPINFO entry gives it as a "
+                  "bossaction"});
   EXPECT_EQ(Keys(written, "E1M1"),
-            (Lines{"music = \"D_E2M8\"", "next = \"E1M2\"", "bossaction = cyberdemon, 52, 0"}));
+            (Lines{"music = \"D_E2M8\"", "next = \"E1M2\"", "bossaction = cyberdemon, 11, 0"}));
 }
 
 TEST(SlotWarnings, BossRulesThatStillActOrAreNotNeeded) {
@@ -96,7 +101,10 @@ TEST(SlotWarnings, ARuleTheNewSlotWouldAddIsClearedByTheLump) {
             Lines{"E2M8 E4M8: the E2M8 rule (when every Cyberdemon is dead, the level ends) acts "
                   "on it here, which E4M8 does not have"});
   const PackOutcome written = PlanPack({Level("E2M8", "E4M8", e4m8)}, true);
-  EXPECT_EQ(Messages(written), Lines{});
+  EXPECT_EQ(Messages(written),
+            Lines{"E2M8 E4M8: the E2M8 rule (when every Cyberdemon is dead, the level ends) acts "
+                  "on it here, which E4M8 does not have; its UMAPINFO entry clears it "
+                  "(bossaction = clear)"});
   EXPECT_EQ(Keys(written, "E2M8").back(), "bossaction = clear");
   // A rule on tagged sectors acts only where the sectors are: only the episode's end.
   EXPECT_EQ(Messages(PlanPack({Level("E1M8", "E1M1", Boss({{3003, 2}}, {}, true))}, false)),
@@ -112,8 +120,8 @@ TEST(SlotWarnings, EveryNeededRuleIsWrittenOnceOneIsMissing) {
   const PackOutcome outcome =
       PlanPack({Level("MAP08", "MAP07", Boss({{67, 2}, {68, 2}}, {666, 667}, true))}, true);
   EXPECT_EQ(Keys(outcome, "MAP08"),
-            (Lines{"music = \"D_SHAWN\"", "next = \"MAP09\"", "bossaction = fatso, 38, 666",
-                   "bossaction = arachnotron, 30, 667"}));
+            (Lines{"music = \"D_SHAWN\"", "next = \"MAP09\"", "bossaction = fatso, 23, 666",
+                   "bossaction = arachnotron, 158, 667"}));
 }
 
 TEST(SlotWarnings, SecretExitsAndWaysBack) {
