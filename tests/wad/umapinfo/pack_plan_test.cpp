@@ -179,7 +179,7 @@ TEST(UmapinfoPlan, ThePacksOrderCrossesEpisodesButNotTheirEnds) {
   EXPECT_EQ(Keys(outcome, "E2M1")[1], "next = \"E3M1\"");
 }
 
-TEST(UmapinfoPlan, NamesComeFromTheSourceFirst) {
+TEST(UmapinfoPlan, TheUsersNameWinsThenTheSourcesNames) {
   SourceInfo all;
   all.umapinfo = Parse("MAP E1M1 { levelname = \"From UMAPINFO\" }").document;
   all.mapinfo = {{"E1M1", {"From MAPINFO", ""}}, {"E1M2", {"From MAPINFO", "D_CUSTOM"}}};
@@ -190,14 +190,15 @@ TEST(UmapinfoPlan, NamesComeFromTheSourceFirst) {
   pack[0].givenName = "Given";
   pack[3].givenName = "Given \"quoted\"";
   const PackOutcome outcome = PlanPack(pack, true);
-  EXPECT_EQ(Keys(outcome, "E1M1")[0], "levelname = \"From UMAPINFO\"");
+  // A name the user gives wins over every name of the source.
+  EXPECT_EQ(Keys(outcome, "E1M1")[0], "levelname = \"Given\"");
   EXPECT_EQ(Keys(outcome, "E1M2")[0], "levelname = \"From MAPINFO\"");
   EXPECT_EQ(Keys(outcome, "E1M2")[1], "music = \"D_CUSTOM\"");
   EXPECT_EQ(Keys(outcome, "E1M3")[0], "levelname = \"From DEHACKED\"");
   EXPECT_EQ(Keys(outcome, "E1M4")[0], R"(levelname = "Given \"quoted\"")");
-  EXPECT_EQ(Messages(outcome),
-            Lines{"E1M1 E1M1: the name given on the command line is not used: the source names "
-                  "the level \"From UMAPINFO\""});
+  EXPECT_EQ(Messages(outcome), Lines{});
+  pack[0].givenName.reset();
+  EXPECT_EQ(Keys(PlanPack(pack, true), "E1M1")[0], "levelname = \"From UMAPINFO\"");
 }
 
 TEST(UmapinfoPlan, ASourcesEntriesFollowTheirLevels) {
