@@ -2,8 +2,6 @@
 
 namespace cairnmill::cli {
 
-const char* const kResourceUsage = "       cairnmill-build --check --iwad IWAD FILE\n";
-
 const char* const kResourceHelp =
     "  --with-resources  carry what each level uses and its own WAD defines: textures\n"
     "                    (merged TEXTURE1/TEXTURE2, PNAMES and patches in PP_START/PP_END),\n"

@@ -27,7 +27,6 @@ OptionTaken TakeResourceOption(const std::vector<std::string>& arguments, size_t
 std::string ResourceOptionsError(const ResourceOptions& options, bool building);
 
 // The lines of --help that describe these options.
-extern const char* const kResourceUsage;
 extern const char* const kResourceHelp;
 
 }  // namespace cairnmill::cli
