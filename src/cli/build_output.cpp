@@ -1,5 +1,6 @@
 #include "cli/build_output.h"
 
+#include "cli/cli_messages.h"
 #include "cli/depfile.h"
 #include "platform/paths.h"
 #include "platform/process_info.h"
@@ -8,25 +9,18 @@
 
 namespace cairnmill::cli {
 
-namespace {
-
-constexpr int kBuildFailed = 1;
-constexpr int kUsageError = 2;
-
-}  // namespace
-
 std::optional<OutputFailure> BuildOutput::Prepare() {
   if (!options_.depfile.empty()) {
     std::string unwritable;
     const std::optional<std::string> rule =
-        MakeRule(inputs_.output.shown, inputs_.Dependencies(), unwritable);
+        MakeRule(recipe_.output.shown, recipe_.Dependencies(), unwritable);
     if (!rule) {
       return OutputFailure{kBuildFailed, unwritable + ": a make rule cannot name it (-M)"};
     }
     rule_ = *rule;
   }
-  if (!inputs_.toStandardOutput) {
-    writePath_ = inputs_.output.path;
+  if (!recipe_.toStandardOutput) {
+    writePath_ = recipe_.output.path;
     return std::nullopt;
   }
   if (StandardOutputIsTerminal()) {

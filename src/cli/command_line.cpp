@@ -98,7 +98,9 @@ ParseResult ChooseAction(CommandLine line, const std::optional<std::string>& out
     line.output = output.value_or("");
   }
   const bool building = line.action == CommandLine::Action::kBuild;
-  if (building || line.action == CommandLine::Action::kCheck) {
+  // A slot file may give the options these need: the build checks them once it is read.
+  const bool optionsComplete = !building || line.automation.slotFiles.empty();
+  if (optionsComplete && (building || line.action == CommandLine::Action::kCheck)) {
     const std::string error = ResourceOptionsError(line.resources, building);
     if (!error.empty()) return Usage(error);
   }

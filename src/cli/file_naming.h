@@ -6,12 +6,12 @@
 #include <optional>
 #include <string>
 
+#include "wad/pack/pack_recipe.h"
+
 namespace cairnmill::cli {
 
-struct NamedFile {
-  std::string path;   // what is opened or written
-  std::string shown;  // what messages and make rules call it
-};
+// What is opened or written, and what messages and make rules call it.
+using NamedFile = pack::NamedFile;
 
 struct FileNaming {
   bool dosNames = false;

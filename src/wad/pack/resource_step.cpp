@@ -1,13 +1,14 @@
-#include "cli/resource_build.h"
+#include "wad/pack/resource_step.h"
 
 #include <memory>
 #include <optional>
 
+#include "wad/pack/wad_report.h"
 #include "wad/resources/resource_check.h"
 #include "wad/resources/resource_plan.h"
 #include "wad/resources/wad_levels.h"
 
-namespace cairnmill::cli {
+namespace cairnmill::pack {
 
 namespace {
 
@@ -17,10 +18,13 @@ using resources::WadIndex;
 
 class Preparation {
  public:
-  Preparation(const ResourceOptions& options, const std::string& iwadPath, const ShownName& shown,
-              SourceTable& sources)
+  Preparation(const PackOptions& options, const ShownName& shown, SourceTable& sources)
       : options_(options), shown_(shown), sources_(sources) {
-    if (!iwadPath.empty()) iwad_ = &Load(iwadPath).catalog;
+    if (options.iwad) {
+      ScanProgress quiet;
+      RequireIwad(sources_.Open(options.iwad->path, quiet), options.iwad->shown);
+      iwad_ = &Load(options.iwad->path).catalog;
+    }
   }
 
   ResourceStep Run(const std::map<MapName, LevelRequest>& requests) {
@@ -135,7 +139,7 @@ class Preparation {
     }
   }
 
-  const ResourceOptions& options_;
+  const PackOptions& options_;
   const ShownName& shown_;
   SourceTable& sources_;
   std::map<std::string, std::unique_ptr<LoadedWad>> loaded_;
@@ -154,9 +158,9 @@ class Preparation {
 }  // namespace
 
 ResourceStep PrepareResources(const std::map<MapName, LevelRequest>& requests,
-                              const ResourceOptions& options, const std::string& iwadPath,
-                              const ShownName& shown, SourceTable& sources) {
-  return Preparation(options, iwadPath, shown, sources).Run(requests);
+                              const PackOptions& options, const ShownName& shown,
+                              SourceTable& sources) {
+  return Preparation(options, shown, sources).Run(requests);
 }
 
-}  // namespace cairnmill::cli
+}  // namespace cairnmill::pack
