@@ -13,25 +13,41 @@
 
 namespace {
 
-constexpr const char* kUsage = "usage: cairnmill [--slots FILE | --help | --version]\n";
+constexpr const char* kUsage =
+    "usage: cairnmill [--slots FILE] [--game doom|doom2] | --help | --version\n";
 
-// `--slots FILE` or `--slots=FILE`: the slot file, or nothing (and `wrong`) for any other
-// arguments. No arguments at all is no slot file.
-std::optional<std::string> SlotFileArgument(int argc, char** argv, bool& wrong) {
+struct Arguments {
+  std::optional<std::string> slotFile;
+  std::optional<cairnmill::Game> game;
+};
+
+// `--slots FILE` or `--slots=FILE` and `--game doom|doom2` or `--game=...`, each at most
+// once; nothing (and `wrong`) for anything else.
+std::optional<Arguments> ParseArguments(int argc, char** argv) {
   const std::vector<std::string_view> arguments(argv + 1, argv + argc);
-  wrong = false;
-  if (arguments.empty()) return std::nullopt;
-  if (arguments.size() == 2 && arguments[0] == "--slots" && !arguments[1].empty()) {
-    return std::string(arguments[1]);
+  Arguments parsed;
+  for (size_t i = 0; i < arguments.size(); ++i) {
+    std::string_view option = arguments[i];
+    std::string_view value;
+    if (const size_t equals = option.find('='); option.starts_with("--") && equals != option.npos) {
+      value = option.substr(equals + 1);
+      option = option.substr(0, equals);
+    } else if (i + 1 < arguments.size()) {
+      value = arguments[++i];
+    }
+    if (value.empty()) return std::nullopt;
+    if (option == "--slots" && !parsed.slotFile) {
+      parsed.slotFile = std::string(value);
+    } else if (option == "--game" && !parsed.game && (value == "doom" || value == "doom2")) {
+      parsed.game = value == "doom2" ? cairnmill::Game::kDoom2 : cairnmill::Game::kDoom;
+    } else {
+      return std::nullopt;
+    }
   }
-  if (arguments.size() == 1 && arguments[0].starts_with("--slots=") && arguments[0].size() > 8) {
-    return std::string(arguments[0].substr(8));
-  }
-  wrong = true;
-  return std::nullopt;
+  return parsed;
 }
 
-int Run(const std::optional<std::string>& slotFile) {
+int Run(const Arguments& arguments) {
   using namespace cairnmill;
   if (!StandardStreamsAreTerminals()) {
     std::fputs("cairnmill: standard input and output must be a terminal\n", stderr);
@@ -43,15 +59,17 @@ int Run(const std::optional<std::string>& slotFile) {
     std::fputs("cairnmill: cannot read the current directory\n", stderr);
     return 1;
   }
-  if (slotFile) {
-    SlotTableLoading loading =
-        LoadSlotTable(*slotFile, state.currentDirectory, state.levelSlots, state.outputWadName);
+  if (arguments.slotFile) {
+    SlotTableLoading loading = LoadSlotTable(*arguments.slotFile, state.currentDirectory,
+                                             state.levelSlots, state.outputWadName);
     if (!loading.binding) {
       std::fprintf(stderr, "cairnmill: %s\n", loading.error.c_str());
       return 2;
     }
     state.slotFile = std::move(loading.binding);
+    state.game = MostSlotsGame(state.slotFile->file);
   }
+  if (arguments.game) state.game = *arguments.game;
   TerminalPlatform terminal;
   RunTool(state, terminal.platform());  // ends the process through ExitProgram
 }
@@ -62,10 +80,12 @@ int main(int argc, char** argv) {
   if (argc == 2 && std::string_view(argv[1]) == "--help") {
     std::fputs(kUsage, stdout);
     std::fputs(
-        "Fills 27 level slots (E1M1-E3M9) from Doom WAD files and writes one PWAD.\n"
-        "Run it in a terminal of at least 80 x 25; Alt+X leaves.\n"
+        "Fills level slots (E1M1-E3M9, or MAP01-MAP32 for Doom II) from Doom WAD files\n"
+        "and writes one PWAD. Run it in a terminal of at least 80 x 25; Alt+X leaves.\n"
         "  --slots FILE  fill the slots and the output name from the slot file FILE\n"
-        "                and write them back to it after each Save pWad...\n",
+        "                and write them back to it after each Save pWad...\n"
+        "  --game GAME   the table to show: doom (E1M1-E3M9) or doom2 (MAP01-MAP32);\n"
+        "                with a slot file, the game most of its slots belong to\n",
         stdout);
     return 0;
   }
@@ -73,14 +93,13 @@ int main(int argc, char** argv) {
     std::fputs("cairnmill " CAIRNMILL_VERSION "\n", stdout);
     return 0;
   }
-  bool wrong = false;
-  const std::optional<std::string> slotFile = SlotFileArgument(argc, argv, wrong);
-  if (wrong) {
+  const std::optional<Arguments> arguments = ParseArguments(argc, argv);
+  if (!arguments) {
     std::fputs(kUsage, stderr);
     return 2;
   }
   try {
-    return Run(slotFile);
+    return Run(*arguments);
   } catch (const std::exception& error) {
     // The terminal was handed back as the stack unwound.
     std::fprintf(stderr, "cairnmill: %s\n", error.what());

@@ -50,8 +50,9 @@ void StartWithSlotFile(AppState& state, const std::string& folder, const std::st
   state.slotFile = std::move(loading.binding);
 }
 
-// Started with a slot file: its cells and output on the panel, a level added and saved,
-// and the file written back with the new slot and every other line as it was.
+// Started with a slot file: its cells and output on the panel, a level added and saved
+// with the slot no cell shows, and the file written back with the new slot and every other
+// line as it was.
 TEST(WholeRoadTest, ASlotFileIsReadAtStartAndWrittenBackAfterTheSave) {
   testing::TempFolder folder;
   testing::WriteFile(folder / "LEVELS.WAD",
@@ -70,6 +71,7 @@ TEST(WholeRoadTest, ASlotFileIsReadAtStartAndWrittenBackAfterTheSave) {
   p.keyboard.Then([&] {
     EXPECT_EQ(p.TextAt(6, 20, 20), "Current WAD:out.wad ");
     EXPECT_EQ(p.TextAt(9, 15, 10), "LEVELS.WAD");
+    EXPECT_EQ(p.TextAt(19, 7, 32), "+ 1 slot of pack.txt not shown  ");
     shown = true;
   });
   p.keyboard.PressAlt('P').Press(ascii::kEnter).Press(ascii::kTab).Press(ascii::kEnter);
@@ -84,7 +86,7 @@ TEST(WholeRoadTest, ASlotFileIsReadAtStartAndWrittenBackAfterTheSave) {
         testing::Marker(testing::NameField(name)), {"THINGS", "abc"}, {"BLOCKMAP", "defg"}};
   };
   EXPECT_EQ(testing::ReadFile(folder / "out.wad"),
-            testing::ExpectedPwad(testing::Join({level("E1M1"), level("E1M9")})));
+            testing::ExpectedPwad(testing::Join({level("E1M1"), level("E1M9"), level("MAP01")})));
   EXPECT_EQ(testing::ReadFile(folder / "pack.txt"), pack + "E1M9=LEVELS.WAD:E2M3\n");
 }
 
