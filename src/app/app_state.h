@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "compile/level_slots.h"
-#include "compile/slot_table_file.h"
 #include "files/file_table.h"
+#include "prompts/level_slots.h"
+#include "prompts/slot_table_file.h"
 #include "screen/text_window.h"
 #include "wad/wad_format.h"
 

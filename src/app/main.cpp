@@ -3,11 +3,11 @@
 #include <exception>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "app/app_state.h"
 #include "app/main_screen.h"
+#include "options/program_options.h"
 #include "platform/process_info.h"
 #include "platform/terminal/terminal_platform.h"
 
@@ -19,32 +19,32 @@ constexpr const char* kUsage =
 struct Arguments {
   std::optional<std::string> slotFile;
   std::optional<cairnmill::Game> game;
+  bool help = false;
+  bool version = false;
 };
 
-// `--slots FILE` or `--slots=FILE` and `--game doom|doom2` or `--game=...`, each at most
-// once; nothing (and `wrong`) for anything else.
-std::optional<Arguments> ParseArguments(int argc, char** argv) {
-  const std::vector<std::string_view> arguments(argv + 1, argv + argc);
-  Arguments parsed;
-  for (size_t i = 0; i < arguments.size(); ++i) {
-    std::string_view option = arguments[i];
-    std::string_view value;
-    if (const size_t equals = option.find('='); option.starts_with("--") && equals != option.npos) {
-      value = option.substr(equals + 1);
-      option = option.substr(0, equals);
-    } else if (i + 1 < arguments.size()) {
-      value = arguments[++i];
+// The arguments through the programs' option table; what is wrong with them, if anything.
+std::optional<std::string> ReadArguments(const std::vector<std::string>& given,
+                                         Arguments& arguments) {
+  using cairnmill::OptionId;
+  const cairnmill::ParsedOptions parsed = ParseOptions(cairnmill::kInteractiveTool, given);
+  if (parsed.error) return parsed.error;
+  for (const cairnmill::ParsedArgument& argument : parsed.arguments) {
+    if (!argument.option) return "unexpected argument " + argument.value;
+    if (*argument.option == OptionId::kHelp) arguments.help = true;
+    if (*argument.option == OptionId::kVersion) arguments.version = true;
+    if (*argument.option == OptionId::kSlots) {
+      if (arguments.slotFile) return "--slots given more than once";
+      arguments.slotFile = argument.value;
     }
-    if (value.empty()) return std::nullopt;
-    if (option == "--slots" && !parsed.slotFile) {
-      parsed.slotFile = std::string(value);
-    } else if (option == "--game" && !parsed.game && (value == "doom" || value == "doom2")) {
-      parsed.game = value == "doom2" ? cairnmill::Game::kDoom2 : cairnmill::Game::kDoom;
-    } else {
-      return std::nullopt;
+    if (*argument.option == OptionId::kGame) {
+      if (arguments.game) return "--game given more than once";
+      if (argument.value != "doom" && argument.value != "doom2")
+        return "--game takes doom or doom2, not " + argument.value;
+      arguments.game = argument.value == "doom2" ? cairnmill::Game::kDoom2 : cairnmill::Game::kDoom;
     }
   }
-  return parsed;
+  return std::nullopt;
 }
 
 int Run(const Arguments& arguments) {
@@ -77,29 +77,29 @@ int Run(const Arguments& arguments) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 2 && std::string_view(argv[1]) == "--help") {
+  Arguments arguments;
+  if (ReadArguments(std::vector<std::string>(argv + 1, argv + argc), arguments)) {
+    // The terminal is not touched yet: the usage says how the tool is started.
+    std::fputs(kUsage, stderr);
+    return 2;
+  }
+  if (arguments.help) {
     std::fputs(kUsage, stdout);
     std::fputs(
         "Fills level slots (E1M1-E3M9, or MAP01-MAP32 for Doom II) from Doom WAD files\n"
         "and writes one PWAD. Run it in a terminal of at least 80 x 25; Alt+X leaves.\n"
-        "  --slots FILE  fill the slots and the output name from the slot file FILE\n"
-        "                and write them back to it after each Save pWad...\n"
-        "  --game GAME   the table to show: doom (E1M1-E3M9) or doom2 (MAP01-MAP32);\n"
-        "                with a slot file, the game most of its slots belong to\n",
+        "\n"
+        "Options:\n",
         stdout);
+    std::fputs(cairnmill::OptionsHelp(cairnmill::kInteractiveTool).c_str(), stdout);
     return 0;
   }
-  if (argc == 2 && std::string_view(argv[1]) == "--version") {
+  if (arguments.version) {
     std::fputs("cairnmill " CAIRNMILL_VERSION "\n", stdout);
     return 0;
   }
-  const std::optional<Arguments> arguments = ParseArguments(argc, argv);
-  if (!arguments) {
-    std::fputs(kUsage, stderr);
-    return 2;
-  }
   try {
-    return Run(*arguments);
+    return Run(arguments);
   } catch (const std::exception& error) {
     // The terminal was handed back as the stack unwound.
     std::fprintf(stderr, "cairnmill: %s\n", error.what());

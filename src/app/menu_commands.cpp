@@ -4,14 +4,14 @@
 
 #include "app/main_screen.h"
 #include "app/settings_panel.h"
-#include "compile/prompts.h"
-#include "compile/pwad_builder.h"
-#include "compile/words_page.h"
 #include "files/load_file_dialog.h"
 #include "menus/future_page.h"
 #include "menus/menu_engine.h"
 #include "platform/text.h"
 #include "platform/wad_files.h"
+#include "prompts/prompts.h"
+#include "prompts/pwad_builder.h"
+#include "prompts/words_page.h"
 
 namespace cairnmill {
 

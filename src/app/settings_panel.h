@@ -4,6 +4,7 @@
 
 #include "app/app_state.h"
 #include "platform/console.h"
+#include "prompts/level_slots.h"
 
 namespace cairnmill {
 

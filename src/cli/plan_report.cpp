@@ -123,14 +123,13 @@ std::string ListingJson(const std::string& shownFile, const WadSummary& summary,
             .Text());
   }
   return JsonObject()
-             .Add("schema", kJsonSchema)
-             .Add("file", shownFile)
-             .Add("type", summary.iwad ? "IWAD" : "PWAD")
-             .Add("lumps", summary.lumpCount)
-             .AddJson("levels", JsonArray(levels))
-             .AddJson("notes", JsonStrings(notesAfter))
-             .Text() +
-         "\n";
+      .Add("schema", kJsonSchema)
+      .Add("file", shownFile)
+      .Add("type", summary.iwad ? "IWAD" : "PWAD")
+      .Add("lumps", summary.lumpCount)
+      .AddJson("levels", JsonArray(levels))
+      .AddJson("notes", JsonStrings(notesAfter))
+      .Text();
 }
 
 }  // namespace cairnmill::cli

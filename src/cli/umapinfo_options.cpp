@@ -4,7 +4,7 @@
 #include <set>
 
 #include "platform/text.h"
-#include "wad/umapinfo/slot_rules.h"
+#include "wad/slots/slot_rules.h"
 #include "wad/umapinfo/source_info.h"
 
 namespace cairnmill::cli {
@@ -24,20 +24,6 @@ std::vector<std::string> EntryLines(const umapinfo::MapEntry& entry) {
 }
 
 }  // namespace
-
-UmapinfoArguments ExtractUmapinfoOptions(const std::vector<std::string>& arguments) {
-  UmapinfoArguments result;
-  bool optionsEnded = false;
-  for (const std::string& argument : arguments) {
-    if (!optionsEnded && argument == "--") optionsEnded = true;
-    if (!optionsEnded && argument == "--umapinfo") {
-      result.options.write = true;
-      continue;
-    }
-    result.rest.push_back(argument);
-  }
-  return result;
-}
 
 std::optional<std::string> CheckUmapinfoTargets(const UmapinfoOptions& options,
                                                 const std::vector<std::string>& targets) {

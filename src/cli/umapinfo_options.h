@@ -18,15 +18,6 @@ struct UmapinfoOptions {
   bool write = false;  // --umapinfo
 };
 
-// The arguments with --umapinfo taken out, so the rest parses as before; or what is
-// wrong with them.
-struct UmapinfoArguments {
-  UmapinfoOptions options;
-  std::vector<std::string> rest;
-  std::optional<std::string> error;
-};
-UmapinfoArguments ExtractUmapinfoOptions(const std::vector<std::string>& arguments);
-
 // A usage error when the lump cannot name every target: the engines read either ExMy or
 // MAPxx names in one game, and refuse the whole lump for one of the other kind.
 std::optional<std::string> CheckUmapinfoTargets(const UmapinfoOptions& options,

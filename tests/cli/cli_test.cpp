@@ -2,7 +2,7 @@
 // as the interactive build.
 #include <gtest/gtest.h>
 
-#include "compile/pwad_builder.h"
+#include "prompts/pwad_builder.h"
 #include "support/headless.h"
 #include "support/run_program.h"
 #include "support/wad_fixture.h"

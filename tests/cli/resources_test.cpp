@@ -259,6 +259,18 @@ TEST_F(Resources, CheckFindsWhatThePackLacksAndNothingWhenItCarriesIt) {
   EXPECT_NE(freedoom.out.find("3 levels checked"), std::string::npos) << freedoom.out;
 }
 
+TEST_F(Resources, FreedoomTwosOwnLevelsCheckCleanAgainstIt) {
+  // MAP13 and MAP24 hold things of type 32000 with no skill bit, which no engine spawns.
+  std::vector<std::string> slots{"-o", "all.wad"};
+  for (int map = 1; map <= 32; ++map)
+    slots.push_back((map < 10 ? "MAP0" : "MAP") + std::to_string(map) + "=" + kFreedoom2);
+  ASSERT_EQ(Build(slots).status, 0);
+  const ProgramResult check = Build({"--check", "--iwad", kFreedoom2, "all.wad"});
+  EXPECT_EQ(check.status, 0) << check.out << check.err;
+  EXPECT_NE(check.out.find("32 levels checked"), std::string::npos) << check.out;
+  EXPECT_NE(check.out.find(", 0 lacking"), std::string::npos) << check.out;
+}
+
 TEST_F(Resources, StrictFailsABuildThatLacksResourcesBeforeWritingIt) {
   const ProgramResult result =
       Build({"--strict", "--iwad", kFreedoom2, "-o", "strict.wad", "MAP01=first.wad"});

@@ -64,10 +64,12 @@ TEST_F(UmapinfoBuild, FreedoomsE2M8MovedToE1M1KeepsItsEndingOnlyWithTheLump) {
 
   const ProgramResult lump = Build({"--umapinfo", "-o", "lump.wad", "E1M1=" + kIwad + ":E2M8"});
   ASSERT_EQ(lump.status, 0) << lump.err;
-  EXPECT_EQ(lump.err, "");
+  // The warning stays: only engines that read the lump follow it.
+  EXPECT_EQ(lump.err, warning.substr(0, warning.size() - 1) +
+                          "; its UMAPINFO entry gives it as a bossaction\n");
   EXPECT_EQ(Keys(UmapinfoOf(dir_ / "lump.wad"), "E1M1"),
             "MAP E1M1\n{\n  levelname = \"Containment Cell\"\n  music = \"D_E2M8\"\n"
-            "  next = \"E1M2\"\n  bossaction = cyberdemon, 52, 0\n}\n");
+            "  next = \"E1M2\"\n  bossaction = cyberdemon, 11, 0\n}\n");
   // The lump follows the levels.
   EXPECT_EQ(ParseWad(ReadFile(dir_ / "lump.wad")).entries.back().name, NameField("UMAPINFO"));
 }
@@ -138,6 +140,18 @@ TEST_F(UmapinfoBuild, ANameOnTheCommandLineNamesALevelItsSourceDoesNot) {
             "\"E1M3\"\n}\n");
   EXPECT_EQ(Keys(document, "E1M1"),
             "MAP E1M1\n{\n  levelname = \"Plain\"\n  music = \"D_E1M1\"\n  next = \"E1M2\"\n}\n");
+  // A name the user gives wins over the source's own, on the command line and in a slot file.
+  WriteFile(dir_ / "pack.txt", "E1M2=" + kIwad + ":E2M8:\"From The File\"\n");
+  const ProgramResult retitled = Build({"--umapinfo", "-o", "retitled.wad", "--slots", "pack.txt",
+                                        "E1M1=" + kIwad + ":E2M8:\"Mine\""});
+  ASSERT_EQ(retitled.status, 0) << retitled.err;
+  EXPECT_EQ(retitled.err.find("not used"), std::string::npos) << retitled.err;
+  const umapinfo::Document titles = UmapinfoOf(dir_ / "retitled.wad");
+  for (const auto& [map, name] : {std::pair{"E1M1", "Mine"}, std::pair{"E1M2", "From The File"}}) {
+    const umapinfo::MapEntry* entry = titles.Find(map);
+    ASSERT_NE(entry, nullptr) << map;
+    EXPECT_EQ(entry->Find("levelname")->values.at(0).text, name) << map;
+  }
   // Without --umapinfo the name has nowhere to go, and the build is as before.
   const ProgramResult plain = Build({"-o", "plain.wad", "E1M2=bare.wad:E1M1:\"Unused\""});
   ASSERT_EQ(plain.status, 0) << plain.err;
@@ -219,7 +233,9 @@ TEST_F(UmapinfoBuild, DoomTwosMap07MovedOnTakesBothItsBossRules) {
   const ProgramResult lump =
       Build({"--umapinfo", "-o", "lump.wad", "MAP08=" + freedoom2 + ":MAP07"});
   ASSERT_EQ(lump.status, 0) << lump.err;
-  EXPECT_EQ(lump.err, "");
+  EXPECT_NE(lump.err.find("which MAP08 does not have; its UMAPINFO entry gives it as a bossaction"),
+            std::string::npos)
+      << lump.err;
   const umapinfo::Document document = UmapinfoOf(dir_ / "lump.wad");
   const umapinfo::MapEntry* entry = document.Find("MAP08");
   ASSERT_NE(entry, nullptr);

@@ -149,7 +149,8 @@ void TerminalDisplay::DrawConsole() {
       const Cell& cell = console_.CellAt(row, column);
       const Glyph& glyph = glyphs_[cell.character];
       const wchar_t text[2] = {glyph.character, L'\0'};
-      attr_t attributes = CursesAttributes(looks_[cell.attribute]);
+      attr_t attributes =
+          CursesAttributes(colour ? looks_[cell.attribute] : MonoLook(cell.monoLook));
       if (glyph.alternate) attributes |= A_ALTCHARSET;
       const int pair = colour ? PairOf(cell.attribute) : 0;
       setcchar(&line[column - 1], text, attributes, 0, &pair);

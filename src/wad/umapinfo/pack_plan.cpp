@@ -64,19 +64,18 @@ class EntryBuilder {
     if (text) Add(Property{std::move(key), {Value::String(*text)}});
   }
 
+  // The name the user gives wins; otherwise the source's own, from its UMAPINFO, its
+  // MAPINFO or its DEHACKED, in that order.
   std::optional<std::string> LevelName() {
-    const std::string map = SlotName(level_.source);
+    if (level_.givenName) return level_.givenName;
     std::optional<std::string> name = SingleText(source_, "levelname");
     if (!name && level_.info != nullptr) {
       const MapInfoLevel* mapinfo = SourceMapInfo();
       if (mapinfo != nullptr && !mapinfo->name.empty()) name = mapinfo->name;
-      const auto dehacked = level_.info->dehackedNames.find(map);
+      const auto dehacked = level_.info->dehackedNames.find(SlotName(level_.source));
       if (!name && dehacked != level_.info->dehackedNames.end()) name = dehacked->second;
     }
-    if (name && level_.givenName && *name != *level_.givenName)
-      Warn("the name given on the command line is not used: the source names the level \"" + *name +
-           "\"");
-    return name ? name : level_.givenName;
+    return name;
   }
 
   std::optional<std::string> Music() {
@@ -176,14 +175,15 @@ void WarnAboutSlot(const PackLevel& level, const PackSlots& slots, const EntryBu
     outcome.warnings.push_back(
         SlotWarning{level.target, level.file, level.source, std::move(message)});
   };
-  if (entry == nullptr) {
-    for (const BossRule& rule : MissingBossRules(level))
-      warn("its ending needs " + DescribeBossRule(rule, level.source) + ", which " +
-           SlotName(level.target) + " does not have");
-    for (const BossRule& rule : GainedBossRules(level))
-      warn(DescribeBossRule(rule, level.target) + " acts on it here, which " +
-           SlotName(level.source) + " does not have");
-  }
+  // Said whether or not the lump is written: only engines that read UMAPINFO follow it.
+  const std::string given = entry ? "; its UMAPINFO entry gives it as a bossaction" : "";
+  const std::string cleared = entry ? "; its UMAPINFO entry clears it (bossaction = clear)" : "";
+  for (const BossRule& rule : MissingBossRules(level))
+    warn("its ending needs " + DescribeBossRule(rule, level.source) + ", which " +
+         SlotName(level.target) + " does not have" + given);
+  for (const BossRule& rule : GainedBossRules(level))
+    warn(DescribeBossRule(rule, level.target) + " acts on it here, which " +
+         SlotName(level.source) + " does not have" + cleared);
   const std::optional<MapSlot> none;
   if (auto problem = SecretExitProblem(level, slots, entry ? entry->WrittenNextSecret() : none))
     warn(*problem);

@@ -60,10 +60,15 @@ TEST(SlotWarnings, ABossEndingMovedOutOfItsSlot) {
   EXPECT_EQ(Messages(PlanPack({Level("E1M1", "E2M8", e2m8)}, false)),
             Lines{"E1M1 E2M8: its ending needs the E2M8 rule (when every Cyberdemon is dead, the "
                   "level ends), which E1M1 does not have"});
+  // The lump gives the rule back as the exit switch, and the warning stays for the engines
+  // that do not read it.
   const PackOutcome written = PlanPack({Level("E1M1", "E2M8", e2m8)}, true);
-  EXPECT_EQ(Messages(written), Lines{});
+  EXPECT_EQ(Messages(written),
+            Lines{"E1M1 E2M8: its ending needs the E2M8 rule (when every Cyberdemon is dead, the "
+                  "level ends), which E1M1 does not have; its UMAPINFO entry gives it as a "
+                  "bossaction"});
   EXPECT_EQ(Keys(written, "E1M1"),
-            (Lines{"music = \"D_E2M8\"", "next = \"E1M2\"", "bossaction = cyberdemon, 52, 0"}));
+            (Lines{"music = \"D_E2M8\"", "next = \"E1M2\"", "bossaction = cyberdemon, 11, 0"}));
 }
 
 TEST(SlotWarnings, BossRulesThatStillActOrAreNotNeeded) {
@@ -96,7 +101,10 @@ TEST(SlotWarnings, ARuleTheNewSlotWouldAddIsClearedByTheLump) {
             Lines{"E2M8 E4M8: the E2M8 rule (when every Cyberdemon is dead, the level ends) acts "
                   "on it here, which E4M8 does not have"});
   const PackOutcome written = PlanPack({Level("E2M8", "E4M8", e4m8)}, true);
-  EXPECT_EQ(Messages(written), Lines{});
+  EXPECT_EQ(Messages(written),
+            Lines{"E2M8 E4M8: the E2M8 rule (when every Cyberdemon is dead, the level ends) acts "
+                  "on it here, which E4M8 does not have; its UMAPINFO entry clears it "
+                  "(bossaction = clear)"});
   EXPECT_EQ(Keys(written, "E2M8").back(), "bossaction = clear");
   // A rule on tagged sectors acts only where the sectors are: only the episode's end.
   EXPECT_EQ(Messages(PlanPack({Level("E1M8", "E1M1", Boss({{3003, 2}}, {}, true))}, false)),
@@ -112,8 +120,8 @@ TEST(SlotWarnings, EveryNeededRuleIsWrittenOnceOneIsMissing) {
   const PackOutcome outcome =
       PlanPack({Level("MAP08", "MAP07", Boss({{67, 2}, {68, 2}}, {666, 667}, true))}, true);
   EXPECT_EQ(Keys(outcome, "MAP08"),
-            (Lines{"music = \"D_SHAWN\"", "next = \"MAP09\"", "bossaction = fatso, 38, 666",
-                   "bossaction = arachnotron, 30, 667"}));
+            (Lines{"music = \"D_SHAWN\"", "next = \"MAP09\"", "bossaction = fatso, 23, 666",
+                   "bossaction = arachnotron, 158, 667"}));
 }
 
 TEST(SlotWarnings, SecretExitsAndWaysBack) {
@@ -171,7 +179,7 @@ TEST(UmapinfoPlan, ThePacksOrderCrossesEpisodesButNotTheirEnds) {
   EXPECT_EQ(Keys(outcome, "E2M1")[1], "next = \"E3M1\"");
 }
 
-TEST(UmapinfoPlan, NamesComeFromTheSourceFirst) {
+TEST(UmapinfoPlan, TheUsersNameWinsThenTheSourcesNames) {
   SourceInfo all;
   all.umapinfo = Parse("MAP E1M1 { levelname = \"From UMAPINFO\" }").document;
   all.mapinfo = {{"E1M1", {"From MAPINFO", ""}}, {"E1M2", {"From MAPINFO", "D_CUSTOM"}}};
@@ -182,14 +190,15 @@ TEST(UmapinfoPlan, NamesComeFromTheSourceFirst) {
   pack[0].givenName = "Given";
   pack[3].givenName = "Given \"quoted\"";
   const PackOutcome outcome = PlanPack(pack, true);
-  EXPECT_EQ(Keys(outcome, "E1M1")[0], "levelname = \"From UMAPINFO\"");
+  // A name the user gives wins over every name of the source.
+  EXPECT_EQ(Keys(outcome, "E1M1")[0], "levelname = \"Given\"");
   EXPECT_EQ(Keys(outcome, "E1M2")[0], "levelname = \"From MAPINFO\"");
   EXPECT_EQ(Keys(outcome, "E1M2")[1], "music = \"D_CUSTOM\"");
   EXPECT_EQ(Keys(outcome, "E1M3")[0], "levelname = \"From DEHACKED\"");
   EXPECT_EQ(Keys(outcome, "E1M4")[0], R"(levelname = "Given \"quoted\"")");
-  EXPECT_EQ(Messages(outcome),
-            Lines{"E1M1 E1M1: the name given on the command line is not used: the source names "
-                  "the level \"From UMAPINFO\""});
+  EXPECT_EQ(Messages(outcome), Lines{});
+  pack[0].givenName.reset();
+  EXPECT_EQ(Keys(PlanPack(pack, true), "E1M1")[0], "levelname = \"From UMAPINFO\"");
 }
 
 TEST(UmapinfoPlan, ASourcesEntriesFollowTheirLevels) {

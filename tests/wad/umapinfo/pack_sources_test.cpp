@@ -46,13 +46,11 @@ TEST(PackSources, ReadsEachSourcesInformationAndTheLastCopyOfALevel) {
                       {"ENDMAP", ""},
                       {"DEHACKED", "[STRINGS]\nHUSTR_E1M4 = E1M4: From Dehacked\n"},
                       {"UMAPINFO", "MAP E1M3 { levelname = \"Three\" partime = 60 }"}}));
-  const PackPlan plan = PlanFrom(
-      {{"E2M1", dir / "a.wad", "E1M3", std::nullopt}, {"E2M2", dir / "a.wad", "e1m4", "Given"}},
-      true);
+  const PackPlan plan = PlanFrom({{"E2M1", dir / "a.wad", "E1M3", std::nullopt},
+                                  {"E2M2", dir / "a.wad", "e1m4", std::nullopt}},
+                                 true);
   const std::vector<std::string> expected{
-      "E2M1: its secret exit in E2M1 leads to E2M9, which the pack does not fill",
-      "E2M2: the name given on the command line is not used: the source names the "
-      "level \"From Dehacked\""};
+      "E2M1: its secret exit in E2M1 leads to E2M9, which the pack does not fill"};
   EXPECT_EQ(Messages(plan), expected);
   EXPECT_TRUE(plan.sourceNotes.empty());
   EXPECT_EQ(Write(*plan.outcome.umapinfo),

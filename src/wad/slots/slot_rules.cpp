@@ -1,4 +1,4 @@
-#include "wad/umapinfo/slot_rules.h"
+#include "wad/slots/slot_rules.h"
 
 #include <array>
 #include <charconv>
@@ -105,17 +105,22 @@ int EffectTag(BossEffect effect) {
 }
 
 int EffectLineSpecial(BossEffect effect) {
+  // The engines run a boss action as a use of a line first, and as a crossing only when
+  // the use is refused; a walk-over special is taken as a use that does nothing. So each
+  // effect is the switch (S1) that does what A_BossDeath does.
   switch (effect) {
     case BossEffect::kExitLevel:
-      return 52;  // W1 exit
+      return 11;  // S1 exit level
     case BossEffect::kLowerFloor666:
-      return 38;  // W1 floor lower to lowest
+      return 23;  // S1 floor lower to lowest neighbour floor
     case BossEffect::kOpenDoor666:
-      return 109;  // W1 fast door open and stay
+      return 112;  // S1 blazing door open and stay
     case BossEffect::kRaiseFloor667:
       break;
   }
-  return 30;  // W1 floor raise by shortest lower texture
+  // Boom's S1 floor raise by shortest lower texture: vanilla has no switch for it, so
+  // engines in a vanilla compatibility level (a vanilla demo) do not run it.
+  return 158;
 }
 
 Destination NormalExitOf(const MapSlot& slot) {

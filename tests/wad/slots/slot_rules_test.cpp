@@ -1,4 +1,4 @@
-#include "wad/umapinfo/slot_rules.h"
+#include "wad/slots/slot_rules.h"
 
 #include <gtest/gtest.h>
 
@@ -67,7 +67,13 @@ TEST(SlotRules, BossDeathsActOnlyInTheirSlots) {
       {"MAP30", {}},
   };
   for (const auto& [slot, rules] : cases) EXPECT_EQ(BossRulesOf(Slot(slot)), rules) << slot;
-  EXPECT_EQ(EffectLineSpecial(BossEffect::kExitLevel), 52);
+  // Switch specials: the engines use a bossaction's line before they cross it, and a
+  // walk-over special used does nothing.
+  const std::pair<BossEffect, int> specials[] = {{BossEffect::kExitLevel, 11},
+                                                 {BossEffect::kLowerFloor666, 23},
+                                                 {BossEffect::kOpenDoor666, 112},
+                                                 {BossEffect::kRaiseFloor667, 158}};
+  for (const auto& [effect, special] : specials) EXPECT_EQ(EffectLineSpecial(effect), special);
   EXPECT_EQ(EffectTag(BossEffect::kExitLevel), 0);
   EXPECT_EQ(EffectTag(BossEffect::kRaiseFloor667), 667);
 }

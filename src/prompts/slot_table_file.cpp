@@ -1,4 +1,4 @@
-#include "compile/slot_table_file.h"
+#include "prompts/slot_table_file.h"
 
 #include "platform/dos_names.h"
 #include "platform/paths.h"

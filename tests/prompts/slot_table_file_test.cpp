@@ -1,6 +1,6 @@
 // The slot file of `cairnmill --slots`: read into the cells and the output name, and
 // written back with every line whose slot did not change kept as it was.
-#include "compile/slot_table_file.h"
+#include "prompts/slot_table_file.h"
 
 #include <gtest/gtest.h>
 

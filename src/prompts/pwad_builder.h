@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "compile/level_slots.h"
 #include "platform/services.h"
+#include "prompts/level_slots.h"
 #include "wad/wad_format.h"
 
 namespace cairnmill {

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "compile/level_slots.h"
+#include "prompts/level_slots.h"
 #include "wad/slot_file.h"
 
 namespace cairnmill {

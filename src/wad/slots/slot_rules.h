@@ -32,7 +32,7 @@ struct BossRule {
 std::vector<BossRule> BossRulesOf(const MapSlot& slot);
 // The tag the effect acts on (0 for the exit).
 int EffectTag(BossEffect effect);
-// A walk-over line special that does the same, for a bossaction.
+// The switch line special that does the same, for a bossaction.
 int EffectLineSpecial(BossEffect effect);
 
 // Where an exit leads: another slot, the end of the episode or game, or nowhere the

@@ -1,4 +1,4 @@
-#include "compile/pwad_builder.h"
+#include "prompts/pwad_builder.h"
 
 #include <algorithm>
 #include <map>

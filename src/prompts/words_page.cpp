@@ -1,4 +1,4 @@
-#include "compile/words_page.h"
+#include "prompts/words_page.h"
 
 #include <string_view>
 

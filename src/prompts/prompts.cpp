@@ -1,9 +1,9 @@
-#include "compile/prompts.h"
+#include "prompts/prompts.h"
 
 #include <string>
 #include <string_view>
 
-#include "compile/level_slots.h"
+#include "prompts/level_slots.h"
 #include "platform/keyboard.h"
 #include "platform/line_editor.h"
 #include "platform/text.h"
@@ -45,7 +45,7 @@ void DrawPromptWindow(Console& console, std::string_view title) {
 void DrawLabelledField(Console& console, int row, std::string_view label, int fieldWidth) {
   UseColours(console, palette::kSettings);
   console.WriteAt(row, kLabelColumn, label);
-  console.SetBackground(palette::kPromptField.background);
+  UseColours(console, palette::kPromptField);
   console.Write(std::string(fieldWidth, ' '));
   console.NewLine();
 }

@@ -1,6 +1,6 @@
 // BuildPwad on the headless console: the progress window, the name tidying, the errors
 // and the key that acknowledges them.
-#include "compile/pwad_builder.h"
+#include "prompts/pwad_builder.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

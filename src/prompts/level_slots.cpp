@@ -1,4 +1,4 @@
-#include "compile/level_slots.h"
+#include "prompts/level_slots.h"
 
 #include "platform/dos_names.h"
 #include "wad/wad_names.h"

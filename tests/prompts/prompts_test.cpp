@@ -1,4 +1,4 @@
-#include "compile/prompts.h"
+#include "prompts/prompts.h"
 
 #include <gtest/gtest.h>
 
