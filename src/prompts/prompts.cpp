@@ -3,10 +3,10 @@
 #include <string>
 #include <string_view>
 
-#include "prompts/level_slots.h"
 #include "platform/keyboard.h"
 #include "platform/line_editor.h"
 #include "platform/text.h"
+#include "prompts/level_slots.h"
 #include "screen/palette.h"
 #include "screen/screen_number.h"
 #include "screen/text_window.h"

@@ -162,7 +162,8 @@ BuildOutcome RunBuild(const PwadTables& tables, Platform& platform) {
     if (!slot.Used()) return std::nullopt;
     slot.fileName = TidyWadName(slot.fileName);
     LevelRequest request{SourcePath(slot, tables.currentDirectory), slot.Source()};
-    shownNames.emplace(request.path, slot.fileName);
+    // Said by the name the file has, as a listing shows it: no blanks, no 8.3 alias.
+    shownNames.emplace(request.path, request.path.substr(request.path.rfind('/') + 1));
     return request;
   };
   ProgressWindow progress(platform, shownNames, tables.words);
