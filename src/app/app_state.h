@@ -25,6 +25,9 @@ struct AppState {
   std::string currentDirectory;
   // The slot file of --slots, written back after each successful build; none without it.
   std::optional<SlotFileBinding> slotFile;
+  // The table the panel shows and the levels the prompts ask for: Doom unless --game or
+  // the slot file says otherwise.
+  Game game = Game::kDoom;
 };
 
 }  // namespace cairnmill

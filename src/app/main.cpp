@@ -13,10 +13,12 @@
 
 namespace {
 
-constexpr const char* kUsage = "usage: cairnmill [--slots FILE | --help | --version]\n";
+constexpr const char* kUsage =
+    "usage: cairnmill [--slots FILE] [--game doom|doom2] | --help | --version\n";
 
 struct Arguments {
   std::optional<std::string> slotFile;
+  std::optional<cairnmill::Game> game;
   bool help = false;
   bool version = false;
 };
@@ -35,11 +37,17 @@ std::optional<std::string> ReadArguments(const std::vector<std::string>& given,
       if (arguments.slotFile) return "--slots given more than once";
       arguments.slotFile = argument.value;
     }
+    if (*argument.option == OptionId::kGame) {
+      if (arguments.game) return "--game given more than once";
+      if (argument.value != "doom" && argument.value != "doom2")
+        return "--game takes doom or doom2, not " + argument.value;
+      arguments.game = argument.value == "doom2" ? cairnmill::Game::kDoom2 : cairnmill::Game::kDoom;
+    }
   }
   return std::nullopt;
 }
 
-int Run(const std::optional<std::string>& slotFile) {
+int Run(const Arguments& arguments) {
   using namespace cairnmill;
   if (!StandardStreamsAreTerminals()) {
     std::fputs("cairnmill: standard input and output must be a terminal\n", stderr);
@@ -51,15 +59,17 @@ int Run(const std::optional<std::string>& slotFile) {
     std::fputs("cairnmill: cannot read the current directory\n", stderr);
     return 1;
   }
-  if (slotFile) {
-    SlotTableLoading loading =
-        LoadSlotTable(*slotFile, state.currentDirectory, state.levelSlots, state.outputWadName);
+  if (arguments.slotFile) {
+    SlotTableLoading loading = LoadSlotTable(*arguments.slotFile, state.currentDirectory,
+                                             state.levelSlots, state.outputWadName);
     if (!loading.binding) {
       std::fprintf(stderr, "cairnmill: %s\n", loading.error.c_str());
       return 2;
     }
     state.slotFile = std::move(loading.binding);
+    state.game = MostSlotsGame(state.slotFile->file);
   }
+  if (arguments.game) state.game = *arguments.game;
   TerminalPlatform terminal;
   RunTool(state, terminal.platform());  // ends the process through ExitProgram
 }
@@ -76,8 +86,8 @@ int main(int argc, char** argv) {
   if (arguments.help) {
     std::fputs(kUsage, stdout);
     std::fputs(
-        "Fills 27 level slots (E1M1-E3M9) from Doom WAD files and writes one PWAD.\n"
-        "Run it in a terminal of at least 80 x 25; Alt+X leaves.\n"
+        "Fills level slots (E1M1-E3M9, or MAP01-MAP32 for Doom II) from Doom WAD files\n"
+        "and writes one PWAD. Run it in a terminal of at least 80 x 25; Alt+X leaves.\n"
         "\n"
         "Options:\n",
         stdout);
@@ -89,7 +99,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   try {
-    return Run(arguments.slotFile);
+    return Run(arguments);
   } catch (const std::exception& error) {
     // The terminal was handed back as the stack unwound.
     std::fprintf(stderr, "cairnmill: %s\n", error.what());

@@ -181,6 +181,8 @@ std::optional<std::string> TakeOption(const ParsedArgument& argument, CommandLin
     case OptionId::kVersion:
       values.version = true;
       break;
+    case OptionId::kGame:  // the interactive tool's alone: never read for this program
+      break;
   }
   return std::nullopt;
 }

@@ -15,6 +15,10 @@ constexpr std::array kOptions = {
                "fill the slots and the output name from the slot file FILE\n"
                "and write them back to it after each Save pWad...",
                nullptr},
+    OptionSpec{OptionId::kGame, "game", 0, ValueKind::kRequired, "GAME", kInteractiveTool,
+               "the table to show: doom (E1M1-E3M9) or doom2 (MAP01-MAP32);\n"
+               "with a slot file, the game most of its slots belong to",
+               nullptr},
     OptionSpec{OptionId::kOutput, "output", 'o', ValueKind::kRequired, "OUT", kBatchBuilder,
                "the PWAD to write; - sends it to standard output (never a\n"
                "terminal) once it is complete",

@@ -16,6 +16,7 @@ enum ProgramMask : unsigned { kInteractiveTool = 1, kBatchBuilder = 2 };
 enum class OptionId {
   kOutput,
   kSlots,
+  kGame,
   kDryRun,
   kJson,
   kDepfile,

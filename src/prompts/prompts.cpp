@@ -6,6 +6,7 @@
 #include "platform/keyboard.h"
 #include "platform/line_editor.h"
 #include "platform/text.h"
+#include "prompts/level_slots.h"
 #include "screen/palette.h"
 #include "screen/screen_number.h"
 #include "screen/text_window.h"
@@ -96,7 +97,61 @@ LevelAnswer AskLevel(Platform& platform, std::string_view title) {
   }
 }
 
+// "Map (01-32): " is 13 characters from column 7; its field of four holds the two digits
+// in its middle cells, as a screen number holds one.
+constexpr int kMapFieldColumn = kLabelColumn + 13;
+constexpr int kMapFieldWidth = 4;
+
+void ShowDigit(Console& console, int column, int digit) {
+  console.Locate(kEpisodeRow, column, false);
+  console.Write(std::string(1, static_cast<char>('0' + digit)));
+}
+
+// The tens digit of a map number up to `highest`.
+int ReadTens(Platform& platform, int highest) {
+  for (;;) {
+    platform.console.Locate(kEpisodeRow, kMapFieldColumn + 1, true);
+    const int value = DigitValue(WaitChar(platform.keyboard));
+    if (value >= 0 && value <= highest / 10) return value;
+  }
+}
+
+// The units digit, or -1 when Backspace asks for the tens again.
+int ReadUnitsOrBack(Platform& platform, int tens, int highest) {
+  for (;;) {
+    platform.console.Locate(kEpisodeRow, kMapFieldColumn + 2, true);
+    const uint8_t character = WaitChar(platform.keyboard);
+    if (character == ascii::kBackspace) return -1;
+    const int value = DigitValue(character);
+    const int number = tens * 10 + value;
+    if (value >= 0 && value <= 9 && number >= 1 && number <= highest) return value;
+  }
+}
+
+LevelAnswer AskMap(Platform& platform, std::string_view title, int highest) {
+  Console& console = platform.console;
+  DrawPromptWindow(console, title);
+  const std::string label = "Map (01-" + std::to_string(highest) + "): ";
+  DrawLabelledField(console, kEpisodeRow, label, kMapFieldWidth);
+  for (;;) {
+    const int tens = ReadTens(platform, highest);
+    ShowDigit(console, kMapFieldColumn + 1, tens);
+    const int units = ReadUnitsOrBack(platform, tens, highest);
+    if (units < 0) continue;
+    ShowDigit(console, kMapFieldColumn + 2, units);
+    return LevelAnswer{0, static_cast<int16_t>(tens * 10 + units)};
+  }
+}
+
 }  // namespace
+
+LevelAnswer AskTargetMap(Platform& platform) {
+  return AskMap(platform, "Compiled Wad MAPxx", LevelSlotTable::kMaps);
+}
+
+LevelAnswer AskSourceMap(Platform& platform) {
+  return AskMap(platform, "Loading Wad MAPxx", 99);
+}
 
 LevelAnswer AskTargetSlot(Platform& platform) {
   return AskLevel(platform, "Compiled Wad ExMy");

@@ -1,5 +1,7 @@
 #include "prompts/pwad_builder.h"
 
+#include <algorithm>
+#include <map>
 #include <new>
 #include <string>
 
@@ -34,13 +36,13 @@ void DrawProgressWindow(Console& console) {
 // Draws the progress of the build in the "Compiling..." window.
 class ProgressWindow : public BuildObserver {
  public:
-  explicit ProgressWindow(Platform& platform) : platform_(platform) {}
+  ProgressWindow(Platform& platform, const std::map<std::string, std::string>& shownNames,
+                 std::vector<std::string>* words)
+      : platform_(platform), shownNames_(shownNames), words_(words) {}
 
   void SlotReached(const MapName& slot) override {
     Console& console = platform_.console;
-    console.WriteAt(kProgressRow, kTextColumn,
-                    "Episode" + ScreenNumber(slot.Episode()) + " Mission" +
-                        ScreenNumber(slot.Mission()) + "    ");
+    console.WriteAt(kProgressRow, kTextColumn, ProgressLine(slot));
     console.NewLine();
     platform_.display.PresentIfDue();
   }
@@ -52,15 +54,49 @@ class ProgressWindow : public BuildObserver {
   }
 
   // The slot is skipped, as ever, but not in silence: the tool's failure signal.
-  void LevelMissing(const MapName& /*slot*/, const LevelRequest& /*request*/) override {
+  void LevelMissing(const MapName& slot, const LevelRequest& request) override {
     platform_.bell.Beep();
+    Say(Shown(request.path) + ": no level " + request.source.Text() + " (for slot " + slot.Text() +
+        ")");
+  }
+
+  void LevelDuplicated(const MapName& slot, const LevelRequest& request, int copies) override {
+    Say("warning: " + Shown(request.path) + " holds level " + request.source.Text() + " " +
+        std::to_string(copies) + " times; the last, which engines play, goes into " + slot.Text());
+  }
+
+  void LumpLeftOut(const MapName& slot, const LevelRequest& request,
+                   const LumpName& lump) override {
+    Say("warning: level " + request.source.Text() + " of " + Shown(request.path) + " (for " +
+        slot.Text() + "): lump " + PrintableName(lump) + " is not carried");
   }
 
   // Asked between lumps and copy blocks: the tool was told to end.
   bool StopRequested() override { return platform_.process.PendingEndingSignal() != 0; }
 
  private:
+  // "Episode 1 Mission 4" for ExMy, "Map 07" for MAPxx, blanks to the same width.
+  static std::string ProgressLine(const MapName& slot) {
+    if (slot.IsEpisodic()) {
+      return "Episode" + ScreenNumber(slot.Episode()) + " Mission" + ScreenNumber(slot.Mission()) +
+             "    ";
+    }
+    const std::string line = "Map " + slot.Text().substr(3);
+    return line + std::string(25 - line.size(), ' ');
+  }
+
+  std::string Shown(const std::string& path) const {
+    const auto found = shownNames_.find(path);
+    return found == shownNames_.end() ? path : found->second;
+  }
+
+  void Say(std::string text) {
+    if (words_ != nullptr) words_->push_back(std::move(text));
+  }
+
   Platform& platform_;
+  const std::map<std::string, std::string>& shownNames_;
+  std::vector<std::string>* words_;
 };
 
 const char* ErrorMessage(BuildError error) {
@@ -103,21 +139,39 @@ std::string SourcePath(const LevelSlot& slot, const std::string& currentDirector
   return ResolveDosPath(slot.directory.empty() ? currentDirectory : slot.directory, slot.fileName);
 }
 
+// The slots a build reaches: every slot of the game's table, used or not, and every other
+// used slot, in the order they are written.
+std::vector<MapName> ReachedTargets(const PwadTables& tables) {
+  std::vector<MapName> targets = TableTargets(tables.game);
+  for (const MapName& target : tables.slots.UsedTargets()) {
+    if (!TableShows(tables.game, target)) targets.push_back(target);
+  }
+  std::sort(targets.begin(), targets.end());
+  return targets;
+}
+
 BuildOutcome RunBuild(const PwadTables& tables, Platform& platform) {
-  const std::string outputPath = ResolveDosPath(tables.currentDirectory, tables.outputWadName);
+  const std::string& outputFolder =
+      tables.outputFolder.empty() ? tables.currentDirectory : tables.outputFolder;
+  const std::string outputPath = ResolveDosPath(outputFolder, tables.outputWadName);
   DrawProgressWindow(platform.console);
 
   // Each used slot's name is completed and stored back as the build reaches it, so after
   // an error the slots not reached keep their names as they were.
-  const SlotRequests requests = [&tables](int episode, int mission) -> std::optional<LevelRequest> {
-    LevelSlot& slot = tables.slots.At(episode, mission);
+  std::map<std::string, std::string> shownNames;
+  BuildPlan plan;
+  plan.targets = ReachedTargets(tables);
+  plan.requests = [&tables, &shownNames](const MapName& target) -> std::optional<LevelRequest> {
+    LevelSlot& slot = tables.slots.At(target);
     if (!slot.Used()) return std::nullopt;
     slot.fileName = TidyWadName(slot.fileName);
-    return LevelRequest{SourcePath(slot, tables.currentDirectory), slot.sourceEpisode,
-                        slot.sourceMission};
+    LevelRequest request{SourcePath(slot, tables.currentDirectory), slot.Source()};
+    // Said by the name the file has, as a listing shows it: no blanks, no 8.3 alias.
+    shownNames.emplace(request.path, request.path.substr(request.path.rfind('/') + 1));
+    return request;
   };
-  ProgressWindow progress(platform);
-  return WritePwad(outputPath, requests, progress, tables.outputDirectory);
+  ProgressWindow progress(platform, shownNames, tables.words);
+  return WritePwad(outputPath, plan, progress, tables.outputDirectory);
 }
 
 }  // namespace

@@ -18,6 +18,14 @@ struct PwadTables {
   std::vector<WadDirectoryEntry>& outputDirectory;
   // Where the output is written, and where a slot without a directory of its own is read.
   const std::string& currentDirectory;
+  // The game whose table the panel shows: each of its slots is reached, used or not.
+  Game game = Game::kDoom;
+  // Where the output name is taken from when not the current directory (a slot file's
+  // folder).
+  std::string outputFolder = {};
+  // What the build has to say besides its progress (a level it skipped, a level its source
+  // holds twice), in the batch builder's words; nothing is collected without it.
+  std::vector<std::string>* words = nullptr;
 };
 
 // Writes the PWAD named by outputWadName from the used slots, showing the progress window;

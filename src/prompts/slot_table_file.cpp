@@ -11,16 +11,11 @@ namespace cairnmill {
 
 namespace {
 
-// A target and source the prompts could have given: E1-E3, M1-M9.
-bool CellShows(const MapName& level) {
-  return level.IsEpisodic() && level.Episode() <= LevelSlotTable::kEpisodes;
-}
-
 std::string Absolute(const std::string& folder, const std::string& name) {
   return NormalisePath(name.starts_with('/') ? name : JoinPath(folder, name));
 }
 
-// The file a cell names, found as the build finds it.
+// The file a slot names, found as the build finds it.
 std::string CellPath(const LevelSlot& slot, const std::string& currentDirectory) {
   if (!slot.realPath.empty()) return slot.realPath;
   const std::string& directory = slot.directory.empty() ? currentDirectory : slot.directory;
@@ -36,27 +31,26 @@ std::string RelativeTo(const std::string& folder, const std::string& path) {
 void FillCell(SlotFileBinding& binding, const SlotArgument& slot, LevelSlotTable& slots) {
   const std::string path = Absolute(binding.folder, slot.file);
   const size_t slash = path.rfind('/');
-  LevelSlot& cell = slots.At(slot.target.Episode(), slot.target.Mission());
+  // MAPxx as episode 0 and its number, as the map prompts give it.
+  const MapName& source = slot.source;
+  LevelSlot& cell = slots.At(slot.target);
   // The file is the one the slot file names, as cairnmill-build reads it: no DOS lookup.
-  cell = LevelSlot{path.substr(slash + 1), static_cast<int16_t>(slot.source.Episode()),
-                   static_cast<int16_t>(slot.source.Mission()),
-                   slash == 0 ? "/" : path.substr(0, slash), path};
+  cell = LevelSlot{path.substr(slash + 1), static_cast<int16_t>(source.Episode()),
+                   static_cast<int16_t>(source.Mission()), slash == 0 ? "/" : path.substr(0, slash),
+                   path};
   binding.cells.emplace(slot.target, slot);
   binding.cellPaths.emplace(slot.target, CellPath(cell, binding.folder));
 }
 
-std::optional<SlotArgument> CellSlot(const SlotFileBinding& binding, const MapName& target,
-                                     const LevelSlot& cell, const std::string& currentDirectory) {
-  if (!cell.Used()) return std::nullopt;
+SlotArgument CellSlot(const SlotFileBinding& binding, const MapName& target, const LevelSlot& cell,
+                      const std::string& currentDirectory) {
   const std::string path = CellPath(cell, currentDirectory);
-  const MapName source =
-      MapName::Episodic(cell.sourceEpisode, cell.sourceMission).value_or(MapName());
   const auto loaded = binding.cells.find(target);
-  if (loaded != binding.cells.end() && loaded->second.source == source &&
+  if (loaded != binding.cells.end() && loaded->second.source == cell.Source() &&
       binding.cellPaths.at(target) == path) {
     return loaded->second;
   }
-  return SlotArgument{target, RelativeTo(binding.folder, path), source, std::nullopt};
+  return SlotArgument{target, RelativeTo(binding.folder, path), cell.Source(), std::nullopt};
 }
 
 }  // namespace
@@ -75,32 +69,31 @@ SlotTableLoading LoadSlotTable(const std::string& path, const std::string& worki
   SlotFileReading reading = ParseSlotFile(text, path);
   if (!reading.file) return {std::nullopt, reading.error.Text()};
   binding.file = std::move(*reading.file);
-  for (const SlotArgument& slot : binding.file.slots) {
-    if (CellShows(slot.target) && CellShows(slot.source)) {
-      FillCell(binding, slot, slots);
-    } else {
-      binding.kept.push_back(slot);
-    }
-  }
-  if (const std::optional<std::string>& output = binding.file.output) {
-    const std::string absolute = Absolute(binding.folder, *output);
-    outputWadName = binding.folder == NormalisePath(workingDirectory) ? *output : absolute;
-    binding.outputPath = ResolveDosPath(workingDirectory, TidyWadName(outputWadName));
-  }
+  for (const SlotArgument& slot : binding.file.slots) FillCell(binding, slot, slots);
+  if (binding.file.output) outputWadName = *binding.file.output;
   return {std::move(binding), ""};
+}
+
+Game MostSlotsGame(const SlotFile& file) {
+  int doom2 = 0;
+  for (const SlotArgument& slot : file.slots) doom2 += slot.target.IsEpisodic() ? -1 : 1;
+  return doom2 > 0 ? Game::kDoom2 : Game::kDoom;
+}
+
+std::string SlotFileOutputPath(const SlotFileBinding& binding, const std::string& outputWadName) {
+  return ResolveDosPath(binding.folder, TidyWadName(outputWadName));
 }
 
 void SaveSlotTable(const SlotFileBinding& binding, const LevelSlotTable& slots,
                    const std::string& outputWadName, const std::string& currentDirectory) {
-  std::vector<SlotArgument> wanted = binding.kept;
-  for (const MapName& target : EpisodicSlots()) {
-    const LevelSlot& cell = slots.At(target.Episode(), target.Mission());
-    if (auto slot = CellSlot(binding, target, cell, currentDirectory)) wanted.push_back(*slot);
-  }
+  std::vector<SlotArgument> wanted;
+  for (const MapName& target : slots.UsedTargets())
+    wanted.push_back(CellSlot(binding, target, slots.At(target), currentDirectory));
+  // The output line stays as written while it names the same file.
   std::optional<std::string> output = binding.file.output;
-  if (!outputWadName.empty()) {
-    const std::string path = ResolveDosPath(currentDirectory, TidyWadName(outputWadName));
-    if (path != binding.outputPath) output = RelativeTo(binding.folder, path);
+  if (!outputWadName.empty() && (!output || SlotFileOutputPath(binding, outputWadName) !=
+                                                SlotFileOutputPath(binding, *output))) {
+    output = TidyWadName(outputWadName);
   }
   ReplaceTextFile(binding.path, SlotFileText(binding.file, wanted, output));
 }

@@ -140,6 +140,74 @@ TEST(AskLevelTest, TheSecondPromptDrawsOverTheFirstWithEmptyFields) {
   EXPECT_EQ(AskSourceLevel(p.platform), (LevelAnswer{2, 4}));
 }
 
+struct MapKeysCase {
+  const char* what;
+  LevelAnswer (*ask)(Platform&);
+  std::string typed;
+  int map;
+};
+
+const MapKeysCase kMapKeys[] = {
+    {"two digits give the map", AskTargetMap, "07", 7},
+    {"the last map of the table", AskTargetMap, "32", 32},
+    {"a tens digit past the table's is ignored", AskTargetMap, "4907", 7},
+    {"00 is no map: the second 0 is ignored", AskTargetMap, "007", 7},
+    {"33 is past the table: the second 3 is ignored", AskTargetMap, "332", 32},
+    {"Backspace steps back to the tens; Backspace there is ignored", AskTargetMap, "\b1\b21", 21},
+    {"a letter, Enter and Esc are ignored", AskTargetMap,
+     "a\r1\x1b"
+     "5",
+     15},
+    {"a source level may be any map up to 99", AskSourceMap, "99", 99},
+    {"a source level of 33", AskSourceMap, "33", 33},
+};
+
+TEST(AskMapTest, KeysOfBothDigits) {
+  testing::ForEachCase(kMapKeys, [&](const MapKeysCase& c) {
+    HeadlessPlatform p;
+    p.keyboard.Type(c.typed);
+    EXPECT_EQ(c.ask(p.platform), (LevelAnswer{0, static_cast<int16_t>(c.map)}));
+    const char digits[] = {static_cast<char>('0' + c.map / 10), static_cast<char>('0' + c.map % 10),
+                           0};
+    EXPECT_EQ(p.TextAt(7, 20, 4), std::string(" ") + digits + " ");
+    EXPECT_FALSE(p.console.CursorVisible());
+    EXPECT_TRUE(p.keyboard.Finished());
+  });
+}
+
+TEST(AskMapTest, DrawsTheWindowAndWaitsInTheTensThenTheUnits) {
+  struct {
+    LevelAnswer (*ask)(Platform&);
+    const char* title;
+    const char* label;
+  } const prompts[] = {{AskTargetMap, "Compiled Wad MAPxx", "Map (01-32): "},
+                       {AskSourceMap, "Loading Wad MAPxx", "Map (01-99): "}};
+  for (const auto& prompt : prompts) {
+    SCOPED_TRACE(prompt.title);
+    HeadlessPlatform p;
+    p.keyboard.Then([&] {
+      std::string top = "\xC9" + std::string(39, '\xCD') + "\xBB";
+      const std::string title = std::string(prompt.title);
+      top.replace(16 - 5, title.size(), title);  // both titles start in column 16
+      EXPECT_EQ(p.TextAt(5, 5, 41), top);
+      EXPECT_EQ(p.TextAt(7, 6, 39), std::string(" ") + prompt.label + std::string(25, ' '));
+      for (int c = 6; c <= 44; ++c) {
+        const bool field = c >= 20 && c <= 23;
+        EXPECT_EQ(p.console.AttrAt(7, c), field ? kField : kWindow) << c;
+        EXPECT_EQ(p.console.AttrAt(9, c), kWindow) << c;
+      }
+      EXPECT_EQ(p.console.CursorColumn(), 21);
+      EXPECT_TRUE(p.console.CursorVisible());
+    });
+    p.keyboard.Type("1").Then([&] {
+      EXPECT_EQ(p.TextAt(7, 20, 4), " 1  ");
+      EXPECT_EQ(p.console.CursorColumn(), 22);
+    });
+    p.keyboard.Type("2");
+    EXPECT_EQ(prompt.ask(p.platform), (LevelAnswer{0, 12}));
+  }
+}
+
 struct NameCase {
   const char* what;
   std::string typed;

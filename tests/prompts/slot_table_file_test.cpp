@@ -39,7 +39,7 @@ class SlotTableFileTest : public ::testing::Test {
   std::string output;
 };
 
-TEST_F(SlotTableFileTest, CellsAndOutputFromTheFileTheRestKept) {
+TEST_F(SlotTableFileTest, EverySlotAndTheOutputFromTheFile) {
   const SlotFileBinding binding = Load("pack.txt", dir / "pack");
   const LevelSlot& first = slots.At(1, 1);
   EXPECT_EQ(first.fileName, "a.wad");
@@ -48,14 +48,40 @@ TEST_F(SlotTableFileTest, CellsAndOutputFromTheFileTheRestKept) {
   EXPECT_EQ(first.sourceMission, 3);
   EXPECT_EQ(slots.At(3, 9).fileName, "b.wad");
   EXPECT_EQ(slots.At(3, 9).directory, "/abs");
-  EXPECT_FALSE(slots.At(1, 2).Used());  // from MAP07: no cell shows it
-  EXPECT_EQ(binding.kept.size(), 3u);
-  EXPECT_EQ(output, "pack.wad");  // the working directory is the file's folder
-  // From another folder the output is named by its whole path, so it stays where it was.
+  // A slot filled from a level the prompts cannot name, and slots no Doom table shows.
+  EXPECT_EQ(slots.At(1, 2).fileName, "a.wad");
+  EXPECT_EQ(slots.At(1, 2).Source(), *MapName::Parse("MAP07"));
+  EXPECT_EQ(slots.At(4, 1).Source(), *MapName::Parse("E1M1"));
+  EXPECT_TRUE(slots.At(*MapName::Parse("MAP01")).Used());
+  EXPECT_EQ(slots.UsedTargets().size(), 5u);
+  EXPECT_EQ(MostSlotsGame(binding.file), Game::kDoom);
+  // The output as written, whatever folder the tool starts in: it names a file beside the
+  // slot file.
+  EXPECT_EQ(output, "pack.wad");
   LevelSlotTable other;
   std::string otherOutput;
-  ASSERT_TRUE(LoadSlotTable("pack/pack.txt", dir.Path(), other, otherOutput).binding);
-  EXPECT_EQ(otherOutput, dir / "pack/pack.wad");
+  const SlotTableLoading fromAbove = LoadSlotTable("pack/pack.txt", dir.Path(), other, otherOutput);
+  ASSERT_TRUE(fromAbove.binding);
+  EXPECT_EQ(otherOutput, "pack.wad");
+  EXPECT_EQ(SlotFileOutputPath(*fromAbove.binding, otherOutput), dir / "pack/pack.wad");
+}
+
+TEST_F(SlotTableFileTest, TheTableOfTheGameMostSlotsBelongTo) {
+  const struct {
+    const char* what;
+    const char* text;
+    Game game;
+  } cases[] = {
+      {"more Doom II slots", "MAP01=a.wad\nMAP02=a.wad\nE1M1=a.wad\n", Game::kDoom2},
+      {"a tie: today's table", "MAP01=a.wad\nE1M1=a.wad\n", Game::kDoom},
+      {"the slots decide, not the levels", "E1M1=a.wad:MAP01\nE1M2=a.wad:MAP02\n", Game::kDoom},
+      {"no slot", "output = x.wad\n", Game::kDoom},
+  };
+  ForEachCase(cases, [&](const auto& c) {
+    const SlotFileReading reading = ParseSlotFile(c.text, "p.txt");
+    ASSERT_TRUE(reading.file);
+    EXPECT_EQ(MostSlotsGame(*reading.file), c.game);
+  });
 }
 
 TEST_F(SlotTableFileTest, WrittenBackKeepsWhatDidNotChange) {
