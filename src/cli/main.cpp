@@ -30,13 +30,13 @@ constexpr const char* kHelp =
     "Usage: cairnmill-build -o OUT SLOT...\n"
     "       cairnmill-build [-o OUT] --slots FILE [SLOT...]\n"
     "       cairnmill-build --list FILE [--json]\n"
-    "       cairnmill-build --check --iwad IWAD FILE\n"
+    "       cairnmill-build --check [--vanilla] --iwad IWAD FILE\n"
     "\n"
     "Builds the patch WAD OUT from levels of other WAD files, as Cairnmill's\n"
     "\"Save pWad...\" does. Each SLOT fills one target level:\n"
     "  LEVEL=FILE          level LEVEL of FILE into slot LEVEL\n"
     "  LEVEL=FILE:SOURCE   level SOURCE of FILE into slot LEVEL\n"
-    "  SLOT:\"NAME\"         the level's name for --umapinfo, when its source gives none\n"
+    "  SLOT:\"NAME\"         the level's name for --umapinfo, over its source's own\n"
     "A level is ExMy (x and y 1 to 9) or MAPxx (01 to 99), in either case; any\n"
     "level may go into any slot (E1M1=doom2.wad:MAP07). Slots are written episode\n"
     "by episode, mission by mission (E1M1 ... E9M9), then MAP01 up. Each level is\n"
@@ -148,7 +148,7 @@ int Check(const CommandLine& line) {
   const NamedFile iwad = NameFile(naming, line.resources.iwad);
   const std::map<std::string, std::string> shown{{pack.path, pack.shown}, {iwad.path, iwad.shown}};
   try {
-    return CheckPack(pack.path, pack.shown, iwad.path, iwad.shown);
+    return CheckPack(pack.path, pack.shown, iwad.path, iwad.shown, line.resources.vanilla);
   } catch (const std::runtime_error& failure) {
     return ResourceFailure(failure, shown);
   }

@@ -2,7 +2,7 @@
 
 namespace cairnmill::cli {
 
-const char* const kResourceUsage = "       cairnmill-build --check --iwad IWAD FILE\n";
+const char* const kResourceUsage = "       cairnmill-build --check [--vanilla] --iwad IWAD FILE\n";
 
 const char* const kResourceHelp =
     "  --with-resources  carry what each level uses and its own WAD defines: textures\n"
@@ -16,7 +16,11 @@ const char* const kResourceHelp =
     "  --strict          after the build, fail when a level needs what neither the IWAD\n"
     "                    nor the pack provides (needs --iwad)\n"
     "  --check FILE      list per level the textures, flats and thing types FILE needs\n"
-    "                    that neither the IWAD nor FILE provides; exit 1 if any\n";
+    "                    that neither the IWAD nor FILE provides; exit 1 if any\n"
+    "  --vanilla         with --check, also what breaks the original executables' limits\n"
+    "                    (32767 linedefs, sidedefs, vertexes; a 65535-byte BLOCKMAP;\n"
+    "                    MAXANIMS, MAXSWITCHES), Doom II things under a Doom IWAD, and\n"
+    "                    things only the pack's DEHACKED defines\n";
 
 OptionTaken TakeResourceOption(const std::vector<std::string>& arguments, size_t& i,
                                ResourceOptions& options, std::string& error) {
@@ -29,6 +33,8 @@ OptionTaken TakeResourceOption(const std::vector<std::string>& arguments, size_t
     options.strict = true;
   } else if (argument == "--check") {
     options.check = true;
+  } else if (argument == "--vanilla") {
+    options.vanilla = true;
   } else if (argument == "--iwad" || argument.starts_with("--iwad=")) {
     std::string value;
     if (argument == "--iwad") {
@@ -63,6 +69,7 @@ std::string ResourceOptionsError(const ResourceOptions& options, bool building) 
     }
     return "";
   }
+  if (options.vanilla) return "--vanilla goes with --check";
   if (options.renameClashes && !options.withResources) {
     return "--rename-clashes goes with --with-resources";
   }

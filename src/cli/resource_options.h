@@ -1,5 +1,5 @@
 // cairnmill-build's options for the resources levels carry: --with-resources, --iwad,
-// --rename-clashes, --strict and --check. Kept apart from the other options so that the
+// --rename-clashes, --strict, --check and --vanilla. Kept apart from the other options so that the
 // command line reads them in one call.
 #pragma once
 
@@ -13,7 +13,8 @@ struct ResourceOptions {
   bool renameClashes = false;
   bool strict = false;
   bool check = false;
-  std::string iwad;  // --iwad FILE, as given; empty when not given
+  bool vanilla = false;  // --vanilla: --check also holds the pack to the DOS executables
+  std::string iwad;      // --iwad FILE, as given; empty when not given
 };
 
 enum class OptionTaken { kNo, kYes, kError };

@@ -9,11 +9,12 @@
 
 namespace cairnmill::cli {
 
-// Prints one line per level that lacks something, then a summary; returns the exit
-// status (1 when something is missing). Throws WadError, resources::ResourceError (the
+// Prints one line per level that lacks something (with `vanilla`, also what breaks the
+// original executables' limits), then a summary; returns the exit status (1 when
+// something is missing). Throws WadError, resources::ResourceError (the
 // IWAD is not one) and resources::ResourceFormatError.
 int CheckPack(const std::string& path, const std::string& shown, const std::string& iwadPath,
-              const std::string& iwadShown);
+              const std::string& iwadShown, bool vanilla = false);
 
 // For each level of the WAD in directory order: how many textures and flats it uses and
 // how many of them the WAD defines itself ("" for a level that uses none). Throws
