@@ -97,10 +97,11 @@ std::optional<std::string> PlanUmapinfo(const std::vector<umapinfo::SlotSource>&
 
 // --with-resources and --strict: the plan gets the resource lumps and the rewritten map
 // lumps, or the failure is printed and false returned.
-bool AddResources(const CommandLine& line, const BuildInputs& inputs, const FileNaming& naming,
-                  std::map<std::string, std::string>& shownNames, BuildPlan& plan,
-                  std::map<std::string, std::string>& music) {
-  const ResourceOptions& options = line.resources;
+bool AddResources(const CommandLine& line, bool umapinfo, const BuildInputs& inputs,
+                  const FileNaming& naming, std::map<std::string, std::string>& shownNames,
+                  BuildPlan& plan, ResourceStep& carried) {
+  ResourceOptions options = line.resources;
+  options.umapinfo = umapinfo;
   if (!options.withResources && !options.strict) return true;
   std::string iwad;
   if (!options.iwad.empty()) {
@@ -122,8 +123,9 @@ bool AddResources(const CommandLine& line, const BuildInputs& inputs, const File
     }
     for (ExtraLump& lump : step.lumps) plan.extraLumps.push_back(std::move(lump));
     plan.rewrittenLumps = std::move(step.rewrittenLumps);
-    music = std::move(step.music);
-    return step.missing.empty();
+    const bool complete = step.missing.empty();
+    carried = std::move(step);
+    return complete;
   } catch (const std::runtime_error& failure) {
     ResourceFailure(failure, shownNames);
     return false;
@@ -224,12 +226,15 @@ int Build(const CommandLine& line, const UmapinfoOptions& options) {
   plan.sources = &sources;
   std::map<std::string, std::string> shownNames = inputs.ShownNames();
   // The resources first: a track they carry is the one UMAPINFO names for its slot.
-  std::map<std::string, std::string> music;
-  if (!AddResources(line, inputs, naming, shownNames, plan, music)) return kBuildFailed;
+  ResourceStep carried;
+  if (!AddResources(line, options.write, inputs, naming, shownNames, plan, carried))
+    return kBuildFailed;
   for (umapinfo::SlotSource& slot : slotSources) {
-    if (const auto carried = music.find(slot.target); carried != music.end()) {
-      slot.carriedMusic = carried->second;
+    if (const auto music = carried.music.find(slot.target); music != carried.music.end()) {
+      slot.carriedMusic = music->second;
     }
+    if (const auto named = carried.namedMusic.find(slot.target); named != carried.namedMusic.end())
+      slot.namedMusic = named->second;
   }
   const auto unplanned = PlanUmapinfo(slotSources, options, shownNames, plan);
   const int status = line.automation.dryRun ? DryRun(inputs, plan, line.automation.json)

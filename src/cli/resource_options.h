@@ -15,6 +15,9 @@ struct ResourceOptions {
   bool check = false;
   bool vanilla = false;  // --vanilla: --check also holds the pack to the DOS executables
   std::string iwad;      // --iwad FILE, as given; empty when not given
+  // Not an option of its own: --umapinfo, which lets tracks be carried under names of
+  // their own.
+  bool umapinfo = false;
 };
 
 enum class OptionTaken { kNo, kYes, kError };
