@@ -8,6 +8,7 @@
 #include "wad/resources/vanilla_limits.h"
 #include "wad/resources/wad_levels.h"
 #include "wad/source_wad.h"
+#include "wad/umapinfo/named_lumps.h"
 
 namespace cairnmill::cli {
 
@@ -60,6 +61,27 @@ std::vector<std::string> LevelProblems(const resources::MissingResources& found,
   return problems;
 }
 
+// What the pack's UMAPINFO names that neither the pack nor the IWAD holds, or why the
+// lump cannot be read.
+std::vector<std::string> UmapinfoProblems(const resources::WadIndex& pack,
+                                          const resources::WadIndex& iwad,
+                                          const resources::ProvidedResources& provided) {
+  const auto lump = pack.FindLast("UMAPINFO");
+  if (!lump) return {};
+  const resources::Bytes bytes = pack.Read(*lump);
+  const umapinfo::ParseOutcome parsed = umapinfo::Parse(std::string(bytes.begin(), bytes.end()));
+  if (!parsed.document) return {"UMAPINFO cannot be read: " + parsed.error.Describe()};
+  std::vector<std::string> problems;
+  const auto hasLump = [&](const std::string& name) {
+    return pack.FindLast(name).has_value() || iwad.FindLast(name).has_value();
+  };
+  const auto hasTexture = [&](const std::string& name) { return provided.textures.contains(name); };
+  for (const std::string& missing :
+       umapinfo::MissingNamedLumps(*parsed.document, hasLump, hasTexture))
+    problems.push_back("UMAPINFO: " + missing + " is in neither the pack nor the IWAD");
+  return problems;
+}
+
 }  // namespace
 
 int CheckPack(const std::string& path, const std::string& shown, const std::string& iwadPath,
@@ -84,10 +106,13 @@ int CheckPack(const std::string& path, const std::string& shown, const std::stri
     for (const std::string& problem : problems)
       std::printf("%s: %s: %s\n", shown.c_str(), level.map.Text().c_str(), problem.c_str());
   }
-  const std::vector<std::string> packProblems =
-      vanilla ? resources::PackLimitProblems(pack) : std::vector<std::string>{};
+  std::vector<std::string> packProblems = UmapinfoProblems(pack, iwadIndex, provided);
+  if (vanilla) {
+    for (std::string& problem : resources::PackLimitProblems(pack))
+      packProblems.push_back("vanilla: " + problem);
+  }
   for (const std::string& problem : packProblems)
-    std::printf("%s: vanilla: %s\n", shown.c_str(), problem.c_str());
+    std::printf("%s: %s\n", shown.c_str(), problem.c_str());
   std::printf("%s: %zu levels checked against %s, %zu lacking\n", shown.c_str(), levels.size(),
               iwadShown.c_str(), lacking);
   return lacking == 0 && packProblems.empty() ? 0 : 1;

@@ -1,4 +1,5 @@
-// --check --vanilla: each fixed limit of the original executables that a pack's lumps can
+// --check on small packs: what the pack's UMAPINFO names must be in the pack or the IWAD;
+// with --vanilla, each fixed limit of the original executables that a pack's lumps can
 // break, one small fixture each, reported by name with exit status 1; what only a Boom-family
 // port reads (the pack's DEHACKED) counts for --check and is named under --vanilla.
 #include <gtest/gtest.h>
@@ -117,6 +118,35 @@ TEST(VanillaCheck, EachLimitIsNamedAndFailsTheCheck) {
                  ProgramOptions{dir.Path(), {}, 60});
   EXPECT_EQ(build.status, 2) << build.err;
   EXPECT_NE(build.err.find("--vanilla goes with --check"), std::string::npos) << build.err;
+}
+
+TEST(UmapinfoCheck, WhatTheLumpNamesIsInThePackOrTheGame) {
+  ASSERT_EQ(access(kFreedoom2.c_str(), R_OK), 0) << kFreedoom2 << " is missing";
+  TempFolder dir;
+  const std::string umapinfo =
+      "MAP MAP01 { music = \"D_ALPHA\" skytexture = \"SKYX\" levelpic = \"CWILV00\"\n"
+      "  exitpic = \"NOPIC\" }\nMAP MAP02 { music = \"D_RUNNIN\" skytexture = \"SKY2\"\n"
+      "  levelpic = \"MYPIC\" }";
+  WriteFile(
+      dir / "pack.wad",
+      WadBytes(Concat({Plain("MAP01"), Plain("MAP02"), {{"UMAPINFO", umapinfo}, {"MYPIC", "x"}}})));
+  const ProgramResult check = RunProgram({BuildTool(), "--check", "--iwad", kFreedoom2, "pack.wad"},
+                                         ProgramOptions{dir.Path(), {}, 60});
+  EXPECT_EQ(check.status, 1);
+  EXPECT_EQ(check.out,
+            "pack.wad: UMAPINFO: MAP01: music D_ALPHA is in neither the pack nor the IWAD\n"
+            "pack.wad: UMAPINFO: MAP01: skytexture SKYX is in neither the pack nor the IWAD\n"
+            "pack.wad: UMAPINFO: MAP01: exitpic NOPIC is in neither the pack nor the IWAD\n"
+            "pack.wad: 2 levels checked against " +
+                kFreedoom2 + ", 0 lacking\n");
+  WriteFile(dir / "pack.wad",
+            WadBytes(Concat({Plain("MAP01"), {{"UMAPINFO", "MAP MAP01 { music = \"D_X\" "}}})));
+  const ProgramResult broken =
+      RunProgram({BuildTool(), "--check", "--iwad", kFreedoom2, "pack.wad"},
+                 ProgramOptions{dir.Path(), {}, 60});
+  EXPECT_EQ(broken.status, 1);
+  EXPECT_NE(broken.out.find("pack.wad: UMAPINFO cannot be read: "), std::string::npos)
+      << broken.out;
 }
 
 }  // namespace
