@@ -13,7 +13,7 @@ constexpr const char* kHelpStart =
     "Usage: cairnmill-build -o OUT SLOT...\n"
     "       cairnmill-build [-o OUT] --slots FILE [SLOT...]\n"
     "       cairnmill-build --list [--json] [--umapinfo] FILE...\n"
-    "       cairnmill-build --check --iwad IWAD FILE\n"
+    "       cairnmill-build --check [--vanilla] --iwad IWAD FILE\n"
     "\n"
     "Builds the patch WAD OUT from levels of other WAD files, as Cairnmill's\n"
     "\"Save pWad...\" does. Each SLOT fills one target level:\n"
@@ -174,6 +174,9 @@ std::optional<std::string> TakeOption(const ParsedArgument& argument, CommandLin
       break;
     case OptionId::kCheck:
       resources.check = true;
+      break;
+    case OptionId::kVanilla:
+      resources.vanilla = true;
       break;
     case OptionId::kHelp:
       values.help = true;

@@ -127,10 +127,12 @@ int Check(const CommandLine& line) {
     const auto lacking = [&checked](const std::string& text) {
       std::printf("%s: %s\n", checked.shown.c_str(), text.c_str());
     };
-    const pack::PackCheck check = pack::CheckPack(checked.path, iwad.path, iwad.shown, lacking);
+    const pack::PackCheck check = pack::CheckPack(checked.path, iwad.path, iwad.shown,
+                                                  line.resources.vanilla, lacking);
+    for (const std::string& problem : check.packProblems) lacking(problem);
     std::printf("%s: %zu levels checked against %s, %zu lacking\n", checked.shown.c_str(),
-                check.levelsChecked, iwad.shown.c_str(), check.lacking.size());
-    return check.lacking.empty() ? kSuccess : kBuildFailed;
+                check.levelsChecked, iwad.shown.c_str(), check.lackingLevels);
+    return check.Clean() ? kSuccess : kBuildFailed;
   } catch (const WadError& error) {
     return Failed(WadOutcome::Of(error), ShownIn(shown, error.File()));
   } catch (const std::runtime_error& failure) {

@@ -101,8 +101,13 @@ TEST_F(PackBytes, PacksAreWrittenAsTheBuilderWroteThemBefore) {
       {"UMAPINFO alone, Doom II levels in Doom slots",
        {"--umapinfo", "-o", "out.wad", "E1M8=a.wad:MAP01", "E2M8=b.wad:MAP02"},
        0,
-       "040478fe945404f4b8f46afef9d8ac0cab024dfe07fb24489da39a1597515dd0",
+       // A Doom II track the Doom IWAD lacks is no longer named in the UMAPINFO.
+       "c180de12b09e019bfd64b6fac3c5ec48e2074b145936575229688dce23aee0ee",
+       "cairnmill-build: warning: E1M8 (a.wad:MAP01): its music D_RUNNIN is no track of Doom, so "
+       "the slot's own plays (--with-resources carries a track its source holds)\n"
        "cairnmill-build: warning: E1M8 (a.wad:MAP01): E1M8 ends the episode after this level\n"
+       "cairnmill-build: warning: E2M8 (b.wad:MAP02): its music D_STALKS is no track of Doom, so "
+       "the slot's own plays (--with-resources carries a track its source holds)\n"
        "cairnmill-build: warning: E2M8 (b.wad:MAP02): E2M8 ends the episode after this level\n"},
       {"the dry run of resources and UMAPINFO",
        {"--with-resources", "--rename-clashes", "--iwad", "game.wad", "--umapinfo", "--dry-run",

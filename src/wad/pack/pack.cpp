@@ -47,7 +47,7 @@ class Planner {
     plan.sources = std::make_unique<SourceTable>(options.withResources || options.strict);
     plan.build.sources = plan.sources.get();
     // The resources first: a track they carry is the one UMAPINFO names for its slot.
-    std::map<std::string, std::string> music;
+    CarriedMusic music;
     if (options.withResources || options.strict) AddResources(plan, music);
     PlanUmapinfo(plan, music);
     FindMissingLevels(plan);
@@ -57,25 +57,38 @@ class Planner {
  private:
   std::string Shown(const std::string& path) const { return recipe_.Shown(path); }
 
-  void AddResources(PackPlan& plan, std::map<std::string, std::string>& music) const {
+  // The tracks the resources carry: under each slot's own name, and the ones its source's
+  // map information names, each under its name in the pack.
+  struct CarriedMusic {
+    std::map<std::string, std::string> slotTracks;
+    std::map<std::string, std::map<std::string, std::string>> namedTracks;
+  };
+
+  void AddResources(PackPlan& plan, CarriedMusic& music) const {
     const ShownName shown = [this](const std::string& path) { return Shown(path); };
     ResourceStep step =
         PrepareResources(RequestsOf(recipe_), recipe_.options, shown, *plan.sources);
     plan.missingResources = std::move(step.missing);
     for (ExtraLump& lump : step.lumps) plan.build.extraLumps.push_back(std::move(lump));
     plan.build.rewrittenLumps = std::move(step.rewrittenLumps);
-    music = std::move(step.music);
+    music.slotTracks = std::move(step.music);
+    music.namedTracks = std::move(step.namedMusic);
   }
 
   // The slot warnings, and the UMAPINFO lump when asked for. A source that cannot be read
   // fails the write itself, which reports it; should the write not fail, it is said.
-  void PlanUmapinfo(PackPlan& plan, const std::map<std::string, std::string>& music) const {
+  void PlanUmapinfo(PackPlan& plan, const CarriedMusic& music) const {
     std::vector<umapinfo::SlotSource> slots;
     for (const PackSlot& slot : recipe_.slots) {
       umapinfo::SlotSource source{slot.target.Text(), slot.file.path, slot.source.Text(),
                                   slot.levelName};
-      if (const auto carried = music.find(source.target); carried != music.end()) {
+      if (const auto carried = music.slotTracks.find(source.target);
+          carried != music.slotTracks.end()) {
         source.carriedMusic = carried->second;
+      }
+      if (const auto named = music.namedTracks.find(source.target);
+          named != music.namedTracks.end()) {
+        source.namedMusic = named->second;
       }
       slots.push_back(std::move(source));
     }

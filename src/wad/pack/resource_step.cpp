@@ -32,11 +32,13 @@ class Preparation {
     resources::ResourcePlan plan;
     if (options_.withResources) {
       plan = resources::PlanResources(
-          levels_, resources::GameResources{iwad_, iwad_ ? shown_(iwad_->Name()) : ""},
+          levels_,
+          resources::GameResources{iwad_, iwad_ ? shown_(iwad_->Name()) : "", options_.umapinfo},
           options_.renameClashes);
     }
     ResourceStep step;
     step.music = plan.music;
+    step.namedMusic = plan.namedMusic;
     // Looked at before the plan's lumps are handed on.
     if (options_.strict) step.missing = Missing(plan);
     for (size_t i = 0; i < plan.rewrites.size(); ++i) {

@@ -19,6 +19,8 @@ struct ResourceStep {
   std::map<MapName, std::map<std::string, std::vector<uint8_t>>> rewrittenLumps;
   std::vector<std::string> missing;          // strict: "MAP01: missing flat CMFLATA", one a level
   std::map<std::string, std::string> music;  // slot to the music lump carried for it
+  // Slot to the tracks its source's map information names, each to its name in the pack.
+  std::map<std::string, std::map<std::string, std::string>> namedMusic;
 };
 
 // The name a file is shown by in messages.

@@ -6,9 +6,11 @@
 #include "platform/text.h"
 #include "wad/resources/resource_check.h"
 #include "wad/resources/resource_pool.h"
+#include "wad/resources/vanilla_limits.h"
 #include "wad/resources/wad_levels.h"
 #include "wad/slots/slot_rules.h"
 #include "wad/source_wad.h"
+#include "wad/umapinfo/named_lumps.h"
 #include "wad/umapinfo/source_info.h"
 
 namespace cairnmill::pack {
@@ -34,6 +36,58 @@ std::vector<std::string> EntryLines(const umapinfo::MapEntry& entry) {
   return lines;
 }
 
+// What one level of a checked pack lacks: the resources neither the game nor the pack
+// provides, and with `vanilla` what the original executables cannot take.
+std::vector<std::string> LevelProblems(const resources::MissingResources& found,
+                                       const resources::LevelUsage& usage,
+                                       const resources::WadLevel& level,
+                                       const resources::ProvidedResources& provided,
+                                       const std::set<int>& dehacked, bool vanilla) {
+  resources::MissingResources missing = found;
+  std::vector<int> patched;
+  std::erase_if(missing.thingTypes, [&](int type) {
+    const bool doom2 = vanilla && provided.game == resources::Game::kDoom &&
+                       resources::GameDefinesThing(resources::Game::kDoom2, type);
+    const bool fromPatch = dehacked.contains(type);
+    if (fromPatch && !doom2) patched.push_back(type);
+    return doom2 || fromPatch;  // said below, or defined by the pack's patch
+  });
+  std::vector<std::string> problems;
+  if (!missing.Empty()) problems.push_back("missing " + resources::DescribeMissing(missing));
+  if (!vanilla) return problems;
+  for (std::string& limit : resources::LevelLimitProblems(level, usage, provided.game))
+    problems.push_back("vanilla: " + limit);
+  if (!patched.empty()) {
+    std::string types;
+    for (const int type : patched) types += (types.empty() ? "" : ", ") + std::to_string(type);
+    problems.push_back("vanilla: thing types " + types +
+                       " need the pack's DEHACKED, which the original executables do not "
+                       "read (apply it to the executable)");
+  }
+  return problems;
+}
+
+// What the pack's UMAPINFO names that neither the pack nor the IWAD holds, or why the
+// lump cannot be read.
+std::vector<std::string> UmapinfoProblems(const resources::WadIndex& pack,
+                                          const resources::WadIndex& iwad,
+                                          const resources::ProvidedResources& provided) {
+  const auto lump = pack.FindLast("UMAPINFO");
+  if (!lump) return {};
+  const resources::Bytes bytes = pack.Read(*lump);
+  const umapinfo::ParseOutcome parsed = umapinfo::Parse(std::string(bytes.begin(), bytes.end()));
+  if (!parsed.document) return {"UMAPINFO cannot be read: " + parsed.error.Describe()};
+  std::vector<std::string> problems;
+  const auto hasLump = [&](const std::string& name) {
+    return pack.FindLast(name).has_value() || iwad.FindLast(name).has_value();
+  };
+  const auto hasTexture = [&](const std::string& name) { return provided.textures.contains(name); };
+  for (const std::string& missing :
+       umapinfo::MissingNamedLumps(*parsed.document, hasLump, hasTexture))
+    problems.push_back("UMAPINFO: " + missing + " is in neither the pack nor the IWAD");
+  return problems;
+}
+
 }  // namespace
 
 void RequireIwad(const SourceLevels& iwad, const std::string& shown) {
@@ -41,7 +95,7 @@ void RequireIwad(const SourceLevels& iwad, const std::string& shown) {
 }
 
 PackCheck CheckPack(const std::string& path, const std::string& iwadPath,
-                    const std::string& iwadShown,
+                    const std::string& iwadShown, bool vanilla,
                     const std::function<void(const std::string&)>& lacking) {
   const resources::WadIndex iwadIndex(iwadPath);
   RequireIwadMagic(iwadIndex.Iwad(), iwadShown);
@@ -49,16 +103,27 @@ PackCheck CheckPack(const std::string& path, const std::string& iwadPath,
   const resources::WadIndex pack(path);
   const resources::ResourceCatalog packCatalog(pack, &iwad.Pnames());
   const resources::ProvidedResources provided = resources::ProvidedBy(packCatalog, iwad);
+  const std::vector<int> numbers = resources::DehackedThingNumbers(pack);
+  const std::set<int> dehacked(numbers.begin(), numbers.end());
   const std::vector<resources::WadLevel> levels = resources::LevelsOf(pack);
   PackCheck check;
   check.levelsChecked = levels.size();
   for (const resources::WadLevel& level : levels) {
     const resources::LevelUsage usage =
         resources::ReadUsage(resources::ReadLevelLumps(pack, level));
-    const resources::MissingResources missing = resources::FindMissing(usage, provided);
-    if (missing.Empty()) continue;
-    check.lacking.push_back(level.map.Text() + ": missing " + resources::DescribeMissing(missing));
-    lacking(check.lacking.back());
+    const std::vector<std::string> problems = LevelProblems(
+        resources::FindMissing(usage, provided), usage, level, provided, dehacked, vanilla);
+    if (problems.empty()) continue;
+    ++check.lackingLevels;
+    for (const std::string& problem : problems) {
+      check.lacking.push_back(level.map.Text() + ": " + problem);
+      lacking(check.lacking.back());
+    }
+  }
+  check.packProblems = UmapinfoProblems(pack, iwadIndex, provided);
+  if (vanilla) {
+    for (std::string& problem : resources::PackLimitProblems(pack))
+      check.packProblems.push_back("vanilla: " + problem);
   }
   return check;
 }

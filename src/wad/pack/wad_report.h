@@ -13,16 +13,21 @@
 
 namespace cairnmill::pack {
 
-// The levels of a pack that lack something neither the IWAD nor the pack provides.
+// The levels of a pack that lack something neither the IWAD nor the pack provides (with
+// `vanilla`, also what breaks the original executables' limits), and what the pack as a
+// whole lacks (music, skies and pictures its UMAPINFO names).
 struct PackCheck {
-  std::vector<std::string> lacking;  // "MAP01: missing flat CMFLATA", one a level
+  std::vector<std::string> lacking;  // "MAP01: missing flat CMFLATA", one a problem
+  size_t lackingLevels = 0;
+  std::vector<std::string> packProblems;
   size_t levelsChecked = 0;
+  bool Clean() const { return lacking.empty() && packProblems.empty(); }
 };
 // Throws WadError: a file that cannot be read, an IWAD that is none (kNotAnIwad), a
 // resource lump that cannot be read (resources::ResourceFormatError).
 // `lacking` hears of each such level as it is found.
 PackCheck CheckPack(const std::string& path, const std::string& iwadPath,
-                    const std::string& iwadShown,
+                    const std::string& iwadShown, bool vanilla,
                     const std::function<void(const std::string&)>& lacking);
 
 // For each level of the WAD in directory order: how many textures and flats it uses and

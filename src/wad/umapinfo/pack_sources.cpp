@@ -32,7 +32,7 @@ PackPlan PlanPackFromSources(const std::vector<SlotSource>& slots, bool writeUma
     const auto source = ParseMapSlot(slot.level);
     if (facts == reading.levels.end() || !target || !source) continue;
     levels.push_back(PackLevel{*target, *source, slot.path, &reading.info, facts->second,
-                               slot.givenName, slot.carriedMusic});
+                               slot.givenName, slot.carriedMusic, slot.namedMusic});
   }
   plan.outcome = PlanPack(levels, writeUmapinfo);
   return plan;
