@@ -9,6 +9,7 @@
 #include "cli/build_inputs.h"
 #include "cli/build_output.h"
 #include "cli/cli_messages.h"
+#include "cli/output_checks.h"
 #include "cli/plan_report.h"
 #include "cli/resource_build.h"
 #include "cli/resource_report.h"
@@ -210,9 +211,15 @@ std::vector<umapinfo::SlotSource> SlotSourcesOf(const BuildInputs& inputs) {
 
 int Build(const CommandLine& line, const UmapinfoOptions& options) {
   const FileNaming naming{line.automation.dosNames, WorkingDirectory()};
-  const InputsOutcome gathered = GatherInputs(line, naming);
+  InputsOutcome gathered = GatherInputs(line, naming);
   if (!gathered.inputs) return Refused(gathered.status, gathered.message);
-  const BuildInputs& inputs = *gathered.inputs;
+  BuildInputs& inputs = *gathered.inputs;
+  SettleSourceNames(inputs, naming);
+  const std::string iwad =
+      line.resources.iwad.empty() ? "" : NameFile(naming, line.resources.iwad).path;
+  if (auto refused = CheckOutputs(inputs, line.automation, iwad)) {
+    return Refused(refused->status, refused->message);
+  }
   std::vector<umapinfo::SlotSource> slotSources = SlotSourcesOf(inputs);
   std::vector<std::string> targets;
   for (const BuildSlot& slot : inputs.slots) targets.push_back(slot.target.Text());

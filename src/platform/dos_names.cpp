@@ -100,17 +100,20 @@ std::vector<std::string> EntryNames(const std::string& directory) {
   return names;
 }
 
-std::string ResolvePart(const std::string& directory, const std::string& part) {
+std::string ResolvePart(const std::string& directory, const std::string& part,
+                        const std::string& leftOut) {
   struct stat info {};
   if (lstat(JoinPath(directory, part).c_str(), &info) == 0) return part;
 
+  const std::string leftOutName =
+      FolderOf(leftOut) == directory ? leftOut.substr(leftOut.rfind('/') + 1) : "";
   std::vector<std::string> caseMatches;
   for (const std::string& name : EntryNames(directory)) {
-    if (EqualsIgnoringCase(name, part)) caseMatches.push_back(name);
+    if (name != leftOutName && EqualsIgnoringCase(name, part)) caseMatches.push_back(name);
   }
   if (caseMatches.size() == 1) return caseMatches.front();
 
-  for (const DosEntry& entry : ReadDosDirectory(directory)) {
+  for (const DosEntry& entry : ReadDosDirectory(directory, leftOutName)) {
     if (EqualsIgnoringCase(entry.ShortName(), part)) return entry.longName;
   }
   return part;
@@ -176,13 +179,13 @@ std::vector<std::string> DosShortNames(const std::vector<std::string>& sortedLon
   return shortNames;
 }
 
-std::vector<DosEntry> ReadDosDirectory(const std::string& directory) {
+std::vector<DosEntry> ReadDosDirectory(const std::string& directory, std::string_view leftOut) {
   std::vector<DosEntry> entries;
   std::vector<std::string> names = EntryNames(directory);
   std::sort(names.begin(), names.end());
   std::vector<std::string> listed;
   for (const std::string& name : names) {
-    if (name.front() == '.') continue;
+    if (name.front() == '.' || name == leftOut) continue;
     struct stat info {};
     if (stat(JoinPath(directory, name).c_str(), &info) != 0) continue;
     if (!S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) continue;
@@ -220,7 +223,8 @@ bool MatchesDosPattern(std::string_view pattern, std::string_view name,
          GlobMatches(extensionPattern, UpperCased(extension));
 }
 
-std::string ResolveDosPath(const std::string& directory, std::string_view name) {
+std::string ResolveDosPath(const std::string& directory, std::string_view name,
+                           const std::string& leftOut) {
   std::vector<std::string> parts;
   size_t start = 0;
   while (start <= name.size()) {
@@ -238,7 +242,7 @@ std::string ResolveDosPath(const std::string& directory, std::string_view name) 
       path = NormalisePath(path + "/..");
       continue;
     }
-    path = JoinPath(path, ResolvePart(path, part));
+    path = JoinPath(path, ResolvePart(path, part, leftOut));
   }
   return path;
 }

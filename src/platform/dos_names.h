@@ -37,8 +37,9 @@ std::vector<std::string> DosShortNames(const std::vector<std::string>& sortedLon
 
 // The regular files and directories of `directory` that a DOS listing shows, sorted by
 // their 8.3 names. Names beginning with "." are hidden; symbolic links count as what they
-// point to. Empty when the directory cannot be read.
-std::vector<DosEntry> ReadDosDirectory(const std::string& directory);
+// point to. Empty when the directory cannot be read. `leftOut`: a name listed as if it
+// were not there (so the aliases are those of the folder without it).
+std::vector<DosEntry> ReadDosDirectory(const std::string& directory, std::string_view leftOut = {});
 
 // Whether the 8.3 name NAME.EXT matches a DOS pattern: "*" and "?" wildcards, compared
 // without regard to case, matched against the name and the extension separately. A
@@ -52,7 +53,10 @@ bool MatchesDosPattern(std::string_view pattern, std::string_view name, std::str
 // part means the root. Each part resolves as DOS would: the exact name, else the one entry
 // that differs only in case, else the long name behind an 8.3 name or alias. A part that
 // matches nothing is kept as given, so a new file can be created under that name. The
-// result is absolute and normalised.
-std::string ResolveDosPath(const std::string& directory, std::string_view name);
+// result is absolute and normalised. `leftOut` (an absolute path, or empty): a file seen
+// as if it were not there, so a build's own output never takes an alias or a case match
+// and the names around it resolve the same before and after it is written.
+std::string ResolveDosPath(const std::string& directory, std::string_view name,
+                           const std::string& leftOut = {});
 
 }  // namespace cairnmill

@@ -257,9 +257,9 @@ TEST_F(AutomationTest, DepfileNamesEverySourceEscapedForMake) {
             "my\\ pack.wad: maps/one.wad odd\\ $$dir\\ \\#1/three.wad maps/Two\\ Words.wad "
             "pack.txt\n");
   // A failed build leaves the earlier rule as it was.
-  WriteFile(dir / "pack.d", "earlier");
+  WriteFile(dir / "pack.d", "earlier.wad: rule");
   EXPECT_EQ(Tool(dir, {"-o", "p.wad", "E1M1=maps/none.wad", "-M", "pack.d"}).status, 1);
-  EXPECT_EQ(ReadFile(dir / "pack.d"), "earlier");
+  EXPECT_EQ(ReadFile(dir / "pack.d"), "earlier.wad: rule");
   // A name make cannot read fails before anything is built.
   WriteFile(dir / "line\nbreak.wad", WadBytes(Level("E1M1", "a")));
   const ProgramResult broken = Tool(dir, {"-o", "q.wad", "E1M1=line\nbreak.wad", "-M", "q.d"});
