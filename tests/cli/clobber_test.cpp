@@ -112,7 +112,7 @@ TEST_F(ClobberTest, ForceReplacesAForeignFileAndAnEarlierPackNeedsNothing) {
   const ProgramResult again = Tool({"-o", "old.wad", "-M", "old.d", "E1M1=src.wad"});
   ASSERT_EQ(again.status, 0) << again.err;
   EXPECT_EQ(ReadFile(dir / "old.wad"), ExpectedPwad(Copied("E1M1", Level("E1M1", "a"))));
-  EXPECT_EQ(ReadFile(dir / "old.d"), "old.wad: src.wad\n");
+  EXPECT_EQ(ReadFile(dir / "old.d"), "old.wad: src.wad\n\nsrc.wad:\n");
   WriteFile(dir / "empty.wad", "");
   EXPECT_EQ(Tool({"-o", "empty.wad", "E1M1=src.wad"}).status, 0);
 }
