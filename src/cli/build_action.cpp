@@ -9,6 +9,7 @@
 #include "cli/build_output.h"
 #include "cli/cli_messages.h"
 #include "cli/file_naming.h"
+#include "cli/output_checks.h"
 #include "cli/plan_report.h"
 #include "platform/fatal_signals.h"
 #include "platform/process_info.h"
@@ -147,11 +148,15 @@ int Build(const CommandLine& line, const UmapinfoOptions& options) {
   const pack::FileNamer namer = [&naming](const std::string& given, const std::string& folder) {
     return NameFile(naming, given, folder);
   };
-  const pack::RecipeOutcome gathered = pack::GatherRecipe(RequestOf(line, options), namer);
+  pack::RecipeOutcome gathered = pack::GatherRecipe(RequestOf(line, options), namer);
   if (!gathered.recipe) {
     return Refused(ExitStatusOf(gathered.failure.error), gathered.failure.reason);
   }
-  const pack::PackRecipe& recipe = *gathered.recipe;
+  pack::PackRecipe& recipe = *gathered.recipe;
+  SettleSourceNames(recipe, naming);
+  if (auto refused = CheckOutputs(recipe, line.automation)) {
+    return Refused(refused->status, refused->message);
+  }
   if (auto problem = pack::RecipeProblem(recipe)) return UsageFailure(*problem);
   const pack::PlanOutcome planned = pack::PlanPack(recipe);
   if (!planned.plan) return Failed(planned.failure, recipe.Shown(planned.failure.file));

@@ -9,6 +9,22 @@
 
 namespace cairnmill::cli {
 
+namespace {
+
+// Whether the make rule can be written at all, asked before the PWAD is committed: its
+// name may be replaced and its folder takes a new file (made and dropped again here).
+std::optional<std::string> RuleUnwritable(const std::string& depfile) {
+  try {
+    CheckReplaceable(ResolveOutputPath(depfile));
+    const OutputFile probe(depfile);
+  } catch (const WriteError& error) {
+    return depfile + ": cannot write: " + error.what();
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
 std::optional<OutputFailure> BuildOutput::Prepare() {
   if (!options_.depfile.empty()) {
     std::string unwritable;
@@ -18,6 +34,9 @@ std::optional<OutputFailure> BuildOutput::Prepare() {
       return OutputFailure{kBuildFailed, unwritable + ": a make rule cannot name it (-M)"};
     }
     rule_ = *rule;
+    if (auto unwritable = RuleUnwritable(options_.depfile)) {
+      return OutputFailure{kBuildFailed, *unwritable};
+    }
   }
   if (!recipe_.toStandardOutput) {
     writePath_ = recipe_.output.path;
@@ -51,7 +70,9 @@ std::optional<OutputFailure> BuildOutput::Finish() {
   try {
     ReplaceTextFile(options_.depfile, rule_);
   } catch (const WriteError& error) {
-    return OutputFailure{kBuildFailed, options_.depfile + ": cannot write: " + error.what()};
+    return OutputFailure{kRuleNotWritten, options_.depfile + ": cannot write: " + error.what() +
+                                              "; the PWAD " + recipe_.output.shown +
+                                              " was written"};
   }
   return std::nullopt;
 }

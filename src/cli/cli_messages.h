@@ -15,6 +15,8 @@ inline constexpr const char* kProgram = "cairnmill-build";
 inline constexpr int kSuccess = 0;
 inline constexpr int kBuildFailed = 1;
 inline constexpr int kUsageError = 2;
+// The PWAD was committed, but the make rule of -M could not be written after it.
+inline constexpr int kRuleNotWritten = 3;
 int ExitStatusOf(WadErrorKind kind);
 
 // The name of a path as the user wrote it, where `shown` knows it.

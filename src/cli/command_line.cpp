@@ -36,6 +36,7 @@ constexpr const char* kHelpStart =
 constexpr const char* kHelpEnd =
     "\n"
     "Exit status: 0 done, 1 the build failed (nothing written), 2 usage error,\n"
+    "3 the PWAD was written but the make rule of -M could not be,\n"
     "128+N ended by signal N before the output was committed (nothing written).\n";
 
 ParseResult Usage(std::string message) {

@@ -23,6 +23,11 @@ struct FileNaming {
 NamedFile NameFile(const FileNaming& naming, const std::string& given,
                    const std::string& folder = "");
 
+// The same, with the file at the absolute path `leftOut` (a build's output) seen as if it
+// were not there: with dosNames no case match or 8.3 alias finds it, nor shifts for it.
+NamedFile NameFileBeside(const FileNaming& naming, const std::string& given,
+                         const std::string& leftOut);
+
 // For an output that does not exist yet: the name of an existing file in its folder that
 // differs from it only in case (which is left alone), if there is one.
 std::optional<std::string> CaseTwinOf(const std::string& path);
