@@ -19,6 +19,11 @@ namespace {
 
 constexpr int64_t kLargestOffset = std::numeric_limits<int32_t>::max();
 
+// Lumps copied between two questions whether to stop, besides the question before each
+// copy block: asking may cost a system call, and a level may have tens of thousands of
+// lumps of a few bytes.
+constexpr int kLumpsPerStopCheck = 1024;
+
 // Gathers lumps that lie back to back in the source into one span, so a level costs a
 // few large copies instead of one per lump.
 class SpanCopier {
@@ -139,11 +144,12 @@ class PwadWriting {
 
   void CopyLumps(OutputFile& output, const SourceWad& source, const SourceLevel& level,
                  const MapName& target) {
+    StopIfRequested();
     SpanCopier spans(output, source.File());
     for (const LevelLump& lump : level.lumps) {
       const WadDirectoryEntry& entry = lump.entry;
       if (lump.role != LumpRole::kMarker) observer_.EntryExamined(entry.lumpName);
-      StopIfRequested();
+      if (++lumpsCopied_ % kLumpsPerStopCheck == 0) StopIfRequested();
       source.CheckLump(entry);
       CheckRoom(entry.lumpSize, source.Path());
       const LumpName name = TargetName(lump, target);
@@ -237,6 +243,7 @@ class PwadWriting {
   std::vector<WadDirectoryEntry>& directory_;
   SourceTable ownSources_;
   int64_t position_ = kWadHeaderSize;
+  int64_t lumpsCopied_ = 0;
 };
 
 }  // namespace
