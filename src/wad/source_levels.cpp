@@ -71,7 +71,18 @@ void ScanLevels(SourceWad& source, ScanProgress& progress,
 
 SourceLevels::SourceLevels(const std::string& path, ScanProgress& progress, bool keepDirectory)
     : source_(std::make_shared<SourceWad>(path)) {
-  if (keepDirectory) directory_.reserve(static_cast<size_t>(source_->Header().lumpCount));
+  if (keepDirectory) {
+    const int32_t count = source_->Header().lumpCount;
+    // Refused before anything is allocated for it: a directory that fits in its file may
+    // still declare a hundred million entries, which would take gigabytes to hold.
+    if (count > kLargestKeptDirectory) {
+      throw WadError(WadErrorKind::kOutOfMemory, path,
+                     "its directory of " + std::to_string(count) +
+                         " entries is too large to hold whole (at most " +
+                         std::to_string(kLargestKeptDirectory) + ")");
+    }
+    directory_.reserve(static_cast<size_t>(count));
+  }
   const auto keepLevel = [this](SourceLevel&& level) {
     const MapName map = level.map;
     ++copies_[map];

@@ -67,7 +67,12 @@ void ScanLevels(SourceWad& source, ScanProgress& progress,
 // the levels.
 class SourceLevels {
  public:
-  // keepDirectory: keep every entry as well, for work that looks lumps up anywhere.
+  // The most entries a kept directory may have: the resource work holds some 70 bytes
+  // for each, so this bounds it near 300 MB. The largest game data hold some 100,000.
+  static constexpr int32_t kLargestKeptDirectory = int32_t{1} << 22;
+
+  // keepDirectory: keep every entry as well, for work that looks lumps up anywhere
+  // (refused, WadError kOutOfMemory, beyond kLargestKeptDirectory entries).
   // Throws WadError.
   SourceLevels(const std::string& path, ScanProgress& progress, bool keepDirectory = false);
 
