@@ -64,6 +64,12 @@ std::string PlanText(const pack::PackRecipe& recipe, const BuildPreview& preview
                    level.request.source.Text().c_str());
     text += recipe.Shown(level.request.path);
     text += name ? "  \"" + *name + "\"\n" : "\n";
+    if (!level.rewritten.empty()) {
+      std::string lumps;
+      for (const std::string& lump : level.rewritten) lumps += (lumps.empty() ? "" : ", ") + lump;
+      text += Printf("  rewritten in memory: %s (%lld bytes)\n", lumps.c_str(),
+                     static_cast<long long>(level.rewrittenSize));
+    }
   }
   for (const PreviewLump& lump : preview.extraLumps) {
     text += Printf("%-11s %19lld bytes\n", PrintableName(lump.name).c_str(),

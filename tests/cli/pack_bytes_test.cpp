@@ -117,6 +117,7 @@ TEST_F(PackBytes, PacksAreWrittenAsTheBuilderWroteThemBefore) {
        "",
        "MAP07 Doom       5 lumps          148 bytes  <- MAP01 of a.wad\n"
        "MAP08 Doom       5 lumps          148 bytes  <- MAP02 of b.wad\n"
+       "  rewritten in memory: SIDEDEFS, SECTORS (86 bytes)\n"
        "TEXTURE1                    112 bytes\n"
        "PNAMES                       28 bytes\n"
        "PP_START                      0 bytes\n"
