@@ -81,6 +81,25 @@ TEST_F(PackTest, AWriteThatSkipsMissingLevelsWritesWhatTheInteractiveBuildWrites
             "b.wad holds level E2M2 2 times; the last, which engines play, goes into E1M3");
 }
 
+// A screen that builds one slot file's pack takes its options as the batch tool does.
+TEST_F(PackTest, ASlotFilesOptionsAreThePacksWithItsIwadNamedFromItsFolder) {
+  const SlotFileReading reading =
+      ParseSlotFile("iwad = game.wad\nresources = yes\nstrict = no\nE1M1=a.wad\n", "p.txt");
+  ASSERT_TRUE(reading.file) << reading.error.Text();
+  const pack::FileNamer namer = [](const std::string& given, const std::string& folder) {
+    return pack::NamedFile{folder + "/" + given, given};
+  };
+  const pack::PackOptions options = pack::OptionsOf(reading.file->options, "/packs", namer);
+  EXPECT_TRUE(options.withResources);
+  EXPECT_FALSE(options.renameClashes);
+  EXPECT_FALSE(options.umapinfo);
+  EXPECT_FALSE(options.strict);
+  ASSERT_TRUE(options.iwad);
+  EXPECT_EQ(options.iwad->path, "/packs/game.wad");
+  EXPECT_EQ(options.iwad->shown, "game.wad");
+  EXPECT_FALSE(pack::OptionsOf({}, "/packs", namer).iwad);
+}
+
 // What a Save screen does: plan, then write; the first failure is told by its kind.
 TEST_F(PackTest, FailuresComeBackByKind) {
   WriteFile(dir / "junk.wad", "JUNK and more bytes than a header");
