@@ -19,6 +19,9 @@ struct ResourceStep {
   std::map<MapName, std::map<std::string, std::vector<uint8_t>>> rewrittenLumps;
   std::vector<std::string> missing;          // strict: "MAP01: missing flat CMFLATA", one a level
   std::map<std::string, std::string> music;  // slot to the music lump carried for it
+  // Each name a level's map lumps were rewritten to, a clash renamed:
+  // "MAP02 (b.wad:MAP02): texture CMTEXA is CMTEXA01 in the pack".
+  std::vector<std::string> renames;
 };
 
 // The name a file is shown by in messages.

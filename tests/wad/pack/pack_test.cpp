@@ -81,6 +81,26 @@ TEST_F(PackTest, AWriteThatSkipsMissingLevelsWritesWhatTheInteractiveBuildWrites
             "b.wad holds level E2M2 2 times; the last, which engines play, goes into E1M3");
 }
 
+// A renamed clash is listed for a page, naming the level, its source and both names.
+TEST_F(PackTest, TheRenamesOfClashesAreListed) {
+  for (const char* name : {"c.wad", "d.wad"}) {
+    std::vector<TestLump> lumps =
+        DoomLevel(name[0] == 'c' ? "MAP01" : "MAP02", {{}}, {{"OWNFLAT", "OWNFLAT"}});
+    lumps.insert(lumps.end(), {{"F_START", ""}, {"OWNFLAT", FlatLump(name[0])}, {"F_END", ""}});
+    WriteFile(dir / name, WadBytes(lumps));
+  }
+  pack::PackRecipe recipe =
+      Recipe({Slot("MAP01", "c.wad", "MAP01"), Slot("MAP02", "d.wad", "MAP02")});
+  recipe.options.withResources = true;
+  recipe.options.renameClashes = true;
+  recipe.options.iwad = pack::NamedFile{dir / "game.wad", "game.wad"};
+  const pack::PlanOutcome planned = pack::PlanPack(recipe);
+  ASSERT_TRUE(planned.plan) << planned.failure.reason;
+  EXPECT_EQ(planned.plan->renames,
+            std::vector<std::string>{"MAP02 (d.wad:MAP02): flat OWNFLAT is OWNFLA01 in the pack"});
+  EXPECT_TRUE(planned.plan->warnings.empty());
+}
+
 // A screen that builds one slot file's pack takes its options as the batch tool does.
 TEST_F(PackTest, ASlotFilesOptionsAreThePacksWithItsIwadNamedFromItsFolder) {
   const SlotFileReading reading =
