@@ -2,12 +2,13 @@
 # The layer rule at compile time: each probe source is compiled with the include roots of
 # the target it stands for, as the build gives them; an include of a layer the target does
 # not link must fail as a missing header, and an allowed one must compile.
-#   layer_probe.sh COMPILER PROBE_FOLDER BATCH_TOOL_INCLUDES WAD_CORE_INCLUDES
+#   layer_probe.sh COMPILER PROBE_FOLDER BATCH_TOOL_INCLUDES WAD_CORE_INCLUDES APP_INCLUDES
 set -u
 compiler=$1
 probes=$2
 batch_tool=$3
 wad_core=$4
+app=$5
 failures=0
 
 flags_of() {
@@ -41,6 +42,9 @@ probe() {
 
 probe "$batch_tool" batch_tool_includes_the_pack.cpp compiles
 probe "$batch_tool" batch_tool_includes_a_screen.cpp fails screen/palette.h
+probe "$batch_tool" batch_tool_includes_the_resource_work.cpp fails wad/resources/resource_plan.h
+probe "$app" screen_includes_the_pack.cpp compiles
+probe "$app" screen_includes_the_umapinfo_work.cpp fails wad/umapinfo/umapinfo_document.h
 probe "$wad_core" wad_core_includes_a_prompt.cpp fails prompts/pwad_builder.h
 probe "$wad_core" wad_core_includes_the_terminal.cpp fails platform/terminal/terminal_platform.h
 exit $((failures > 0))
