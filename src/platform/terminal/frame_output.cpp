@@ -6,8 +6,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <span>
 #include <stdexcept>
 #include <string_view>
+
+#include "platform/full_io.h"
 
 namespace cairnmill {
 namespace {
@@ -15,14 +18,9 @@ namespace {
 constexpr std::string_view kBeginSynchronized = "\x1b[?2026h";
 constexpr std::string_view kEndSynchronized = "\x1b[?2026l";
 
-bool WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = write(fd, bytes.data(), bytes.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
-    bytes.remove_prefix(static_cast<size_t>(written));
-  }
-  return true;
+// What is lost on a terminal that fails is lost: the next frame repaints.
+void Send(int fd, std::string_view bytes) {
+  WriteFull(fd, std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
 }
 
 }  // namespace
@@ -73,11 +71,11 @@ void FrameOutput::End() {
   std::string wrapped;
   wrapped.reserve(frame.size() + kBeginSynchronized.size() + kEndSynchronized.size());
   wrapped.append(kBeginSynchronized).append(frame).append(kEndSynchronized);
-  if (WriteAll(terminalFd_, wrapped)) bytesSent_ += wrapped.size();
+  Send(terminalFd_, wrapped);
 }
 
 void FrameOutput::SendNow(std::string_view bytes) {
-  if (WriteAll(terminalFd_, bytes)) bytesSent_ += bytes.size();
+  Send(terminalFd_, bytes);
 }
 
 std::string FrameOutput::TakeCollected() {

@@ -28,8 +28,6 @@ class FrameOutput {
   void End();
   // Sends bytes of no frame (a mode change) to the terminal at once.
   void SendNow(std::string_view bytes);
-  // Bytes sent to the terminal so far.
-  uint64_t BytesSent() const { return bytesSent_; }
 
  private:
   std::string TakeCollected();
@@ -40,7 +38,6 @@ class FrameOutput {
   int terminalFd_ = -1;
   int memoryFd_ = -1;
   bool collecting_ = false;
-  uint64_t bytesSent_ = 0;
 };
 
 }  // namespace cairnmill

@@ -69,6 +69,7 @@ class Planner {
     ResourceStep step =
         PrepareResources(RequestsOf(recipe_), recipe_.options, shown, *plan.sources);
     plan.missingResources = std::move(step.missing);
+    plan.renames = std::move(step.renames);
     for (ExtraLump& lump : step.lumps) plan.build.extraLumps.push_back(std::move(lump));
     plan.build.rewrittenLumps = std::move(step.rewrittenLumps);
     music.slotTracks = std::move(step.music);

@@ -187,6 +187,17 @@ std::optional<std::string> RecipeProblem(const PackRecipe& recipe) {
   return std::nullopt;
 }
 
+PackOptions OptionsOf(const SlotFileOptions& options, const std::string& folder,
+                      const FileNamer& namer) {
+  PackOptions pack;
+  pack.withResources = options.withResources.value_or(false);
+  pack.renameClashes = options.renameClashes.value_or(false);
+  pack.umapinfo = options.umapinfo.value_or(false);
+  pack.strict = options.strict.value_or(false);
+  if (options.iwad) pack.iwad = namer(*options.iwad, folder);
+  return pack;
+}
+
 RecipeOutcome GatherRecipe(const RecipeRequest& request, const FileNamer& namer) {
   return Gathering(request, namer).Run();
 }
