@@ -1,9 +1,11 @@
 #include "app/menu_commands.h"
 
+#include <optional>
 #include <string>
 
 #include "app/main_screen.h"
 #include "app/settings_panel.h"
+#include "files/directory_lister.h"
 #include "files/load_file_dialog.h"
 #include "menus/future_page.h"
 #include "menus/menu_engine.h"
@@ -26,8 +28,12 @@ void AddLevel(AppState& state, Platform& platform) {
   const LevelAnswer target = doom2 ? AskTargetMap(platform) : AskTargetSlot(platform);
   const LevelAnswer source = doom2 ? AskSourceMap(platform) : AskSourceLevel(platform);
   // The dialog may have changed directory: the file is opened later from where it was chosen.
-  FillSlot(state.levelSlots.At(LevelSlot::LevelOf(target.episode, target.mission)), fileName,
-           source.episode, source.mission, state.currentDirectory);
+  LevelSlot& slot = state.levelSlots.At(LevelSlot::LevelOf(target.episode, target.mission));
+  FillSlot(slot, fileName, source.episode, source.mission, state.currentDirectory);
+  // A name the list showed opens the file the list showed, even once another file has
+  // taken its alias over.
+  if (const std::optional<std::string> listed = ListedPath(state.fileTable, fileName))
+    slot.realPath = *listed;
 }
 
 // "Save pWad...", and after a successful build the slot file of --slots, if any, and

@@ -13,7 +13,7 @@ constexpr const char* kHelpStart =
     "Usage: cairnmill-build -o OUT SLOT...\n"
     "       cairnmill-build [-o OUT] --slots FILE [SLOT...]\n"
     "       cairnmill-build --list [--json] [--umapinfo] FILE...\n"
-    "       cairnmill-build --check --iwad IWAD FILE\n"
+    "       cairnmill-build --check [--vanilla] --iwad IWAD FILE\n"
     "\n"
     "Builds the patch WAD OUT from levels of other WAD files, as Cairnmill's\n"
     "\"Save pWad...\" does. Each SLOT fills one target level:\n"
@@ -36,6 +36,7 @@ constexpr const char* kHelpStart =
 constexpr const char* kHelpEnd =
     "\n"
     "Exit status: 0 done, 1 the build failed (nothing written), 2 usage error,\n"
+    "3 the PWAD was written but the make rule of -M could not be,\n"
     "128+N ended by signal N before the output was committed (nothing written).\n";
 
 ParseResult Usage(std::string message) {
@@ -98,7 +99,9 @@ ParseResult ChooseAction(CommandLine line, const std::optional<std::string>& out
     line.output = output.value_or("");
   }
   const bool building = line.action == CommandLine::Action::kBuild;
-  if (building || line.action == CommandLine::Action::kCheck) {
+  // A slot file may give the options these need: the build checks them once it is read.
+  const bool optionsComplete = !building || line.automation.slotFiles.empty();
+  if (optionsComplete && (building || line.action == CommandLine::Action::kCheck)) {
     const std::string error = ResourceOptionsError(line.resources, building);
     if (!error.empty()) return Usage(error);
   }
@@ -172,6 +175,9 @@ std::optional<std::string> TakeOption(const ParsedArgument& argument, CommandLin
       break;
     case OptionId::kCheck:
       resources.check = true;
+      break;
+    case OptionId::kVanilla:
+      resources.vanilla = true;
       break;
     case OptionId::kHelp:
       values.help = true;

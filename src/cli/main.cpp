@@ -16,10 +16,10 @@
 #include "cli/file_naming.h"
 #include "cli/json_writer.h"
 #include "cli/plan_report.h"
-#include "cli/resource_report.h"
 #include "cli/umapinfo_options.h"
 #include "platform/fatal_signals.h"
 #include "platform/process_info.h"
+#include "wad/pack/wad_report.h"
 #include "wad/wad_summary.h"
 
 namespace cairnmill::cli {
@@ -41,7 +41,7 @@ std::string LevelNotes(const LevelSummary& level) {
 // the levels are listed without them.
 std::vector<std::string> ListedResources(const std::string& path, const std::string& shown) {
   try {
-    return ResourceColumns(path);
+    return pack::ResourceColumns(path);
   } catch (const std::runtime_error& failure) {
     std::fprintf(stderr, "%s: %s: warning: resources not counted: %s\n", kProgram, shown.c_str(),
                  failure.what());
@@ -50,12 +50,12 @@ std::vector<std::string> ListedResources(const std::string& path, const std::str
 }
 
 // What --list adds under the levels, or a failure already printed.
-std::optional<ListExtras> ListingExtras(const std::string& path, const std::string& shown,
-                                        const WadSummary& summary, bool withUmapinfo) {
+std::optional<pack::ListExtras> ListingExtras(const std::string& path, const std::string& shown,
+                                              const WadSummary& summary, bool withUmapinfo) {
   std::vector<std::string> names;
   for (const LevelSummary& level : summary.levels) names.push_back(level.map.Text());
   try {
-    ListExtras extras = UmapinfoListing(path, names, withUmapinfo);
+    pack::ListExtras extras = pack::UmapinfoListing(path, names, withUmapinfo);
     if (!extras.error) return extras;
     std::fprintf(stderr, "%s: %s: %s\n", kProgram, shown.c_str(), extras.error->c_str());
   } catch (const WadError& error) {
@@ -76,7 +76,7 @@ bool ListOne(const std::string& given, const CommandLine& line, std::vector<std:
     Failed(outcome, shown);
     return false;
   }
-  const std::optional<ListExtras> extras = ListingExtras(path, shown, summary, line.umapinfo.write);
+  const std::optional<pack::ListExtras> extras = ListingExtras(path, shown, summary, line.umapinfo.write);
   if (!extras) return false;
   const std::vector<std::string> resources = ListedResources(path, shown);
   if (line.automation.json) {
@@ -119,13 +119,24 @@ int List(const CommandLine& line) {
 
 int Check(const CommandLine& line) {
   const FileNaming naming{line.automation.dosNames, WorkingDirectory()};
-  const NamedFile pack = NameFile(naming, line.checkFile);
+  const NamedFile checked = NameFile(naming, line.checkFile);
   const NamedFile iwad = NameFile(naming, line.resources.iwad);
-  const std::map<std::string, std::string> shown{{pack.path, pack.shown}, {iwad.path, iwad.shown}};
+  const std::map<std::string, std::string> shown{{checked.path, checked.shown},
+                                                 {iwad.path, iwad.shown}};
   try {
-    return CheckPack(pack.path, pack.shown, iwad.path, iwad.shown);
+    const auto lacking = [&checked](const std::string& text) {
+      std::printf("%s: %s\n", checked.shown.c_str(), text.c_str());
+    };
+    const pack::PackCheck check = pack::CheckPack(checked.path, iwad.path, iwad.shown,
+                                                  line.resources.vanilla, lacking);
+    for (const std::string& problem : check.packProblems) lacking(problem);
+    std::printf("%s: %zu levels checked against %s, %zu lacking\n", checked.shown.c_str(),
+                check.levelsChecked, iwad.shown.c_str(), check.lackingLevels);
+    return check.Clean() ? kSuccess : kBuildFailed;
+  } catch (const WadError& error) {
+    return Failed(WadOutcome::Of(error), ShownIn(shown, error.File()));
   } catch (const std::runtime_error& failure) {
-    return ResourceFailure(failure, shown);
+    return Refused(kBuildFailed, failure.what());
   }
 }
 

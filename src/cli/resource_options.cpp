@@ -10,6 +10,7 @@ std::string ResourceOptionsError(const ResourceOptions& options, bool building) 
     }
     return "";
   }
+  if (options.vanilla) return "--vanilla goes with --check";
   if (options.renameClashes && !options.withResources) {
     return "--rename-clashes goes with --with-resources";
   }

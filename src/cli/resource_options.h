@@ -1,5 +1,5 @@
 // cairnmill-build's options for the resources levels carry: --with-resources, --iwad,
-// --rename-clashes, --strict and --check.
+// --rename-clashes, --strict, --check and --vanilla.
 #pragma once
 
 #include <string>
@@ -11,7 +11,8 @@ struct ResourceOptions {
   bool renameClashes = false;
   bool strict = false;
   bool check = false;
-  std::string iwad;  // --iwad FILE, as given; empty when not given
+  bool vanilla = false;  // --vanilla: --check also holds the pack to the DOS executables
+  std::string iwad;      // --iwad FILE, as given; empty when not given
 };
 
 // What is wrong with the options for a build (`building`) or a check, or "".

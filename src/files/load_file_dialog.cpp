@@ -1,6 +1,7 @@
 #include "files/load_file_dialog.h"
 
 #include <algorithm>
+#include <new>
 
 #include "files/directory_lister.h"
 #include "files/load_file_dialog_layout.h"
@@ -112,7 +113,7 @@ class Dialog {
   // listing, so nothing of an earlier folder shows for the current one.
   const FileEntry& Shown(int row) const {
     static const FileEntry kBlank{std::string(12, ' '), std::string(8, ' '), std::string(8, ' '),
-                                  std::string(8, ' ')};
+                                  std::string(8, ' '), std::string()};
     if (row < 1 || row > table_.entryCount) return kBlank;
     return table_.entries[row];
   }
@@ -373,7 +374,15 @@ class Dialog {
 }  // namespace
 
 std::string LoadFileDialog(const DialogTables& tables, Platform& platform) {
-  return Dialog(tables, platform).Run();
+  try {
+    return Dialog(tables, platform).Run();
+  } catch (const std::bad_alloc&) {
+    // A folder too big for the memory left: nothing is chosen, and the screen under the
+    // dialog and every table of the tool stay as they were.
+    RestoreRegion(platform.console, tables.screenSave, load_file_dialog::kCovered);
+    platform.bell.Beep();
+    return std::string(load_file_dialog::kNameCapacity, ' ');
+  }
 }
 
 }  // namespace cairnmill

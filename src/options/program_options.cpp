@@ -79,6 +79,12 @@ constexpr std::array kOptions = {
                "with FILE: list per level the textures, flats and thing types\n"
                "FILE needs that neither the IWAD nor FILE provides; exit 1 if any",
                nullptr},
+    OptionSpec{OptionId::kVanilla, "vanilla", 0, ValueKind::kNone, nullptr, kBatchBuilder,
+               "with --check, also what breaks the original executables' limits\n"
+               "(32767 linedefs, sidedefs, vertexes; a 65535-byte BLOCKMAP;\n"
+               "MAXANIMS, MAXSWITCHES), Doom II things under a Doom IWAD, and\n"
+               "things only the pack's DEHACKED defines",
+               nullptr},
     OptionSpec{OptionId::kHelp, "help", 'h', ValueKind::kNone, nullptr, kBoth, "show this help",
                nullptr},
     OptionSpec{OptionId::kVersion, "version", 0, ValueKind::kNone, nullptr, kBoth,

@@ -29,6 +29,7 @@ enum class OptionId {
   kRenameClashes,
   kStrict,
   kCheck,
+  kVanilla,
   kHelp,
   kVersion,
 };

@@ -110,6 +110,10 @@ const char* ErrorMessage(BuildError error) {
     case BuildError::kOutOfMemory:
     case BuildError::kLevelMissing:  // the interactive build skips such a slot
     case BuildError::kInterrupted:   // ends the tool before any message
+    case BuildError::kNotAnIwad:     // the plain build takes no IWAD, resources or recipe
+    case BuildError::kResourceClash:
+    case BuildError::kResourcesMissing:
+    case BuildError::kBadRecipe:
     case BuildError::kNone:
       break;
   }

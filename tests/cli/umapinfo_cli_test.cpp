@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "support/run_program.h"
+#include "support/umapinfo_reader.h"
 #include "support/wad_fixture.h"
 #include "wad/umapinfo/umapinfo_document.h"
 
@@ -255,6 +256,83 @@ TEST_F(UmapinfoBuild, OneLumpCannotNameTheSlotsOfBothGames) {
   EXPECT_FALSE(std::filesystem::exists(dir_ / "mixed.wad"));
   // Without the lump both kinds go into one pack, as before.
   EXPECT_EQ(Build({"-o", "mixed.wad", "E1M1=" + kIwad, "MAP01=" + kIwad + ":E1M2"}).status, 0);
+}
+
+// The lump names only music that plays: each music key names a lump of the pack or of
+// the game's IWAD, read back by the tests' own reader.
+TEST_F(UmapinfoBuild, EveryMusicTheLumpNamesIsThere) {
+  const auto level = [](const char* map, std::vector<TestLump> more) {
+    std::vector<TestLump> lumps{{map, ""}, {"LINEDEFS", ExitLine(11)}};
+    lumps.insert(lumps.end(), more.begin(), more.end());
+    return WadBytes(lumps);
+  };
+  WriteFile(dir_ / "e3m4.wad", level("E3M4", {{"D_E3M4", "track of e3m4"}}));
+  WriteFile(dir_ / "e1m1.wad", level("E1M1", {{"D_E1M1", "track of e1m1"}}));
+  WriteFile(dir_ / "named.wad", level("E1M1", {{"D_ALPHA", "alpha"},
+                                               {"UMAPINFO", "MAP E1M1 { music = \"D_ALPHA\" }"}}));
+  WriteFile(dir_ / "map01.wad", level("MAP01", {{"D_RUNNIN", "track of map01"}}));
+  const std::string iwadLumps = [] {
+    std::string names;
+    for (const ParsedEntry& entry : ParseWad(ReadFile(kIwad)).entries) names += entry.Name() + " ";
+    return names;
+  }();
+  const struct {
+    std::vector<std::string> slots;
+    std::map<std::string, std::string> played;  // slot to the bytes its music lump holds
+  } cases[] = {
+      // E3M4 and E4M1 would share D_E3M4: the second gets a track of its own.
+      {{"E3M4=e3m4.wad", "E4M1=e1m1.wad:E1M1"},
+       {{"E3M4", "track of e3m4"}, {"E4M1", "track of e1m1"}}},
+      // The source's own UMAPINFO names its track, which comes along under its name.
+      {{"E1M2=named.wad:E1M1"}, {{"E1M2", "alpha"}}},
+      // A slot without a standard track keeps the level's under a name of its own.
+      {{"MAP40=map01.wad:MAP01"}, {{"MAP40", "track of map01"}}},
+      {{"E5M1=e1m1.wad:E1M1"}, {{"E5M1", "track of e1m1"}}},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> arguments{"--with-resources", "--umapinfo", "-o", "music.wad"};
+    arguments.insert(arguments.end(), c.slots.begin(), c.slots.end());
+    const ProgramResult built = Build(arguments);
+    ASSERT_EQ(built.status, 0) << c.slots[0] << "\n" << built.err;
+    const std::string pack = ReadFile(dir_ / "music.wad");
+    std::map<std::string, std::string> lumps;
+    for (const ParsedEntry& entry : ParseWad(pack).entries)
+      lumps[entry.Name()] = LumpBytes(pack, entry);
+    const auto entries = ReadUmapinfo(lumps["UMAPINFO"]);
+    for (const auto& [slot, bytes] : c.played) {
+      ASSERT_TRUE(entries.contains(slot)) << lumps["UMAPINFO"];
+      const auto music = entries.at(slot).find("MUSIC");
+      ASSERT_NE(music, entries.at(slot).end()) << lumps["UMAPINFO"];
+      const std::string lump = music->second.at(0);
+      ASSERT_TRUE(lumps.contains(lump)) << slot << " names " << lump;
+      EXPECT_EQ(lumps.at(lump), bytes) << slot;
+    }
+  }
+  // Without resources, a track of the other game is not named: the slot's own plays.
+  const ProgramResult doom2 = Build({"--umapinfo", "-o", "other.wad", "MAP01=" + kIwad + ":E1M1"});
+  ASSERT_EQ(doom2.status, 0) << doom2.err;
+  EXPECT_NE(doom2.err.find("its music D_E1M1 is no track of Doom II"), std::string::npos)
+      << doom2.err;
+  for (const auto& [slot, entry] :
+       ReadUmapinfo(LumpsNamed(ReadFile(dir_ / "other.wad"), "UMAPINFO").at(0)))
+    EXPECT_EQ(entry.count("MUSIC"), 0u) << slot;
+  // The source's named track, not carried, is not named either.
+  const ProgramResult bare = Build({"--umapinfo", "-o", "bare.wad", "E1M2=named.wad:E1M1"});
+  EXPECT_NE(bare.err.find("its music D_ALPHA is neither carried"), std::string::npos) << bare.err;
+  const auto bareEntries = ReadUmapinfo(LumpsNamed(ReadFile(dir_ / "bare.wad"), "UMAPINFO").at(0));
+  const std::string played = bareEntries.at("E1M2").find("MUSIC")->second.at(0);
+  EXPECT_NE(iwadLumps.find(played + " "), std::string::npos) << played << " is not in the IWAD";
+  // Without the lump, E3M4 and E4M1 cannot both keep their tracks, and a slot with none
+  // of its own cannot play the level's: both are said.
+  const ProgramResult shared =
+      Build({"--with-resources", "-o", "shared.wad", "E3M4=e3m4.wad", "E4M1=e1m1.wad:E1M1"});
+  EXPECT_EQ(shared.status, 1);
+  EXPECT_NE(shared.err.find("would both play D_E3M4"), std::string::npos) << shared.err;
+  const ProgramResult e5 = Build({"--with-resources", "-o", "e5.wad", "E5M1=e1m1.wad:E1M1"});
+  ASSERT_EQ(e5.status, 0) << e5.err;
+  EXPECT_NE(e5.err.find("its music cannot follow: E5M1 has no track of its own"), std::string::npos)
+      << e5.err;
+  EXPECT_TRUE(LumpsNamed(ReadFile(dir_ / "e5.wad"), "D_E5M1").empty());
 }
 
 }  // namespace

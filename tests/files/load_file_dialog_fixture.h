@@ -17,11 +17,14 @@
 #include "screen/palette.h"
 #include "support/file_limit.h"
 #include "support/headless.h"
+#include "support/memory_limit.h"
 #include "support/temp_folder.h"
 
 namespace cairnmill::dialog_test {
 
 using testing::FileLimit;
+using testing::kAddressLimitsWork;
+using testing::LeaveOnlySpareMemory;
 using testing::ReadFile;
 using testing::SetLocalTime;
 using testing::TempFolder;

@@ -8,6 +8,8 @@
 
 #include "wad/resources/music_names.h"
 #include "wad/resources/resource_output.h"
+#include "wad/umapinfo/level_names.h"
+#include "wad/umapinfo/umapinfo_document.h"
 
 namespace cairnmill::resources {
 
@@ -59,6 +61,32 @@ bool SamePatches(const std::vector<PatchSource>& a, const std::vector<PatchSourc
   return true;
 }
 
+std::string TextOf(const Bytes& bytes) {
+  return std::string(bytes.begin(), bytes.end());
+}
+
+// The track the source's own map information names for a level: its UMAPINFO's music,
+// else its ZMAPINFO's or MAPINFO's.
+std::optional<std::string> NamedTrackOf(const ResourceCatalog& source, const std::string& map) {
+  const WadIndex& wad = source.Wad();
+  if (const auto lump = wad.FindLast("UMAPINFO")) {
+    const umapinfo::ParseOutcome parsed = umapinfo::Parse(TextOf(wad.Read(*lump)));
+    const umapinfo::MapEntry* entry = parsed.document ? parsed.document->Find(map) : nullptr;
+    const umapinfo::Property* music = entry ? entry->Find("music") : nullptr;
+    if (music != nullptr && !music->values.empty()) return CanonicalName(music->values[0].text);
+  }
+  for (const char* name : {"ZMAPINFO", "MAPINFO"}) {
+    const auto lump = wad.FindLast(name);
+    if (!lump) continue;
+    const auto levels = umapinfo::ReadMapInfoLevels(TextOf(wad.Read(*lump)));
+    const auto found = levels.find(map);
+    if (found != levels.end() && !found->second.music.empty())
+      return CanonicalName(found->second.music);
+    return std::nullopt;
+  }
+  return std::nullopt;
+}
+
 class Planner {
  public:
   Planner(const GameResources& game, bool renameClashes)
@@ -97,7 +125,7 @@ class Planner {
   ResourcePlan Finish() {
     const CarriedResources carried{textureDefinitions_, patches_.Entries(), flats_.Entries(),
                                    animations_,         switches_,          music_};
-    ResourcePlan plan{WriteResourceLumps(carried, game_.catalog), {}, musicOfSlot_};
+    ResourcePlan plan{WriteResourceLumps(carried, game_.catalog), {}, musicOfSlot_, namedMusic_};
     return plan;
   }
 
@@ -296,12 +324,19 @@ class Planner {
   }
 
   void CarryMusic(const LevelSource& level) {
+    if (game_.umapinfo) CarryNamedMusic(level);
     const auto sourceName = MusicLumpFor(level.sourceMap);
-    const auto targetName = MusicLumpFor(level.targetMap);
-    if (!sourceName || !targetName) return;
+    if (!sourceName) return;
     const auto lump = level.catalog->LooseLump(*sourceName);
     if (!lump) return;
     const Bytes& bytes = level.catalog->LumpBytes(*lump);
+    const auto targetName = MusicLumpFor(level.targetMap);
+    // A slot without a standard track plays the level's own under a name of its own, to
+    // which only a UMAPINFO can point.
+    if (!targetName) {
+      if (game_.umapinfo) musicOfSlot_[level.targetMap] = CarryTrack(bytes, level);
+      return;
+    }
     if (game_.catalog != nullptr) {
       const auto iwad = game_.catalog->LooseLump(*targetName);
       if (iwad && game_.catalog->LumpBytes(*iwad) == bytes) return;
@@ -312,12 +347,49 @@ class Planner {
         musicOfSlot_[level.targetMap] = *targetName;
         return;
       }
+      // Two slots that play one lump (E3M4 and E4M1): the UMAPINFO gives the second its own.
+      if (game_.umapinfo) {
+        musicOfSlot_[level.targetMap] = CarryTrack(bytes, level);
+        return;
+      }
       throw ResourceError(music.level + " and " + level.targetMap + " would both play " +
                           *targetName + ", with different music from " + music.origin + " and " +
                           level.shownSource);
     }
     music_.push_back(CarriedMusic{*targetName, bytes, level.targetMap, level.shownSource});
     musicOfSlot_[level.targetMap] = *targetName;
+  }
+
+  // The track under a name no other lump has: D_ and the slot ("D_E4M1", "D_MAP40"), or a
+  // fresh one; the same track carried already keeps its name.
+  std::string CarryTrack(const Bytes& bytes, const LevelSource& level,
+                         const std::string& preferred = "") {
+    for (const CarriedMusic& music : music_) {
+      if (music.bytes == bytes && (preferred.empty() || music.name == preferred)) return music.name;
+    }
+    std::string name = preferred.empty() ? "D_" + level.targetMap : preferred;
+    const bool carried = std::any_of(music_.begin(), music_.end(),
+                                     [&](const CarriedMusic& music) { return music.name == name; });
+    if (name.size() > 8 || carried || (preferred.empty() && taken_.Contains(name)))
+      name = taken_.Fresh(name);
+    taken_.Add(name);
+    music_.push_back(CarriedMusic{name, bytes, level.targetMap, level.shownSource});
+    return name;
+  }
+
+  // The tracks the source's UMAPINFO or MAPINFO names for the level, carried under their
+  // own names (or fresh ones where another track has the name).
+  void CarryNamedMusic(const LevelSource& level) {
+    const std::optional<std::string> named = NamedTrackOf(*level.catalog, level.sourceMap);
+    if (!named) return;
+    const auto lump = level.catalog->LooseLump(*named);
+    if (!lump) return;
+    const Bytes& bytes = level.catalog->LumpBytes(*lump);
+    if (game_.catalog != nullptr) {
+      const auto iwad = game_.catalog->LooseLump(*named);
+      if (iwad && game_.catalog->LumpBytes(*iwad) == bytes) return;
+    }
+    namedMusic_[level.targetMap][*named] = CarryTrack(bytes, level, *named);
   }
 
   const GameResources& game_;
@@ -334,6 +406,7 @@ class Planner {
   std::vector<SwitchPair> switches_;
   std::vector<CarriedMusic> music_;
   std::map<std::string, std::string> musicOfSlot_;
+  std::map<std::string, std::map<std::string, std::string>> namedMusic_;
 
  public:
   void TakeAll(const std::vector<LevelSource>& levels) {

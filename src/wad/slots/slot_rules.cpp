@@ -1,5 +1,6 @@
 #include "wad/slots/slot_rules.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 
@@ -160,6 +161,22 @@ std::string DefaultMusic(const MapSlot& slot) {
   if (slot.episode == 4) return "D_" + std::string(kEpisode4Music[slot.map - 1]);
   if (slot.episode > 3) return {};
   return "D_" + SlotName(slot);
+}
+
+bool IsGameTrack(std::string_view lump, bool doom2) {
+  const std::string name = UpperCased(lump);
+  constexpr std::array<std::string_view, 5> kDoomOthers{"D_INTER", "D_INTRO", "D_INTROA",
+                                                        "D_VICTOR", "D_BUNNY"};
+  constexpr std::array<std::string_view, 3> kDoom2Others{"D_DM2TTL", "D_DM2INT", "D_READ_M"};
+  if (doom2) {
+    for (const std::string_view track : kDoom2Music)
+      if (name == "D_" + std::string(track)) return true;
+    return std::find(kDoom2Others.begin(), kDoom2Others.end(), name) != kDoom2Others.end();
+  }
+  for (int episode = 1; episode <= 3; ++episode)
+    for (int map = 1; map <= 9; ++map)
+      if (name == DefaultMusic(Doom(episode, map))) return true;
+  return std::find(kDoomOthers.begin(), kDoomOthers.end(), name) != kDoomOthers.end();
 }
 
 }  // namespace cairnmill::umapinfo

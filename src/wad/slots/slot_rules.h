@@ -50,5 +50,8 @@ bool IsSecretSlot(const MapSlot& slot);
 
 // The lump the slot plays when nothing names another: D_ExMy, or Doom II's table.
 std::string DefaultMusic(const MapSlot& slot);
+// A music lump the game's IWAD holds: a level's track, or the title, intermission,
+// text-screen or ending music ("D_INTER", "D_DM2TTL").
+bool IsGameTrack(std::string_view lump, bool doom2);
 
 }  // namespace cairnmill::umapinfo

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "platform/text.h"
+
 namespace cairnmill::umapinfo {
 
 namespace {
@@ -78,15 +80,34 @@ class EntryBuilder {
     return name;
   }
 
+  // A track that plays: one the pack carries, or one of the game's IWAD. The source's
+  // own choice comes first, then the track of the level's old slot.
   std::optional<std::string> Music() {
-    if (auto music = SingleText(source_, "music")) return music;
+    std::optional<std::string> named = SingleText(source_, "music");
     const MapInfoLevel* mapinfo = SourceMapInfo();
-    if (mapinfo != nullptr && !mapinfo->music.empty()) return mapinfo->music;
+    if (!named && mapinfo != nullptr && !mapinfo->music.empty()) named = mapinfo->music;
+    if (named) {
+      const std::string lump = UpperCased(*named);
+      if (const auto carried = level_.namedMusic.find(lump); carried != level_.namedMusic.end())
+        return carried->second;
+      if (IsGameTrack(lump, level_.target.doom2)) return lump;
+      Warn("its music " + lump + " is neither carried nor a track of the game, and is left out" +
+           CarryHint());
+    }
     // The level's own track, carried under the new slot's lump, plays from there.
     if (level_.carriedMusic) return level_.carriedMusic;
-    std::string music = DefaultMusic(level_.source);
-    return music.empty() ? std::nullopt : std::optional<std::string>(music);
+    const std::string music = DefaultMusic(level_.source);
+    if (music.empty()) return std::nullopt;
+    if (level_.source.doom2 != level_.target.doom2) {
+      Warn("its music " + music + " is no track of " + (level_.target.doom2 ? "Doom II" : "Doom") +
+           ", so the slot's own plays" + CarryHint());
+      return std::nullopt;
+    }
+    return music;
   }
+
+  // What would bring a source's track along.
+  static std::string CarryHint() { return " (--with-resources carries a track its source holds)"; }
 
   const MapInfoLevel* SourceMapInfo() const {
     if (level_.info == nullptr) return nullptr;
@@ -190,6 +211,10 @@ void WarnAboutSlot(const PackLevel& level, const PackSlots& slots, const EntryBu
   if (auto problem = WayBackProblem(level, slots, entry ? entry->WrittenNext() : none))
     warn(*problem);
   if (auto note = EndingNote(level)) warn(*note);
+  // Only a UMAPINFO names a track for a slot that has none of its own.
+  if (entry == nullptr && DefaultMusic(level.target).empty() && !DefaultMusic(level.source).empty())
+    warn("its music cannot follow: " + SlotName(level.target) +
+         " has no track of its own, and only a UMAPINFO (--umapinfo) can name one");
 }
 
 }  // namespace

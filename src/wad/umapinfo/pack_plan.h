@@ -33,6 +33,8 @@ struct PackLevel {
   LevelFacts facts;
   std::optional<std::string> givenName;       // from the command line
   std::optional<std::string> carriedMusic{};  // the slot's track carried with the level
+  // The tracks the source's map information names, carried: source's name to the pack's.
+  std::map<std::string, std::string> namedMusic{};
 };
 
 struct SlotWarning {

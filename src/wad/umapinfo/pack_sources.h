@@ -2,6 +2,7 @@
 // read once for its map information and for the levels its slots take.
 #pragma once
 
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,8 +17,11 @@ struct SlotSource {
   std::string path;    // the source file as opened
   std::string level;   // the level in it
   std::optional<std::string> givenName;
-  // The track a build with resources carries for the slot, under the slot's own lump.
+  // The track a build with resources carries for the slot, under the slot's own lump
+  // (or one of its own where the slot has none).
   std::optional<std::string> carriedMusic{};
+  // The tracks the source's map information names, carried: source's name to the pack's.
+  std::map<std::string, std::string> namedMusic{};
 };
 
 struct SourceNote {

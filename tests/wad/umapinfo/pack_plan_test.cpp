@@ -189,6 +189,7 @@ TEST(UmapinfoPlan, TheUsersNameWinsThenTheSourcesNames) {
       Level("E1M3", "E1M3", kPlain, &all), Level("E1M4", "E1M4", kPlain, &all)};
   pack[0].givenName = "Given";
   pack[3].givenName = "Given \"quoted\"";
+  pack[1].namedMusic = {{"D_CUSTOM", "D_CUSTOM"}};  // carried with the level
   const PackOutcome outcome = PlanPack(pack, true);
   // A name the user gives wins over every name of the source.
   EXPECT_EQ(Keys(outcome, "E1M1")[0], "levelname = \"Given\"");
@@ -254,6 +255,46 @@ TEST(UmapinfoPlan, LevelsOfTwoSourcesAreToldApart) {
                                         Level("E1M3", "E1M2", kPlain, &kNoInfo, "a.wad")},
                                        true);
   EXPECT_EQ(Keys(outcome, "E1M1")[1], "next = \"E1M3\"");
+}
+
+// Every music the lump names is a lump of the pack or a track of the game's IWAD.
+TEST(UmapinfoPlan, MusicNamesOnlyLumpsThatExist) {
+  SourceInfo named;
+  named.umapinfo =
+      Parse("MAP E1M1 { music = \"D_ALPHA\" } MAP MAP05 { music = \"d_runnin\" }").document;
+  const struct {
+    const char* target;
+    const char* source;
+    const SourceInfo* info;
+    std::map<std::string, std::string> namedMusic;
+    std::optional<std::string> carried;
+    const char* music;  // "" for none
+    size_t warnings;
+  } cases[] = {
+      {"E1M5", "E1M1", &named, {{"D_ALPHA", "D_ALPHA"}}, std::nullopt, "D_ALPHA", 0},
+      {"E1M5", "E1M1", &named, {{"D_ALPHA", "D_ALPHA1"}}, std::nullopt, "D_ALPHA1", 0},  // a clash
+      {"E1M5", "E1M1", &named, {}, std::nullopt, "D_E1M1", 1},      // not carried: its old slot's
+      {"MAP02", "MAP05", &named, {}, std::nullopt, "D_RUNNIN", 0},  // the game's own track
+      {"MAP01", "E1M1", &kNoInfo, {}, std::nullopt, "", 1},         // D_E1M1 is no Doom II lump
+      {"MAP40", "E1M1", &kNoInfo, {}, "D_MAP40", "D_MAP40", 0},     // carried under its own name
+      {"MAP40", "MAP03", &kNoInfo, {}, std::nullopt, "D_COUNTD", 0},
+      {"E4M1", "E1M1", &kNoInfo, {}, "D_E4M1", "D_E4M1", 0},  // apart from E3M4's D_E3M4
+  };
+  for (const auto& c : cases) {
+    PackLevel level = Level(c.target, c.source, kPlain, c.info);
+    level.namedMusic = c.namedMusic;
+    level.carriedMusic = c.carried;
+    const PackOutcome outcome = PlanPack({level}, true);
+    const MapEntry* entry = outcome.umapinfo->Find(c.target);
+    const Property* music = entry->Find("music");
+    EXPECT_EQ(music ? music->values[0].text : "", c.music) << c.target << " " << c.source;
+    EXPECT_EQ(outcome.warnings.size(), c.warnings) << c.target << " " << c.source;
+  }
+  // Without the lump, a slot with no track of its own cannot play the level's.
+  EXPECT_EQ(Messages(PlanPack({Level("E5M1", "E1M1")}, false)),
+            Lines{"E5M1 E1M1: its music cannot follow: E5M1 has no track of its own, and only a "
+                  "UMAPINFO (--umapinfo) can name one"});
+  EXPECT_EQ(PlanPack({Level("E1M5", "E1M1")}, false).warnings.size(), 0u);
 }
 
 }  // namespace

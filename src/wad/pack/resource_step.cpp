@@ -1,13 +1,14 @@
-#include "cli/resource_build.h"
+#include "wad/pack/resource_step.h"
 
 #include <memory>
 #include <optional>
 
+#include "wad/pack/wad_report.h"
 #include "wad/resources/resource_check.h"
 #include "wad/resources/resource_plan.h"
 #include "wad/resources/wad_levels.h"
 
-namespace cairnmill::cli {
+namespace cairnmill::pack {
 
 namespace {
 
@@ -17,10 +18,13 @@ using resources::WadIndex;
 
 class Preparation {
  public:
-  Preparation(const ResourceOptions& options, const std::string& iwadPath, const ShownName& shown,
-              SourceTable& sources)
+  Preparation(const PackOptions& options, const ShownName& shown, SourceTable& sources)
       : options_(options), shown_(shown), sources_(sources) {
-    if (!iwadPath.empty()) iwad_ = &Load(iwadPath).catalog;
+    if (options.iwad) {
+      ScanProgress quiet;
+      RequireIwad(sources_.Open(options.iwad->path, quiet), options.iwad->shown);
+      iwad_ = &Load(options.iwad->path).catalog;
+    }
   }
 
   ResourceStep Run(const std::map<MapName, LevelRequest>& requests) {
@@ -28,11 +32,13 @@ class Preparation {
     resources::ResourcePlan plan;
     if (options_.withResources) {
       plan = resources::PlanResources(
-          levels_, resources::GameResources{iwad_, iwad_ ? shown_(iwad_->Name()) : ""},
+          levels_,
+          resources::GameResources{iwad_, iwad_ ? shown_(iwad_->Name()) : "", options_.umapinfo},
           options_.renameClashes);
     }
     ResourceStep step;
     step.music = plan.music;
+    step.namedMusic = plan.namedMusic;
     // Looked at before the plan's lumps are handed on.
     if (options_.strict) step.missing = Missing(plan);
     for (size_t i = 0; i < plan.rewrites.size(); ++i) {
@@ -135,7 +141,7 @@ class Preparation {
     }
   }
 
-  const ResourceOptions& options_;
+  const PackOptions& options_;
   const ShownName& shown_;
   SourceTable& sources_;
   std::map<std::string, std::unique_ptr<LoadedWad>> loaded_;
@@ -154,9 +160,9 @@ class Preparation {
 }  // namespace
 
 ResourceStep PrepareResources(const std::map<MapName, LevelRequest>& requests,
-                              const ResourceOptions& options, const std::string& iwadPath,
-                              const ShownName& shown, SourceTable& sources) {
-  return Preparation(options, iwadPath, shown, sources).Run(requests);
+                              const PackOptions& options, const ShownName& shown,
+                              SourceTable& sources) {
+  return Preparation(options, shown, sources).Run(requests);
 }
 
-}  // namespace cairnmill::cli
+}  // namespace cairnmill::pack
