@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "e2e/tool_session.h"
+#include "prompts/words_page.h"
 #include "support/run_program.h"
 #include "support/temp_folder.h"
 #include "support/wad_reader.h"
@@ -35,11 +36,37 @@ class SlotPackTest : public ToolSession {
     fs::create_symlink(std::string(kGames) + wad, as);
   }
 
-  // cairnmill-build on the same slot file, its PWAD at `output`.
-  void BatchBuild(const fs::path& slotFile, const fs::path& output) {
+  // cairnmill-build on the same slot file, run in its folder, its PWAD at `output`; what
+  // it says, each line without the program's name.
+  std::vector<std::string> BatchBuild(const fs::path& slotFile, const fs::path& output) {
     const cairnmill::testing::ProgramResult built = cairnmill::testing::RunProgram(
-        {cairnmill::testing::BuildTool(), "--slots", slotFile, "-o", output});
-    ASSERT_EQ(built.status, 0) << built.err;
+        {cairnmill::testing::BuildTool(), "--slots", slotFile.filename(), "-o", output},
+        cairnmill::testing::ProgramOptions(slotFile.parent_path()));
+    EXPECT_EQ(built.status, 0) << built.err;
+    std::vector<std::string> words;
+    size_t at = 0;
+    for (size_t end; (end = built.err.find('\n', at)) != std::string::npos; at = end + 1) {
+      const std::string line = built.err.substr(at, end - at);
+      const std::string prefix = "cairnmill-build: ";
+      words.push_back(line.starts_with(prefix) ? line.substr(prefix.size()) : line);
+    }
+    return words;
+  }
+
+  // The page after a Save shows what the batch tool said, in its words, a page of them;
+  // a key then gives the main screen.
+  void ExpectWordsPage(const std::vector<std::string>& words) {
+    ASSERT_FALSE(words.empty());
+    ASSERT_TRUE(session_->WaitForText("What the build said")) << session_->Text();
+    ExpectAt(19, 28, "Press any key to continue");
+    const std::vector<std::string> lines = WrapWords(words, 67);
+    const Screen page = session_->Capture();
+    for (size_t i = 0; i < lines.size() && i < 11; ++i) {
+      EXPECT_EQ(page.RowText(7 + static_cast<int>(i), 7, static_cast<int>(lines[i].size())),
+                lines[i]);
+    }
+    session_->SendKeys({"Enter"});
+    ExpectResting();
   }
 
   // File, Save pWad..., then the main screen at rest again.
@@ -95,8 +122,8 @@ TEST_F(SlotPackTest, AMixedSlotFileIsBuiltWholeAsTheBatchToolBuildsIt) {
 
   Save();
   ASSERT_TRUE(WaitForFile(folder_ / "pack.wad")) << session_->Text();
-  ExpectResting();
-  BatchBuild(folder_ / "pack.txt", folder_ / "batch.wad");
+  const std::vector<std::string> said = BatchBuild(folder_ / "pack.txt", folder_ / "batch.wad");
+  ExpectWordsPage(said);  // E3M9 from E4M1 has no way back
   EXPECT_TRUE(SameBytes(folder_ / "pack.wad", folder_ / "batch.wad"));
   const auto parsed = cairnmill::testing::ParseWad(ReadFile(folder_ / "pack.wad"));
   for (const char* level : {"E1M1", "E1M2", "E3M9", "MAP01"}) {
@@ -152,8 +179,12 @@ TEST_F(SlotPackTest, ADoom2SlotFileFillsTheDoom2Table) {
     return ReadFile(folder_ / "pack.txt").find("MAP05=freedm.wad:MAP20\n") != std::string::npos;
   })) << ReadFile(folder_ / "pack.txt");
   ASSERT_TRUE(WaitForFile(folder_ / "dm.wad"));
-  ExpectResting();
-  BatchBuild(folder_ / "pack.txt", folder_ / "batch.wad");
+  const std::vector<std::string> said = BatchBuild(folder_ / "pack.txt", folder_ / "batch.wad");
+  if (said.empty()) {
+    ExpectResting();
+  } else {
+    ExpectWordsPage(said);
+  }
   EXPECT_TRUE(SameBytes(folder_ / "dm.wad", folder_ / "batch.wad"));
   const auto parsed = cairnmill::testing::ParseWad(ReadFile(folder_ / "dm.wad"));
   for (int map = 1; map <= 32; ++map) {
@@ -216,13 +247,14 @@ TEST_F(SlotPackTest, TheOutputGoesBesideTheSlotFileWhereverTheToolIs) {
   ExpectAt(11, 35, "FREEDO~1.WAD");
   Save();
   ASSERT_TRUE(WaitForFile(folder_ / "pack/pack.wad")) << session_->Text();
-  ExpectResting();
   EXPECT_FALSE(fs::exists(folder_ / "elsewhere/pack.wad"));
   EXPECT_FALSE(fs::exists(folder_ / "maps/pack.wad"));
   // A file outside the slot file's folder is written by its whole path.
   EXPECT_EQ(ReadFile(folder_ / "pack/pack.txt"),
             pack + "E2M3=" + (folder_ / "maps/freedoom1.wad") + ":E1M3\n");
-  BatchBuild(folder_ / "pack/pack.txt", folder_ / "batch.wad");
+  const std::vector<std::string> said =
+      BatchBuild(folder_ / "pack/pack.txt", folder_ / "batch.wad");
+  ExpectWordsPage(said);  // E2M3's secret exit
   EXPECT_TRUE(SameBytes(folder_ / "pack/pack.wad", folder_ / "batch.wad"));
   session_->SendKeys({"M-x"});
   ExpectExitsWithZero();
