@@ -42,9 +42,21 @@ void SavePwad(AppState& state, Platform& platform) {
   std::vector<std::string> words;
   // Under a slot file the output goes beside it, wherever the dialog has been.
   const std::string outputFolder = state.slotFile ? state.slotFile->folder : std::string();
-  const bool built = BuildPwad({state.levelSlots, state.outputWadName, state.outputDirectory,
-                                state.currentDirectory, state.game, outputFolder, &words},
-                               platform);
+  PwadTables tables{state.levelSlots,
+                    state.outputWadName,
+                    state.outputDirectory,
+                    state.currentDirectory,
+                    state.game,
+                    outputFolder,
+                    &words};
+  if (state.slotFile) {
+    // The slot file's pack, as cairnmill-build builds it from the same file.
+    tables.packRecipe = [&state] {
+      return PackRecipeOf(*state.slotFile, state.levelSlots, state.outputWadName,
+                          state.currentDirectory);
+    };
+  }
+  const bool built = BuildPwad(tables, platform);
   // A failed build leaves its error and the key that acknowledges it for the main loop.
   if (!built) return;
   if (state.slotFile) {

@@ -1,16 +1,17 @@
 #include "prompts/pwad_builder.h"
 
 #include <algorithm>
-#include <map>
 #include <new>
 #include <string>
 
 #include "platform/console.h"
 #include "platform/dos_names.h"
 #include "platform/keyboard.h"
+#include "prompts/words_page.h"
 #include "screen/palette.h"
 #include "screen/screen_number.h"
 #include "screen/text_window.h"
+#include "wad/pack/pack.h"
 #include "wad/pwad_writer.h"
 #include "wad/wad_names.h"
 
@@ -33,12 +34,13 @@ void DrawProgressWindow(Console& console) {
   console.WriteAt(kNameRow, kTextColumn, std::string(37, ' '));
 }
 
-// Draws the progress of the build in the "Compiling..." window.
+// Draws the progress of the build in the "Compiling..." window, and keeps what the build
+// says in the batch builder's words; `recipe` names the files as the words give them.
 class ProgressWindow : public BuildObserver {
  public:
-  ProgressWindow(Platform& platform, const std::map<std::string, std::string>& shownNames,
+  ProgressWindow(Platform& platform, const pack::PackRecipe& recipe,
                  std::vector<std::string>* words)
-      : platform_(platform), shownNames_(shownNames), words_(words) {}
+      : platform_(platform), recipe_(recipe), words_(words) {}
 
   void SlotReached(const MapName& slot) override {
     Console& console = platform_.console;
@@ -56,19 +58,17 @@ class ProgressWindow : public BuildObserver {
   // The slot is skipped, as ever, but not in silence: the tool's failure signal.
   void LevelMissing(const MapName& slot, const LevelRequest& request) override {
     platform_.bell.Beep();
-    Say(Shown(request.path) + ": no level " + request.source.Text() + " (for slot " + slot.Text() +
-        ")");
+    Say(recipe_.Shown(request.path) + ": no level " + request.source.Text() + " (for slot " +
+        slot.Text() + ")");
   }
 
   void LevelDuplicated(const MapName& slot, const LevelRequest& request, int copies) override {
-    Say("warning: " + Shown(request.path) + " holds level " + request.source.Text() + " " +
-        std::to_string(copies) + " times; the last, which engines play, goes into " + slot.Text());
+    Say("warning: " + pack::LevelDuplicatedWarning(recipe_, slot, request, copies));
   }
 
   void LumpLeftOut(const MapName& slot, const LevelRequest& request,
                    const LumpName& lump) override {
-    Say("warning: level " + request.source.Text() + " of " + Shown(request.path) + " (for " +
-        slot.Text() + "): lump " + PrintableName(lump) + " is not carried");
+    Say("warning: " + pack::LumpLeftOutWarning(recipe_, slot, request, lump));
   }
 
   // Asked between lumps and copy blocks: the tool was told to end.
@@ -85,17 +85,12 @@ class ProgressWindow : public BuildObserver {
     return line + std::string(25 - line.size(), ' ');
   }
 
-  std::string Shown(const std::string& path) const {
-    const auto found = shownNames_.find(path);
-    return found == shownNames_.end() ? path : found->second;
-  }
-
   void Say(std::string text) {
     if (words_ != nullptr) words_->push_back(std::move(text));
   }
 
   Platform& platform_;
-  const std::map<std::string, std::string>& shownNames_;
+  const pack::PackRecipe& recipe_;
   std::vector<std::string>* words_;
 };
 
@@ -118,6 +113,25 @@ const char* ErrorMessage(BuildError error) {
       break;
   }
   return "Error: Can't write pWad!";
+}
+
+// A failure as cairnmill-build says it after its name: the file, then what is wrong.
+std::string FailureWords(const WadOutcome& outcome, const pack::PackRecipe& recipe) {
+  std::string what = outcome.reason;
+  switch (outcome.error) {
+    case WadErrorKind::kCantRead:
+      what = "cannot read: " + what;
+      break;
+    case WadErrorKind::kDamaged:
+      what = "damaged WAD: " + what;
+      break;
+    case WadErrorKind::kCantWrite:
+      what = "cannot write: " + what;
+      break;
+    default:
+      break;
+  }
+  return outcome.file.empty() ? what : recipe.Shown(outcome.file) + ": " + what;
 }
 
 }  // namespace
@@ -150,28 +164,62 @@ std::vector<MapName> ReachedTargets(const PwadTables& tables) {
   return targets;
 }
 
+// The plain build: each slot's level copied under its slot's name.
 BuildOutcome RunBuild(const PwadTables& tables, Platform& platform) {
   const std::string& outputFolder =
       tables.outputFolder.empty() ? tables.currentDirectory : tables.outputFolder;
   const std::string outputPath = ResolveDosPath(outputFolder, tables.outputWadName);
   DrawProgressWindow(platform.console);
 
+  // Only to name the files in what the build says: by the name each file has, as a
+  // listing shows it (no blanks, no 8.3 alias).
+  pack::PackRecipe names;
   // Each used slot's name is completed and stored back as the build reaches it, so after
   // an error the slots not reached keep their names as they were.
-  std::map<std::string, std::string> shownNames;
   BuildPlan plan;
   plan.targets = ReachedTargets(tables);
-  plan.requests = [&tables, &shownNames](const MapName& target) -> std::optional<LevelRequest> {
+  plan.requests = [&tables, &names](const MapName& target) -> std::optional<LevelRequest> {
     LevelSlot& slot = tables.slots.At(target);
     if (!slot.Used()) return std::nullopt;
     slot.fileName = TidyWadName(slot.fileName);
     LevelRequest request{SourcePath(slot, tables.currentDirectory), slot.Source()};
-    // Said by the name the file has, as a listing shows it: no blanks, no 8.3 alias.
-    shownNames.emplace(request.path, request.path.substr(request.path.rfind('/') + 1));
+    const std::string name = request.path.substr(request.path.rfind('/') + 1);
+    names.slots.push_back({target, {request.path, name}, request.source, std::nullopt});
     return request;
   };
-  ProgressWindow progress(platform, shownNames, tables.words);
+  ProgressWindow progress(platform, names, tables.words);
   return WritePwad(outputPath, plan, progress, tables.outputDirectory);
+}
+
+// A slot file's pack: planned as the batch builder plans it, with the file's options, then
+// written; a failure is said in the batch builder's words with the rest.
+bool RunPackBuild(const PwadTables& tables, Platform& platform, BuildOutcome& outcome) {
+  for (const MapName& target : tables.slots.UsedTargets()) {
+    LevelSlot& slot = tables.slots.At(target);
+    slot.fileName = TidyWadName(slot.fileName);
+  }
+  const pack::PackRecipe recipe = tables.packRecipe();
+  std::vector<std::string> said;
+  std::vector<std::string>& words = tables.words != nullptr ? *tables.words : said;
+  DrawProgressWindow(platform.console);
+  platform.display.PresentIfDue();
+  if (auto problem = pack::RecipeProblem(recipe)) {
+    outcome = {WadErrorKind::kBadRecipe, "", *problem};
+  } else if (pack::PlanOutcome planned = pack::PlanPack(recipe); !planned.plan) {
+    outcome = planned.failure;
+  } else {
+    const pack::PackPlan& plan = *planned.plan;
+    for (const std::string& warning : plan.warnings) words.push_back("warning: " + warning);
+    for (const std::string& missing : plan.missingResources)
+      words.push_back(recipe.output.shown + ": " + missing);
+    ProgressWindow progress(platform, recipe, &words);
+    outcome = pack::WritePack(plan, recipe.output.path, progress, tables.outputDirectory);
+    if (outcome.Ok() && plan.unplanned) words.push_back("warning: " + *plan.unplanned);
+  }
+  if (outcome.Ok() || outcome.error == WadErrorKind::kInterrupted) return true;
+  if (outcome.error != WadErrorKind::kResourcesMissing)
+    words.push_back(FailureWords(outcome, recipe));
+  return false;
 }
 
 }  // namespace
@@ -185,8 +233,13 @@ bool BuildPwad(const PwadTables& tables, Platform& platform) {
   }
   outputWadName = TidyWadName(outputWadName);
   BuildOutcome outcome;
+  bool said = false;  // the failure is among the words, for the page
   try {
-    outcome = RunBuild(tables, platform);
+    if (tables.packRecipe) {
+      said = !RunPackBuild(tables, platform, outcome);
+    } else {
+      outcome = RunBuild(tables, platform);
+    }
   } catch (const std::bad_alloc&) {
     // Memory ran out around the build's own work (resolving a name, say): a failed
     // build all the same, and the table stays as it is.
@@ -198,7 +251,14 @@ bool BuildPwad(const PwadTables& tables, Platform& platform) {
     if (outcome.Ok()) platform.process.Exit(0);
     platform.process.EndBySignal(signal);
   }
-  if (!outcome.Ok()) ShowCompileFailure(platform, ErrorMessage(outcome.error));
+  if (said && tables.words != nullptr) {
+    // The words say what failed, and the page that shows them takes the key.
+    platform.bell.Beep();
+    ShowWordsPage(platform, *tables.words);
+    tables.words->clear();
+  } else if (!outcome.Ok()) {
+    ShowCompileFailure(platform, ErrorMessage(outcome.error));
+  }
   return outcome.Ok();
 }
 

@@ -1,11 +1,13 @@
 // "Save pWad...": the build as the interactive tool runs it, with its progress window.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/services.h"
 #include "prompts/level_slots.h"
+#include "wad/pack/pack_recipe.h"
 #include "wad/wad_format.h"
 
 namespace cairnmill {
@@ -26,6 +28,10 @@ struct PwadTables {
   // What the build has to say besides its progress (a level it skipped, a level its source
   // holds twice), in the batch builder's words; nothing is collected without it.
   std::vector<std::string>* words = nullptr;
+  // Under a slot file: the pack it makes of the table, asked for once the names are tidied.
+  // The build then plans and writes it as cairnmill-build does (the file's options, every
+  // slot), and a failure is said among the words.
+  std::function<pack::PackRecipe()> packRecipe = {};
 };
 
 // Writes the PWAD named by outputWadName from the used slots, showing the progress window;

@@ -84,6 +84,31 @@ std::string SlotFileOutputPath(const SlotFileBinding& binding, const std::string
   return ResolveDosPath(binding.folder, TidyWadName(outputWadName));
 }
 
+pack::PackRecipe PackRecipeOf(const SlotFileBinding& binding, const LevelSlotTable& slots,
+                              const std::string& outputWadName,
+                              const std::string& currentDirectory) {
+  pack::PackRecipe recipe;
+  recipe.output = {SlotFileOutputPath(binding, outputWadName), outputWadName};
+  recipe.slotFiles = {binding.path};
+  for (const MapName& target : slots.UsedTargets()) {
+    const LevelSlot& cell = slots.At(target);
+    const SlotArgument written = CellSlot(binding, target, cell, currentDirectory);
+    recipe.slots.push_back({target,
+                            {CellPath(cell, currentDirectory), written.file},
+                            written.source,
+                            written.levelName});
+  }
+  const SlotFileOptions& options = binding.file.options;
+  recipe.options.withResources = options.withResources.value_or(false);
+  recipe.options.renameClashes = options.renameClashes.value_or(false);
+  recipe.options.umapinfo = options.umapinfo.value_or(false);
+  recipe.options.strict = options.strict.value_or(false);
+  if (options.iwad)
+    recipe.options.iwad = pack::NamedFile{Absolute(binding.folder, *options.iwad), *options.iwad};
+  recipe.missingLevelFails = false;
+  return recipe;
+}
+
 void SaveSlotTable(const SlotFileBinding& binding, const LevelSlotTable& slots,
                    const std::string& outputWadName, const std::string& currentDirectory) {
   std::vector<SlotArgument> wanted;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "prompts/level_slots.h"
+#include "wad/pack/pack_recipe.h"
 #include "wad/slot_file.h"
 
 namespace cairnmill {
@@ -38,6 +39,13 @@ Game MostSlotsGame(const SlotFile& file);
 
 // The output's path: its name taken from the slot file's folder.
 std::string SlotFileOutputPath(const SlotFileBinding& binding, const std::string& outputWadName);
+
+// The pack a Save builds under the slot file: every used slot of the table (one still as
+// the file gives it keeps its level name), named as the file writes it; the output beside
+// the slot file; the file's options. A level missing from its source skips its slot.
+pack::PackRecipe PackRecipeOf(const SlotFileBinding& binding, const LevelSlotTable& slots,
+                              const std::string& outputWadName,
+                              const std::string& currentDirectory);
 
 // Writes the slots and the output name back to the slot file, replacing it only once the
 // new text is complete. Names are found as the build found them and written relative to

@@ -167,6 +167,9 @@ TEST_F(WholeJobTest, ASlotFileFillsTheTableAndIsWrittenBack) {
   session_->SendText("F");
   ExpectAt(3, 3, " Set pWad...    ");
   session_->SendText("s");
+  // What the pack's slots change in its levels is said on a page.
+  ASSERT_TRUE(session_->WaitForText("What the build said")) << session_->Text();
+  session_->SendKeys({"Enter"});
   ExpectResting();
   EXPECT_TRUE(session_->WaitFor([&](const Screen&) {
     return testing::ReadFile(folder_ / "pack.txt") == pack + "E2M3=freedoom1.wad:E1M3\n";
