@@ -58,9 +58,12 @@ TEST_F(UmapinfoBuild, FreedoomsE2M8MovedToE1M1KeepsItsEndingOnlyWithTheLump) {
       "cairnmill-build: warning: E1M1 (" + kIwad +
       ":E2M8): its ending needs the E2M8 rule (when every Cyberdemon is dead, the level "
       "ends), which E1M1 does not have\n";
+  const std::string sky = "cairnmill-build: warning: E1M1 (" + kIwad +
+                          ":E2M8): its sky SKY2 (of E2M8) is not E1M1's SKY1; only a UMAPINFO "
+                          "(--umapinfo) can keep it\n";
   const ProgramResult plain = Build({"-o", "plain.wad", "E1M1=" + kIwad + ":E2M8"});
   ASSERT_EQ(plain.status, 0) << plain.err;
-  EXPECT_EQ(plain.err, warning);
+  EXPECT_EQ(plain.err, warning + sky);
   EXPECT_TRUE(LumpsNamed(ReadFile(dir_ / "plain.wad"), "UMAPINFO").empty());
 
   const ProgramResult lump = Build({"--umapinfo", "-o", "lump.wad", "E1M1=" + kIwad + ":E2M8"});
@@ -70,7 +73,7 @@ TEST_F(UmapinfoBuild, FreedoomsE2M8MovedToE1M1KeepsItsEndingOnlyWithTheLump) {
                           "; its UMAPINFO entry gives it as a bossaction\n");
   EXPECT_EQ(Keys(UmapinfoOf(dir_ / "lump.wad"), "E1M1"),
             "MAP E1M1\n{\n  levelname = \"Containment Cell\"\n  music = \"D_E2M8\"\n"
-            "  next = \"E1M2\"\n  bossaction = cyberdemon, 11, 0\n}\n");
+            "  next = \"E1M2\"\n  skytexture = \"SKY2\"\n  bossaction = cyberdemon, 11, 0\n}\n");
   // The lump follows the levels.
   EXPECT_EQ(ParseWad(ReadFile(dir_ / "lump.wad")).entries.back().name, NameField("UMAPINFO"));
 }
@@ -124,9 +127,11 @@ TEST_F(UmapinfoBuild, ASourcesOwnEntriesFollowItsLevelsToTheirNewSlots) {
   // The last level of the pack: its exit leads where the slot's does, its secret exit to
   // the pack's secret level.
   EXPECT_EQ(Keys(document, "E2M5"),
-            "MAP E2M5\n{\n  music = \"D_E1M2\"\n  next = \"E2M6\"\n  nextsecret = \"E2M9\"\n}\n");
+            "MAP E2M5\n{\n  music = \"D_E1M2\"\n  next = \"E2M6\"\n  nextsecret = \"E2M9\"\n"
+            "  skytexture = \"SKY1\"\n}\n");
   EXPECT_EQ(Keys(document, "E2M9"),
-            "MAP E2M9\n{\n  levelname = \"Secret\"\n  music = \"D_E1M9\"\n  next = \"E2M5\"\n}\n");
+            "MAP E2M9\n{\n  levelname = \"Secret\"\n  music = \"D_E1M9\"\n"
+            "  next = \"E2M5\"\n  skytexture = \"SKY1\"\n}\n");
 }
 
 TEST_F(UmapinfoBuild, ANameOnTheCommandLineNamesALevelItsSourceDoesNot) {

@@ -41,6 +41,7 @@ class EntryBuilder {
     if (next_) AddText("next", SlotName(*next_));
     nextSecret_ = NextSecret();
     if (nextSecret_) AddText("nextsecret", SlotName(*nextSecret_));
+    if (source_ == nullptr || source_->Find("skytexture") == nullptr) AddText("skytexture", Sky());
     CarrySourceKeys();
     AddBossActions();
     return entry_;
@@ -104,6 +105,18 @@ class EntryBuilder {
       return std::nullopt;
     }
     return music;
+  }
+
+  // The sky of the level's old slot, where the new slot's is another.
+  std::optional<std::string> Sky() {
+    const std::string own = DefaultSky(level_.source);
+    if (own == DefaultSky(level_.target)) return std::nullopt;
+    if (!IsGameSky(own, level_.target.doom2)) {
+      Warn("its sky " + own + " is no texture of " + (level_.target.doom2 ? "Doom II" : "Doom") +
+           ", so " + SlotName(level_.target) + "'s " + DefaultSky(level_.target) + " shows");
+      return std::nullopt;
+    }
+    return own;
   }
 
   // What would bring a source's track along.
@@ -211,6 +224,14 @@ void WarnAboutSlot(const PackLevel& level, const PackSlots& slots, const EntryBu
   if (auto problem = WayBackProblem(level, slots, entry ? entry->WrittenNext() : none))
     warn(*problem);
   if (auto note = EndingNote(level)) warn(*note);
+  // The engines pick the sky by slot; only a UMAPINFO gives a level another.
+  const std::string sky = DefaultSky(level.source);
+  const MapEntry* own = SourceEntryOf(level);
+  if (entry == nullptr && sky != DefaultSky(level.target) &&
+      (own == nullptr || own->Find("skytexture") == nullptr))
+    warn("its sky " + sky + " (of " + SlotName(level.source) + ") is not " +
+         SlotName(level.target) + "'s " + DefaultSky(level.target) +
+         "; only a UMAPINFO (--umapinfo) can keep it");
   // Only a UMAPINFO names a track for a slot that has none of its own.
   if (entry == nullptr && DefaultMusic(level.target).empty() && !DefaultMusic(level.source).empty())
     warn("its music cannot follow: " + SlotName(level.target) +

@@ -55,8 +55,8 @@ TEST(PackSources, ReadsEachSourcesInformationAndTheLastCopyOfALevel) {
   EXPECT_TRUE(plan.sourceNotes.empty());
   EXPECT_EQ(Write(*plan.outcome.umapinfo),
             "MAP E2M1\n{\n  levelname = \"Three\"\n  music = \"D_E1M3\"\n  next = \"E2M2\"\n"
-            "  partime = 60\n}\n\nMAP E2M2\n{\n  levelname = \"From Dehacked\"\n"
-            "  music = \"D_E1M4\"\n  next = \"E2M3\"\n}\n");
+            "  skytexture = \"SKY1\"\n  partime = 60\n}\n\nMAP E2M2\n{\n  levelname = \"From "
+            "Dehacked\"\n  music = \"D_E1M4\"\n  next = \"E2M3\"\n  skytexture = \"SKY1\"\n}\n");
 }
 
 TEST(PackSources, AnUnreadableUmapinfoIsReportedAndNotUsed) {
