@@ -87,7 +87,7 @@ std::optional<std::string> PlanUmapinfo(const std::vector<umapinfo::SlotSource>&
     return found == shownNames.end() ? path : found->second;
   };
   try {
-    if (const auto text = PlanAndWarn(slots, options.write, shown, *plan.sources))
+    if (const auto text = PlanAndWarn(slots, options, shown, *plan.sources))
       plan.extraLumps.push_back(ExtraLump{MakeLumpName("UMAPINFO"), {text->begin(), text->end()}});
     return std::nullopt;
   } catch (const WadError& error) {
@@ -210,11 +210,13 @@ std::vector<umapinfo::SlotSource> SlotSourcesOf(const BuildInputs& inputs) {
 
 }  // namespace
 
-int Build(const CommandLine& line, const UmapinfoOptions& options) {
+int Build(const CommandLine& line, const UmapinfoOptions& given) {
   const FileNaming naming{line.automation.dosNames, WorkingDirectory()};
   const InputsOutcome gathered = GatherInputs(line, naming);
   if (!gathered.inputs) return Refused(gathered.status, gathered.message);
   const BuildInputs& inputs = *gathered.inputs;
+  UmapinfoOptions options = given;
+  if (inputs.endAfterLast) options.write = options.endAfterLast = true;
   std::vector<umapinfo::SlotSource> slotSources = SlotSourcesOf(inputs);
   std::vector<std::string> targets;
   for (const BuildSlot& slot : inputs.slots) targets.push_back(slot.target.Text());

@@ -47,6 +47,7 @@ class Gathering {
       Fail(kUsageError, reading.error.Text());
       return;
     }
+    if (reading.file->endAfterLast) inputs_.endAfterLast = true;
     const std::string folder = FolderOf(name);
     int number = 0;
     for (const SlotFileLine& fileLine : reading.file->lines) {

@@ -26,6 +26,7 @@ struct BuildInputs {
   bool toStandardOutput = false;
   std::vector<BuildSlot> slots;        // in the order they are written
   std::vector<std::string> slotFiles;  // as given, read in this order
+  bool endAfterLast = false;           // a slot file says `end = after-last`
 
   // The name messages give a path: as the user wrote it.
   std::string Shown(const std::string& path) const;

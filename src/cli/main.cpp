@@ -64,7 +64,10 @@ constexpr const char* kHelp =
     "                    nodes, and which copy of a name given twice is played,\n"
     "                    and the textures and flats each uses (and how many are its own)\n"
     "  --umapinfo        write a UMAPINFO lump naming each level's name, music and\n"
-    "                    next level in its new slot; with --list, show FILE's entries\n";
+    "                    next level in its new slot; with --list, show FILE's entries\n"
+    "  --end-after-last  with the lump, the pack's last level ends the game (endgame)\n"
+    "                    instead of going on to the game's next level; in a slot\n"
+    "                    file: end = after-last\n";
 
 constexpr const char* kHelpEnd =
     "  -h, --help        show this help\n"

@@ -34,6 +34,10 @@ UmapinfoArguments ExtractUmapinfoOptions(const std::vector<std::string>& argumen
       result.options.write = true;
       continue;
     }
+    if (!optionsEnded && argument == "--end-after-last") {
+      result.options.write = result.options.endAfterLast = true;
+      continue;
+    }
     result.rest.push_back(argument);
   }
   return result;
@@ -47,13 +51,15 @@ std::optional<std::string> CheckUmapinfoTargets(const UmapinfoOptions& options,
     if (const auto slot = umapinfo::ParseMapSlot(target)) games.insert(slot->doom2);
   }
   if (games.size() < 2) return std::nullopt;
-  return "--umapinfo needs the slots of one game: ExMy or MAPxx, not both";
+  return std::string(options.endAfterLast ? "--end-after-last" : "--umapinfo") +
+         " needs the slots of one game: ExMy or MAPxx, not both";
 }
 
 std::optional<std::string> PlanAndWarn(const std::vector<umapinfo::SlotSource>& slots,
-                                       bool writeUmapinfo, const ShownName& shown,
+                                       const UmapinfoOptions& options, const ShownName& shown,
                                        SourceTable& sources) {
-  const umapinfo::PackPlan plan = umapinfo::PlanPackFromSources(slots, writeUmapinfo, sources);
+  const umapinfo::PackPlan plan =
+      umapinfo::PlanPackFromSources(slots, options.write, sources, options.endAfterLast);
   for (const umapinfo::SourceNote& note : plan.sourceNotes)
     std::fprintf(stderr, "%s: warning: %s: %s\n", kProgram, shown(note.path).c_str(),
                  note.message.c_str());

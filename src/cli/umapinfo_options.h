@@ -1,5 +1,5 @@
-// cairnmill-build's UMAPINFO options: --umapinfo, a slot's `:"Name"` suffix, the slot
-// warnings every build prints, and what --list shows of them.
+// cairnmill-build's UMAPINFO options: --umapinfo, --end-after-last, a slot's `:"Name"` suffix, the
+// slot warnings every build prints, and what --list shows of them.
 #pragma once
 
 #include <functional>
@@ -16,6 +16,9 @@ namespace cairnmill::cli {
 // command line and in slot files alike.
 struct UmapinfoOptions {
   bool write = false;  // --umapinfo
+  // --end-after-last (or `end = after-last` in a slot file): the pack's last level ends
+  // the game; it writes the lump.
+  bool endAfterLast = false;
 };
 
 // The arguments with --umapinfo taken out, so the rest parses as before; or what is
@@ -38,7 +41,7 @@ using ShownName = std::function<std::string(const std::string& path)>;
 // reading the sources from the build's table. Throws WadError naming the source, as the
 // build would.
 std::optional<std::string> PlanAndWarn(const std::vector<umapinfo::SlotSource>& slots,
-                                       bool writeUmapinfo, const ShownName& shown,
+                                       const UmapinfoOptions& options, const ShownName& shown,
                                        SourceTable& sources);
 
 // The lines --list prints under each level (keyed by level name) and after them: what the

@@ -15,12 +15,17 @@ std::string_view Trimmed(std::string_view text) {
   return text.substr(start, text.find_last_not_of(kBlanks) - start + 1);
 }
 
-// "output = NAME": the name, or nothing when the line is no output line.
-std::optional<std::string_view> OutputName(std::string_view line) {
-  if (!line.starts_with(kOutputKey)) return std::nullopt;
-  const std::string_view rest = Trimmed(line.substr(kOutputKey.size()));
+// "KEY = VALUE": the value, or nothing when the line is no such line.
+std::optional<std::string_view> KeyValue(std::string_view line, std::string_view key) {
+  if (!line.starts_with(key)) return std::nullopt;
+  const std::string_view rest = Trimmed(line.substr(key.size()));
   if (!rest.starts_with('=')) return std::nullopt;
   return Trimmed(rest.substr(1));
+}
+
+// "output = NAME": the name, or nothing when the line is no output line.
+std::optional<std::string_view> OutputName(std::string_view line) {
+  return KeyValue(line, kOutputKey);
 }
 
 bool SameSlot(const SlotArgument& a, const SlotArgument& b) {
@@ -56,6 +61,11 @@ class SlotFileParser {
     if (content.empty() || content.starts_with('#')) return true;
     if (const std::optional<std::string_view> output = OutputName(content)) {
       return TakeOutput(*output, number);
+    }
+    if (const std::optional<std::string_view> end = KeyValue(content, "end")) {
+      if (*end != "after-last") return Fail(number, "end takes after-last");
+      file_.endAfterLast = true;
+      return true;
     }
     std::optional<SlotArgument> slot = ParseSlot(content);
     if (!slot || slot->file.empty()) {

@@ -5,6 +5,7 @@
 //   output = pack.wad
 //   E1M1=maps/first.wad
 //   E1M2=maps/second.wad:MAP07:"The Name"
+//   end = after-last
 //
 // A slot line has the command line's syntax; "output = NAME" names the PWAD. Leading and
 // trailing blanks of a line are no part of it. Relative names are taken from the slot
@@ -28,6 +29,7 @@ struct SlotFileLine {
 
 struct SlotFile {
   std::optional<std::string> output;  // as written
+  bool endAfterLast = false;          // "end = after-last": the last level ends the game
   std::vector<SlotArgument> slots;    // in the order of the file, names as written
   std::vector<SlotFileLine> lines;    // every line, for writing the file back
 };

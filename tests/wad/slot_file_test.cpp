@@ -42,6 +42,20 @@ TEST(SlotFileTest, CommentsBlanksOutputAndSlotsInTheCommandLineSyntax) {
   EXPECT_EQ(file.lines.size(), 8u);
 }
 
+// The pack's end as a slot file option; the line is kept when the file is written back.
+TEST(SlotFileTest, EndAfterLastIsAnOptionOfThePack) {
+  const SlotFileReading reading = ParseSlotFile("E1M1=a.wad\n  end = after-last\n", "p.txt");
+  ASSERT_TRUE(reading.file) << reading.error.Text();
+  EXPECT_TRUE(reading.file->endAfterLast);
+  EXPECT_EQ(reading.file->slots.size(), 1u);
+  EXPECT_EQ(SlotFileText(*reading.file, reading.file->slots, std::nullopt),
+            "E1M1=a.wad\n  end = after-last\n");
+  EXPECT_FALSE(ParseSlotFile("E1M1=a.wad\n", "p.txt").file->endAfterLast);
+  const SlotFileReading wrong = ParseSlotFile("end = never\n", "p.txt");
+  ASSERT_FALSE(wrong.file);
+  EXPECT_EQ(wrong.error.Text(), "p.txt:1: end takes after-last");
+}
+
 TEST(SlotFileTest, ErrorsNameTheFileAndTheLine) {
   const struct {
     const char* what;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace cairnmill::umapinfo {
 namespace {
 
@@ -39,10 +41,20 @@ std::vector<std::string> Messages(const PackOutcome& outcome) {
   return messages;
 }
 
-// The warnings but those about the sky, which has a test of its own.
+// The warnings that contain `fragment`.
+size_t CountOf(const PackOutcome& outcome, const std::string& fragment) {
+  const std::vector<std::string> messages = Messages(outcome);
+  return std::count_if(messages.begin(), messages.end(),
+                       [&](const std::string& m) { return m.find(fragment) != m.npos; });
+}
+
+// The warnings but those about the sky and the pack's last level, which have tests of
+// their own.
 std::vector<std::string> SkyAside(const PackOutcome& outcome) {
   std::vector<std::string> messages = Messages(outcome);
-  std::erase_if(messages, [](const std::string& m) { return m.find(": its sky ") != m.npos; });
+  std::erase_if(messages, [](const std::string& m) {
+    return m.find(": its sky ") != m.npos || m.find(": the pack's last level") != m.npos;
+  });
   return messages;
 }
 
@@ -159,7 +171,7 @@ TEST(UmapinfoPlan, TheLumpNamesWayOutWhereTheSlotsHaveNone) {
   const PackOutcome outcome = PlanPack(
       {Level("E1M1", "E1M3", Exits(true, true)), Level("E1M5", "E1M5"), Level("E1M9", "E1M9")},
       true);
-  EXPECT_EQ(Messages(outcome), Lines{});
+  EXPECT_EQ(SkyAside(outcome), Lines{});
   EXPECT_EQ(Keys(outcome, "E1M1"),
             (Lines{"music = \"D_E1M3\"", "next = \"E1M5\"", "nextsecret = \"E1M9\""}));
   EXPECT_EQ(Keys(outcome, "E1M9"), (Lines{"music = \"D_E1M9\"", "next = \"E1M5\""}));
@@ -205,7 +217,7 @@ TEST(UmapinfoPlan, TheUsersNameWinsThenTheSourcesNames) {
   EXPECT_EQ(Keys(outcome, "E1M2")[1], "music = \"D_CUSTOM\"");
   EXPECT_EQ(Keys(outcome, "E1M3")[0], "levelname = \"From DEHACKED\"");
   EXPECT_EQ(Keys(outcome, "E1M4")[0], R"(levelname = "Given \"quoted\"")");
-  EXPECT_EQ(Messages(outcome), Lines{});
+  EXPECT_EQ(SkyAside(outcome), Lines{});
   pack[0].givenName.reset();
   EXPECT_EQ(Keys(PlanPack(pack, true), "E1M1")[0], "levelname = \"From UMAPINFO\"");
 }
@@ -250,7 +262,7 @@ TEST(UmapinfoPlan, WhatCannotBeWrittenIsLeftOutWithAWarning) {
   source.umapinfo = Parse("MAP E1M1 { skytexture = \"SKYISTOOLONG\" partime = 1.5 }").document;
   const PackOutcome outcome = PlanPack({Level("E1M2", "E1M1", kPlain, &source)}, true);
   EXPECT_EQ(Keys(outcome, "E1M2"), (Lines{"music = \"D_E1M1\"", "next = \"E1M3\""}));
-  EXPECT_EQ(Messages(outcome),
+  EXPECT_EQ(SkyAside(outcome),
             (Lines{"E1M2 E1M1: UMAPINFO key skytexture left out: \"SKYISTOOLONG\" is longer than "
                    "8 characters",
                    "E1M2 E1M1: UMAPINFO key partime left out: expects a whole number"}));
@@ -297,7 +309,7 @@ TEST(UmapinfoPlan, MusicNamesOnlyLumpsThatExist) {
     const MapEntry* entry = outcome.umapinfo->Find(c.target);
     const Property* music = entry->Find("music");
     EXPECT_EQ(music ? music->values[0].text : "", c.music) << c.target << " " << c.source;
-    EXPECT_EQ(outcome.warnings.size(), c.warnings) << c.target << " " << c.source;
+    EXPECT_EQ(CountOf(outcome, ": its music "), c.warnings) << c.target << " " << c.source;
   }
   // Without the lump, a slot with no track of its own cannot play the level's.
   EXPECT_EQ(Messages(PlanPack({Level("E5M1", "E1M1")}, false)),
@@ -324,8 +336,7 @@ TEST(UmapinfoPlan, EachLevelKeepsTheSkyOfItsSourceSlot) {
     const PackOutcome outcome = PlanPack({Level(c.target, c.source)}, true);
     const Property* sky = outcome.umapinfo->Find(c.target)->Find("skytexture");
     EXPECT_EQ(sky ? sky->values[0].text : "", c.sky) << c.source << " in " << c.target;
-    EXPECT_EQ(Messages(outcome).size() - SkyAside(outcome).size(), c.warnings)
-        << c.source << " in " << c.target;
+    EXPECT_EQ(CountOf(outcome, ": its sky "), c.warnings) << c.source << " in " << c.target;
   }
   EXPECT_EQ(Messages(PlanPack({Level("MAP01", "MAP15")}, false)),
             Lines{"MAP01 MAP15: its sky SKY2 (of MAP15) is not MAP01's SKY1; only a UMAPINFO "
@@ -336,6 +347,42 @@ TEST(UmapinfoPlan, EachLevelKeepsTheSkyOfItsSourceSlot) {
   const PackOutcome written = PlanPack({Level("MAP01", "MAP15", kPlain, &own)}, true);
   EXPECT_EQ(Keys(written, "MAP01").back(), "skytexture = \"MYSKY\"");
   EXPECT_TRUE(PlanPack({Level("MAP01", "MAP15", kPlain, &own)}, false).warnings.empty());
+}
+
+// --end-after-last: the pack's last level of its game ends the game instead of going on
+// to the IWAD's next level; without it the build says where the game goes.
+TEST(UmapinfoPlan, ThePacksLastLevelEndsTheGameWhenAsked) {
+  std::vector<PackLevel> pack;
+  for (const char* map : {"MAP01", "MAP02", "MAP03", "MAP04", "MAP05", "MAP06", "MAP07"})
+    pack.push_back(Level(map, map));
+  const PackOutcome ended = PlanPack(pack, true, true);
+  EXPECT_EQ(Keys(ended, "MAP07").back(), "endgame = true");
+  EXPECT_EQ(ended.umapinfo->Find("MAP07")->Find("next"), nullptr);
+  EXPECT_EQ(ended.umapinfo->Find("MAP06")->Find("endgame"), nullptr);
+  EXPECT_EQ(CountOf(ended, "the pack's last level"), 0u);
+  EXPECT_EQ(SkyAside(ended), Lines{});
+
+  const PackOutcome goesOn = PlanPack(pack, true);
+  EXPECT_EQ(Keys(goesOn, "MAP07").back(), "next = \"MAP08\"");
+  EXPECT_EQ(Messages(goesOn),
+            Lines{"MAP07 MAP07: the pack's last level: after it the game goes on to the game's own "
+                  "MAP08 (--end-after-last ends the game here)"});
+  // A last level whose slot ends the game already, or the secret level after it, needs
+  // nothing more.
+  EXPECT_EQ(CountOf(PlanPack({Level("E1M8", "E1M8"), Level("E1M9", "E1M9")}, true),
+                    "the pack's last level"),
+            0u);
+  EXPECT_EQ(Keys(PlanPack({Level("E1M8", "E1M8")}, true, true), "E1M8").back(), "endgame = true");
+}
+
+TEST(UmapinfoPlan, EpisodesNoMenuOffersGetEntries) {
+  const PackOutcome outcome = PlanPack(
+      {Level("E1M1", "E1M1"), Level("E5M1", "E1M2"), Level("E5M2", "E1M3"), Level("E6M3", "E1M4")},
+      true);
+  EXPECT_EQ(Keys(outcome, "E5M1").back(), "episode = \"M_EPI5\", \"Episode 5\", \"5\"");
+  EXPECT_EQ(Keys(outcome, "E6M3").back(), "episode = \"M_EPI6\", \"Episode 6\", \"6\"");
+  for (const char* map : {"E1M1", "E5M2"})
+    EXPECT_EQ(outcome.umapinfo->Find(map)->Find("episode"), nullptr) << map;
 }
 
 }  // namespace

@@ -50,7 +50,9 @@ TEST(PackSources, ReadsEachSourcesInformationAndTheLastCopyOfALevel) {
                                   {"E2M2", dir / "a.wad", "e1m4", std::nullopt}},
                                  true);
   const std::vector<std::string> expected{
-      "E2M1: its secret exit in E2M1 leads to E2M9, which the pack does not fill"};
+      "E2M1: its secret exit in E2M1 leads to E2M9, which the pack does not fill",
+      "E2M2: the pack's last level: after it the game goes on to the game's own E2M3 "
+      "(--end-after-last ends the game here)"};
   EXPECT_EQ(Messages(plan), expected);
   EXPECT_TRUE(plan.sourceNotes.empty());
   EXPECT_EQ(Write(*plan.outcome.umapinfo),
