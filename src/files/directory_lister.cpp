@@ -3,6 +3,8 @@
 #include <fstream>
 
 #include "platform/builtin_dir.h"
+#include "platform/dos_names.h"
+#include "platform/paths.h"
 #include "platform/text.h"
 
 namespace cairnmill {
@@ -51,14 +53,35 @@ void StoreEntry(const std::string& item, ListingPass pass, FileTable& table) {
 }
 
 // False when the listing could not be made or read back (no file could be opened).
-bool ListPass(FileTable& table, const std::string& directory, const std::string& commandLine,
-              ListingPass pass) {
-  ListingFile file;
-  if (!RunCommandLine(directory, commandLine, file)) return false;
+bool ListPass(FileTable& table, const DosFolder& folder, const std::string& commandLine,
+              ListingPass pass, ListingFile& file) {
+  if (!RunCommandLine(folder, commandLine, file)) return false;
   std::ifstream listing(file.Path(), std::ios::binary);
   if (!listing.is_open()) return false;
   ReadListing(listing, pass, table);
   return true;
+}
+
+std::string ListedName(const DosEntry& entry) {
+  return FixedWidth(entry.isDirectory ? entry.name + "\\" : entry.name + "." + entry.extension, 12);
+}
+
+// Gives the table's rows after `firstRow` the long names of the folder's entries they
+// show. Both are in 8.3 name order, files and folders each, so one walk finds them all.
+void AttachLongNames(FileTable& table, int firstRow, const DosFolder& folder) {
+  const std::vector<DosEntry>& entries = folder.Entries();
+  size_t next = 0;
+  for (int row = firstRow + 1; row <= table.entryCount; ++row) {
+    FileEntry& shown = table.entries[row];
+    shown.longName.clear();
+    for (size_t at = next; at < entries.size(); ++at) {
+      if (ListedName(entries[at]) == shown.entryName) {
+        shown.longName = entries[at].longName;
+        next = at + 1;
+        break;
+      }
+    }
+  }
 }
 
 }  // namespace
@@ -89,10 +112,32 @@ void ReadListing(std::istream& listing, ListingPass pass, FileTable& table) {
 
 bool ListDirectory(FileTable& table, const std::string& directory, std::string_view listingSpec) {
   table.entryCount = 0;
+  // An empty directory is the process's own, as for every other name.
+  const DosFolder folder(ResolveDosPath(directory, ""));
+  table.folder = folder.Path();
+  ListingFile file;
   const bool files =
-      ListPass(table, directory, "dir " + std::string(listingSpec), ListingPass::kFiles);
-  const bool directories = ListPass(table, directory, "dir *.", ListingPass::kDirectories);
+      ListPass(table, folder, "dir " + std::string(listingSpec), ListingPass::kFiles, file);
+  // A spec with a folder part lists that folder, whose long names this read does not hold.
+  const bool ownFolder = listingSpec.find_first_of("\\/") == std::string_view::npos;
+  if (ownFolder) AttachLongNames(table, 0, folder);
+  const int filesEnd = table.entryCount;
+  const bool directories = ListPass(table, folder, "dir *.", ListingPass::kDirectories, file);
+  AttachLongNames(table, filesEnd, folder);
+  if (!ownFolder) {
+    for (int row = 1; row <= filesEnd; ++row) table.entries[row].longName.clear();
+  }
   return files && directories;
+}
+
+std::optional<std::string> ListedPath(const FileTable& table, std::string_view name) {
+  const std::string wanted = FixedWidth(UpperCased(TrimBlanks(name)), 12);
+  for (int row = 1; row <= table.entryCount; ++row) {
+    const FileEntry& entry = table.entries[row];
+    if (entry.entryName.find('\\') != std::string::npos || entry.longName.empty()) continue;
+    if (entry.entryName == wanted) return JoinPath(table.folder, entry.longName);
+  }
+  return std::nullopt;
 }
 
 }  // namespace cairnmill

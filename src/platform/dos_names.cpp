@@ -100,17 +100,21 @@ std::vector<std::string> EntryNames(const std::string& directory) {
   return names;
 }
 
-std::string ResolvePart(const std::string& directory, const std::string& part) {
+std::string ResolvePart(const std::string& directory, const std::string& part,
+                        const std::string& leftOut) {
   struct stat info {};
   if (lstat(JoinPath(directory, part).c_str(), &info) == 0) return part;
 
+  const std::string leftOutName =
+      FolderOf(leftOut) == directory ? leftOut.substr(leftOut.rfind('/') + 1) : "";
   std::vector<std::string> caseMatches;
   for (const std::string& name : EntryNames(directory)) {
-    if (EqualsIgnoringCase(name, part)) caseMatches.push_back(name);
+    if (name != leftOutName && EqualsIgnoringCase(name, part)) caseMatches.push_back(name);
   }
   if (caseMatches.size() == 1) return caseMatches.front();
 
-  for (const DosEntry& entry : ReadDosDirectory(directory)) {
+  const DosFolder folder(directory, leftOutName);
+  for (const DosEntry& entry : folder.Entries()) {
     if (EqualsIgnoringCase(entry.ShortName(), part)) return entry.longName;
   }
   return part;
@@ -176,33 +180,84 @@ std::vector<std::string> DosShortNames(const std::vector<std::string>& sortedLon
   return shortNames;
 }
 
-std::vector<DosEntry> ReadDosDirectory(const std::string& directory) {
-  std::vector<DosEntry> entries;
-  std::vector<std::string> names = EntryNames(directory);
-  std::sort(names.begin(), names.end());
-  std::vector<std::string> listed;
-  for (const std::string& name : names) {
-    if (name.front() == '.') continue;
-    struct stat info {};
-    if (stat(JoinPath(directory, name).c_str(), &info) != 0) continue;
-    if (!S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) continue;
+DosFolder::DosFolder(const std::string& directory, std::string_view leftOut) : path_(directory) {
+  descriptor_ = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (descriptor_ < 0) return;
+  const int listed = dup(descriptor_);
+  DIR* dir = listed >= 0 ? fdopendir(listed) : nullptr;
+  if (dir == nullptr) {
+    if (listed >= 0) close(listed);
+    return;
+  }
+  const std::unique_ptr<DIR, DirCloser> closer(dir);
+  while (const dirent* found = readdir(dir)) {
+    if (found->d_name[0] == '.') continue;  // hidden, and "." and ".."
+    if (found->d_name == leftOut) continue;
     DosEntry entry;
-    entry.longName = name;
-    entry.isDirectory = S_ISDIR(info.st_mode);
-    entry.size = entry.isDirectory ? 0 : static_cast<uint64_t>(info.st_size);
-    entry.modified = info.st_mtime;
-    entries.push_back(std::move(entry));
-    listed.push_back(name);
+    entry.longName = found->d_name;
+    if (found->d_type == DT_REG || found->d_type == DT_DIR) {
+      entry.isDirectory = found->d_type == DT_DIR;
+    } else if (found->d_type == DT_LNK || found->d_type == DT_UNKNOWN) {
+      // What a link points to, or what a file system that keeps no type holds.
+      if (!ReadDetails(entry)) continue;
+    } else {
+      continue;  // devices, pipes, sockets
+    }
+    entries_.push_back(std::move(entry));
   }
-  const std::vector<std::string> shortNames = DosShortNames(listed);
-  for (size_t i = 0; i < entries.size(); ++i) {
+  // Aliases are numbered in the order of the long names.
+  std::sort(entries_.begin(), entries_.end(),
+            [](const DosEntry& a, const DosEntry& b) { return a.longName < b.longName; });
+  std::vector<std::string> longNames;
+  longNames.reserve(entries_.size());
+  for (const DosEntry& entry : entries_) longNames.push_back(entry.longName);
+  const std::vector<std::string> shortNames = DosShortNames(longNames);
+  for (size_t i = 0; i < entries_.size(); ++i) {
     const size_t dot = shortNames[i].find('.');
-    entries[i].name = shortNames[i].substr(0, dot);
-    entries[i].extension = dot == std::string::npos ? std::string() : shortNames[i].substr(dot + 1);
+    entries_[i].name = shortNames[i].substr(0, dot);
+    entries_[i].extension =
+        dot == std::string::npos ? std::string() : shortNames[i].substr(dot + 1);
   }
-  std::sort(entries.begin(), entries.end(), [](const DosEntry& a, const DosEntry& b) {
+  std::sort(entries_.begin(), entries_.end(), [](const DosEntry& a, const DosEntry& b) {
     return std::tie(a.name, a.extension) < std::tie(b.name, b.extension);
   });
+}
+
+DosFolder::~DosFolder() {
+  if (descriptor_ >= 0) close(descriptor_);
+}
+
+bool DosFolder::ReadDetails(DosEntry& entry) const {
+  if (entry.detailsRead) return true;
+  struct stat info {};
+  if (descriptor_ < 0 || fstatat(descriptor_, entry.longName.c_str(), &info, 0) != 0) return false;
+  if (!S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) return false;
+  entry.isDirectory = S_ISDIR(info.st_mode);
+  entry.size = entry.isDirectory ? 0 : static_cast<uint64_t>(info.st_size);
+  entry.modified = info.st_mtime;
+  entry.detailsRead = true;
+  return true;
+}
+
+std::vector<DosEntry> DosFolder::DotEntries() const {
+  std::vector<DosEntry> dots;
+  struct stat info {};
+  if (descriptor_ < 0 || path_ == "/" || fstat(descriptor_, &info) != 0) return dots;
+  dots.push_back(DosEntry{".", ".", "", true, 0, info.st_mtime, true});
+  // The parent as the path names it, as a DOS prompt would climb to it.
+  if (stat(NormalisePath(path_ + "/..").c_str(), &info) == 0) {
+    dots.push_back(DosEntry{"..", "..", "", true, 0, info.st_mtime, true});
+  }
+  return dots;
+}
+
+std::vector<DosEntry> ReadDosDirectory(const std::string& directory, std::string_view leftOut) {
+  const DosFolder folder(directory, leftOut);
+  std::vector<DosEntry> entries;
+  entries.reserve(folder.Entries().size());
+  for (DosEntry entry : folder.Entries()) {
+    if (folder.ReadDetails(entry)) entries.push_back(std::move(entry));
+  }
   return entries;
 }
 
@@ -220,7 +275,8 @@ bool MatchesDosPattern(std::string_view pattern, std::string_view name,
          GlobMatches(extensionPattern, UpperCased(extension));
 }
 
-std::string ResolveDosPath(const std::string& directory, std::string_view name) {
+std::string ResolveDosPath(const std::string& directory, std::string_view name,
+                           const std::string& leftOut) {
   std::vector<std::string> parts;
   size_t start = 0;
   while (start <= name.size()) {
@@ -238,7 +294,7 @@ std::string ResolveDosPath(const std::string& directory, std::string_view name) 
       path = NormalisePath(path + "/..");
       continue;
     }
-    path = JoinPath(path, ResolvePart(path, part));
+    path = JoinPath(path, ResolvePart(path, part, leftOut));
   }
   return path;
 }

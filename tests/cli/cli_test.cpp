@@ -2,7 +2,7 @@
 // as the interactive build.
 #include <gtest/gtest.h>
 
-#include "compile/pwad_builder.h"
+#include "prompts/pwad_builder.h"
 #include "support/headless.h"
 #include "support/run_program.h"
 #include "support/wad_fixture.h"
@@ -122,7 +122,7 @@ TEST(CairnmillBuild, FailedBuildExitsOneNamingTheFileAndWritesNothing) {
   WriteFile(dir / "good.wad", WadBytes(Level("E1M1", "a")));
   WriteFile(dir / "text.wad", "hello");
   WriteFile(dir / "cut.wad", HeaderBytes("PWAD", 100, 12));
-  WriteFile(dir / "old.wad", "earlier output");
+  WriteFile(dir / "old.wad", "PWAD, earlier output");
   const struct {
     std::string slot;
     std::string output;
@@ -141,7 +141,7 @@ TEST(CairnmillBuild, FailedBuildExitsOneNamingTheFileAndWritesNothing) {
     const ProgramResult result = Tool(dir, {"-o", c.output, "E1M1=good.wad", c.slot});
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.err, c.message);
-    EXPECT_EQ(ReadFile(dir / "old.wad"), "earlier output");
+    EXPECT_EQ(ReadFile(dir / "old.wad"), "PWAD, earlier output");
     EXPECT_EQ(dir.Names(),
               (std::vector<std::string>{"cut.wad", "good.wad", "old.wad", "text.wad"}));
   }
@@ -156,7 +156,7 @@ TEST(CairnmillBuild, FailedBuildExitsOneNamingTheFileAndWritesNothing) {
 TEST(CairnmillBuild, MissingLevelFailsAndWritesNothing) {
   TempFolder dir;
   WriteFile(dir / "one.wad", WadBytes(Level("E1M1", "a")));
-  WriteFile(dir / "out.WAD", "earlier");
+  WriteFile(dir / "out.WAD", "PWAD, earlier");
   for (const char* slot : {"E2M2=one.wad", "MAP01=one.wad", "E1M2=one.wad:MAP02"}) {
     SCOPED_TRACE(slot);
     const ProgramResult result = Tool(dir, {"-o", "out.WAD", "E1M1=one.wad", slot});
@@ -165,7 +165,7 @@ TEST(CairnmillBuild, MissingLevelFailsAndWritesNothing) {
     const std::string wanted = std::string(slot).find(':') == std::string::npos ? target : "MAP02";
     EXPECT_EQ(result.err,
               "cairnmill-build: one.wad: no level " + wanted + " (for slot " + target + ")\n");
-    EXPECT_EQ(ReadFile(dir / "out.WAD"), "earlier");
+    EXPECT_EQ(ReadFile(dir / "out.WAD"), "PWAD, earlier");
     EXPECT_EQ(dir.Names(), (std::vector<std::string>{"one.wad", "out.WAD"}));
   }
 }

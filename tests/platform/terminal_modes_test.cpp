@@ -94,6 +94,38 @@ TEST_F(TerminalKeyboardTest, AfterStopAndContinueTheModesAndTheScreenComeBack) {
   EXPECT_EQ(modes.c_lflag & (ICANON | ECHO), 0u);
 }
 
+// Ctrl+Z hands the shell its own Alt modes before the stop, and the tool takes its own
+// back when it goes on. Here no shell waits to take the terminal (the tool leads its own
+// session), so the kernel drops the stop and the tool goes straight on.
+TEST_F(TerminalKeyboardTest, CtrlZPutsTheUsersAltModesBackUntilTheToolGoesOn) {
+  ASSERT_TRUE(WaitForOutput(kSaveAndSetAltModes));
+  Type("a");
+  ASSERT_TRUE(NextKey());
+  Type("\x1a");  // Ctrl+Z
+  ASSERT_TRUE(WaitForOutput(kRestoreAltModes)) << "the shell would keep the tool's Alt modes";
+  EXPECT_TRUE(WaitForOutput("\x1b[?1036;1039h")) << "the tool went on without its Alt modes";
+  Type("\x1bx");
+  const std::optional<Key> key = NextKey();
+  ASSERT_TRUE(key);
+  EXPECT_EQ(*key, Key::Extended(scan::kAltX));
+}
+
+// The terminal shrinks and grows back before the tool looks at its size: the cells the
+// terminal cut off are drawn again, in one frame that starts from a cleared screen.
+TEST_F(TerminalKeyboardTest, AShrinkAndGrowBackIsDrawnAfreshOnce) {
+  Type("a");
+  ASSERT_TRUE(NextKey());
+  ASSERT_TRUE(WaitForOutput("\x1b[?2026l"));
+  const size_t before = Output().size();
+  Resize(60, 20);
+  Resize(80, 25);
+  ASSERT_TRUE(WaitForOutput("\x1b[?2026l")) << "nothing was drawn after the resize";
+  std::this_thread::sleep_for(milliseconds(600));
+  const std::string after = Output().substr(before);
+  EXPECT_EQ(Count(after, "\x1b[?2026h"), 1u);
+  EXPECT_NE(after.find("\x1b[H\x1b[2J"), std::string::npos) << "the screen was not cleared";
+}
+
 // With the tool's own Esc delay (25 ms), as on a slow ssh link.
 class DefaultEscDelayTest : public TerminalKeyboardTest {
  protected:

@@ -54,7 +54,10 @@ bool TerminalKeyboard::WaitForInput(std::optional<milliseconds> timeout) {
     if (visible && !waiting_.empty()) return true;
 
     std::optional<milliseconds> sleep;
-    if (deadline) {
+    // While the screen cannot be seen nothing the caller would draw on time (the clock)
+    // shows: the wait lasts until the screen shows again, unless it was only a look.
+    const bool timed = deadline && (visible || timeout->count() <= 0);
+    if (timed) {
       sleep = Until(*deadline);
       // Even a zero timeout looks at the input once.
       if (*sleep == milliseconds(0) && looked) return false;

@@ -103,6 +103,8 @@ TerminalScreen::TerminalScreen() {
   open_ = true;
   PrepareEmergencyReset(ResetSequence(), haveSaved ? &saved : nullptr);
   output_.SendNow(std::string(kSaveMetaModes) + std::string(kSetMetaModes));
+  // The shell gets its own Alt modes back while the tool is stopped; Resume sets ours.
+  InstallStopHandler(kRestoreMetaModes, kSetMetaModes);
   canHideCursor_ = !Capability("civis").empty();
 
   cbreak();

@@ -11,12 +11,14 @@
 #include <vector>
 
 #include "wad/resources/lump_bytes.h"
+#include "wad/wad_error.h"
 
 namespace cairnmill::resources {
 
 // Why the resources of a build cannot be carried; the message says what to do.
-struct ResourceError : std::runtime_error {
-  using std::runtime_error::runtime_error;
+struct ResourceError : WadError {
+  explicit ResourceError(const std::string& message)
+      : WadError(WadErrorKind::kResourceClash, "", message) {}
 };
 
 // Names no fresh name may take: every name of the IWAD and of the sources, and those

@@ -10,9 +10,9 @@
 #include <utility>
 #include <vector>
 
+#include "wad/slots/slot_rules.h"
 #include "wad/umapinfo/level_facts.h"
 #include "wad/umapinfo/level_names.h"
-#include "wad/umapinfo/slot_rules.h"
 #include "wad/umapinfo/umapinfo_document.h"
 
 namespace cairnmill::umapinfo {

@@ -16,7 +16,8 @@ PackPlan PlanPackFromSources(const std::vector<SlotSource>& slots, bool writeUma
   PackPlan plan;
   std::map<std::string, SourceReading> readings;
   for (const auto& [path, levels] : levelsOfFile) {
-    SourceReading& reading = readings[path] = ReadSource(sources.Open(path, quiet), levels);
+    SourceReading& reading = readings[path] =
+        ReadSource(sources.Open(path, quiet), levels, writeUmapinfo);
     for (const std::string& damaged : reading.damagedLumps)
       plan.sourceNotes.push_back({path, damaged + "; its map information there is not used"});
     if (!reading.info.umapinfoError.empty())
