@@ -95,7 +95,8 @@ class Planner {
     }
     umapinfo::PackPlan planned;
     try {
-      planned = umapinfo::PlanPackFromSources(slots, recipe_.options.umapinfo, *plan.sources);
+      planned = umapinfo::PlanPackFromSources(slots, recipe_.options.umapinfo, *plan.sources,
+                                              recipe_.options.endAfterLast);
     } catch (const WadError& error) {
       plan.unplanned =
           Shown(error.File()) + ": " + error.what() + "; no slot warnings and no UMAPINFO";

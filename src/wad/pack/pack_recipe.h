@@ -35,6 +35,7 @@ struct PackOptions {
   bool umapinfo = false;          // write a UMAPINFO lump
   bool strict = false;            // fail when a level needs what neither IWAD nor pack has
   std::optional<NamedFile> iwad;  // the game the pack is for
+  bool endAfterLast = false;      // the UMAPINFO ends the game after the pack's last level
 };
 
 struct PackRecipe {
@@ -68,6 +69,7 @@ struct RecipeRequest {
   bool renameClashes = false;
   bool umapinfo = false;
   bool strict = false;
+  bool endAfterLast = false;
 };
 
 // Finds the file a name given in `folder` means ("" for the front end's own folder).
