@@ -96,12 +96,12 @@ std::vector<std::string> ListedResources(const std::string& path, const std::str
 }
 
 // What --list adds under the levels, or a failure already printed.
-std::optional<ListExtras> ListingExtras(const std::string& path, const std::string& shown,
-                                        const WadSummary& summary, bool withUmapinfo) {
+std::optional<ListExtras> ListingExtras(const std::string& shown, const WadSummary& summary,
+                                        bool withUmapinfo) {
   std::vector<std::string> names;
   for (const LevelSummary& level : summary.levels) names.push_back(level.map.Text());
   try {
-    ListExtras extras = UmapinfoListing(path, names, withUmapinfo);
+    ListExtras extras = UmapinfoListing(*summary.source, names, withUmapinfo);
     if (!extras.error) return extras;
     std::fprintf(stderr, "%s: %s: %s\n", kProgram, shown.c_str(), extras.error->c_str());
   } catch (const WadError& error) {
@@ -117,7 +117,7 @@ int List(const CommandLine& line, bool withUmapinfo) {
   WadSummary summary;
   const WadOutcome outcome = SummariseWad(path, summary);
   if (!outcome.Ok()) return Failed(outcome, shown);
-  const std::optional<ListExtras> extras = ListingExtras(path, shown, summary, withUmapinfo);
+  const std::optional<ListExtras> extras = ListingExtras(shown, summary, withUmapinfo);
   if (!extras) return kBuildFailed;
   const std::vector<std::string> resources = ListedResources(path, shown);
   if (line.automation.json) {

@@ -51,5 +51,8 @@ struct ListExtras {
 };
 ListExtras UmapinfoListing(const std::string& path, const std::vector<std::string>& levels,
                            bool withEntries);
+// The same, from the file as it has been read already.
+ListExtras UmapinfoListing(const SourceLevels& source, const std::vector<std::string>& levels,
+                           bool withEntries);
 
 }  // namespace cairnmill::cli
