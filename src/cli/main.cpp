@@ -127,8 +127,8 @@ int Check(const CommandLine& line) {
     const auto lacking = [&checked](const std::string& text) {
       std::printf("%s: %s\n", checked.shown.c_str(), text.c_str());
     };
-    const pack::PackCheck check = pack::CheckPack(checked.path, iwad.path, iwad.shown,
-                                                  line.resources.vanilla, lacking);
+    const pack::PackCheck check =
+        pack::CheckPack(checked.path, iwad.path, iwad.shown, line.resources.vanilla, lacking);
     for (const std::string& problem : check.packProblems) lacking(problem);
     std::printf("%s: %zu levels checked against %s, %zu lacking\n", checked.shown.c_str(),
                 check.levelsChecked, iwad.shown.c_str(), check.lackingLevels);
