@@ -96,7 +96,8 @@ Written WriteOutputs(const pack::PackPlan& plan, const AutomationOptions& option
   const FatalSignalCleanup cleanup;
   DeferredInterrupts interrupts;
   BuildOutput output(recipe, options);
-  if (auto failure = output.Prepare()) return {Refused(failure->status, failure->message), {}};
+  if (auto failure = output.Prepare())
+    return {Refused(ExitStatusOf(failure->kind), failure->message), {}};
   std::vector<WadDirectoryEntry> directory;
   const WadOutcome outcome = [&] {
     ConsoleReport report(recipe, StandardErrorIsTerminal(), interrupts);
@@ -107,7 +108,8 @@ Written WriteOutputs(const pack::PackPlan& plan, const AutomationOptions& option
     const bool scratch = outcome.file == output.WritePath();
     return {Failed(outcome, scratch ? recipe.output.shown : recipe.Shown(outcome.file)), {}};
   }
-  if (auto failure = output.Finish()) return {Refused(failure->status, failure->message), {}};
+  if (auto failure = output.Finish())
+    return {Refused(ExitStatusOf(failure->kind), failure->message), {}};
   if (!recipe.toStandardOutput) interrupts.HoldUntilExit();
   return {kSuccess, output.TakeBuiltFile()};
 }
