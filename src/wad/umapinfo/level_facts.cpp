@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "platform/text.h"
+#include "wad/map_records.h"
 #include "wad/umapinfo/umapinfo_scanner.h"
 
 namespace cairnmill::umapinfo {
@@ -111,16 +112,18 @@ LevelFacts ReadLevelFacts(const LevelLumps& lumps) {
   if (!lumps.textmap.empty()) return ReadUdmfFacts(lumps.textmap);
   LevelFacts facts;
   const bool hexen = lumps.hexenFormat;
-  // Doom: 14-byte lines with the special at 6, 10-byte things with the type at 6.
-  // Hexen: 16-byte lines with a one-byte special at 6, 20-byte things with the type at 10.
-  ForEachRecord(lumps.linedefs, hexen ? 16 : 14, [&](std::string_view line) {
-    NoteExit(facts, hexen ? static_cast<uint8_t>(line[6]) : Int16At(line, 6), hexen);
+  const MapRecords& records = RecordsOf(hexen ? LevelFormat::kHexen : LevelFormat::kDoom);
+  ForEachRecord(lumps.linedefs, records.lineSize, [&](std::string_view line) {
+    const size_t at = records.lineSpecial;
+    NoteExit(facts, records.byteSpecial ? static_cast<uint8_t>(line[at]) : Int16At(line, at),
+             hexen);
   });
-  ForEachRecord(lumps.things, hexen ? 20 : 10, [&](std::string_view thing) {
-    ++facts.thingCounts[Int16At(thing, hexen ? 10 : 6)];
+  ForEachRecord(lumps.things, records.thingSize, [&](std::string_view thing) {
+    ++facts.thingCounts[Int16At(thing, records.thingType)];
   });
-  ForEachRecord(lumps.sectors, 26,
-                [&](std::string_view sector) { NoteSectorTag(facts, Int16At(sector, 24)); });
+  ForEachRecord(lumps.sectors, kSectorSize, [&](std::string_view sector) {
+    NoteSectorTag(facts, Int16At(sector, kSectorTag));
+  });
   return facts;
 }
 
