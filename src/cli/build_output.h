@@ -7,9 +7,9 @@
 #include <string>
 
 #include "cli/automation_options.h"
-#include "cli/build_inputs.h"
 #include "platform/scratch_folder.h"
 #include "platform/wad_files.h"
+#include "wad/pack/pack_recipe.h"
 
 namespace cairnmill::cli {
 
@@ -20,8 +20,8 @@ struct OutputFailure {
 
 class BuildOutput {
  public:
-  BuildOutput(const BuildInputs& inputs, const AutomationOptions& options)
-      : inputs_(inputs), options_(options) {}
+  BuildOutput(const pack::PackRecipe& recipe, const AutomationOptions& options)
+      : recipe_(recipe), options_(options) {}
 
   // Checks made before any source is read: standard output that is a terminal, a make
   // rule that cannot name a file. Creates the scratch folder for standard output.
@@ -35,7 +35,7 @@ class BuildOutput {
   std::unique_ptr<SourceFile> TakeBuiltFile() { return std::move(built_); }
 
  private:
-  const BuildInputs& inputs_;
+  const pack::PackRecipe& recipe_;
   const AutomationOptions& options_;
   std::unique_ptr<ScratchFolder> scratch_;
   std::unique_ptr<SourceFile> built_;

@@ -100,17 +100,20 @@ std::vector<std::string> EntryNames(const std::string& directory) {
   return names;
 }
 
-std::string ResolvePart(const std::string& directory, const std::string& part) {
+std::string ResolvePart(const std::string& directory, const std::string& part,
+                        const std::string& leftOut) {
   struct stat info {};
   if (lstat(JoinPath(directory, part).c_str(), &info) == 0) return part;
 
+  const std::string leftOutName =
+      FolderOf(leftOut) == directory ? leftOut.substr(leftOut.rfind('/') + 1) : "";
   std::vector<std::string> caseMatches;
   for (const std::string& name : EntryNames(directory)) {
-    if (EqualsIgnoringCase(name, part)) caseMatches.push_back(name);
+    if (name != leftOutName && EqualsIgnoringCase(name, part)) caseMatches.push_back(name);
   }
   if (caseMatches.size() == 1) return caseMatches.front();
 
-  const DosFolder folder(directory);
+  const DosFolder folder(directory, leftOutName);
   for (const DosEntry& entry : folder.Entries()) {
     if (EqualsIgnoringCase(entry.ShortName(), part)) return entry.longName;
   }
@@ -178,7 +181,7 @@ std::vector<std::string> DosShortNames(const std::vector<std::string>& sortedLon
   return shortNames;
 }
 
-DosFolder::DosFolder(const std::string& directory) : path_(directory) {
+DosFolder::DosFolder(const std::string& directory, std::string_view leftOut) : path_(directory) {
   descriptor_ = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (descriptor_ < 0) return;
   const int listed = dup(descriptor_);
@@ -190,6 +193,7 @@ DosFolder::DosFolder(const std::string& directory) : path_(directory) {
   const std::unique_ptr<DIR, DirCloser> closer(dir);
   while (const dirent* found = readdir(dir)) {
     if (found->d_name[0] == '.') continue;  // hidden, and "." and ".."
+    if (found->d_name == leftOut) continue;
     DosEntry entry;
     entry.longName = found->d_name;
     if (found->d_type == DT_REG || found->d_type == DT_DIR) {
@@ -256,8 +260,8 @@ std::vector<DosEntry> DosFolder::DotEntries() const {
   return dots;
 }
 
-std::vector<DosEntry> ReadDosDirectory(const std::string& directory) {
-  const DosFolder folder(directory);
+std::vector<DosEntry> ReadDosDirectory(const std::string& directory, std::string_view leftOut) {
+  const DosFolder folder(directory, leftOut);
   std::vector<DosEntry> entries;
   entries.reserve(folder.Entries().size());
   for (DosEntry entry : folder.Entries()) {
@@ -287,7 +291,8 @@ bool MatchesDosPattern(std::string_view pattern, std::string_view name,
   return DosPattern(pattern).Matches(name, extension);
 }
 
-std::string ResolveDosPath(const std::string& directory, std::string_view name) {
+std::string ResolveDosPath(const std::string& directory, std::string_view name,
+                           const std::string& leftOut) {
   std::vector<std::string> parts;
   size_t start = 0;
   while (start <= name.size()) {
@@ -305,7 +310,7 @@ std::string ResolveDosPath(const std::string& directory, std::string_view name) 
       path = NormalisePath(path + "/..");
       continue;
     }
-    path = JoinPath(path, ResolvePart(path, part));
+    path = JoinPath(path, ResolvePart(path, part, leftOut));
   }
   return path;
 }

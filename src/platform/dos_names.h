@@ -43,8 +43,9 @@ std::vector<std::string> DosShortNames(const std::vector<std::string>& sortedLon
 // only for the entries they are asked for, each by a stat relative to the open directory.
 class DosFolder {
  public:
-  // Empty when the directory cannot be read.
-  explicit DosFolder(const std::string& directory);
+  // Empty when the directory cannot be read. `leftOut`: a name listed as if it were not
+  // there (so the aliases are those of the folder without it).
+  explicit DosFolder(const std::string& directory, std::string_view leftOut = {});
   ~DosFolder();
   DosFolder(const DosFolder&) = delete;
   DosFolder& operator=(const DosFolder&) = delete;
@@ -64,8 +65,8 @@ class DosFolder {
 };
 
 // The entries of `directory` that a DOS listing shows (as DosFolder), sizes and times read.
-// Empty when the directory cannot be read.
-std::vector<DosEntry> ReadDosDirectory(const std::string& directory);
+// Empty when the directory cannot be read; `leftOut` as for DosFolder.
+std::vector<DosEntry> ReadDosDirectory(const std::string& directory, std::string_view leftOut = {});
 
 // Whether the 8.3 name NAME.EXT matches a DOS pattern: "*" and "?" wildcards, compared
 // without regard to case, matched against the name and the extension separately. A
@@ -91,7 +92,10 @@ class DosPattern {
 // part means the root. Each part resolves as DOS would: the exact name, else the one entry
 // that differs only in case, else the long name behind an 8.3 name or alias. A part that
 // matches nothing is kept as given, so a new file can be created under that name. The
-// result is absolute and normalised.
-std::string ResolveDosPath(const std::string& directory, std::string_view name);
+// result is absolute and normalised. `leftOut` (an absolute path, or empty): a file seen
+// as if it were not there, so a build's own output never takes an alias or a case match
+// and the names around it resolve the same before and after it is written.
+std::string ResolveDosPath(const std::string& directory, std::string_view name,
+                           const std::string& leftOut = {});
 
 }  // namespace cairnmill

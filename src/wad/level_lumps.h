@@ -8,6 +8,7 @@
 // already holds (a second THINGS belongs to no level this marker starts).
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -53,7 +54,9 @@ class LevelLumpRule {
   bool glNodes_ = false;
   bool unterminated_ = false;
   std::optional<LumpName> repeated_;
-  std::vector<std::string> taken_;
+  // The names taken, each its eight bytes as a number with the bytes after its first
+  // zero byte cleared, so names compare up to it.
+  std::vector<uint64_t> taken_;
 };
 
 }  // namespace cairnmill

@@ -33,7 +33,7 @@ void CountCopies(std::vector<LevelSummary>& levels) {
 WadOutcome SummariseWad(const std::string& path, WadSummary& summary) {
   try {
     SourceWad source(path);
-    summary = WadSummary{source.Header().magic[0] == 'I', source.Header().lumpCount, {}};
+    summary = WadSummary{source.Header().IsIwad(), source.Header().lumpCount, {}};
     ScanProgress quiet;
     ScanLevels(source, quiet,
                [&](SourceLevel&& level) { summary.levels.push_back(Summarise(source, level)); });

@@ -294,8 +294,15 @@ TEST(MainScreenE2eTest, RefusesWithoutATerminalAndTakesNoArguments) {
   };
   const Case cases[] = {
       {{Binary()}, 2, "cairnmill: standard input and output must be a terminal\n"},
-      {{Binary(), "extra"}, 2, "usage: cairnmill [--slots FILE | --help | --version]\n"},
-      {{Binary(), "--slots"}, 2, "usage: cairnmill [--slots FILE | --help | --version]\n"},
+      {{Binary(), "extra"},
+       2,
+       "usage: cairnmill [--slots FILE] [--game doom|doom2] | --help | --version\n"},
+      {{Binary(), "--slots"},
+       2,
+       "usage: cairnmill [--slots FILE] [--game doom|doom2] | --help | --version\n"},
+      {{Binary(), "--game", "heretic"},
+       2,
+       "usage: cairnmill [--slots FILE] [--game doom|doom2] | --help | --version\n"},
       {{Binary(), "--version"}, 0, "cairnmill 1.2\n"},
   };
   for (const Case& c : cases) {

@@ -8,11 +8,14 @@
 #include <cerrno>
 #include <climits>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string_view>
 #include <tuple>
 #include <utility>
 #include <vector>
+
+#include "platform/full_io.h"
 
 namespace cairnmill {
 namespace {
@@ -99,14 +102,9 @@ bool HoldsReset(std::string_view run) {
          run.find("\x1b[0m") != std::string_view::npos;
 }
 
-bool WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = write(fd, bytes.data(), bytes.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
-    bytes.remove_prefix(static_cast<size_t>(written));
-  }
-  return true;
+// What is lost on a terminal that fails is lost: the next frame repaints.
+void Send(int fd, std::string_view bytes) {
+  WriteFull(fd, std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
 }
 
 }  // namespace
@@ -203,13 +201,13 @@ void FrameOutput::End() {
   const std::string frame = CarryColours(TakeCollected(), carry_);
   if (frame.empty()) return;
   if (frame.size() <= kWholeWrite) {
-    if (WriteAll(terminalFd_, frame)) bytesSent_ += frame.size();
+    Send(terminalFd_, frame);
     return;
   }
   std::string wrapped;
   wrapped.reserve(frame.size() + kBeginSynchronized.size() + kEndSynchronized.size());
   wrapped.append(kBeginSynchronized).append(frame).append(kEndSynchronized);
-  if (WriteAll(terminalFd_, wrapped)) bytesSent_ += wrapped.size();
+  Send(terminalFd_, wrapped);
 }
 
 void FrameOutput::SettleColours() {
@@ -220,7 +218,7 @@ void FrameOutput::SettleColours() {
 }
 
 void FrameOutput::SendNow(std::string_view bytes) {
-  if (WriteAll(terminalFd_, bytes)) bytesSent_ += bytes.size();
+  Send(terminalFd_, bytes);
 }
 
 std::string FrameOutput::TakeCollected() {

@@ -48,8 +48,6 @@ class FrameOutput {
   void SettleColours();
   // The terminal was reset behind ncurses' back (a stop and continue): nothing is held.
   void ForgetColours() { carry_ = {}; }
-  // Bytes sent to the terminal so far.
-  uint64_t BytesSent() const { return bytesSent_; }
 
  private:
   std::string TakeCollected();
@@ -61,7 +59,6 @@ class FrameOutput {
   int memoryFd_ = -1;
   bool collecting_ = false;
   ColourCarry carry_;
-  uint64_t bytesSent_ = 0;
 };
 
 }  // namespace cairnmill

@@ -49,13 +49,24 @@ void CollectNames(std::span<const uint8_t> bytes, size_t record, const size_t (&
   }
 }
 
+// The things single player spawns at some skill: one with no skill bit is never spawned,
+// and one for multiplayer only (Doom's bit 16; Hexen's without its single-player bit
+// 256) is not spawned in single player.
+bool SpawnedInSinglePlayer(int flags, MapFormat format) {
+  if ((flags & 7) == 0) return false;
+  return format == MapFormat::kHexen ? (flags & 0x100) != 0 : (flags & 0x10) == 0;
+}
+
 void CollectThingTypes(std::span<const uint8_t> bytes, MapFormat format, std::set<int>& types) {
   // Doom: x, y, angle, type, flags. Hexen: tid, x, y, z, angle, type, flags, special, args.
   const size_t record = format == MapFormat::kHexen ? 20 : 10;
   const size_t typeAt = format == MapFormat::kHexen ? 10 : 6;
   NeedWholeRecords(bytes, record, "THINGS");
   const LumpReader lump(bytes, "THINGS");
-  for (size_t at = 0; at < bytes.size(); at += record) types.insert(lump.Int16At(at + typeAt));
+  for (size_t at = 0; at < bytes.size(); at += record) {
+    if (SpawnedInSinglePlayer(lump.Int16At(at + typeAt + 2), format))
+      types.insert(lump.Int16At(at + typeAt));
+  }
 }
 
 template <size_t N>

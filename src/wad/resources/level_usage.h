@@ -26,7 +26,7 @@ struct LevelLumps {
 struct LevelUsage {
   std::set<std::string> textures;  // "-" (no texture) left out
   std::set<std::string> flats;
-  std::set<int> thingTypes;
+  std::set<int> thingTypes;   // of the things single player spawns at some skill
   bool thingsChecked = true;  // false for UDMF namespaces whose numbers are not Doom's
 };
 

@@ -22,7 +22,7 @@ WadIndex::WadIndex(const std::string& path) : WadIndex(WholeSource(path)) {}
 
 WadIndex::WadIndex(const SourceLevels& source)
     : path_(source.Source().Path()), source_(source.SharedSource()) {
-  iwad_ = source_->Header().magic[0] == 'I';
+  iwad_ = source_->Header().IsIwad();
   if (source.Directory().size() != static_cast<size_t>(source_->Header().lumpCount)) {
     throw std::logic_error("the directory of " + path_ + " was not kept");
   }

@@ -1,0 +1,80 @@
+#include "wad/media/dmx_sound.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace cairnmill::media {
+
+namespace {
+
+constexpr int kDmxFormat = 3;
+constexpr size_t kDmxHeader = 8;
+// A lump's size is a signed 32-bit field of the WAD directory.
+constexpr size_t kMaxSamples = size_t{INT32_MAX} - kDmxHeader;
+
+void Append16(Bytes& out, uint32_t value) {
+  out.push_back(static_cast<uint8_t>(value));
+  out.push_back(static_cast<uint8_t>(value >> 8));
+}
+
+void Append32(Bytes& out, uint32_t value) {
+  Append16(out, value & 0xFFFF);
+  Append16(out, value >> 16);
+}
+
+void AppendText(Bytes& out, std::string_view text) {
+  out.insert(out.end(), text.begin(), text.end());
+}
+
+}  // namespace
+
+Bytes EncodeDmx(const Sound& sound) {
+  if (sound.samples.size() > kMaxSamples) {
+    throw MediaError("a sound of " + std::to_string(sound.samples.size()) +
+                     " samples is too long for the DMX format (" + std::to_string(kMaxSamples) +
+                     " at most)");
+  }
+  if (sound.rate < 1 || sound.rate > 0xFFFF) {
+    throw MediaError("a sound at " + std::to_string(sound.rate) +
+                     " Hz does not fit the DMX format's rate field");
+  }
+  Bytes out;
+  out.reserve(kDmxHeader + sound.samples.size());
+  Append16(out, kDmxFormat);
+  Append16(out, static_cast<uint32_t>(sound.rate));
+  Append32(out, static_cast<uint32_t>(sound.samples.size()));
+  out.insert(out.end(), sound.samples.begin(), sound.samples.end());
+  return out;
+}
+
+std::optional<Sound> DecodeDmx(std::span<const uint8_t> bytes) {
+  if (bytes.size() < kDmxHeader || bytes[0] != kDmxFormat || bytes[1] != 0) return std::nullopt;
+  const int rate = bytes[2] | (bytes[3] << 8);
+  const uint32_t count = uint32_t{bytes[4]} | (uint32_t{bytes[5]} << 8) |
+                         (uint32_t{bytes[6]} << 16) | (uint32_t{bytes[7]} << 24);
+  if (rate == 0 || count > bytes.size() - kDmxHeader) return std::nullopt;
+  return Sound{rate, {bytes.begin() + kDmxHeader, bytes.begin() + kDmxHeader + count}};
+}
+
+Bytes EncodeWav(const Sound& sound) {
+  const auto size = static_cast<uint32_t>(sound.samples.size());
+  Bytes out;
+  AppendText(out, "RIFF");
+  Append32(out, 36 + size + (size & 1));
+  AppendText(out, "WAVEfmt ");
+  Append32(out, 16);
+  Append16(out, 1);  // PCM
+  Append16(out, 1);  // one channel
+  Append32(out, static_cast<uint32_t>(sound.rate));
+  Append32(out, static_cast<uint32_t>(sound.rate));  // bytes a second
+  Append16(out, 1);                                  // bytes a frame
+  Append16(out, 8);                                  // bits a sample
+  AppendText(out, "data");
+  Append32(out, size);
+  out.insert(out.end(), sound.samples.begin(), sound.samples.end());
+  if (size & 1) out.push_back(0);  // chunks are of even length
+  return out;
+}
+
+}  // namespace cairnmill::media

@@ -1,0 +1,68 @@
+// The pack road both tools take: a recipe (pack_recipe.h) is planned once, and the plan
+// is what the dry run, the JSON, the make rule and the write all read. Planning reads
+// every source once, into the plan's own table, and works out the levels, the resource
+// lumps and rewritten map lumps, the UMAPINFO lump, the slot warnings and what is
+// missing; writing copies the plan into the PWAD.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "wad/build_preview.h"
+#include "wad/pack/pack_recipe.h"
+#include "wad/pwad_writer.h"
+#include "wad/wad_error.h"
+
+namespace cairnmill::pack {
+
+struct PackPlan {
+  PackRecipe recipe;
+  BuildPlan build;  // the levels, the lumps after them and the rewritten map lumps
+  // The warnings, each in the words cairnmill-build prints after "warning: ": a source's
+  // map information that cannot be used, and where a level plays otherwise in its slot.
+  std::vector<std::string> warnings;
+  // Said only when the write succeeds (a failed write names the same cause itself): the
+  // UMAPINFO plan could not read a source, so there are no slot warnings and no lump.
+  std::optional<std::string> unplanned;
+  // The resources renamed in a level's map lumps, a clash renamed, in words for a page
+  // (the batch tool does not print them): "MAP02 (b.wad:MAP02): texture CMTEXA is
+  // CMTEXA01 in the pack".
+  std::vector<std::string> renames;
+  // The slots whose level is not in its source (the write fails, or skips them).
+  std::vector<MapName> missingLevels;
+  // A strict pack: what the levels need that neither the IWAD nor the pack provides,
+  // "MAP01: missing flat CMFLATA", one a level. A plan with any is not written.
+  std::vector<std::string> missingResources;
+
+  // The sources as planning read them; the write reads them from here again.
+  std::unique_ptr<SourceTable> sources;
+};
+
+// The plan, or why there is none: kBadRecipe (RecipeProblem's words), kNotAnIwad, a
+// source that cannot be read (kCantRead, kNotAWad, kDamaged, naming it), resources that
+// cannot be carried (kResourceClash, kDamaged without a file), kOutOfMemory.
+struct PlanOutcome {
+  std::optional<PackPlan> plan;
+  WadOutcome failure;
+};
+PlanOutcome PlanPack(const PackRecipe& recipe);
+
+// What the plan would write, found without writing: the output looked at as a write
+// looks at it first (an IWAD is never replaced), then the sources as the writer reads them.
+WadOutcome PreviewPack(const PackPlan& plan, BuildPreview& preview);
+
+// Writes the plan's PWAD at `writePath` (the recipe's output, or a scratch file that
+// stands in for standard output), telling `observer`. kResourcesMissing, writing
+// nothing, for a plan that lacks resources; otherwise as WritePwad.
+WadOutcome WritePack(const PackPlan& plan, const std::string& writePath, BuildObserver& observer,
+                     std::vector<WadDirectoryEntry>& directory);
+
+// The writer's warnings in the words cairnmill-build prints after "warning: ".
+std::string LevelDuplicatedWarning(const PackRecipe& recipe, const MapName& target,
+                                   const LevelRequest& request, int copies);
+std::string LumpLeftOutWarning(const PackRecipe& recipe, const MapName& target,
+                               const LevelRequest& request, const LumpName& lump);
+
+}  // namespace cairnmill::pack

@@ -1,0 +1,231 @@
+// Pictures into Doom pictures and flats, checked by a reader of the Doom picture format
+// written here and by the nearest-colour rule computed here, over fixtures Pillow wrote
+// (fixtures/make_fixtures.py); the files' true colours come from stb_image itself.
+#include "wad/media/picture_import.h"
+
+#include <gtest/gtest.h>
+#include <stb_image.h>
+
+#include <climits>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "support/table_cases.h"
+#include "support/temp_folder.h"
+
+namespace cairnmill::media {
+namespace {
+
+using testing::ForEachCase;
+using testing::ReadFile;
+
+const std::string kFixtures = std::string(CAIRNMILL_SOURCE_DIR) + "/tests/wad/media/fixtures/";
+
+std::vector<uint8_t> Fixture(const std::string& name) {
+  const std::string bytes = ReadFile(kFixtures + name);
+  return {bytes.begin(), bytes.end()};
+}
+
+struct TruePixels {
+  int width = 0;
+  int height = 0;
+  std::vector<uint8_t> rgba;
+};
+
+TruePixels Decoded(const std::vector<uint8_t>& file) {
+  TruePixels pixels;
+  int channels = 0;
+  std::unique_ptr<stbi_uc, void (*)(void*)> data(
+      stbi_load_from_memory(file.data(), int(file.size()), &pixels.width, &pixels.height, &channels,
+                            4),
+      stbi_image_free);
+  if (data) pixels.rgba.assign(data.get(), data.get() + pixels.width * pixels.height * 4);
+  return pixels;
+}
+
+// The Doom picture format read again, from its description: header, column offsets,
+// posts of (top, length, pad, pixels, pad), 255 ends a column. -1: no pixel.
+struct ReadPicture {
+  int width = 0;
+  int height = 0;
+  int left = 0;
+  int top = 0;
+  std::vector<int> pixels;
+  int maxPost = 0;
+};
+
+int Le16(const std::vector<uint8_t>& b, size_t at) {
+  return int16_t(b.at(at) | b.at(at + 1) << 8);
+}
+
+ReadPicture ReadDoomPicture(const std::vector<uint8_t>& b) {
+  ReadPicture picture{Le16(b, 0), Le16(b, 2), Le16(b, 4), Le16(b, 6), {}, 0};
+  picture.pixels.assign(size_t(picture.width * picture.height), -1);
+  for (int x = 0; x < picture.width; ++x) {
+    size_t at = 0;
+    for (int i = 3; i >= 0; --i) at = (at << 8) | b.at(8 + 4 * size_t(x) + size_t(i));
+    while (b.at(at) != 255) {
+      const int row = b.at(at);
+      const int length = b.at(at + 1);
+      picture.maxPost = std::max(picture.maxPost, length);
+      EXPECT_EQ(b.at(at + 2), b.at(at + 3)) << "pad before the post repeats its first pixel";
+      EXPECT_EQ(b.at(at + 3 + size_t(length)), b.at(at + 2 + size_t(length)));
+      for (int i = 0; i < length; ++i) {
+        int& pixel = picture.pixels.at(size_t((row + i) * picture.width + x));
+        EXPECT_EQ(pixel, -1) << "posts overlap at column " << x;
+        pixel = b.at(at + 3 + size_t(i));
+      }
+      at += 4 + size_t(length);
+    }
+  }
+  return picture;
+}
+
+int NearestByHand(const Palette& palette, int r, int g, int b) {
+  int best = 0;
+  long bestDistance = LONG_MAX;
+  for (int i = 0; i < 256; ++i) {
+    const Rgb c = palette.Colour(uint8_t(i));
+    const long distance =
+        long(c.r - r) * (c.r - r) + long(c.g - g) * (c.g - g) + long(c.b - b) * (c.b - b);
+    if (distance < bestDistance) bestDistance = distance, best = i;
+  }
+  return best;
+}
+
+TEST(PictureImport, EachFormatMapsEveryPixelToTheNearestColourAndKeepsTransparency) {
+  struct Case {
+    const char* what;
+    const char* file;
+    int left, top;
+    bool transparency;
+  };
+  const Case cases[] = {
+      {"RGBA PNG with grAb offsets and alpha on both sides of 128", "rgba_grab.png", -5, 17, true},
+      {"8-bit grey PNG", "grey.png", 0, 0, false},
+      {"16-bit grey PNG", "grey16.png", 0, 0, false},
+      {"grey and alpha PNG", "grey_alpha.png", 0, 0, true},
+      {"indexed PNG with a transparent entry", "indexed.png", 0, 0, true},
+      {"indexed GIF with a transparent entry", "indexed.gif", 0, 0, true},
+      {"24-bit BMP", "rgb.bmp", 0, 0, false},
+      {"RGB PNG", "rgb.png", 0, 0, false},
+  };
+  const Palette palette = Palette::Freedoom();
+  ForEachCase(cases, [&](const Case& c) {
+    const std::vector<uint8_t> file = Fixture(c.file);
+    const TruePixels truth = Decoded(file);
+    ASSERT_GT(truth.width, 0);
+    ColourMatcher matcher(palette);
+    const ReadPicture picture = ReadDoomPicture(ImportPicture(file, matcher));
+    EXPECT_EQ(picture.width, truth.width);
+    EXPECT_EQ(picture.height, truth.height);
+    EXPECT_EQ(picture.left, c.left);
+    EXPECT_EQ(picture.top, c.top);
+    EXPECT_LE(picture.maxPost, 128);
+    int transparent = 0;
+    for (int pixel = 0; pixel < truth.width * truth.height; ++pixel) {
+      const uint8_t* rgba = &truth.rgba[size_t(pixel) * 4];
+      if (rgba[3] < 128) {
+        ++transparent;
+        EXPECT_EQ(picture.pixels[size_t(pixel)], -1) << "pixel " << pixel << " is transparent";
+      } else {
+        EXPECT_EQ(picture.pixels[size_t(pixel)], NearestByHand(palette, rgba[0], rgba[1], rgba[2]))
+            << "pixel " << pixel;
+      }
+    }
+    EXPECT_EQ(transparent > 0, c.transparency);
+  });
+}
+
+TEST(PictureImport, TiesGoToTheLowestIndexAndAPaletteColourToItsFirstEntry) {
+  const Palette palette = Palette::Freedoom();
+  ColourMatcher matcher(palette);
+  std::map<uint32_t, int> first;
+  for (int i = 0; i < 256; ++i) {
+    const Rgb c = palette.Colour(uint8_t(i));
+    first.emplace(uint32_t(c.r << 16 | c.g << 8 | c.b), i);
+  }
+  ASSERT_LT(first.size(), 256u) << "Freedoom's palette repeats colours: the rule must choose";
+  for (int i = 0; i < 256; ++i) {
+    const Rgb c = palette.Colour(uint8_t(i));
+    EXPECT_EQ(matcher.Nearest(c), first.at(uint32_t(c.r << 16 | c.g << 8 | c.b))) << i;
+  }
+  // Entry 7 is (10, 0, 0), every other entry black: (5, 0, 0) lies exactly between them
+  // and goes to entry 0, the lowest of the black ones; (6, 0, 0) is nearer to entry 7.
+  std::vector<uint8_t> bytes(768, 0);
+  bytes[3 * 7] = 10;
+  const Palette tie = *Palette::FromPlaypal(bytes);
+  ColourMatcher tieMatcher(tie);
+  EXPECT_EQ(tieMatcher.Nearest(Rgb{5, 0, 0}), 0);
+  EXPECT_EQ(tieMatcher.Nearest(Rgb{6, 0, 0}), 7);
+  EXPECT_FALSE(Palette::FromPlaypal(std::vector<uint8_t>(767, 0)));
+}
+
+TEST(PictureImport, DoomPicturesAndRawFlatsGoInAsTheyAre) {
+  const Palette palette = Palette::Freedoom();
+  ColourMatcher matcher(palette);
+  const std::vector<uint8_t> picture = ImportPicture(Fixture("rgba_grab.png"), matcher);
+  EXPECT_EQ(ImportPicture(picture, matcher), picture);
+  std::vector<uint8_t> raw(4096);
+  for (size_t i = 0; i < raw.size(); ++i) raw[i] = uint8_t(i * 7);
+  EXPECT_EQ(ImportFlat(raw, matcher), raw);
+}
+
+TEST(PictureImport, FlatsAre64By64IndexesInTheNearestColours) {
+  const Palette palette = Palette::Freedoom();
+  ColourMatcher matcher(palette);
+  const std::vector<uint8_t> file = Fixture("flat.png");
+  const TruePixels truth = Decoded(file);
+  const std::vector<uint8_t> flat = ImportFlat(file, matcher);
+  ASSERT_EQ(flat.size(), 4096u);
+  for (size_t i = 0; i < flat.size(); ++i) {
+    EXPECT_EQ(flat[i], NearestByHand(palette, truth.rgba[4 * i], truth.rgba[4 * i + 1],
+                                     truth.rgba[4 * i + 2]))
+        << i;
+  }
+}
+
+TEST(PictureImport, FilesThatCannotBecomeTheLumpSayWhy) {
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> file;
+    bool flat;
+    std::string says;
+  };
+  const std::string text = "not a picture at all";
+  const Case cases[] = {
+      {"colour type 5", Fixture("colour_type_5.png"), false, "unsupported PNG colour type 5"},
+      {"a flat of the wrong size", Fixture("flat_wrong_size.png"), true,
+       "a flat is 64 x 64 pixels; this picture is 64 x 32"},
+      {"pixels below row 254", Fixture("tall.png"), false, "below row 254"},
+      {"text as a picture", {text.begin(), text.end()}, false, "not a PNG, GIF, BMP or Doom"},
+      {"text as a flat", {text.begin(), text.end()}, true, "nor a raw flat of 4096 bytes"},
+      {"a cut PNG",
+       [] {
+         std::vector<uint8_t> cut = Fixture("rgb.png");
+         cut.resize(40);
+         return cut;
+       }(),
+       false, "damaged PNG"},
+  };
+  const Palette palette = Palette::Freedoom();
+  ForEachCase(cases, [&](const Case& c) {
+    ColourMatcher matcher(palette);
+    try {
+      if (c.flat) {
+        ImportFlat(c.file, matcher);
+      } else {
+        ImportPicture(c.file, matcher);
+      }
+      ADD_FAILURE() << "no error";
+    } catch (const MediaError& error) {
+      EXPECT_NE(std::string(error.what()).find(c.says), std::string::npos) << error.what();
+    }
+  });
+}
+
+}  // namespace
+}  // namespace cairnmill::media

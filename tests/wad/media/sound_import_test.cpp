@@ -1,0 +1,207 @@
+// Sounds into DMX lumps: WAV files written byte by byte here, FLAC and Ogg written by
+// libsndfile into a temporary folder, and the DMX header and samples read back by hand.
+#include "wad/media/sound_import.h"
+
+#include <gtest/gtest.h>
+#include <sndfile.h>
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "support/table_cases.h"
+#include "support/temp_folder.h"
+
+namespace cairnmill::media {
+namespace {
+
+using testing::ForEachCase;
+using testing::ReadFile;
+using testing::TempFolder;
+
+void Put16(std::vector<uint8_t>& out, int value) {
+  out.push_back(uint8_t(value & 0xFF));
+  out.push_back(uint8_t((value >> 8) & 0xFF));
+}
+void Put32(std::vector<uint8_t>& out, uint32_t value) {
+  Put16(out, int(value & 0xFFFF));
+  Put16(out, int(value >> 16));
+}
+void PutText(std::vector<uint8_t>& out, const char* text) {
+  out.insert(out.end(), text, text + std::char_traits<char>::length(text));
+}
+
+// A PCM WAV file from its samples (8-bit: 0-255, 16-bit: signed), frames interleaved.
+std::vector<uint8_t> Wav(int rate, int channels, int bits, const std::vector<int>& samples) {
+  const uint32_t bytes = uint32_t(samples.size()) * uint32_t(bits / 8);
+  std::vector<uint8_t> out;
+  PutText(out, "RIFF");
+  Put32(out, 36 + bytes);
+  PutText(out, "WAVEfmt ");
+  Put32(out, 16);
+  Put16(out, 1);
+  Put16(out, channels);
+  Put32(out, uint32_t(rate));
+  Put32(out, uint32_t(rate * channels * bits / 8));
+  Put16(out, channels * bits / 8);
+  Put16(out, bits);
+  PutText(out, "data");
+  Put32(out, bytes);
+  for (const int sample : samples) {
+    if (bits == 8) {
+      out.push_back(uint8_t(sample));
+    } else {
+      Put16(out, sample);
+    }
+  }
+  return out;
+}
+
+struct Dmx {
+  int format = 0;
+  int rate = 0;
+  uint32_t count = 0;
+  std::vector<int> samples;
+};
+
+Dmx ReadDmx(const std::vector<uint8_t>& lump) {
+  Dmx dmx;
+  dmx.format = lump.at(0) | lump.at(1) << 8;
+  dmx.rate = lump.at(2) | lump.at(3) << 8;
+  dmx.count = uint32_t(lump.at(4)) | uint32_t(lump.at(5)) << 8 | uint32_t(lump.at(6)) << 16 |
+              uint32_t(lump.at(7)) << 24;
+  dmx.samples.assign(lump.begin() + 8, lump.end());
+  return dmx;
+}
+
+std::vector<int> Ramp(int count, int from, int step) {
+  std::vector<int> samples;
+  for (int i = 0; i < count; ++i) samples.push_back(from + i * step);
+  return samples;
+}
+
+TEST(SoundImport, WavAtAPlayedRateKeepsItsRateAndItsSamplesInEightBits) {
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> file;
+    int rate;
+    std::vector<int> samples;
+  };
+  const std::vector<int> bytes = Ramp(200, 10, 1);
+  std::vector<int> sixteen;
+  std::vector<int> sixteenExpected;
+  for (int i = 0; i < 300; ++i) {
+    sixteen.push_back(i * 200 - 30000);
+    sixteenExpected.push_back(((i * 200 - 30000) + 32768) >> 8);
+  }
+  std::vector<int> stereo;
+  std::vector<int> stereoExpected;
+  for (int i = 0; i < 100; ++i) {
+    stereo.push_back(i * 256);   // left
+    stereo.push_back(-i * 128);  // right
+    stereoExpected.push_back((((i * 256 - i * 128) / 2) + 32768) >> 8);
+  }
+  const Case cases[] = {
+      {"8-bit mono at 11025 Hz", Wav(11025, 1, 8, bytes), 11025, bytes},
+      {"16-bit mono at 22050 Hz", Wav(22050, 1, 16, sixteen), 22050, sixteenExpected},
+      {"16-bit stereo at 44100 Hz, mixed down", Wav(44100, 2, 16, stereo), 44100, stereoExpected},
+  };
+  ForEachCase(cases, [](const Case& c) {
+    const Dmx dmx = ReadDmx(ImportSound(c.file));
+    EXPECT_EQ(dmx.format, 3);
+    EXPECT_EQ(dmx.rate, c.rate);
+    EXPECT_EQ(dmx.count, c.samples.size());
+    EXPECT_EQ(dmx.samples, c.samples);
+  });
+}
+
+TEST(SoundImport, OtherRatesAreResampledToAPlayedOne) {
+  struct Case {
+    const char* what;
+    int rate;
+    int written;
+  };
+  const Case cases[] = {
+      {"8000 Hz up to 11025", 8000, 11025},
+      {"16000 Hz up to 22050", 16000, 22050},
+      {"48000 Hz down to 22050", 48000, 22050},
+      {"32000 Hz down to 22050", 32000, 22050},
+  };
+  ForEachCase(cases, [](const Case& c) {
+    // A constant stays constant and a slow ramp stays a ramp through either filter.
+    const Dmx flat = ReadDmx(ImportSound(Wav(c.rate, 1, 8, std::vector<int>(4000, 77))));
+    EXPECT_EQ(flat.rate, c.written);
+    EXPECT_EQ(flat.count, uint32_t(4000LL * c.written / c.rate));
+    EXPECT_EQ(flat.samples, std::vector<int>(flat.count, 77));
+    std::vector<int> ramp;
+    for (int i = 0; i < 4000; ++i) ramp.push_back(20 + i / 20);
+    const Dmx resampled = ReadDmx(ImportSound(Wav(c.rate, 1, 8, ramp)));
+    for (size_t i = 0; i + 1 < resampled.samples.size(); ++i) {
+      const double source = double(i) * c.rate / c.written;
+      EXPECT_NEAR(resampled.samples[i], 20 + source / 20, 1.6) << i;
+      EXPECT_LE(resampled.samples[i], resampled.samples[i + 1]) << i;
+    }
+  });
+}
+
+TEST(SoundImport, FlacAndOggThroughLibsndfile) {
+  const TempFolder folder;
+  struct Case {
+    const char* what;
+    const char* name;
+    int format;
+    bool exact;
+  };
+  const Case cases[] = {
+      {"FLAC, 16-bit", "tone.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, true},
+      {"Ogg Vorbis", "tone.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, false},
+  };
+  std::vector<short> tone;
+  for (int i = 0; i < 22050; ++i) tone.push_back(short(12000 * std::sin(i * 0.05)));
+  ForEachCase(cases, [&](const Case& c) {
+    const std::string path = folder / c.name;
+    SF_INFO info{};
+    info.samplerate = 22050;
+    info.channels = 1;
+    info.format = c.format;
+    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+    ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
+    sf_writef_short(file, tone.data(), sf_count_t(tone.size()));
+    sf_close(file);
+    const std::string bytes = ReadFile(path);
+    const Dmx dmx = ReadDmx(ImportSound(std::vector<uint8_t>(bytes.begin(), bytes.end())));
+    EXPECT_EQ(dmx.rate, 22050);
+    ASSERT_EQ(dmx.count, tone.size());
+    for (size_t i = 0; i < tone.size(); ++i) {
+      const int expected = (tone[i] + 32768) >> 8;
+      if (c.exact) {
+        ASSERT_EQ(dmx.samples[i], expected) << i;
+      } else {
+        ASSERT_NEAR(dmx.samples[i], expected, 6) << i;
+      }
+    }
+  });
+}
+
+TEST(SoundImport, WhatIsNoSoundOrNoDmxLumpIsSaid) {
+  const std::string text = "RIFF\x10\0\0\0WAVEjunk";
+  EXPECT_THROW(ImportSound(std::vector<uint8_t>(text.begin(), text.end())), MediaError);
+  const std::string midi = "MThd\0\0\0\6";
+  try {
+    ImportSound(std::vector<uint8_t>(midi.begin(), midi.end()));
+    ADD_FAILURE() << "a MIDI file is no sound";
+  } catch (const MediaError& error) {
+    EXPECT_STREQ(error.what(), "not a WAV, FLAC or Ogg sound");
+  }
+  // A DMX header whose count reaches past the lump is no sound.
+  std::vector<uint8_t> lump = {3, 0, 0x11, 0x2B, 10, 0, 0, 0, 1, 2, 3};
+  EXPECT_FALSE(DecodeDmx(lump));
+  lump.resize(18, 128);
+  ASSERT_TRUE(DecodeDmx(lump));
+  EXPECT_EQ(DecodeDmx(lump)->rate, 11025);
+  EXPECT_EQ(DecodeDmx(lump)->samples.size(), 10u);
+}
+
+}  // namespace
+}  // namespace cairnmill::media
