@@ -154,6 +154,9 @@ TEST_F(TerminalKeyboardTest, CtrlZPutsTheUsersAltModesBackUntilTheToolGoesOn) {
   Type("\x1a");  // Ctrl+Z
   ASSERT_TRUE(WaitForOutput(kRestoreAltModes)) << "the shell would keep the tool's Alt modes";
   EXPECT_TRUE(WaitForOutput("\x1b[?1036;1039h")) << "the tool went on without its Alt modes";
+  Type("c");
+  ASSERT_TRUE(NextKey());
+  EXPECT_TRUE(WaitForOutput("\x1b[?2026h")) << "the screen it left was not drawn again";
   Type("\x1bx");
   const std::optional<Key> key = NextKey();
   ASSERT_TRUE(key);
