@@ -6,6 +6,7 @@
 #include "platform/wad_files.h"
 #include "wad/pwad_writer.h"
 #include "wad/wad_names.h"
+#include "wad/wad_summary.h"
 
 namespace cairnmill {
 
@@ -72,6 +73,18 @@ SlotTableLoading LoadSlotTable(const std::string& path, const std::string& worki
   for (const SlotArgument& slot : binding.file.slots) FillCell(binding, slot, slots);
   if (binding.file.output) outputWadName = *binding.file.output;
   return {std::move(binding), ""};
+}
+
+Game GameOf(const SlotFileBinding& binding) {
+  if (const std::optional<std::string>& iwad = binding.file.options.iwad) {
+    WadSummary summary;
+    if (SummariseWad(Absolute(binding.folder, *iwad), summary).Ok() && !summary.levels.empty()) {
+      int doom2 = 0;
+      for (const LevelSummary& level : summary.levels) doom2 += level.map.IsEpisodic() ? -1 : 1;
+      return doom2 > 0 ? Game::kDoom2 : Game::kDoom;
+    }
+  }
+  return MostSlotsGame(binding.file);
 }
 
 Game MostSlotsGame(const SlotFile& file) {

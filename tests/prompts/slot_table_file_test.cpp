@@ -84,6 +84,29 @@ TEST_F(SlotTableFileTest, TheTableOfTheGameMostSlotsBelongTo) {
   });
 }
 
+// A slot file that names its IWAD shows that game's table, whatever its slots are.
+TEST_F(SlotTableFileTest, TheIwadItNamesChoosesTheTable) {
+  WriteFile(dir / "pack/game2.wad", WadBytes({{"MAP01", ""}, {"THINGS", "a"}}, "IWAD"));
+  WriteFile(dir / "pack/game1.wad", WadBytes({{"E1M1", ""}, {"THINGS", "a"}}, "IWAD"));
+  const struct {
+    const char* what;
+    std::string text;
+    Game game;
+  } cases[] = {
+      {"a Doom II IWAD", "iwad = game2.wad\nE1M1=a.wad\nE1M2=a.wad\n", Game::kDoom2},
+      {"a Doom IWAD", "iwad = game1.wad\nMAP01=a.wad\n", Game::kDoom},
+      {"an IWAD that cannot be read: the slots", "iwad = none.wad\nMAP01=a.wad\n", Game::kDoom2},
+  };
+  ForEachCase(cases, [&](const auto& c) {
+    WriteFile(dir / "pack/game.txt", c.text);
+    LevelSlotTable table;
+    std::string name;
+    const SlotTableLoading loading = LoadSlotTable("pack/game.txt", dir.Path(), table, name);
+    ASSERT_TRUE(loading.binding) << loading.error;
+    EXPECT_EQ(GameOf(*loading.binding), c.game);
+  });
+}
+
 TEST_F(SlotTableFileTest, WrittenBackKeepsWhatDidNotChange) {
   const SlotFileBinding binding = Load("pack.txt", dir / "pack");
   // Unchanged, as the build leaves the cells (their names completed) and the output name.
