@@ -137,6 +137,7 @@ pack::RecipeRequest RequestOf(const CommandLine& line, const UmapinfoOptions& op
   request.withResources = line.resources.withResources;
   request.renameClashes = line.resources.renameClashes;
   request.umapinfo = options.write;
+  request.endAfterLast = options.endAfterLast;
   request.strict = line.resources.strict;
   return request;
 }

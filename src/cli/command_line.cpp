@@ -19,7 +19,7 @@ constexpr const char* kHelpStart =
     "\"Save pWad...\" does. Each SLOT fills one target level:\n"
     "  LEVEL=FILE          level LEVEL of FILE into slot LEVEL\n"
     "  LEVEL=FILE:SOURCE   level SOURCE of FILE into slot LEVEL\n"
-    "  SLOT:\"NAME\"         the level's name for --umapinfo, when its source gives none\n"
+    "  SLOT:\"NAME\"         the level's name for --umapinfo, over its source's own\n"
     "A level is ExMy (x and y 1 to 9) or MAPxx (01 to 99), in either case; any\n"
     "level may go into any slot (E1M1=doom2.wad:MAP07). Slots are written episode\n"
     "by episode, mission by mission (E1M1 ... E9M9), then MAP01 up. Each level is\n"
@@ -163,6 +163,9 @@ std::optional<std::string> TakeOption(const ParsedArgument& argument, CommandLin
       break;
     case OptionId::kUmapinfo:
       line.umapinfo.write = true;
+      break;
+    case OptionId::kEndAfterLast:
+      line.umapinfo.write = line.umapinfo.endAfterLast = true;
       break;
     case OptionId::kWithResources:
       resources.withResources = true;

@@ -7,6 +7,8 @@ namespace cairnmill::cli {
 // command line and in slot files alike.
 struct UmapinfoOptions {
   bool write = false;  // --umapinfo
+  // --end-after-last: the pack's last level ends the game; it writes the lump.
+  bool endAfterLast = false;
 };
 
 }  // namespace cairnmill::cli

@@ -1,6 +1,7 @@
 #include "files/directory_lister.h"
 
 #include <fstream>
+#include <sstream>
 
 #include "platform/builtin_dir.h"
 #include "platform/dos_names.h"
@@ -22,8 +23,8 @@ void ConsumeSeparator(std::istream& listing) {
 }
 
 // Characters `from` to `to` (1-based, both included) of the item, as far as it has them.
-std::string Columns(const std::string& item, size_t from, size_t to) {
-  if (item.size() < from) return std::string();
+std::string_view Columns(std::string_view item, size_t from, size_t to) {
+  if (item.size() < from) return {};
   return item.substr(from - 1, to - from + 1);
 }
 
@@ -42,13 +43,16 @@ void StoreEntry(const std::string& item, ListingPass pass, FileTable& table) {
   if (static_cast<size_t>(table.entryCount) + 1 >= table.entries.size())
     table.entries.resize(2 * table.entries.size());
   FileEntry& entry = table.entries[++table.entryCount];
-  const std::string name =
-      pass == ListingPass::kFiles
-          ? WithoutTrailingBlanks(Columns(item, 1, 8)) + "." + Columns(item, 10, 12)
-          : WithoutTrailingBlanks(Columns(item, 1, 11)) + "\\";
+  std::string name;
+  if (pass == ListingPass::kFiles) {
+    name = WithoutTrailingBlanks(Columns(item, 1, 8));
+    name.append(".").append(Columns(item, 10, 12));
+  } else {
+    name = WithoutTrailingBlanks(Columns(item, 1, 11)) + "\\";
+  }
   entry.entryName = FixedWidth(name, 12);
   entry.dateText = FixedWidth(Columns(item, 24, 31), 8);
-  entry.timeText = FixedWidth(Columns(item, 34, 39) + "  ", 8);
+  entry.timeText = FixedWidth(std::string(Columns(item, 34, 39)) + "  ", 8);
   entry.sizeText = FixedWidth(Columns(item, 15, 22), 8);
 }
 
@@ -60,6 +64,34 @@ bool ListPass(FileTable& table, const DosFolder& folder, const std::string& comm
   if (!listing.is_open()) return false;
   ReadListing(listing, pass, table);
   return true;
+}
+
+bool AtLineEnd(std::string_view text, size_t at) {
+  return at >= text.size() || text[at] == '\r' || text[at] == '\n';
+}
+
+// The listing item that starts at `at`, by the rules of ReadListingItem; where the next
+// one starts.
+size_t CutListingItem(std::string_view text, size_t at, std::string& item) {
+  item.clear();
+  while (at < text.size() && text[at] == ' ') ++at;
+  size_t end = at;
+  if (at < text.size() && text[at] == '"') {
+    ++at;
+    end = at;
+    while (!AtLineEnd(text, end) && text[end] != '"') ++end;
+    item.assign(text.substr(at, end - at));
+    while (!AtLineEnd(text, end) && text[end] != ',') ++end;
+  } else {
+    while (!AtLineEnd(text, end) && text[end] != ',') ++end;
+    item.assign(text.substr(at, end - at));
+  }
+  // The comma or the line end: CR LF, or a lone CR or LF.
+  if (end < text.size()) {
+    if (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ++end;
+    ++end;
+  }
+  return end;
 }
 
 std::string ListedName(const DosEntry& entry) {
@@ -74,7 +106,10 @@ void AttachLongNames(FileTable& table, int firstRow, const DosFolder& folder) {
   for (int row = firstRow + 1; row <= table.entryCount; ++row) {
     FileEntry& shown = table.entries[row];
     shown.longName.clear();
+    const bool folder = shown.entryName.find('\\') != std::string::npos;
+    if (shown.entryName.compare(0, 3, "..\\") == 0) continue;  // not in the read
     for (size_t at = next; at < entries.size(); ++at) {
+      if (entries[at].isDirectory != folder) continue;
       if (ListedName(entries[at]) == shown.entryName) {
         shown.longName = entries[at].longName;
         next = at + 1;
@@ -103,8 +138,14 @@ std::string ReadListingItem(std::istream& listing) {
 }
 
 void ReadListing(std::istream& listing, ListingPass pass, FileTable& table) {
-  while (listing.peek() != std::char_traits<char>::eof()) {
-    const std::string item = ReadListingItem(listing);
+  // Read whole, then cut item by item as ReadListingItem would: a listing of a big folder
+  // is megabytes, too many for a character at a time through the stream.
+  std::ostringstream whole;
+  if (listing.peek() != std::char_traits<char>::eof()) whole << listing.rdbuf();
+  const std::string text = whole.str();
+  std::string item;
+  for (size_t at = 0; at < text.size();) {
+    at = CutListingItem(text, at, item);
     if (IsKeptEntry(item, pass)) StoreEntry(item, pass, table);
     if (Holds(item, "file(s)")) break;
   }
@@ -115,6 +156,9 @@ bool ListDirectory(FileTable& table, const std::string& directory, std::string_v
   // An empty directory is the process's own, as for every other name.
   const DosFolder folder(ResolveDosPath(directory, ""));
   table.folder = folder.Path();
+  // Room for every entry the read found (and "..") at once, rather than growing by halves.
+  const size_t rows = folder.Entries().size() + 2;
+  if (table.entries.size() <= rows) table.entries.resize(rows + 1);
   ListingFile file;
   const bool files =
       ListPass(table, folder, "dir " + std::string(listingSpec), ListingPass::kFiles, file);

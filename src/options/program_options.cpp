@@ -55,6 +55,12 @@ constexpr std::array kOptions = {
                "write a UMAPINFO lump naming each level's name, music and\n"
                "next level in its new slot; with --list, show FILE's entries",
                nullptr},
+    OptionSpec{OptionId::kEndAfterLast, "end-after-last", 0, ValueKind::kNone, nullptr,
+               kBatchBuilder,
+               "with the lump, the pack's last level ends the game (endgame)\n"
+               "instead of going on to the game's next level; in a slot file:\n"
+               "end = after-last",
+               nullptr},
     OptionSpec{OptionId::kWithResources, "with-resources", 0, ValueKind::kNone, nullptr,
                kBatchBuilder,
                "carry what each level uses and its own WAD defines: textures\n"

@@ -24,6 +24,7 @@ enum class OptionId {
   kForce,
   kList,
   kUmapinfo,
+  kEndAfterLast,
   kWithResources,
   kIwad,
   kRenameClashes,

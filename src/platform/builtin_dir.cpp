@@ -48,9 +48,30 @@ std::string SizeColumns(const DosEntry& entry) {
   return text;
 }
 
-std::string EntryLine(const DosEntry& entry) {
-  return PaddedTo(entry.name, 8) + " " + PaddedTo(entry.extension, 3) + SizeColumns(entry) + " " +
-         DateAndTime(entry.modified) + "\r\n";
+// Entries of one folder mostly share a few times: each is turned into text once.
+class TimeTexts {
+ public:
+  const std::string& Of(std::time_t modified) {
+    if (!known_ || modified != last_) {
+      text_ = DateAndTime(modified);
+      last_ = modified;
+      known_ = true;
+    }
+    return text_;
+  }
+
+ private:
+  bool known_ = false;
+  std::time_t last_ = 0;
+  std::string text_;
+};
+
+void AppendEntryLine(std::string& listing, const DosEntry& entry, TimeTexts& times) {
+  listing.append(entry.name).append(8 - std::min<size_t>(entry.name.size(), 8), ' ');
+  listing += ' ';
+  listing.append(entry.extension).append(3 - std::min<size_t>(entry.extension.size(), 3), ' ');
+  listing.append(SizeColumns(entry)).append(1, ' ').append(times.Of(entry.modified));
+  listing.append("\r\n");
 }
 
 // The heading names the folder, but only with characters that cannot make the lister take
@@ -70,11 +91,15 @@ std::string ListingOf(const DosFolder& folder, std::string_view pattern) {
   int files = 0;
   int directories = 0;
   unsigned long long bytes = 0;
-  auto list = [&](DosEntry entry) {
-    if (!MatchesDosPattern(pattern, entry.name, entry.extension)) return;
+  const DosPattern matcher(pattern);
+  TimeTexts times;
+  auto list = [&](const DosEntry& listed) {
+    if (!matcher.Matches(listed.name, listed.extension)) return;
     // Only what is listed is looked at more closely.
+    DosEntry entry = listed;
     if (!folder.ReadDetails(entry)) return;
-    listing += EntryLine(entry);
+    if (listing.capacity() < listing.size() + 64) listing.reserve(2 * listing.size() + 64);
+    AppendEntryLine(listing, entry, times);
     if (entry.isDirectory) {
       ++directories;
     } else {

@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <map>
 #include <memory>
-#include <set>
 #include <tuple>
+#include <unordered_set>
 
 #include "platform/paths.h"
 #include "platform/process_info.h"
@@ -127,12 +127,12 @@ std::string ProcessWorkingDirectory() {
 
 // "*" any run of characters, "?" one character, or none at the end of the name or the
 // extension, as DOS pads them (so "DOOM?.WAD" finds DOOM.WAD, "????????.???" every
-// name); both sides already upper case.
+// name); the pattern already upper case, the text compared as if it were.
 bool GlobMatches(std::string_view pattern, std::string_view text) {
   size_t p = 0, t = 0;
   size_t starPattern = std::string_view::npos, starText = 0;
   while (t < text.size()) {
-    if (p < pattern.size() && (pattern[p] == '?' || pattern[p] == text[t])) {
+    if (p < pattern.size() && (pattern[p] == '?' || pattern[p] == UpperCased(text[t]))) {
       ++p;
       ++t;
     } else if (p < pattern.size() && pattern[p] == '*') {
@@ -162,7 +162,8 @@ bool FitsDos83(std::string_view name) {
 
 std::vector<std::string> DosShortNames(const std::vector<std::string>& sortedLongNames) {
   std::vector<std::string> shortNames(sortedLongNames.size());
-  std::set<std::string> taken;
+  std::unordered_set<std::string> taken;
+  taken.reserve(sortedLongNames.size());
   // Names that fit claim their own form first, so no alias can take it from them.
   for (size_t i = 0; i < sortedLongNames.size(); ++i) {
     if (!FitsDos83(sortedLongNames[i])) continue;
@@ -205,22 +206,30 @@ DosFolder::DosFolder(const std::string& directory, std::string_view leftOut) : p
     }
     entries_.push_back(std::move(entry));
   }
-  // Aliases are numbered in the order of the long names.
-  std::sort(entries_.begin(), entries_.end(),
-            [](const DosEntry& a, const DosEntry& b) { return a.longName < b.longName; });
+  // Aliases are numbered in the order of the long names. Sorting places rather than the
+  // entries themselves keeps a big folder's sort cheap.
+  std::vector<uint32_t> order(entries_.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<uint32_t>(i);
+  std::sort(order.begin(), order.end(),
+            [this](uint32_t a, uint32_t b) { return entries_[a].longName < entries_[b].longName; });
   std::vector<std::string> longNames;
   longNames.reserve(entries_.size());
-  for (const DosEntry& entry : entries_) longNames.push_back(entry.longName);
+  for (const uint32_t i : order) longNames.push_back(entries_[i].longName);
   const std::vector<std::string> shortNames = DosShortNames(longNames);
-  for (size_t i = 0; i < entries_.size(); ++i) {
+  for (size_t i = 0; i < order.size(); ++i) {
+    DosEntry& entry = entries_[order[i]];
     const size_t dot = shortNames[i].find('.');
-    entries_[i].name = shortNames[i].substr(0, dot);
-    entries_[i].extension =
-        dot == std::string::npos ? std::string() : shortNames[i].substr(dot + 1);
+    entry.name = shortNames[i].substr(0, dot);
+    entry.extension = dot == std::string::npos ? std::string() : shortNames[i].substr(dot + 1);
   }
-  std::sort(entries_.begin(), entries_.end(), [](const DosEntry& a, const DosEntry& b) {
-    return std::tie(a.name, a.extension) < std::tie(b.name, b.extension);
+  std::sort(order.begin(), order.end(), [this](uint32_t a, uint32_t b) {
+    return std::tie(entries_[a].name, entries_[a].extension) <
+           std::tie(entries_[b].name, entries_[b].extension);
   });
+  std::vector<DosEntry> sorted;
+  sorted.reserve(entries_.size());
+  for (const uint32_t i : order) sorted.push_back(std::move(entries_[i]));
+  entries_ = std::move(sorted);
 }
 
 DosFolder::~DosFolder() {
@@ -261,18 +270,25 @@ std::vector<DosEntry> ReadDosDirectory(const std::string& directory, std::string
   return entries;
 }
 
-bool MatchesDosPattern(std::string_view pattern, std::string_view name,
-                       std::string_view extension) {
+DosPattern::DosPattern(std::string_view pattern) {
   std::string cleaned;
   for (const char c : pattern) {
     if (c != ' ') cleaned += UpperCased(c);
   }
-  if (cleaned.empty()) return true;
+  matchesAll_ = cleaned.empty();
   const size_t dot = cleaned.find('.');
-  const std::string namePattern = cleaned.substr(0, dot);
-  const std::string extensionPattern = dot == std::string::npos ? "*" : cleaned.substr(dot + 1);
-  return GlobMatches(namePattern, UpperCased(name)) &&
-         GlobMatches(extensionPattern, UpperCased(extension));
+  name_ = cleaned.substr(0, dot);
+  extension_ = dot == std::string::npos ? "*" : cleaned.substr(dot + 1);
+}
+
+bool DosPattern::Matches(std::string_view name, std::string_view extension) const {
+  if (matchesAll_) return true;
+  return GlobMatches(name_, name) && GlobMatches(extension_, extension);
+}
+
+bool MatchesDosPattern(std::string_view pattern, std::string_view name,
+                       std::string_view extension) {
+  return DosPattern(pattern).Matches(name, extension);
 }
 
 std::string ResolveDosPath(const std::string& directory, std::string_view name,

@@ -74,6 +74,18 @@ std::vector<DosEntry> ReadDosDirectory(const std::string& directory, std::string
 // one. Blanks in the pattern are dropped; a pattern of blanks only matches everything.
 bool MatchesDosPattern(std::string_view pattern, std::string_view name, std::string_view extension);
 
+// The same pattern prepared once, for matching many names.
+class DosPattern {
+ public:
+  explicit DosPattern(std::string_view pattern);
+  bool Matches(std::string_view name, std::string_view extension) const;
+
+ private:
+  bool matchesAll_ = false;
+  std::string name_;       // upper case
+  std::string extension_;  // upper case
+};
+
 // The POSIX path that a DOS-style name denotes, seen from `directory` (an absolute path;
 // empty means the process's working directory). Each part loses its leading and trailing
 // blanks and the blanks before a "."; "\" and "/" both separate parts, and an empty first

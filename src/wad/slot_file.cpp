@@ -12,7 +12,7 @@ namespace {
 constexpr std::string_view kBlanks = " \t";
 constexpr std::string_view kOutputKey = "output";
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-constexpr const char* kKnownKeys = "output, iwad, resources, umapinfo, rename-clashes, strict";
+constexpr const char* kKnownKeys = "output, iwad, resources, umapinfo, rename-clashes, strict, end";
 
 std::string_view Trimmed(std::string_view text) {
   const size_t start = text.find_first_not_of(kBlanks);
@@ -108,6 +108,11 @@ class SlotFileParser {
       if (value.empty()) return Fail(number, "iwad needs a file name");
       if (file_.options.iwad) return Fail(number, "iwad given more than once");
       file_.options.iwad = std::string(value);
+      return true;
+    }
+    if (key == "end") {
+      if (value != "after-last") return Fail(number, "end takes after-last");
+      file_.options.endAfterLast = true;
       return true;
     }
     std::optional<bool>* flag = FlagOf(file_.options, key);

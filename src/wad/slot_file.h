@@ -10,8 +10,8 @@
 //
 // A slot line has the command line's syntax; "output = NAME" names the PWAD, and the pack's
 // options are "key = value" lines of the same form: iwad = FILE, and resources, umapinfo,
-// rename-clashes and strict, each yes or no. Leading and trailing blanks of a line, and
-// the blanks around its first "=", are no part of it; an unknown key is an error. A file
+// rename-clashes and strict, each yes or no, and end = after-last. Leading and trailing blanks of a
+// line, and the blanks around its first "=", are no part of it; an unknown key is an error. A file
 // may start with a UTF-8 byte-order mark. Relative names are taken from the slot file's
 // folder (the caller joins them).
 #pragma once
@@ -38,6 +38,7 @@ struct SlotFileOptions {
   std::optional<bool> umapinfo;
   std::optional<bool> renameClashes;
   std::optional<bool> strict;
+  std::optional<bool> endAfterLast;  // "end = after-last": the last level ends the game
 };
 
 struct SlotFile {

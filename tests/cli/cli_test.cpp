@@ -101,7 +101,13 @@ TEST(CairnmillBuild, WritesWhatTheInteractiveBuildWrites) {
   const ProgramResult result = Tool(dir, {"--dos-names", "E3M1=doom:E1M2", "-o", "batch",
                                           "E1M1=MINE.WAD:E2M5", "E1M5=doom:E1M1"});
   EXPECT_EQ(result.status, 0) << result.err;
-  EXPECT_TRUE(result.err.empty()) << result.err;  // no progress when stderr is a file
+  // No progress when stderr is a file: only the warnings about the levels' skies, which the
+  // new episodes' replace.
+  EXPECT_EQ(result.err,
+            "cairnmill-build: warning: E1M1 (MINE.WAD:E2M5): its sky SKY2 (of E2M5) is not "
+            "E1M1's SKY1; only a UMAPINFO (--umapinfo) can keep it\n"
+            "cairnmill-build: warning: E3M1 (doom.WAD:E1M2): its sky SKY1 (of E1M2) is not "
+            "E3M1's SKY3; only a UMAPINFO (--umapinfo) can keep it\n");
   EXPECT_TRUE(result.out.empty());
   const std::string batch = ReadFile(dir / "batch.WAD");
   EXPECT_EQ(batch, ReadFile(dir / "inter.WAD"));

@@ -91,7 +91,8 @@ TEST_F(PackBytes, PacksAreWrittenAsTheBuilderWroteThemBefore) {
        0,
        // The given name wins over the source's: the one pack that differs from before.
        "bd30a769c183d4262909cd2e4859a7d77dc18a35b52b499ffff4db70c891a62d",
-       ""},
+       "cairnmill-build: warning: MAP08 (b.wad:MAP02): the pack's last level: after it the game "
+       "goes on to the game's own MAP09 (--end-after-last ends the game here)\n"},
       {"one level in two slots, its resources carried once",
        {"--with-resources", "--iwad", "game.wad", "-o", "out.wad", "MAP01=a.wad",
         "MAP05=a.wad:MAP01"},
@@ -101,8 +102,9 @@ TEST_F(PackBytes, PacksAreWrittenAsTheBuilderWroteThemBefore) {
       {"UMAPINFO alone, Doom II levels in Doom slots",
        {"--umapinfo", "-o", "out.wad", "E1M8=a.wad:MAP01", "E2M8=b.wad:MAP02"},
        0,
-       // A Doom II track the Doom IWAD lacks is no longer named in the UMAPINFO.
-       "c180de12b09e019bfd64b6fac3c5ec48e2074b145936575229688dce23aee0ee",
+       // A Doom II track the Doom IWAD lacks is no longer named in the UMAPINFO, and MAP02
+       // keeps its sky SKY1 in E2M8.
+       "6f19b89f75cd29090ed86ed445632e4c9471d548cab94741660d6b26cfb0f047",
        "cairnmill-build: warning: E1M8 (a.wad:MAP01): its music D_RUNNIN is no track of Doom, so "
        "the slot's own plays (--with-resources carries a track its source holds)\n"
        "cairnmill-build: warning: E1M8 (a.wad:MAP01): E1M8 ends the episode after this level\n"
@@ -114,7 +116,8 @@ TEST_F(PackBytes, PacksAreWrittenAsTheBuilderWroteThemBefore) {
         "-o", "out.wad", "MAP07=a.wad:MAP01", "MAP08=b.wad:MAP02"},
        0,
        "",
-       "",
+       "cairnmill-build: warning: MAP08 (b.wad:MAP02): the pack's last level: after it the game "
+       "goes on to the game's own MAP09 (--end-after-last ends the game here)\n",
        "MAP07 Doom       5 lumps          148 bytes  <- MAP01 of a.wad\n"
        "MAP08 Doom       5 lumps          148 bytes  <- MAP02 of b.wad\n"
        "  rewritten in memory: SIDEDEFS, SECTORS (86 bytes)\n"
@@ -166,7 +169,9 @@ TEST_F(PackBytes, SlotFileOptionsMakeThePacksTheFlagsMake) {
   ProgramResult result = Tool({"@packs/named.txt"});
   ASSERT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(Digest("out.wad"), "bd30a769c183d4262909cd2e4859a7d77dc18a35b52b499ffff4db70c891a62d");
-  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.err,
+            "cairnmill-build: warning: MAP08 (packs/../b.wad:MAP02): the pack's last level: after "
+            "it the game goes on to the game's own MAP09 (--end-after-last ends the game here)\n");
 
   // --iwad wins over the file's, which is not even looked at; --rename-clashes is taken
   // though only the file asks for the resources.
@@ -185,7 +190,7 @@ TEST_F(PackBytes, BadSlotFileOptionsAreUsageErrorsAndWriteNothing) {
   } cases[] = {
       {"an unknown key", "output = out.wad\nMAP01=a.wad\nresource = yes\n",
        "cairnmill-build: bad.txt:3: unknown key resource (the keys are output, iwad, resources, "
-       "umapinfo, rename-clashes, strict)\n"},
+       "umapinfo, rename-clashes, strict, end)\n"},
       {"renamed clashes without resources", "rename-clashes = yes\noutput = out.wad\nMAP01=a.wad\n",
        "cairnmill-build: renaming clashes goes with carrying resources (--with-resources, or "
        "resources = yes in a slot file) (see cairnmill-build --help)\n"},

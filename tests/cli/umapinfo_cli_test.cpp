@@ -41,6 +41,14 @@ std::string Keys(const umapinfo::Document& document, const std::string& map) {
   return umapinfo::Write(umapinfo::Document{{*entry}});
 }
 
+// What a build with the lump says of the pack's last level when the game goes on past it.
+std::string GoesOn(const std::string& level, const std::string& next) {
+  return "cairnmill-build: warning: " + level +
+         ": the pack's last level: after it the game goes "
+         "on to the game's own " +
+         next + " (--end-after-last ends the game here)\n";
+}
+
 class UmapinfoBuild : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -58,19 +66,23 @@ TEST_F(UmapinfoBuild, FreedoomsE2M8MovedToE1M1KeepsItsEndingOnlyWithTheLump) {
       "cairnmill-build: warning: E1M1 (" + kIwad +
       ":E2M8): its ending needs the E2M8 rule (when every Cyberdemon is dead, the level "
       "ends), which E1M1 does not have\n";
+  const std::string sky = "cairnmill-build: warning: E1M1 (" + kIwad +
+                          ":E2M8): its sky SKY2 (of E2M8) is not E1M1's SKY1; only a UMAPINFO "
+                          "(--umapinfo) can keep it\n";
   const ProgramResult plain = Build({"-o", "plain.wad", "E1M1=" + kIwad + ":E2M8"});
   ASSERT_EQ(plain.status, 0) << plain.err;
-  EXPECT_EQ(plain.err, warning);
+  EXPECT_EQ(plain.err, warning + sky);
   EXPECT_TRUE(LumpsNamed(ReadFile(dir_ / "plain.wad"), "UMAPINFO").empty());
 
   const ProgramResult lump = Build({"--umapinfo", "-o", "lump.wad", "E1M1=" + kIwad + ":E2M8"});
   ASSERT_EQ(lump.status, 0) << lump.err;
   // The warning stays: only engines that read the lump follow it.
   EXPECT_EQ(lump.err, warning.substr(0, warning.size() - 1) +
-                          "; its UMAPINFO entry gives it as a bossaction\n");
+                          "; its UMAPINFO entry gives it as a bossaction\n" +
+                          GoesOn("E1M1 (" + kIwad + ":E2M8)", "E1M2"));
   EXPECT_EQ(Keys(UmapinfoOf(dir_ / "lump.wad"), "E1M1"),
             "MAP E1M1\n{\n  levelname = \"Containment Cell\"\n  music = \"D_E2M8\"\n"
-            "  next = \"E1M2\"\n  bossaction = cyberdemon, 11, 0\n}\n");
+            "  next = \"E1M2\"\n  skytexture = \"SKY2\"\n  bossaction = cyberdemon, 11, 0\n}\n");
   // The lump follows the levels.
   EXPECT_EQ(ParseWad(ReadFile(dir_ / "lump.wad")).entries.back().name, NameField("UMAPINFO"));
 }
@@ -86,13 +98,14 @@ TEST_F(UmapinfoBuild, FreedoomsE1M3SecretExitNeedsItsSecretLevel) {
     alone.insert(alone.end(), {"-o", "alone.wad", "E1M1=" + kIwad + ":E1M3"});
     const ProgramResult aloneBuilt = Build(alone);
     ASSERT_EQ(aloneBuilt.status, 0) << aloneBuilt.err;
-    EXPECT_EQ(aloneBuilt.err, warning) << lump;
+    EXPECT_EQ(aloneBuilt.err, warning + (lump ? GoesOn("E1M1 (" + kIwad + ":E1M3)", "E1M2") : ""))
+        << lump;
     std::vector<std::string> paired = option;
     paired.insert(paired.end(), {"-o", "paired.wad", "E1M1=" + kIwad + ":E1M3",
                                  "E1M9=" + kIwad + ":E1M9", "E1M4=" + kIwad});
     const ProgramResult pairedBuilt = Build(paired);
     ASSERT_EQ(pairedBuilt.status, 0) << pairedBuilt.err;
-    EXPECT_EQ(pairedBuilt.err, "") << lump;
+    EXPECT_EQ(pairedBuilt.err, lump ? GoesOn("E1M4 (" + kIwad + ":E1M4)", "E1M5") : "") << lump;
   }
   EXPECT_EQ(Keys(UmapinfoOf(dir_ / "paired.wad"), "E1M1"),
             "MAP E1M1\n{\n  levelname = \"Waste Disposal\"\n  music = \"D_E1M3\"\n"
@@ -113,8 +126,8 @@ TEST_F(UmapinfoBuild, ASourcesOwnEntriesFollowItsLevelsToTheirNewSlots) {
   const ProgramResult built = Build({"-o", "moved.wad", "--umapinfo", "E2M3=own.wad:E1M1",
                                      "E2M5=own.wad:E1M2", "E2M9=own.wad:E1M9"});
   ASSERT_EQ(built.status, 0) << built.err;
-  // The secret level's own next leads back into the pack: no warning.
-  EXPECT_EQ(built.err, "");
+  // The secret level's own next leads back into the pack: no warning but the pack's end.
+  EXPECT_EQ(built.err, GoesOn("E2M5 (own.wad:E1M2)", "E2M6"));
   const umapinfo::Document document = UmapinfoOf(dir_ / "moved.wad");
   ASSERT_EQ(document.entries.size(), 3u);
   EXPECT_EQ(Keys(document, "E2M3"),
@@ -124,9 +137,11 @@ TEST_F(UmapinfoBuild, ASourcesOwnEntriesFollowItsLevelsToTheirNewSlots) {
   // The last level of the pack: its exit leads where the slot's does, its secret exit to
   // the pack's secret level.
   EXPECT_EQ(Keys(document, "E2M5"),
-            "MAP E2M5\n{\n  music = \"D_E1M2\"\n  next = \"E2M6\"\n  nextsecret = \"E2M9\"\n}\n");
+            "MAP E2M5\n{\n  music = \"D_E1M2\"\n  next = \"E2M6\"\n  nextsecret = \"E2M9\"\n"
+            "  skytexture = \"SKY1\"\n}\n");
   EXPECT_EQ(Keys(document, "E2M9"),
-            "MAP E2M9\n{\n  levelname = \"Secret\"\n  music = \"D_E1M9\"\n  next = \"E2M5\"\n}\n");
+            "MAP E2M9\n{\n  levelname = \"Secret\"\n  music = \"D_E1M9\"\n"
+            "  next = \"E2M5\"\n  skytexture = \"SKY1\"\n}\n");
 }
 
 TEST_F(UmapinfoBuild, ANameOnTheCommandLineNamesALevelItsSourceDoesNot) {
@@ -214,7 +229,8 @@ TEST_F(UmapinfoBuild, AnUnreadableSourceUmapinfoIsAWarningAndTheBuildGoesOn) {
   ASSERT_EQ(built.status, 0) << built.err;
   EXPECT_EQ(built.err,
             "cairnmill-build: warning: broken.wad: its UMAPINFO cannot be read (line 1, column "
-            "24: unterminated string); its entries are not used\n");
+            "24: unterminated string); its entries are not used\n" +
+                GoesOn("E1M1 (broken.wad:E1M1)", "E1M2"));
   EXPECT_EQ(Keys(UmapinfoOf(dir_ / "out.wad"), "E1M1"),
             "MAP E1M1\n{\n  music = \"D_E1M1\"\n  next = \"E1M2\"\n}\n");
 }

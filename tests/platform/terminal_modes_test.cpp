@@ -3,6 +3,7 @@
 // synchronized output, a stop and continue from outside, sequences split by a slow link.
 #include <termios.h>
 
+#include "platform/terminal/frame_output.h"
 #include "platform/terminal_pty_fixture.h"
 
 namespace cairnmill {
@@ -45,6 +46,38 @@ TEST_F(TerminalKeyboardTest, EachFrameGoesOutInSynchronizedOutput) {
   // The alternate screen and the first frame's drawing sit inside the pair.
   EXPECT_LT(begin, output.find("\x1b[H"));
   EXPECT_GT(output.find("\x1b[?2026l"), output.find("\x1b[H"));
+}
+
+// ncurses ends each frame with plain colours and begins the next by setting them again:
+// where a frame sets one run of colours and the next begins with the same, both are left
+// out; anything else gets the held reset first, as ncurses counts on.
+TEST(CarryColoursTest, ARepeatedSettingAndItsResetAreLeftOut) {
+  const std::string tint = "\x1b[38;5;16m\x1b[48;5;248m";  // 0 on 7, the clock's colours
+  const std::string reset = "\x1b(B\x1b[m\x1b[39;49m\x1b[37m\x1b[40m";
+  const std::string other = "\x1b[38;5;231m\x1b[48;5;19m";
+  const struct {
+    const char* what;
+    std::string frame;
+    std::string sent;
+  } steps[] = {
+      {"a first tick: the reset is held", "\b" + tint + "3" + reset, "\b" + tint + "3"},
+      {"the next tick: its characters only", "\b" + tint + "4" + reset, "\b4"},
+      {"the cursor alone: nothing changes", "\x1b[5;14H", "\x1b[5;14H"},
+      {"a move after the reset is kept", "\b" + tint + "5" + reset + "\x1b[5;14H", "\b5\x1b[5;14H"},
+      {"other colours: the reset first", "\x1b[2;3H" + other + "x" + reset,
+       reset + "\x1b[2;3H" + other + "x"},
+      {"plain text: the reset first", "\x1b[2;3Hy", reset + "\x1b[2;3Hy"},
+      {"two runs: the frame keeps its reset", tint + "1" + other + "2" + reset,
+       tint + "1" + other + "2" + reset},
+      {"nothing held: nothing added", "\x1b[2Jz", "\x1b[2Jz"},
+      {"held again", tint + "6" + reset, tint + "6"},
+      {"an erase paints: the reset first", "\x1b[H\x1b[2J", reset + "\x1b[H\x1b[2J"},
+  };
+  ColourCarry carry;
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.what);
+    EXPECT_EQ(CarryColours(step.frame, carry), step.sent);
+  }
 }
 
 size_t Count(const std::string& text, std::string_view part) {

@@ -42,6 +42,20 @@ TEST(SlotFileTest, CommentsBlanksOutputAndSlotsInTheCommandLineSyntax) {
   EXPECT_EQ(file.lines.size(), 8u);
 }
 
+// The pack's end as a slot file option; the line is kept when the file is written back.
+TEST(SlotFileTest, EndAfterLastIsAnOptionOfThePack) {
+  const SlotFileReading reading = ParseSlotFile("E1M1=a.wad\n  end = after-last\n", "p.txt");
+  ASSERT_TRUE(reading.file) << reading.error.Text();
+  EXPECT_EQ(reading.file->options.endAfterLast, true);
+  EXPECT_EQ(reading.file->slots.size(), 1u);
+  EXPECT_EQ(SlotFileText(*reading.file, reading.file->slots, std::nullopt),
+            "E1M1=a.wad\n  end = after-last\n");
+  EXPECT_FALSE(ParseSlotFile("E1M1=a.wad\n", "p.txt").file->options.endAfterLast);
+  const SlotFileReading wrong = ParseSlotFile("end = never\n", "p.txt");
+  ASSERT_FALSE(wrong.file);
+  EXPECT_EQ(wrong.error.Text(), "p.txt:1: end takes after-last");
+}
+
 TEST(SlotFileTest, ErrorsNameTheFileAndTheLine) {
   const struct {
     const char* what;
@@ -55,7 +69,7 @@ TEST(SlotFileTest, ErrorsNameTheFileAndTheLine) {
       {"a target with a blank inside", "E1 M1 = a.wad\n", "p.txt:1: not a slot: E1 M1 = a.wad"},
       {"an unknown key, named with the keys there are", "E1M1=a.wad\n\niwda = doom2.wad\n",
        "p.txt:3: unknown key iwda (the keys are output, iwad, resources, umapinfo, "
-       "rename-clashes, strict)"},
+       "rename-clashes, strict, end)"},
       {"a flag that is neither yes nor no", "resources = true\n",
        "p.txt:1: resources takes yes or no"},
       {"an option twice", "strict = yes\nSTRICT=no\n", "p.txt:2: strict given more than once"},

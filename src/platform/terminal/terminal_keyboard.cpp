@@ -44,8 +44,9 @@ TerminalKeyboard::TerminalKeyboard(TerminalDisplay& display, TerminalProcess& pr
     : display_(display), process_(process), decoder_(highBytes), escDelay_(escDelay) {}
 
 bool TerminalKeyboard::WaitForInput(std::optional<milliseconds> timeout) {
-  const std::optional<SteadyClock::time_point> deadline =
-      timeout ? std::optional(SteadyClock::now() + *timeout) : std::nullopt;
+  const bool timed = timeout.has_value();
+  const bool onlyLooking = timed && timeout->count() <= 0;
+  const SteadyClock::time_point deadline = SteadyClock::now() + timeout.value_or(milliseconds(0));
   for (bool looked = false;; looked = true) {
     EndIfSignalled();
     display_.Present();
@@ -56,9 +57,8 @@ bool TerminalKeyboard::WaitForInput(std::optional<milliseconds> timeout) {
     std::optional<milliseconds> sleep;
     // While the screen cannot be seen nothing the caller would draw on time (the clock)
     // shows: the wait lasts until the screen shows again, unless it was only a look.
-    const bool timed = deadline && (visible || timeout->count() <= 0);
-    if (timed) {
-      sleep = Until(*deadline);
+    if (timed && (visible || onlyLooking)) {
+      sleep = Until(deadline);
       // Even a zero timeout looks at the input once.
       if (*sleep == milliseconds(0) && looked) return false;
     }

@@ -51,6 +51,8 @@ size_t gGoOnLength = 0;
 struct sigaction gPreviousStop;
 bool gStopInstalled = false;
 
+// Its own loop, not full_io's: it runs in a signal handler, so it calls write(2) alone
+// and touches neither errno's callers nor any state of the program's.
 void WriteAll(const char* bytes, size_t length) {
   while (length > 0) {
     const ssize_t written = write(STDOUT_FILENO, bytes, length);

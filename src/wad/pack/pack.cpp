@@ -69,6 +69,7 @@ class Planner {
     ResourceStep step =
         PrepareResources(RequestsOf(recipe_), recipe_.options, shown, *plan.sources);
     plan.missingResources = std::move(step.missing);
+    plan.renames = std::move(step.renames);
     for (ExtraLump& lump : step.lumps) plan.build.extraLumps.push_back(std::move(lump));
     plan.build.rewrittenLumps = std::move(step.rewrittenLumps);
     music.slotTracks = std::move(step.music);
@@ -94,7 +95,8 @@ class Planner {
     }
     umapinfo::PackPlan planned;
     try {
-      planned = umapinfo::PlanPackFromSources(slots, recipe_.options.umapinfo, *plan.sources);
+      planned = umapinfo::PlanPackFromSources(slots, recipe_.options.umapinfo, *plan.sources,
+                                              recipe_.options.endAfterLast);
     } catch (const WadError& error) {
       plan.unplanned =
           Shown(error.File()) + ": " + error.what() + "; no slot warnings and no UMAPINFO";

@@ -26,6 +26,10 @@ struct PackPlan {
   // Said only when the write succeeds (a failed write names the same cause itself): the
   // UMAPINFO plan could not read a source, so there are no slot warnings and no lump.
   std::optional<std::string> unplanned;
+  // The resources renamed in a level's map lumps, a clash renamed, in words for a page
+  // (the batch tool does not print them): "MAP02 (b.wad:MAP02): texture CMTEXA is
+  // CMTEXA01 in the pack".
+  std::vector<std::string> renames;
   // The slots whose level is not in its source (the write fails, or skips them).
   std::vector<MapName> missingLevels;
   // A strict pack: what the levels need that neither the IWAD nor the pack provides,

@@ -21,6 +21,7 @@ struct FileOptions {
   bool renameClashes = false;
   bool umapinfo = false;
   bool strict = false;
+  bool endAfterLast = false;
 };
 
 class Gathering {
@@ -86,6 +87,7 @@ class Gathering {
     fileOptions_.renameClashes |= options.renameClashes.value_or(false);
     fileOptions_.umapinfo |= options.umapinfo.value_or(false);
     fileOptions_.strict |= options.strict.value_or(false);
+    fileOptions_.endAfterLast |= options.endAfterLast.value_or(false);
   }
 
   void Add(const SlotArgument& slot, const std::string& folder, const std::string& where) {
@@ -121,6 +123,9 @@ class Gathering {
     options.renameClashes = request_.renameClashes || fileOptions_.renameClashes;
     options.umapinfo = request_.umapinfo || fileOptions_.umapinfo;
     options.strict = request_.strict || fileOptions_.strict;
+    // Ending the game is the lump's to say.
+    options.endAfterLast = request_.endAfterLast || fileOptions_.endAfterLast;
+    options.umapinfo = options.umapinfo || options.endAfterLast;
     if (!request_.iwad.empty()) {
       options.iwad = namer_(request_.iwad, "");
     } else {
@@ -185,6 +190,17 @@ std::optional<std::string> RecipeProblem(const PackRecipe& recipe) {
     if (games.size() == 2) return "--umapinfo needs the slots of one game: ExMy or MAPxx, not both";
   }
   return std::nullopt;
+}
+
+PackOptions OptionsOf(const SlotFileOptions& options, const std::string& folder,
+                      const FileNamer& namer) {
+  PackOptions pack;
+  pack.withResources = options.withResources.value_or(false);
+  pack.renameClashes = options.renameClashes.value_or(false);
+  pack.umapinfo = options.umapinfo.value_or(false);
+  pack.strict = options.strict.value_or(false);
+  if (options.iwad) pack.iwad = namer(*options.iwad, folder);
+  return pack;
 }
 
 RecipeOutcome GatherRecipe(const RecipeRequest& request, const FileNamer& namer) {

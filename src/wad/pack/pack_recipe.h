@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "wad/map_name.h"
+#include "wad/slot_file.h"
 #include "wad/slot_syntax.h"
 #include "wad/wad_error.h"
 
@@ -34,6 +35,7 @@ struct PackOptions {
   bool umapinfo = false;          // write a UMAPINFO lump
   bool strict = false;            // fail when a level needs what neither IWAD nor pack has
   std::optional<NamedFile> iwad;  // the game the pack is for
+  bool endAfterLast = false;      // the UMAPINFO ends the game after the pack's last level
 };
 
 struct PackRecipe {
@@ -67,10 +69,16 @@ struct RecipeRequest {
   bool renameClashes = false;
   bool umapinfo = false;
   bool strict = false;
+  bool endAfterLast = false;
 };
 
 // Finds the file a name given in `folder` means ("" for the front end's own folder).
 using FileNamer = std::function<NamedFile(const std::string& given, const std::string& folder)>;
+
+// The options one slot file gives (wad/slot_file.h), its IWAD named from `folder`, the
+// slot file's own: for a front end that builds one slot file's pack.
+PackOptions OptionsOf(const SlotFileOptions& options, const std::string& folder,
+                      const FileNamer& namer);
 
 // The recipe or why there is none: kCantRead for a slot file that cannot be read,
 // kBadRecipe for anything else (a slot given twice, a bad line, no output, no slot). The

@@ -132,6 +132,15 @@ class Preparation {
     const resources::LevelLumps lumps = LumpsOf(i);
     const resources::LevelLumps renamed =
         resources::Renamed(lumps, rewrite.textures, rewrite.flats);
+    const LevelSource& level = levels_[i];
+    const std::string where =
+        level.targetMap + " (" + level.shownSource + ":" + level.sourceMap + "): ";
+    for (const auto& [kind, renames] :
+         {std::pair{"texture ", &rewrite.textures}, std::pair{"flat ", &rewrite.flats}}) {
+      for (const auto& [from, to] : *renames) {
+        step.renames.push_back(where + kind + from + " is " + to + " in the pack");
+      }
+    }
     auto& rewritten = step.rewrittenLumps[places_[i].target];
     if (lumps.format == resources::MapFormat::kUdmf) {
       rewritten["TEXTMAP"] = renamed.textmap;

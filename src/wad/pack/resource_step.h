@@ -21,6 +21,9 @@ struct ResourceStep {
   std::map<std::string, std::string> music;  // slot to the music lump carried for it
   // Slot to the tracks its source's map information names, each to its name in the pack.
   std::map<std::string, std::map<std::string, std::string>> namedMusic;
+  // Each name a level's map lumps were rewritten to, a clash renamed:
+  // "MAP02 (b.wad:MAP02): texture CMTEXA is CMTEXA01 in the pack".
+  std::vector<std::string> renames;
 };
 
 // The name a file is shown by in messages.

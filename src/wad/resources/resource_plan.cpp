@@ -4,6 +4,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <tuple>
 #include <unordered_map>
 
 #include "wad/resources/music_names.h"
@@ -106,14 +107,17 @@ class Planner {
     if (level.catalog == nullptr || level.catalog->Wad().Iwad()) return;
     const ResourceCatalog& source = *level.catalog;
     const LevelUsage& usage = level.usage;
-    std::map<std::string, std::string> carried;  // textures and flats carried: original to final
-    for (const std::string& name :
-         InOrder(Wanted(usage.textures, source, true), source.TextureOrder())) {
+    const NameSet wantedTextures = Wanted(usage.textures, source, true);
+    const NameSet wantedFlats = Wanted(usage.flats, source, false);
+    // textures and flats carried: original to final
+    std::map<std::string, std::string> carried = MovedRanges(level, wantedTextures, true);
+    std::map<std::string, std::string> carriedFlats = MovedRanges(level, wantedFlats, false);
+    for (const std::string& name : InOrder(wantedTextures, source.TextureOrder())) {
+      if (carried.contains(name)) continue;
       if (auto final = CarryTexture(level, name)) carried[name] = *final;
     }
-    std::map<std::string, std::string> carriedFlats;
-    for (const std::string& name :
-         InOrder(Wanted(usage.flats, source, false), source.FlatOrder())) {
+    for (const std::string& name : InOrder(wantedFlats, source.FlatOrder())) {
+      if (carriedFlats.contains(name)) continue;
       if (auto final = CarryFlat(level, name)) carriedFlats[name] = *final;
     }
     NoteRenames(carried, rewrite.textures);
@@ -185,6 +189,104 @@ class Planner {
       }
     }
     return wanted;
+  }
+
+  // The ranges the level needs whole (an animation's frames; a switch's two halves) of
+  // which some name would be given to another resource: each moves whole under fresh
+  // names, in its order, so that the level animates with its own frames and its ANIMATED
+  // or SWITCHES entry spans them. Once per source and range.
+  std::map<std::string, std::string> MovedRanges(const LevelSource& level, const NameSet& wanted,
+                                                 bool textures) {
+    const ResourceCatalog& source = *level.catalog;
+    std::map<std::string, std::string> moved;
+    for (const std::vector<std::string>& range : RangesOf(source, textures)) {
+      if (range.empty() ||
+          !std::all_of(range.begin(), range.end(), [&](auto& n) { return wanted.contains(n); }))
+        continue;
+      const auto key = std::tuple{&source, textures, range.front(), range.back()};
+      auto found = movedRanges_.find(key);
+      if (found == movedRanges_.end()) {
+        std::map<std::string, std::string> names;
+        if (textures_.Renames() && RangeClashes(level, range, textures)) {
+          for (const std::string& frame : range)
+            names[frame] = textures ? MoveTexture(level, frame) : MoveFlat(level, frame);
+        }
+        found = movedRanges_.emplace(key, std::move(names)).first;
+      }
+      for (const auto& [frame, name] : found->second) {
+        moved[frame] = name;
+        (textures ? textures_ : flats_).AddUser(name, level.targetMap);
+      }
+    }
+    return moved;
+  }
+
+  static std::vector<std::vector<std::string>> RangesOf(const ResourceCatalog& source,
+                                                        bool textures) {
+    std::vector<std::vector<std::string>> ranges;
+    const std::vector<std::string>& order = textures ? source.TextureOrder() : source.FlatOrder();
+    for (const Animation& animation : source.Animated()) {
+      if (animation.texture == textures)
+        ranges.push_back(AnimationFrames(order, animation.first, animation.last));
+    }
+    if (!textures) return ranges;
+    for (const SwitchPair& pair : source.Switches()) {
+      if (source.FindTexture(pair.off) != nullptr && source.FindTexture(pair.on) != nullptr)
+        ranges.push_back({pair.off, pair.on});
+    }
+    return ranges;
+  }
+
+  bool RangeClashes(const LevelSource& level, const std::vector<std::string>& range,
+                    bool textures) {
+    const ResourceCatalog& source = *level.catalog;
+    for (const std::string& frame : range) {
+      if (textures) {
+        if (game_.catalog == nullptr) return false;  // carrying it fails with its reason
+        const TextureDefinition& texture = *source.FindTexture(frame);
+        const std::vector<PatchSource> patches = Patches(source, texture);
+        const TextureDefinition* own = game_.catalog->FindTexture(frame);
+        if (own != nullptr && *own == texture &&
+            SamePatches(patches, Patches(*game_.catalog, *own)))
+          continue;
+        const Claim claim{frame, ContentOf(texture, patches), level.shownSource, level.targetMap};
+        if (textures_.WouldRename(claim, IwadTexture(frame))) return true;
+      } else {
+        const Bytes& bytes = source.LumpBytes(*source.FlatLump(frame));
+        const Bytes* iwad = IwadFlat(frame);
+        if (iwad != nullptr && *iwad == bytes) continue;
+        if (flats_.WouldRename(Claim{frame, bytes, level.shownSource, level.targetMap}, iwad))
+          return true;
+      }
+    }
+    return false;
+  }
+
+  const Bytes* IwadFlat(const std::string& name) const {
+    if (game_.catalog == nullptr) return nullptr;
+    const auto lump = game_.catalog->FlatLump(name);
+    return lump ? &game_.catalog->LumpBytes(*lump) : nullptr;
+  }
+
+  std::string MoveFlat(const LevelSource& level, const std::string& name) {
+    const Bytes& bytes = level.catalog->LumpBytes(*level.catalog->FlatLump(name));
+    return flats_.PlaceRenamed(Claim{name, bytes, level.shownSource, level.targetMap});
+  }
+
+  std::string MoveTexture(const LevelSource& level, const std::string& name) {
+    const ResourceCatalog& source = *level.catalog;
+    TextureDefinition texture = *source.FindTexture(name);
+    const std::vector<PatchSource> patches = Patches(source, texture);
+    const std::string final = textures_.PlaceRenamed(
+        Claim{name, ContentOf(texture, patches), level.shownSource, level.targetMap});
+    for (size_t i = 0; i < patches.size(); ++i) {
+      if (!patches[i].fromIwad)
+        texture.patches[i].patch =
+            CarryPatch(level, texture.patches[i].patch, patches[i].Contents());
+    }
+    texture.name = final;
+    textureDefinitions_.push_back(CarriedTexture{std::move(texture), source.TableOf(name)});
+    return final;
   }
 
   PatchSource FindPatch(const ResourceCatalog& source, const std::string& texture,
@@ -402,6 +504,9 @@ class Planner {
   std::map<std::string, Bytes> iwadTextures_;
   std::map<std::pair<const ResourceCatalog*, std::string>, std::optional<std::string>>
       weighedTextures_;
+  std::map<std::tuple<const ResourceCatalog*, bool, std::string, std::string>,
+           std::map<std::string, std::string>>
+      movedRanges_;
   std::vector<Animation> animations_;
   std::vector<SwitchPair> switches_;
   std::vector<CarriedMusic> music_;

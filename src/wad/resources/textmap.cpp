@@ -5,6 +5,8 @@
 #include <optional>
 #include <string_view>
 
+#include "platform/text.h"
+
 namespace cairnmill::resources {
 
 namespace {
@@ -73,12 +75,6 @@ class Tokenizer {
   size_t at_ = 0;
 };
 
-std::string Lower(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return lower;
-}
-
 // One `key = value;` of the text: the block it sits in ("" at the top), its key in
 // lower case, and the value's token.
 struct Assignment {
@@ -96,13 +92,14 @@ void ForEachAssignment(std::string_view text, const std::function<void(const Ass
   for (Token token = tokens.Next(); token.kind != Kind::kEnd; token = tokens.Next()) {
     const std::string_view spelled = text.substr(token.begin, token.end - token.begin);
     if (token.kind == Kind::kPunctuation && spelled == "{" && previous.kind == Kind::kIdentifier) {
-      block = Lower(text.substr(previous.begin, previous.end - previous.begin));
+      block = LowerCased(text.substr(previous.begin, previous.end - previous.begin));
       ++blockNumber;
     } else if (token.kind == Kind::kPunctuation && spelled == "}") {
       block.clear();
     } else if (token.kind == Kind::kPunctuation && spelled == "=" &&
                previous.kind == Kind::kIdentifier) {
-      const std::string key = Lower(text.substr(previous.begin, previous.end - previous.begin));
+      const std::string key =
+          LowerCased(text.substr(previous.begin, previous.end - previous.begin));
       token = tokens.Next();
       if (token.kind == Kind::kEnd) break;
       visit(Assignment{block, key, token, blockNumber});
@@ -154,7 +151,7 @@ struct ThingBlock {
 
 bool IsTrue(std::string_view text, const Token& token) {
   return token.kind == Kind::kIdentifier &&
-         Lower(text.substr(token.begin, token.end - token.begin)) == "true";
+         LowerCased(text.substr(token.begin, token.end - token.begin)) == "true";
 }
 
 }  // namespace
@@ -188,7 +185,7 @@ TextmapUsage ReadTextmapUsage(std::span<const uint8_t> bytes) {
                                  .c_str());
     } else if (assignment.block.empty() && assignment.key == "namespace" &&
                assignment.value.kind == Kind::kString) {
-      const std::string space = Lower(StringName(text, assignment.value));
+      const std::string space = LowerCased(StringName(text, assignment.value));
       usage.doomNumbers = space == "doom" || space == "dsda";
     }
   });

@@ -1,9 +1,9 @@
 #include "wad/resources/vanilla_limits.h"
 
-#include <cctype>
 #include <cstdlib>
 #include <string_view>
 
+#include "platform/text.h"
 #include "wad/resources/animations.h"
 #include "wad/wad_format.h"
 
@@ -25,12 +25,6 @@ size_t Records(const WadLevel& level, std::string_view name, size_t record) {
 std::string Over(size_t count, const char* what, size_t limit) {
   return std::to_string(count) + " " + what + ", more than the original executables' " +
          std::to_string(limit);
-}
-
-std::string Lower(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return lower;
 }
 
 }  // namespace
@@ -90,7 +84,7 @@ std::vector<int> DehackedThingNumbers(const WadIndex& wad) {
     if (wad.Lumps()[i].name != "DEHACKED") continue;
     const Bytes bytes = wad.Read(i);
     const std::string text =
-        Lower(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+        LowerCased(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
     for (size_t at = 0; at < text.size();) {
       size_t end = text.find('\n', at);
       if (end == std::string::npos) end = text.size();

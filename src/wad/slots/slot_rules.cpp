@@ -163,6 +163,16 @@ std::string DefaultMusic(const MapSlot& slot) {
   return "D_" + SlotName(slot);
 }
 
+std::string DefaultSky(const MapSlot& slot) {
+  if (slot.doom2) return slot.map < 12 ? "SKY1" : slot.map < 21 ? "SKY2" : "SKY3";
+  return slot.episode >= 1 && slot.episode <= 4 ? "SKY" + std::to_string(slot.episode) : "SKY1";
+}
+
+bool IsGameSky(std::string_view sky, bool doom2) {
+  const std::string name = UpperCased(sky);
+  return name == "SKY1" || name == "SKY2" || name == "SKY3" || (!doom2 && name == "SKY4");
+}
+
 bool IsGameTrack(std::string_view lump, bool doom2) {
   const std::string name = UpperCased(lump);
   constexpr std::array<std::string_view, 5> kDoomOthers{"D_INTER", "D_INTRO", "D_INTROA",

@@ -50,6 +50,11 @@ bool IsSecretSlot(const MapSlot& slot);
 
 // The lump the slot plays when nothing names another: D_ExMy, or Doom II's table.
 std::string DefaultMusic(const MapSlot& slot);
+// The sky the engines give a slot: by episode for ExMy (SKY1 for episodes past 4), by
+// map range for MAPxx (SKY1 to MAP11, SKY2 to MAP20, SKY3 after).
+std::string DefaultSky(const MapSlot& slot);
+// Whether the game's IWAD has that sky: Doom has SKY1 to SKY4, Doom II SKY1 to SKY3.
+bool IsGameSky(std::string_view sky, bool doom2);
 // A music lump the game's IWAD holds: a level's track, or the title, intermission,
 // text-screen or ending music ("D_INTER", "D_DM2TTL").
 bool IsGameTrack(std::string_view lump, bool doom2);

@@ -31,8 +31,12 @@ bool SourceEndsGame(const MapEntry* entry) {
 
 class EntryBuilder {
  public:
-  EntryBuilder(const PackLevel& level, const PackSlots& slots, PackOutcome& outcome)
-      : level_(level), slots_(slots), outcome_(outcome), source_(SourceEntryOf(level)) {}
+  EntryBuilder(const PackLevel& level, const PackSlots& slots, PackOutcome& outcome, bool endsGame)
+      : level_(level),
+        slots_(slots),
+        outcome_(outcome),
+        source_(SourceEntryOf(level)),
+        endsGame_(endsGame) {}
 
   MapEntry Build() {
     AddText("levelname", LevelName());
@@ -41,8 +45,12 @@ class EntryBuilder {
     if (next_) AddText("next", SlotName(*next_));
     nextSecret_ = NextSecret();
     if (nextSecret_) AddText("nextsecret", SlotName(*nextSecret_));
+    if (source_ == nullptr || source_->Find("skytexture") == nullptr) AddText("skytexture", Sky());
     CarrySourceKeys();
     AddBossActions();
+    if (endsGame_ && !SourceEndsGame(source_) && entry_.Find("endgame") == nullptr)
+      Add(Property{"endgame", {Value::Identifier("true")}});
+    AddEpisode();
     return entry_;
   }
   const std::optional<MapSlot>& WrittenNext() const { return next_; }
@@ -106,6 +114,18 @@ class EntryBuilder {
     return music;
   }
 
+  // The sky of the level's old slot, where the new slot's is another.
+  std::optional<std::string> Sky() {
+    const std::string own = DefaultSky(level_.source);
+    if (own == DefaultSky(level_.target)) return std::nullopt;
+    if (!IsGameSky(own, level_.target.doom2)) {
+      Warn("its sky " + own + " is no texture of " + (level_.target.doom2 ? "Doom II" : "Doom") +
+           ", so " + SlotName(level_.target) + "'s " + DefaultSky(level_.target) + " shows");
+      return std::nullopt;
+    }
+    return own;
+  }
+
   // What would bring a source's track along.
   static std::string CarryHint() { return " (--with-resources carries a track its source holds)"; }
 
@@ -129,7 +149,7 @@ class EntryBuilder {
   }
 
   std::optional<MapSlot> Next() const {
-    if (SourceEndsGame(source_)) return std::nullopt;
+    if (SourceEndsGame(source_) || endsGame_) return std::nullopt;
     if (auto chosen = SourceChoice("next")) return chosen;
     const Destination exit = NormalExitOf(level_.target);
     // An episode's or the game's end stays where the slot puts it, unless the source
@@ -181,14 +201,39 @@ class EntryBuilder {
     }
   }
 
+  // The first level of an episode no menu offers (E5 and after) gets an entry there.
+  void AddEpisode() {
+    if (source_ != nullptr && source_->Find("episode") != nullptr) return;
+    const auto starts = slots_.UnlistedEpisodeStarts();
+    if (std::find(starts.begin(), starts.end(), level_.target) == starts.end()) return;
+    const std::string title = "Episode " + std::to_string(level_.target.episode);
+    // The menu draws the name where the game has no such picture.
+    Add(Property{
+        "episode",
+        {Value::String("M_EPI" + std::to_string(level_.target.episode)), Value::String(title),
+         Value::String(std::to_string(level_.target.episode % 10))}});
+  }
+
   const PackLevel& level_;
   const PackSlots& slots_;
   PackOutcome& outcome_;
   const MapEntry* source_;
+  bool endsGame_;
   MapEntry entry_{SlotName(level_.target), {}};
   std::optional<MapSlot> next_;
   std::optional<MapSlot> nextSecret_;
 };
+
+// Where the game goes after the pack's last level when its entry does not end it there.
+// Said with a lump only, which could end it: without one every pack goes on alike.
+std::optional<std::string> AfterTheLast(const PackLevel& level, const PackSlots& slots,
+                                        const EntryBuilder* entry) {
+  if (entry == nullptr || slots.LastOfGame(level.target.doom2) != level.target) return std::nullopt;
+  const std::optional<MapSlot> next = entry->WrittenNext();
+  if (!next || slots.Filled(*next)) return std::nullopt;
+  return "the pack's last level: after it the game goes on to the game's own " + SlotName(*next) +
+         " (--end-after-last ends the game here)";
+}
 
 void WarnAboutSlot(const PackLevel& level, const PackSlots& slots, const EntryBuilder* entry,
                    PackOutcome& outcome) {
@@ -211,6 +256,15 @@ void WarnAboutSlot(const PackLevel& level, const PackSlots& slots, const EntryBu
   if (auto problem = WayBackProblem(level, slots, entry ? entry->WrittenNext() : none))
     warn(*problem);
   if (auto note = EndingNote(level)) warn(*note);
+  if (auto after = AfterTheLast(level, slots, entry)) warn(*after);
+  // The engines pick the sky by slot; only a UMAPINFO gives a level another.
+  const std::string sky = DefaultSky(level.source);
+  const MapEntry* own = SourceEntryOf(level);
+  if (entry == nullptr && sky != DefaultSky(level.target) &&
+      (own == nullptr || own->Find("skytexture") == nullptr))
+    warn("its sky " + sky + " (of " + SlotName(level.source) + ") is not " +
+         SlotName(level.target) + "'s " + DefaultSky(level.target) +
+         "; only a UMAPINFO (--umapinfo) can keep it");
   // Only a UMAPINFO names a track for a slot that has none of its own.
   if (entry == nullptr && DefaultMusic(level.target).empty() && !DefaultMusic(level.source).empty())
     warn("its music cannot follow: " + SlotName(level.target) +
@@ -245,7 +299,26 @@ std::optional<MapSlot> PackSlots::NextInOrder(const MapSlot& slot, bool inclusiv
   return std::nullopt;
 }
 
-PackOutcome PlanPack(const std::vector<PackLevel>& levels, bool writeUmapinfo) {
+std::optional<MapSlot> PackSlots::LastOfGame(bool doom2) const {
+  std::optional<MapSlot> last;
+  std::optional<MapSlot> lastSecret;
+  for (const MapSlot& slot : filled_) {
+    if (slot.doom2 != doom2) continue;
+    (IsSecretSlot(slot) ? lastSecret : last) = slot;
+  }
+  return last ? last : lastSecret;
+}
+
+std::vector<MapSlot> PackSlots::UnlistedEpisodeStarts() const {
+  std::vector<MapSlot> starts;
+  for (const MapSlot& slot : filled_) {
+    if (slot.doom2 || slot.episode < 5) continue;
+    if (starts.empty() || starts.back().episode != slot.episode) starts.push_back(slot);
+  }
+  return starts;
+}
+
+PackOutcome PlanPack(const std::vector<PackLevel>& levels, bool writeUmapinfo, bool endAfterLast) {
   std::vector<const PackLevel*> ordered;
   for (const PackLevel& level : levels) ordered.push_back(&level);
   std::sort(ordered.begin(), ordered.end(),
@@ -258,7 +331,8 @@ PackOutcome PlanPack(const std::vector<PackLevel>& levels, bool writeUmapinfo) {
       WarnAboutSlot(*level, slots, nullptr, outcome);
       continue;
     }
-    EntryBuilder builder(*level, slots, outcome);
+    const bool last = endAfterLast && slots.LastOfGame(level->target.doom2) == level->target;
+    EntryBuilder builder(*level, slots, outcome, last);
     outcome.umapinfo->entries.push_back(builder.Build());
     WarnAboutSlot(*level, slots, &builder, outcome);
   }

@@ -9,7 +9,7 @@
 namespace cairnmill::umapinfo {
 
 PackPlan PlanPackFromSources(const std::vector<SlotSource>& slots, bool writeUmapinfo,
-                             SourceTable& sources) {
+                             SourceTable& sources, bool endAfterLast) {
   ScanProgress quiet;
   std::map<std::string, std::set<std::string>> levelsOfFile;
   for (const SlotSource& slot : slots) levelsOfFile[slot.path].insert(UpperCased(slot.level));
@@ -35,7 +35,7 @@ PackPlan PlanPackFromSources(const std::vector<SlotSource>& slots, bool writeUma
     levels.push_back(PackLevel{*target, *source, slot.path, &reading.info, facts->second,
                                slot.givenName, slot.carriedMusic, slot.namedMusic});
   }
-  plan.outcome = PlanPack(levels, writeUmapinfo);
+  plan.outcome = PlanPack(levels, writeUmapinfo, endAfterLast);
   return plan;
 }
 

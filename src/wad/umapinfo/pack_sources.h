@@ -37,6 +37,6 @@ struct PackPlan {
 // Reads the sources from the build's own table. Throws WadError naming the source, as
 // the build would. A level its source does not hold is left out (the build reports it).
 PackPlan PlanPackFromSources(const std::vector<SlotSource>& slots, bool writeUmapinfo,
-                             SourceTable& sources);
+                             SourceTable& sources, bool endAfterLast = false);
 
 }  // namespace cairnmill::umapinfo
