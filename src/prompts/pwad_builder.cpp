@@ -210,6 +210,7 @@ bool RunPackBuild(const PwadTables& tables, Platform& platform, BuildOutcome& ou
   } else {
     const pack::PackPlan& plan = *planned.plan;
     for (const std::string& warning : plan.warnings) words.push_back("warning: " + warning);
+    for (const std::string& renamed : plan.renames) words.push_back(renamed);
     for (const std::string& missing : plan.missingResources)
       words.push_back(recipe.output.shown + ": " + missing);
     ProgressWindow progress(platform, recipe, &words);

@@ -111,13 +111,11 @@ pack::PackRecipe PackRecipeOf(const SlotFileBinding& binding, const LevelSlotTab
                             written.source,
                             written.levelName});
   }
-  const SlotFileOptions& options = binding.file.options;
-  recipe.options.withResources = options.withResources.value_or(false);
-  recipe.options.renameClashes = options.renameClashes.value_or(false);
-  recipe.options.umapinfo = options.umapinfo.value_or(false);
-  recipe.options.strict = options.strict.value_or(false);
-  if (options.iwad)
-    recipe.options.iwad = pack::NamedFile{Absolute(binding.folder, *options.iwad), *options.iwad};
+  // The IWAD as cairnmill-build names it from the slot file's folder: no DOS lookup.
+  recipe.options = pack::OptionsOf(binding.file.options, binding.folder,
+                                   [](const std::string& given, const std::string& folder) {
+                                     return pack::NamedFile{Absolute(folder, given), given};
+                                   });
   recipe.missingLevelFails = false;
   return recipe;
 }

@@ -295,14 +295,20 @@ TEST_F(SlotPackTest, TheWarningsOfASaveAreShownOnAPage) {
   const std::vector<std::string> lines =
       WrapWords(BatchBuild(folder_ / "many.txt", folder_ / "batch.wad"), 67);
   ASSERT_GT(lines.size(), 11u);
-  ASSERT_LE(lines.size(), 22u);
-  ASSERT_TRUE(session_->WaitForText("What the build said (1/2)")) << session_->Text();
+  const size_t pages = (lines.size() + 10) / 11;
+  const auto title = [pages](size_t page) {
+    return "What the build said (" + std::to_string(page) + "/" + std::to_string(pages) + ")";
+  };
+  ASSERT_TRUE(session_->WaitForText(title(1))) << session_->Text();
   ExpectAt(17, 7, lines[10]);
   session_->SendKeys({"Enter"});
-  ASSERT_TRUE(session_->WaitForText("What the build said (2/2)")) << session_->Text();
+  ASSERT_TRUE(session_->WaitForText(title(2))) << session_->Text();
   ExpectAt(7, 7, lines[11]);
   ExpectAt(19, 28, "Press any key to continue");
-  session_->SendKeys({"Enter"});
+  for (size_t page = 2; page <= pages; ++page) {
+    ASSERT_TRUE(session_->WaitForText(title(page))) << session_->Text();
+    session_->SendKeys({"Enter"});
+  }
   ExpectResting();
   EXPECT_TRUE(SameBytes(folder_ / "many.wad", folder_ / "batch.wad"));
   session_->SendKeys({"M-x"});

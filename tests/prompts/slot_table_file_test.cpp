@@ -107,6 +107,40 @@ TEST_F(SlotTableFileTest, TheIwadItNamesChoosesTheTable) {
   });
 }
 
+// The pack a Save builds: every slot, named as the file writes it, a level name kept while
+// its slot is as the file gives it, the output beside the slot file, the file's options.
+TEST_F(SlotTableFileTest, ThePackOfTheTableUnderTheSlotFile) {
+  WriteFile(dir / "pack/opts.txt",
+            "output = out.wad\n"
+            "iwad = ../game.wad\n"
+            "resources = yes\n"
+            "umapinfo = yes\n"
+            "rename-clashes = yes\n"
+            "strict = yes\n"
+            "end = after-last\n"
+            "MAP01=maps/a.wad:MAP07:\"Named\"\n"
+            "MAP02=maps/a.wad\n");
+  const SlotFileBinding binding = Load("opts.txt", dir / "pack");
+  slots.At(*MapName::Parse("MAP02")).sourceMission = 9;  // changed: written anew
+  const pack::PackRecipe recipe = PackRecipeOf(binding, slots, output, dir.Path());
+  EXPECT_EQ(recipe.output.path, dir / "pack/out.wad");
+  EXPECT_EQ(recipe.output.shown, "out.wad");
+  ASSERT_EQ(recipe.slots.size(), 2u);
+  EXPECT_EQ(recipe.slots[0].file.path, dir / "pack/maps/a.wad");
+  EXPECT_EQ(recipe.slots[0].file.shown, "maps/a.wad");
+  EXPECT_EQ(recipe.slots[0].source, *MapName::Parse("MAP07"));
+  EXPECT_EQ(recipe.slots[0].levelName, "Named");
+  EXPECT_EQ(recipe.slots[1].source, *MapName::Parse("MAP09"));
+  EXPECT_FALSE(recipe.slots[1].levelName);
+  const pack::PackOptions& options = recipe.options;
+  EXPECT_TRUE(options.withResources && options.umapinfo && options.renameClashes &&
+              options.strict && options.endAfterLast);
+  ASSERT_TRUE(options.iwad);
+  EXPECT_EQ(options.iwad->path, dir / "game.wad");
+  EXPECT_EQ(options.iwad->shown, "../game.wad");
+  EXPECT_FALSE(recipe.missingLevelFails);  // the interactive build skips such a slot
+}
+
 TEST_F(SlotTableFileTest, WrittenBackKeepsWhatDidNotChange) {
   const SlotFileBinding binding = Load("pack.txt", dir / "pack");
   // Unchanged, as the build leaves the cells (their names completed) and the output name.
