@@ -200,6 +200,25 @@ TEST_F(SlotPackTest, ADoom2SlotFileFillsTheDoom2Table) {
   ExpectExitsWithZero();
 }
 
+// --game chooses the table: Doom II on an empty start, and Doom for a Doom II slot file,
+// whose slots the table cannot show are then counted.
+TEST_F(SlotPackTest, GameChoosesTheTable) {
+  StartIn(folder_.Path(), {"--game", "doom2"});
+  ExpectAt(8, 7, "MAP01-08         MAP09-16");
+  ExpectAt(9, 7, "01    <none>     09    <none>");
+  ExpectAt(6, 20, "Current WAD:<untitled>");
+  session_->SendKeys({"M-x"});
+  ExpectExitsWithZero();
+
+  WriteFile(folder_ / "pack.txt", "MAP01=a.wad\nMAP02=a.wad\n");
+  StartIn(folder_.Path(), {"--slots", "pack.txt", "--game=doom"});
+  ExpectAt(8, 7, "Mission↓");
+  ExpectAt(9, 15, "   <none>");
+  ExpectAt(19, 7, "+ 2 slots of pack.txt not shown");
+  session_->SendKeys({"M-x"});
+  ExpectExitsWithZero();
+}
+
 // Names longer than their cells in all three columns, and an output name longer than its
 // field: each cut with », nothing written over the next column, the frame or the shadow.
 TEST_F(SlotPackTest, LongNamesStayInTheirCells) {
