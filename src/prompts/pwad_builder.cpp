@@ -202,7 +202,8 @@ bool RunPackBuild(const PwadTables& tables, Platform& platform, BuildOutcome& ou
   std::vector<std::string> said;
   std::vector<std::string>& words = tables.words != nullptr ? *tables.words : said;
   DrawProgressWindow(platform.console);
-  platform.display.PresentIfDue();
+  // Planning reads every source first, which can take a while: the window shows meanwhile.
+  platform.display.Present();
   if (auto problem = pack::RecipeProblem(recipe)) {
     outcome = {WadErrorKind::kBadRecipe, "", *problem};
   } else if (pack::PlanOutcome planned = pack::PlanPack(recipe); !planned.plan) {
