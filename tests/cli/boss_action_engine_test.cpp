@@ -2,8 +2,7 @@
 // UMAPINFO: a demo walks the player over a teleporter onto the boss (a telefrag kills it
 // at once), and the boss action then ends the level, lowers the floor, opens the door or
 // raises the pit between the player and an exit line. Without the lump the level never
-// ends. The engines,
-// zdbsp and Freedoom are test dependencies (scripts/deps.sh).
+// ends. The engines, zdbsp and Freedoom are test dependencies (scripts/deps.sh).
 #include <gtest/gtest.h>
 
 #include <sstream>
