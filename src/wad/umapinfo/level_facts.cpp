@@ -123,8 +123,8 @@ size_t RecordSize(FactsLump lump, bool hexen) {
   return kSectorSize;
 }
 
-// A block of a text map longer than this is taken for damage: the text is not held
-// whole while the end of a block is looked for.
+// A block of a text map longer than this (or a comment between blocks) is taken for
+// damage: the text is not held whole while the end of a block is looked for.
 constexpr size_t kLongestUdmfBlock = size_t{1} << 20;
 
 }  // namespace
@@ -227,6 +227,10 @@ void LevelFactsReader::ReadText(bool last) {
     // Damage, or a block that goes on past the text read so far.
     if (last) read = text_.size();
   }
+  // Blanks between blocks are not kept while the next block is waited for (a text map
+  // padded with megabytes of them, or of zero bytes, is no damage).
+  const size_t blank = text_.find_first_not_of(std::string_view(" \t\n\r\0", 5), read);
+  read = blank == std::string::npos ? text_.size() : blank;
   // A damaged text map: what was read before the damage still counts.
   if (!last && text_.size() - read > kLongestUdmfBlock) {
     textDamaged_ = true;
