@@ -16,6 +16,9 @@ install(FILES ${zipped_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 install(FILES ${CMAKE_SOURCE_DIR}/completion/cairnmill-build
   DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
+# The JSON Schema of cairnmill-build's --json output, for scripts to validate against.
+install(FILES ${CMAKE_SOURCE_DIR}/docs/cairnmill-build.schema.json
+  DESTINATION ${CMAKE_INSTALL_DOCDIR})
 # Debian's form of the licence notice; the full text is the system's common-licenses copy.
 install(FILES ${CMAKE_SOURCE_DIR}/cmake/debian-copyright
   DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME copyright)

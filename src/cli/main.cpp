@@ -39,9 +39,9 @@ std::string LevelNotes(const LevelSummary& level) {
 
 // The resource columns of --list; a texture table that cannot be read is said once, and
 // the levels are listed without them.
-std::vector<std::string> ListedResources(const std::string& path, const std::string& shown) {
+std::vector<LevelResources> ListedResources(const std::string& path, const std::string& shown) {
   try {
-    return ResourceColumns(path);
+    return ResourceCounts(path);
   } catch (const std::runtime_error& failure) {
     std::fprintf(stderr, "%s: %s: warning: resources not counted: %s\n", kProgram, shown.c_str(),
                  failure.what());
@@ -78,9 +78,9 @@ bool ListOne(const std::string& given, const CommandLine& line, std::vector<std:
   }
   const std::optional<ListExtras> extras = ListingExtras(path, shown, summary, line.umapinfo.write);
   if (!extras) return false;
-  const std::vector<std::string> resources = ListedResources(path, shown);
+  const std::vector<LevelResources> resources = ListedResources(path, shown);
   if (line.automation.json) {
-    json.push_back(ListingJson(shown, summary, extras->underLevel, extras->after, resources));
+    json.push_back(ListingJson(shown, summary, *extras, resources));
     return true;
   }
   std::printf("%s: %s, %d lumps, %zu levels\n", shown.c_str(), summary.iwad ? "IWAD" : "PWAD",
@@ -90,7 +90,7 @@ bool ListOne(const std::string& given, const CommandLine& line, std::vector<std:
     std::printf("%-5s %-5s %6lld lumps %12lld bytes%s%s\n", level.map.Text().c_str(),
                 FormatName(level.format), static_cast<long long>(level.lumpCount),
                 static_cast<long long>(level.dataSize), LevelNotes(level).c_str(),
-                i < resources.size() ? resources[i].c_str() : "");
+                i < resources.size() ? resources[i].Column().c_str() : "");
     // A name the file holds twice has its notes under the copy that is played.
     if (level.copy != level.copies) continue;
     for (const std::string& extra : extras->underLevel.at(level.map.Text()))

@@ -1,7 +1,9 @@
 #include "cli/resource_report.h"
 
 #include <cstdio>
+#include <set>
 
+#include "wad/resources/music_names.h"
 #include "wad/resources/resource_check.h"
 #include "wad/resources/resource_pool.h"
 #include "wad/resources/wad_levels.h"
@@ -49,31 +51,47 @@ int CheckPack(const std::string& path, const std::string& shown, const std::stri
   return lacking == 0 ? 0 : 1;
 }
 
-std::vector<std::string> ResourceColumns(const std::string& path) {
+std::string LevelResources::Column() const {
+  if (!error.empty()) return "  resources not counted (" + error + ")";
+  // A level that draws with nothing (a test's, a stub) has nothing to say here.
+  if (textures == 0 && flats == 0) return "";
+  char text[96];
+  std::snprintf(text, sizeof text, "  %zu textures (%zu own), %zu flats (%zu own)", textures,
+                ownTextures, flats, ownFlats);
+  return text;
+}
+
+std::vector<LevelResources> ResourceCounts(const std::string& path) {
   const resources::WadIndex wad(path);
   const resources::ResourceCatalog catalog(wad);
-  std::vector<std::string> columns;
+  std::vector<LevelResources> counted;
   for (const resources::WadLevel& level : resources::LevelsOf(wad)) {
+    LevelResources& row = counted.emplace_back();
+    const std::optional<std::string> track = resources::MusicLumpFor(level.map.Text());
+    row.music = track && catalog.LooseLump(*track) ? 1 : 0;
     resources::LevelUsage usage;
     try {
       usage = resources::ReadUsage(resources::ReadLevelLumps(wad, level));
     } catch (const resources::ResourceFormatError& error) {
       // One odd level does not keep the others from being counted.
-      columns.push_back(std::string("  resources not counted (") + error.what() + ")");
+      row.error = error.what();
       continue;
     }
     const resources::OwnResourceCounts counts = resources::CountOwnResources(usage, catalog);
-    // A level that draws with nothing (a test's, a stub) has nothing to say here.
-    if (counts.textures == 0 && counts.flats == 0) {
-      columns.emplace_back();
-      continue;
+    row.textures = counts.textures;
+    row.ownTextures = counts.ownTextures;
+    row.flats = counts.flats;
+    row.ownFlats = counts.ownFlats;
+    std::set<std::string> patches;
+    for (const std::string& name : usage.textures) {
+      if (const resources::TextureDefinition* texture = catalog.FindTexture(name)) {
+        for (const resources::PatchPlacement& placement : texture->patches)
+          patches.insert(placement.patch);
+      }
     }
-    char text[96];
-    std::snprintf(text, sizeof text, "  %zu textures (%zu own), %zu flats (%zu own)",
-                  counts.textures, counts.ownTextures, counts.flats, counts.ownFlats);
-    columns.push_back(text);
+    row.patches = patches.size();
   }
-  return columns;
+  return counted;
 }
 
 }  // namespace cairnmill::cli

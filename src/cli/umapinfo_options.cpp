@@ -78,8 +78,10 @@ ListExtras UmapinfoListing(const std::string& path, const std::vector<std::strin
       lines.push_back("note: " + note);
   }
   if (!withEntries) return extras;
+  extras.withEntries = true;
   if (!reading.hasUmapinfo) extras.after.push_back("no UMAPINFO lump");
   if (!reading.info.umapinfo) return extras;
+  extras.entries = reading.info.umapinfo->entries;
   for (const umapinfo::MapEntry& entry : reading.info.umapinfo->entries) {
     if (held.contains(entry.map)) continue;
     extras.after.push_back("UMAPINFO entry for " + entry.map + ", a level the file does not hold:");

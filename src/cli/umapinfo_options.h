@@ -38,7 +38,9 @@ std::optional<std::string> PlanAndWarn(const std::vector<umapinfo::SlotSource>& 
 struct ListExtras {
   std::map<std::string, std::vector<std::string>> underLevel;
   std::vector<std::string> after;
-  std::optional<std::string> error;  // the entries asked for cannot be read
+  std::optional<std::string> error;         // the entries asked for cannot be read
+  bool withEntries = false;                 // whether the entries were asked for
+  std::vector<umapinfo::MapEntry> entries;  // the file's UMAPINFO entries, in its order
 };
 ListExtras UmapinfoListing(const std::string& path, const std::vector<std::string>& levels,
                            bool withEntries);
