@@ -13,6 +13,7 @@
 #include "cli/plan_report.h"
 #include "cli/resource_build.h"
 #include "cli/resource_report.h"
+#include "cli/safe_text.h"
 #include "platform/fatal_signals.h"
 #include "platform/process_info.h"
 #include "platform/scratch_folder.h"
@@ -61,13 +62,13 @@ class ConsoleReport : public BuildObserver {
 
   std::string Shown(const std::string& path) const {
     const auto found = shownNames_.find(path);
-    return found == shownNames_.end() ? path : found->second;
+    return QuotedName(found == shownNames_.end() ? path : found->second);
   }
 
  private:
   void Warn(const std::string& text) {
     ClearProgress();
-    std::fprintf(stderr, "%s: warning: %s\n", kProgram, text.c_str());
+    std::fprintf(stderr, "%s: warning: %s\n", kProgram, SafeText(text).c_str());
   }
 
   const std::map<std::string, std::string>& shownNames_;
@@ -85,7 +86,7 @@ std::optional<std::string> PlanUmapinfo(const std::vector<umapinfo::SlotSource>&
                                         BuildPlan& plan) {
   const auto shown = [&shownNames](const std::string& path) {
     const auto found = shownNames.find(path);
-    return found == shownNames.end() ? path : found->second;
+    return QuotedName(found == shownNames.end() ? path : found->second);
   };
   try {
     if (const auto text = PlanAndWarn(slots, options.write, shown, *plan.sources))
@@ -119,7 +120,8 @@ bool AddResources(const CommandLine& line, const BuildInputs& inputs, const File
     }
     ResourceStep step = PrepareResources(RequestsOf(inputs), options, iwad, shown, *plan.sources);
     for (const std::string& missing : step.missing) {
-      std::fprintf(stderr, "%s: %s: %s\n", kProgram, inputs.output.shown.c_str(), missing.c_str());
+      std::fprintf(stderr, "%s: %s: %s\n", kProgram, QuotedName(inputs.output.shown).c_str(),
+                   SafeText(missing).c_str());
     }
     for (ExtraLump& lump : step.lumps) plan.extraLumps.push_back(std::move(lump));
     plan.rewrittenLumps = std::move(step.rewrittenLumps);
@@ -149,7 +151,7 @@ void WarnOfCaseTwin(const BuildInputs& inputs, const AutomationOptions& options)
   if (options.dosNames || inputs.toStandardOutput) return;
   if (auto twin = CaseTwinOf(inputs.output.path)) {
     std::fprintf(stderr, "%s: warning: %s is left as it is; %s is a new file\n", kProgram,
-                 twin->c_str(), inputs.output.shown.c_str());
+                 QuotedName(*twin).c_str(), QuotedName(inputs.output.shown).c_str());
   }
 }
 
@@ -242,7 +244,7 @@ int Build(const CommandLine& line, const UmapinfoOptions& options) {
   const int status = line.automation.dryRun ? DryRun(inputs, plan, line.automation.json)
                                             : Write(inputs, plan, line.automation);
   if (status == kSuccess && unplanned) {
-    std::fprintf(stderr, "%s: warning: %s\n", kProgram, unplanned->c_str());
+    std::fprintf(stderr, "%s: warning: %s\n", kProgram, SafeText(*unplanned).c_str());
   }
   return status;
 }

@@ -2,6 +2,7 @@
 
 #include "cli/cli_messages.h"
 #include "cli/depfile.h"
+#include "cli/safe_text.h"
 #include "platform/paths.h"
 #include "platform/process_info.h"
 #include "platform/text_files.h"
@@ -18,7 +19,7 @@ std::optional<std::string> RuleUnwritable(const std::string& depfile) {
     CheckReplaceable(ResolveOutputPath(depfile));
     const OutputFile probe(depfile);
   } catch (const WriteError& error) {
-    return depfile + ": cannot write: " + error.what();
+    return QuotedName(depfile) + ": cannot write: " + error.what();
   }
   return std::nullopt;
 }
@@ -31,7 +32,8 @@ std::optional<OutputFailure> BuildOutput::Prepare() {
     const std::optional<std::string> rule =
         MakeRule(inputs_.output.shown, inputs_.Dependencies(), unwritable);
     if (!rule) {
-      return OutputFailure{kBuildFailed, unwritable + ": a make rule cannot name it (-M)"};
+      return OutputFailure{kBuildFailed,
+                           QuotedName(unwritable) + ": a make rule cannot name it (-M)"};
     }
     rule_ = *rule;
     if (auto unwritable = RuleUnwritable(options_.depfile)) {
@@ -70,9 +72,9 @@ std::optional<OutputFailure> BuildOutput::Finish() {
   try {
     ReplaceTextFile(options_.depfile, rule_);
   } catch (const WriteError& error) {
-    return OutputFailure{kRuleNotWritten, options_.depfile + ": cannot write: " + error.what() +
-                                              "; the PWAD " + inputs_.output.shown +
-                                              " was written"};
+    return OutputFailure{kRuleNotWritten, QuotedName(options_.depfile) +
+                                              ": cannot write: " + error.what() + "; the PWAD " +
+                                              QuotedName(inputs_.output.shown) + " was written"};
   }
   return std::nullopt;
 }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "cli/cli_messages.h"
+#include "cli/safe_text.h"
 #include "platform/paths.h"
 #include "platform/wad_files.h"
 
@@ -22,9 +23,10 @@ std::vector<Input> InputsOf(const BuildInputs& inputs, const std::string& iwad) 
   const auto add = [&found](const std::string& path, const std::string& what) {
     if (std::string place = FilePlace(path); !place.empty()) found.push_back({place, what});
   };
-  for (const BuildSlot& slot : inputs.slots) add(slot.file.path, "the source " + slot.file.shown);
-  for (const std::string& file : inputs.slotFiles) add(file, "the slot file " + file);
-  if (!iwad.empty()) add(iwad, "the IWAD " + iwad);
+  for (const BuildSlot& slot : inputs.slots)
+    add(slot.file.path, "the source " + QuotedName(slot.file.shown));
+  for (const std::string& file : inputs.slotFiles) add(file, "the slot file " + QuotedName(file));
+  if (!iwad.empty()) add(iwad, "the IWAD " + QuotedName(iwad));
   return found;
 }
 
@@ -87,7 +89,7 @@ std::optional<OutputFailure> CheckOutputs(const BuildInputs& inputs,
                                           const std::string& iwad) {
   if (inputs.toStandardOutput) return std::nullopt;
   const std::vector<Input> read = InputsOf(inputs, iwad);
-  const std::string& shown = inputs.output.shown;
+  const std::string shown = QuotedName(inputs.output.shown);
   const std::string outputPlace = OutputPlace(inputs.output.path);
   if (auto input = ClashWith(read, outputPlace)) {
     return OutputFailure{kUsageError, shown + ": the output may not replace " + *input};
@@ -96,11 +98,12 @@ std::optional<OutputFailure> CheckOutputs(const BuildInputs& inputs,
   if (!depfile.empty()) {
     const std::string rulePlace = OutputPlace(depfile);
     if (auto input = ClashWith(read, rulePlace)) {
-      return OutputFailure{kUsageError, depfile + ": the make rule may not replace " + *input};
+      return OutputFailure{kUsageError,
+                           QuotedName(depfile) + ": the make rule may not replace " + *input};
     }
     if (!rulePlace.empty() && rulePlace == outputPlace) {
-      return OutputFailure{kUsageError,
-                           depfile + ": the make rule may not replace the output " + shown};
+      return OutputFailure{
+          kUsageError, QuotedName(depfile) + ": the make rule may not replace the output " + shown};
     }
   }
   if (options.force) return std::nullopt;
@@ -110,8 +113,9 @@ std::optional<OutputFailure> CheckOutputs(const BuildInputs& inputs,
     return OutputFailure{kBuildFailed, shown + ": " + error.what() + kForceHint};
   }
   if (!depfile.empty() && !HoldsAMakeRule(depfile)) {
-    return OutputFailure{kBuildFailed, depfile + ": is not a make rule; it is not replaced" +
-                                           std::string(kForceHint)};
+    return OutputFailure{
+        kBuildFailed,
+        QuotedName(depfile) + ": is not a make rule; it is not replaced" + std::string(kForceHint)};
   }
   return std::nullopt;
 }

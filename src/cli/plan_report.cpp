@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "cli/json_writer.h"
+#include "cli/safe_text.h"
 #include "wad/wad_names.h"
 
 namespace cairnmill::cli {
@@ -111,14 +112,14 @@ std::string PlanText(const BuildInputs& inputs, const BuildPreview& preview) {
                    FormatName(level.format), static_cast<long long>(level.lumpCount),
                    static_cast<long long>(level.dataSize), level.glNodes ? "  GL nodes" : "",
                    level.request.source.Text().c_str());
-    text += inputs.Shown(level.request.path);
-    text += name ? "  \"" + *name + "\"\n" : "\n";
+    text += QuotedName(inputs.Shown(level.request.path));
+    text += name ? "  " + SlotQuoted(*name) + "\n" : "\n";
   }
   for (const PreviewLump& lump : preview.extraLumps) {
     text += Printf("%-11s %19lld bytes\n", PrintableName(lump.name).c_str(),
                    static_cast<long long>(lump.size));
   }
-  text += inputs.output.shown;
+  text += QuotedName(inputs.output.shown);
   text += Printf(": %zu levels, %zu other lumps, %lld entries, %lld bytes (not written)\n",
                  preview.levels.size(), preview.extraLumps.size(),
                  static_cast<long long>(preview.entryCount),

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <set>
 
+#include "cli/safe_text.h"
 #include "wad/resources/music_names.h"
 #include "wad/resources/resource_check.h"
 #include "wad/resources/resource_pool.h"
@@ -43,11 +44,11 @@ int CheckPack(const std::string& path, const std::string& shown, const std::stri
     const resources::MissingResources missing = resources::FindMissing(usage, provided);
     if (missing.Empty()) continue;
     ++lacking;
-    std::printf("%s: %s: missing %s\n", shown.c_str(), level.map.Text().c_str(),
-                resources::DescribeMissing(missing).c_str());
+    std::printf("%s: %s: missing %s\n", QuotedName(shown).c_str(), level.map.Text().c_str(),
+                SafeText(resources::DescribeMissing(missing)).c_str());
   }
-  std::printf("%s: %zu levels checked against %s, %zu lacking\n", shown.c_str(), levels.size(),
-              iwadShown.c_str(), lacking);
+  std::printf("%s: %zu levels checked against %s, %zu lacking\n", QuotedName(shown).c_str(),
+              levels.size(), QuotedName(iwadShown).c_str(), lacking);
   return lacking == 0 ? 0 : 1;
 }
 

@@ -23,6 +23,14 @@ std::optional<std::string_view> OutputName(std::string_view line) {
   return Trimmed(rest.substr(1));
 }
 
+// A slot line as ParseSlot reads it: blanks around its first "=" go, as on an output line.
+std::string SlotWithoutBlanks(std::string_view line) {
+  const size_t equals = line.find('=');
+  if (equals == std::string_view::npos) return std::string(line);
+  return std::string(Trimmed(line.substr(0, equals))) + "=" +
+         std::string(Trimmed(line.substr(equals + 1)));
+}
+
 bool SameSlot(const SlotArgument& a, const SlotArgument& b) {
   return a.target == b.target && a.file == b.file && a.source == b.source &&
          a.levelName == b.levelName;
@@ -57,7 +65,7 @@ class SlotFileParser {
     if (const std::optional<std::string_view> output = OutputName(content)) {
       return TakeOutput(*output, number);
     }
-    std::optional<SlotArgument> slot = ParseSlot(content);
+    std::optional<SlotArgument> slot = ParseSlot(SlotWithoutBlanks(content));
     if (!slot || slot->file.empty()) {
       return Fail(number, "not a slot: " + std::string(content) +
                               " (expected SLOT=FILE[:LEVEL][:\"Name\"] or output = FILE)");

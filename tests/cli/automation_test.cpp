@@ -158,7 +158,7 @@ TEST_F(AutomationTest, DryRunTellsTheBuildAndWritesNothing) {
             std::string::npos)
       << text.out;
   EXPECT_NE(text.out.find("E1M1  Doom       5 lumps"), std::string::npos) << text.out;
-  EXPECT_NE(text.out.find("<- MAP05 of maps/Two Words.wad  \"Big \"One\"\""), std::string::npos)
+  EXPECT_NE(text.out.find("<- MAP05 of maps/Two Words.wad  \"Big \\\"One\\\"\""), std::string::npos)
       << text.out;
   EXPECT_EQ(FromJson(json.out, "data['output_bytes'], data['entries'], data['output']"),
             "(" + size + ", 12, 'pack.wad')");
