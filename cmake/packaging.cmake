@@ -14,8 +14,13 @@ endforeach()
 add_custom_target(man_pages ALL DEPENDS ${zipped_pages})
 install(FILES ${zipped_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
+# bash-completion loads a command's completion by its name: one file serves both programs.
 install(FILES ${CMAKE_SOURCE_DIR}/completion/cairnmill-build
   DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
+install(FILES ${CMAKE_SOURCE_DIR}/completion/cairnmill-build
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME cairnmill)
+install(FILES ${CMAKE_SOURCE_DIR}/completion/_cairnmill
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions)
 # The JSON Schema of cairnmill-build's --json output, for scripts to validate against.
 install(FILES ${CMAKE_SOURCE_DIR}/docs/cairnmill-build.schema.json
   DESTINATION ${CMAKE_INSTALL_DOCDIR})
