@@ -29,6 +29,6 @@ install_missing_packages() {
 }
 
 BUILD_PACKAGES=(cmake make g++ libncurses-dev pkg-config)
-TEST_PACKAGES=(libgtest-dev python3-jsonschema tmux zsh clang libclang-rt-14-dev freedoom freedm zdbsp chocolate-doom
+TEST_PACKAGES=(libgtest-dev python3-jsonschema lintian tmux zsh clang libclang-rt-14-dev freedoom freedm zdbsp chocolate-doom
   dsda-doom deutex glbsp procps dpkg-dev man-db python3-pil fonts-dejavu-core ncurses-term
   locales xterm xvfb xdotool python3 make strace)
