@@ -2,9 +2,9 @@
 
 #include "cli/cli_messages.h"
 #include "cli/depfile.h"
-#include "cli/safe_text.h"
 #include "platform/paths.h"
 #include "platform/process_info.h"
+#include "platform/safe_text.h"
 #include "platform/text_files.h"
 #include "platform/wad_files.h"
 

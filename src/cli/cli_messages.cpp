@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <regex>
 
-#include "cli/safe_text.h"
+#include "platform/safe_text.h"
 #include "wad/map_name.h"
 
 namespace cairnmill::cli {

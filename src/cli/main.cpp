@@ -17,10 +17,10 @@
 #include "cli/json_writer.h"
 #include "cli/plan_report.h"
 #include "cli/resource_report.h"
-#include "cli/safe_text.h"
 #include "cli/umapinfo_options.h"
 #include "platform/fatal_signals.h"
 #include "platform/process_info.h"
+#include "platform/safe_text.h"
 #include "wad/wad_summary.h"
 
 namespace cairnmill::cli {

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "cli/cli_messages.h"
-#include "cli/safe_text.h"
 #include "platform/paths.h"
+#include "platform/safe_text.h"
 #include "platform/wad_files.h"
 
 namespace cairnmill::cli {

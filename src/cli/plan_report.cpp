@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "cli/json_writer.h"
-#include "cli/safe_text.h"
+#include "platform/safe_text.h"
 #include "wad/wad_names.h"
 
 namespace cairnmill::cli {

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <set>
 
-#include "cli/safe_text.h"
+#include "platform/safe_text.h"
 #include "wad/resources/music_names.h"
 #include "wad/resources/resource_check.h"
 #include "wad/resources/resource_pool.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace cairnmill::cli {
+namespace cairnmill {
 
 // `name` as it stands when every byte prints; otherwise quoted as coreutils quotes a file
 // name in its messages ("shell-escape"): 'tab'$'\t''here.wad', a quote as '\'', and each
@@ -20,4 +20,4 @@ std::string SafeText(std::string_view text);
 // A quoted level name as a slot gives it: "Big \"One\"", with its control bytes escaped.
 std::string SlotQuoted(std::string_view name);
 
-}  // namespace cairnmill::cli
+}  // namespace cairnmill

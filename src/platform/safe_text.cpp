@@ -1,8 +1,8 @@
-#include "cli/safe_text.h"
+#include "platform/safe_text.h"
 
 #include <cstdio>
 
-namespace cairnmill::cli {
+namespace cairnmill {
 
 namespace {
 
@@ -117,4 +117,4 @@ std::string SlotQuoted(std::string_view name) {
   return SafeText(quoted + "\"");
 }
 
-}  // namespace cairnmill::cli
+}  // namespace cairnmill
