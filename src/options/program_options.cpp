@@ -264,6 +264,8 @@ std::string NamesOf(const OptionSpec& spec) {
   std::string names = spec.shortName != 0 ? Spelled(spec, true) + ", " : "";
   names += Spelled(spec, false);
   if (spec.value == ValueKind::kRequired) names += " " + std::string(spec.valueName);
+  // An optional value is the mode's operands ("--list FILE..."), or "--list=FILE".
+  if (spec.value == ValueKind::kOptional) names += " " + std::string(spec.valueName) + "...";
   if (spec.alias != nullptr) names += ", " + std::string(spec.alias);
   return names;
 }
