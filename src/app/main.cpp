@@ -67,7 +67,7 @@ int Run(const Arguments& arguments) {
       return 2;
     }
     state.slotFile = std::move(loading.binding);
-    state.game = MostSlotsGame(state.slotFile->file);
+    state.game = GameOf(*state.slotFile);
   }
   if (arguments.game) state.game = *arguments.game;
   TerminalPlatform terminal;

@@ -50,12 +50,12 @@ std::vector<std::string> ListedResources(const std::string& path, const std::str
 }
 
 // What --list adds under the levels, or a failure already printed.
-std::optional<pack::ListExtras> ListingExtras(const std::string& path, const std::string& shown,
-                                              const WadSummary& summary, bool withUmapinfo) {
+std::optional<pack::ListExtras> ListingExtras(const std::string& shown, const WadSummary& summary,
+                                              bool withUmapinfo) {
   std::vector<std::string> names;
   for (const LevelSummary& level : summary.levels) names.push_back(level.map.Text());
   try {
-    pack::ListExtras extras = pack::UmapinfoListing(path, names, withUmapinfo);
+    pack::ListExtras extras = pack::UmapinfoListing(*summary.source, names, withUmapinfo);
     if (!extras.error) return extras;
     std::fprintf(stderr, "%s: %s: %s\n", kProgram, shown.c_str(), extras.error->c_str());
   } catch (const WadError& error) {
@@ -76,7 +76,7 @@ bool ListOne(const std::string& given, const CommandLine& line, std::vector<std:
     Failed(outcome, shown);
     return false;
   }
-  const std::optional<pack::ListExtras> extras = ListingExtras(path, shown, summary, line.umapinfo.write);
+  const std::optional<pack::ListExtras> extras = ListingExtras(shown, summary, line.umapinfo.write);
   if (!extras) return false;
   const std::vector<std::string> resources = ListedResources(path, shown);
   if (line.automation.json) {
@@ -127,8 +127,8 @@ int Check(const CommandLine& line) {
     const auto lacking = [&checked](const std::string& text) {
       std::printf("%s: %s\n", checked.shown.c_str(), text.c_str());
     };
-    const pack::PackCheck check = pack::CheckPack(checked.path, iwad.path, iwad.shown,
-                                                  line.resources.vanilla, lacking);
+    const pack::PackCheck check =
+        pack::CheckPack(checked.path, iwad.path, iwad.shown, line.resources.vanilla, lacking);
     for (const std::string& problem : check.packProblems) lacking(problem);
     std::printf("%s: %zu levels checked against %s, %zu lacking\n", checked.shown.c_str(),
                 check.levelsChecked, iwad.shown.c_str(), check.lackingLevels);

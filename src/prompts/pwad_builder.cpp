@@ -109,6 +109,7 @@ const char* ErrorMessage(BuildError error) {
     case BuildError::kResourceClash:
     case BuildError::kResourcesMissing:
     case BuildError::kBadRecipe:
+    case BuildError::kRuleNotWritten:  // the batch tool's make rule alone
     case BuildError::kNone:
       break;
   }
@@ -202,7 +203,8 @@ bool RunPackBuild(const PwadTables& tables, Platform& platform, BuildOutcome& ou
   std::vector<std::string> said;
   std::vector<std::string>& words = tables.words != nullptr ? *tables.words : said;
   DrawProgressWindow(platform.console);
-  platform.display.PresentIfDue();
+  // Planning reads every source first, which can take a while: the window shows meanwhile.
+  platform.display.Present();
   if (auto problem = pack::RecipeProblem(recipe)) {
     outcome = {WadErrorKind::kBadRecipe, "", *problem};
   } else if (pack::PlanOutcome planned = pack::PlanPack(recipe); !planned.plan) {
@@ -210,6 +212,7 @@ bool RunPackBuild(const PwadTables& tables, Platform& platform, BuildOutcome& ou
   } else {
     const pack::PackPlan& plan = *planned.plan;
     for (const std::string& warning : plan.warnings) words.push_back("warning: " + warning);
+    for (const std::string& renamed : plan.renames) words.push_back(renamed);
     for (const std::string& missing : plan.missingResources)
       words.push_back(recipe.output.shown + ": " + missing);
     ProgressWindow progress(platform, recipe, &words);

@@ -6,6 +6,7 @@
 #include "platform/wad_files.h"
 #include "wad/pwad_writer.h"
 #include "wad/wad_names.h"
+#include "wad/wad_summary.h"
 
 namespace cairnmill {
 
@@ -74,6 +75,18 @@ SlotTableLoading LoadSlotTable(const std::string& path, const std::string& worki
   return {std::move(binding), ""};
 }
 
+Game GameOf(const SlotFileBinding& binding) {
+  if (const std::optional<std::string>& iwad = binding.file.options.iwad) {
+    WadSummary summary;
+    if (SummariseWad(Absolute(binding.folder, *iwad), summary).Ok() && !summary.levels.empty()) {
+      int doom2 = 0;
+      for (const LevelSummary& level : summary.levels) doom2 += level.map.IsEpisodic() ? -1 : 1;
+      return doom2 > 0 ? Game::kDoom2 : Game::kDoom;
+    }
+  }
+  return MostSlotsGame(binding.file);
+}
+
 Game MostSlotsGame(const SlotFile& file) {
   int doom2 = 0;
   for (const SlotArgument& slot : file.slots) doom2 += slot.target.IsEpisodic() ? -1 : 1;
@@ -98,13 +111,11 @@ pack::PackRecipe PackRecipeOf(const SlotFileBinding& binding, const LevelSlotTab
                             written.source,
                             written.levelName});
   }
-  const SlotFileOptions& options = binding.file.options;
-  recipe.options.withResources = options.withResources.value_or(false);
-  recipe.options.renameClashes = options.renameClashes.value_or(false);
-  recipe.options.umapinfo = options.umapinfo.value_or(false);
-  recipe.options.strict = options.strict.value_or(false);
-  if (options.iwad)
-    recipe.options.iwad = pack::NamedFile{Absolute(binding.folder, *options.iwad), *options.iwad};
+  // The IWAD as cairnmill-build names it from the slot file's folder: no DOS lookup.
+  recipe.options = pack::OptionsOf(binding.file.options, binding.folder,
+                                   [](const std::string& given, const std::string& folder) {
+                                     return pack::NamedFile{Absolute(folder, given), given};
+                                   });
   recipe.missingLevelFails = false;
   return recipe;
 }

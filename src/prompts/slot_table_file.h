@@ -34,7 +34,9 @@ struct SlotTableLoading {
 SlotTableLoading LoadSlotTable(const std::string& path, const std::string& workingDirectory,
                                LevelSlotTable& slots, std::string& outputWadName);
 
-// The game whose table shows the file: the one most of its slots belong to (Doom on a tie).
+// The game whose table shows the file: the game of the IWAD its "iwad =" line names, when
+// that can be read; otherwise the one most of its slots belong to (Doom on a tie).
+Game GameOf(const SlotFileBinding& binding);
 Game MostSlotsGame(const SlotFile& file);
 
 // The output's path: its name taken from the slot file's folder.

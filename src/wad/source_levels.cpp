@@ -13,6 +13,9 @@ constexpr std::array<std::string_view, 4> kInformationLumps{"UMAPINFO", "ZMAPINF
                                                             "DEHACKED"};
 
 std::optional<size_t> InformationLumpOf(uint64_t key) {
+  // Most entries are none: their first letter tells it at once.
+  const auto first = static_cast<char>(key & 0xFF);
+  if (first != 'U' && first != 'Z' && first != 'M' && first != 'D') return std::nullopt;
   static const std::array<uint64_t, kInformationLumps.size()> kKeys = [] {
     std::array<uint64_t, kInformationLumps.size()> keys{};
     for (size_t i = 0; i < keys.size(); ++i)
@@ -69,7 +72,9 @@ void ScanLevels(SourceWad& source, ScanProgress& progress,
   assembly.Close();
 }
 
-SourceLevels::SourceLevels(const std::string& path, ScanProgress& progress, bool keepDirectory)
+SourceLevels::SourceLevels(
+    const std::string& path, ScanProgress& progress, bool keepDirectory,
+    const std::function<void(const SourceWad&, const SourceLevel&)>& eachLevel)
     : source_(std::make_shared<SourceWad>(path)) {
   if (keepDirectory) {
     const int32_t count = source_->Header().lumpCount;
@@ -83,7 +88,8 @@ SourceLevels::SourceLevels(const std::string& path, ScanProgress& progress, bool
     }
     directory_.reserve(static_cast<size_t>(count));
   }
-  const auto keepLevel = [this](SourceLevel&& level) {
+  const auto keepLevel = [this, &eachLevel](SourceLevel&& level) {
+    if (eachLevel) eachLevel(*source_, level);
     const MapName map = level.map;
     ++copies_[map];
     last_.insert_or_assign(map, std::move(level));

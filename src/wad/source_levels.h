@@ -74,7 +74,10 @@ class SourceLevels {
   // keepDirectory: keep every entry as well, for work that looks lumps up anywhere
   // (refused, WadError kOutOfMemory, beyond kLargestKeptDirectory entries).
   // Throws WadError.
-  SourceLevels(const std::string& path, ScanProgress& progress, bool keepDirectory = false);
+  // eachLevel: told of every level in directory order, each copy of a name included,
+  // with the source it lies in.
+  SourceLevels(const std::string& path, ScanProgress& progress, bool keepDirectory = false,
+               const std::function<void(const SourceWad&, const SourceLevel&)>& eachLevel = {});
 
   const SourceWad& Source() const { return *source_; }
   // For readers of the source's lumps that outlive this object.

@@ -118,6 +118,41 @@ TEST(WholeRoadTest, ASlotFileThatCannotBeWrittenBackIsShown) {
             "output = ../out.wad\nE1M1=../LEVELS.WAD:E2M3\n");
 }
 
+// A slot file's pack that cannot be built: why, in the batch builder's words, on the page
+// with a beep; nothing is written and the slot file stays as it was.
+TEST(WholeRoadTest, APackThatCannotBeBuiltSaysWhyOnThePage) {
+  testing::TempFolder folder;
+  testing::WriteFile(folder / "LEVELS.WAD",
+                     testing::WadBytes({{"E2M3", ""}, {"THINGS", "abc"}, {"BLOCKMAP", "defg"}}));
+  const std::string pack =
+      "output = out.wad\niwad = gone.wad\nresources = yes\nE1M1=LEVELS.WAD:E2M3\n";
+  testing::WriteFile(folder / "pack.txt", pack);
+
+  HeadlessPlatform p;
+  AppState state;
+  StartWithSlotFile(state, folder.Path(), "pack.txt");
+  p.keyboard.Type("F").Type("s");
+  bool paged = false;
+  p.keyboard.Then([&] {
+    EXPECT_EQ(p.TextAt(7, 7, 22), "gone.wad: cannot read:");
+    EXPECT_EQ(p.TextAt(19, 28, 25), "Press any key to continue");
+    EXPECT_EQ(p.bell.beeps, 1);
+    paged = true;
+  });
+  p.keyboard.Press(ascii::kEscape);
+  bool rested = false;
+  p.keyboard.Then([&] {
+    EXPECT_EQ(p.TextAt(9, 15, 10), "LEVELS.WAD");
+    EXPECT_EQ(p.TextAt(25, 21, 14), "Cairnmill v1.2");
+    rested = true;
+  });
+  EXPECT_THROW(RunTool(state, p.platform), ScriptEnded);
+  EXPECT_TRUE(paged);
+  EXPECT_TRUE(rested);
+  EXPECT_FALSE(std::filesystem::exists(folder / "out.wad"));
+  EXPECT_EQ(testing::ReadFile(folder / "pack.txt"), pack);
+}
+
 // The Doom II table: a map added through the two-digit prompts, and a level not in its file
 // skipped with a beep and said on a page after the build; a key there gives the main screen.
 TEST(WholeRoadTest, Doom2MapsThroughTheMapPromptsAndTheWordsOfASkippedLevel) {

@@ -2,14 +2,18 @@
 // bytes as cairnmill-build writes from it, the Doom II table and its prompts, names cut to
 // their cells, and the output beside the slot file wherever the tool was started.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
+#include <future>
 #include <string>
 #include <vector>
 
 #include "e2e/tool_session.h"
 #include "prompts/words_page.h"
+#include "support/deutex_fixture.h"
 #include "support/run_program.h"
 #include "support/temp_folder.h"
 #include "support/wad_reader.h"
@@ -196,6 +200,25 @@ TEST_F(SlotPackTest, ADoom2SlotFileFillsTheDoom2Table) {
   ExpectExitsWithZero();
 }
 
+// --game chooses the table: Doom II on an empty start, and Doom for a Doom II slot file,
+// whose slots the table cannot show are then counted.
+TEST_F(SlotPackTest, GameChoosesTheTable) {
+  StartIn(folder_.Path(), {"--game", "doom2"});
+  ExpectAt(8, 7, "MAP01-08         MAP09-16");
+  ExpectAt(9, 7, "01    <none>     09    <none>");
+  ExpectAt(6, 20, "Current WAD:<untitled>");
+  session_->SendKeys({"M-x"});
+  ExpectExitsWithZero();
+
+  WriteFile(folder_ / "pack.txt", "MAP01=a.wad\nMAP02=a.wad\n");
+  StartIn(folder_.Path(), {"--slots", "pack.txt", "--game=doom"});
+  ExpectAt(8, 7, "Mission↓");
+  ExpectAt(9, 15, "   <none>");
+  ExpectAt(19, 7, "+ 2 slots of pack.txt not shown");
+  session_->SendKeys({"M-x"});
+  ExpectExitsWithZero();
+}
+
 // Names longer than their cells in all three columns, and an output name longer than its
 // field: each cut with », nothing written over the next column, the frame or the shadow.
 TEST_F(SlotPackTest, LongNamesStayInTheirCells) {
@@ -258,6 +281,135 @@ TEST_F(SlotPackTest, TheOutputGoesBesideTheSlotFileWhereverTheToolIs) {
   EXPECT_TRUE(SameBytes(folder_ / "pack/pack.wad", folder_ / "batch.wad"));
   session_->SendKeys({"M-x"});
   ExpectExitsWithZero();
+}
+
+// E1M8 moved to E2M9: the slot's rules are not the level's, and the page says so in the
+// batch tool's words; a longer list goes a page at a time.
+TEST_F(SlotPackTest, TheWarningsOfASaveAreShownOnAPage) {
+  Link("freedoom1.wad", folder_ / "freedoom1.wad");
+  WriteFile(folder_ / "pack.txt", "output = boss.wad\nE2M9=freedoom1.wad:E1M8\n");
+  StartIn(folder_.Path(), {"--slots", "pack.txt"});
+  Save();
+  ASSERT_TRUE(WaitForFile(folder_ / "boss.wad")) << session_->Text();
+  const std::vector<std::string> said = BatchBuild(folder_ / "pack.txt", folder_ / "batch.wad");
+  ASSERT_FALSE(said.empty());
+  EXPECT_NE(said[0].find("needs the E1M8 rule"), std::string::npos) << said[0];
+  ExpectAt(5, 30, "What the build said");
+  ExpectWordsPage(said);
+  EXPECT_TRUE(SameBytes(folder_ / "boss.wad", folder_ / "batch.wad"));
+  session_->SendKeys({"M-x"});
+  ExpectExitsWithZero();
+
+  WriteFile(folder_ / "many.txt",
+            "output = many.wad\n"
+            "E2M9=freedoom1.wad:E1M8\n"
+            "E3M9=freedoom1.wad:E2M8\n"
+            "E1M9=freedoom1.wad:E3M8\n"
+            "E1M1=freedoom1.wad:E4M8\n"
+            "E1M2=freedoom1.wad:E4M6\n"
+            "E3M3=freedoom1.wad:E1M9\n");
+  StartIn(folder_.Path(), {"--slots", "many.txt"});
+  Save();
+  ASSERT_TRUE(WaitForFile(folder_ / "many.wad")) << session_->Text();
+  const std::vector<std::string> lines =
+      WrapWords(BatchBuild(folder_ / "many.txt", folder_ / "batch.wad"), 67);
+  ASSERT_GT(lines.size(), 11u);
+  const size_t pages = (lines.size() + 10) / 11;
+  const auto title = [pages](size_t page) {
+    return "What the build said (" + std::to_string(page) + "/" + std::to_string(pages) + ")";
+  };
+  ASSERT_TRUE(session_->WaitForText(title(1))) << session_->Text();
+  ExpectAt(17, 7, lines[10]);
+  session_->SendKeys({"Enter"});
+  ASSERT_TRUE(session_->WaitForText(title(2))) << session_->Text();
+  ExpectAt(7, 7, lines[11]);
+  ExpectAt(19, 28, "Press any key to continue");
+  for (size_t page = 2; page <= pages; ++page) {
+    ASSERT_TRUE(session_->WaitForText(title(page))) << session_->Text();
+    session_->SendKeys({"Enter"});
+  }
+  ExpectResting();
+  EXPECT_TRUE(SameBytes(folder_ / "many.wad", folder_ / "batch.wad"));
+  session_->SendKeys({"M-x"});
+  ExpectExitsWithZero();
+}
+
+// A slot file that carries its levels' resources and writes UMAPINFO: the interactive
+// Save writes what cairnmill-build writes, and both engines play it.
+TEST_F(SlotPackTest, AResourcePackWithUmapinfoPlaysInBothEngines) {
+  const std::string chocolate = "/usr/games/chocolate-doom";
+  const std::string dsda = "/usr/games/dsda-doom";
+  ASSERT_EQ(access(chocolate.c_str(), X_OK), 0) << "install Debian's chocolate-doom";
+  ASSERT_EQ(access(dsda.c_str(), X_OK), 0) << "install Debian's dsda-doom";
+  cairnmill::testing::DeutexWorkshop workshop(folder_.Path());
+  if (!workshop.Installed()) GTEST_SKIP() << workshop.Problem();
+  // A level of its own textures, flat and track, as a modder makes it.
+  workshop.Build(
+      {"mod.wad", "MAP01", "CMTEXA", "CMPATA", "ag128_1", "CMFLATA", "aqf001", "D_STALKS"});
+  ASSERT_TRUE(workshop.Ok()) << workshop.Problem();
+  Link("freedoom2.wad", folder_ / "freedoom2.wad");
+  const std::string pack =
+      "output = res.wad\n"
+      "iwad = freedoom2.wad\n"
+      "resources = yes\n"
+      "umapinfo = yes\n"
+      "MAP01=mod.wad:MAP01:\"Made Here\"\n"
+      "MAP02=freedoom2.wad:MAP02\n";
+  WriteFile(folder_ / "pack.txt", pack);
+  StartIn(folder_.Path(), {"--slots", "pack.txt"});
+  ExpectAt(9, 7, "01 mod.wad      ");
+  Save();
+  ASSERT_TRUE(WaitForFile(folder_ / "res.wad")) << session_->Text();
+  const std::vector<std::string> said = BatchBuild(folder_ / "pack.txt", folder_ / "batch.wad");
+  if (said.empty()) {
+    ExpectResting();
+  } else {
+    ExpectWordsPage(said);
+  }
+  EXPECT_TRUE(SameBytes(folder_ / "res.wad", folder_ / "batch.wad"));
+  const auto parsed = cairnmill::testing::ParseWad(ReadFile(folder_ / "res.wad"));
+  std::vector<std::string> names;
+  for (const auto& entry : parsed.entries) names.push_back(entry.Name());
+  for (const char* lump : {"UMAPINFO", "TEXTURE1", "PNAMES", "CMPATA", "CMFLATA"}) {
+    EXPECT_NE(std::find(names.begin(), names.end(), lump), names.end()) << lump;
+  }
+  EXPECT_EQ(ReadFile(folder_ / "pack.txt"), pack);
+  session_->SendKeys({"M-x"});
+  ExpectExitsWithZero();
+
+  // Each engine without sound or window, stopped after a few seconds: still running then
+  // means the level loaded.
+  const auto play = [&](const std::string& engine, const std::vector<std::string>& how,
+                        const char* map) {
+    cairnmill::testing::TempFolder home;
+    std::vector<std::string> argv = {engine,     "-iwad",    std::string(kGames) + "freedoom2.wad",
+                                     "-nosound", "-nomusic", "-warp",
+                                     map};
+    argv.insert(argv.end(), how.begin(), how.end());
+    return cairnmill::testing::RunProgram(
+        argv, cairnmill::testing::ProgramOptions(
+                  folder_.Path(),
+                  {"HOME=" + home.Path(), "SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"}, 4));
+  };
+  struct Run {
+    std::string what;
+    std::future<cairnmill::testing::ProgramResult> result;
+  };
+  std::vector<Run> runs;
+  for (const char* map : {"1", "2"}) {
+    runs.push_back({std::string("chocolate-doom -merge, map ") + map,
+                    std::async(std::launch::async, play, chocolate,
+                               std::vector<std::string>{"-merge", "res.wad"}, map)});
+    runs.push_back({std::string("dsda-doom -file, map ") + map,
+                    std::async(std::launch::async, play, dsda,
+                               std::vector<std::string>{"-file", "res.wad"}, map)});
+  }
+  for (Run& run : runs) {
+    const cairnmill::testing::ProgramResult result = run.result.get();
+    EXPECT_EQ(result.status, 128 + SIGALRM) << run.what << "\n" << result.out << result.err;
+    EXPECT_EQ((result.out + result.err).find("not found"), std::string::npos) << run.what;
+    EXPECT_EQ((result.out + result.err).find("rror"), std::string::npos) << run.what;
+  }
 }
 
 }  // namespace

@@ -84,6 +84,63 @@ TEST_F(SlotTableFileTest, TheTableOfTheGameMostSlotsBelongTo) {
   });
 }
 
+// A slot file that names its IWAD shows that game's table, whatever its slots are.
+TEST_F(SlotTableFileTest, TheIwadItNamesChoosesTheTable) {
+  WriteFile(dir / "pack/game2.wad", WadBytes({{"MAP01", ""}, {"THINGS", "a"}}, "IWAD"));
+  WriteFile(dir / "pack/game1.wad", WadBytes({{"E1M1", ""}, {"THINGS", "a"}}, "IWAD"));
+  const struct {
+    const char* what;
+    std::string text;
+    Game game;
+  } cases[] = {
+      {"a Doom II IWAD", "iwad = game2.wad\nE1M1=a.wad\nE1M2=a.wad\n", Game::kDoom2},
+      {"a Doom IWAD", "iwad = game1.wad\nMAP01=a.wad\n", Game::kDoom},
+      {"an IWAD that cannot be read: the slots", "iwad = none.wad\nMAP01=a.wad\n", Game::kDoom2},
+  };
+  ForEachCase(cases, [&](const auto& c) {
+    WriteFile(dir / "pack/game.txt", c.text);
+    LevelSlotTable table;
+    std::string name;
+    const SlotTableLoading loading = LoadSlotTable("pack/game.txt", dir.Path(), table, name);
+    ASSERT_TRUE(loading.binding) << loading.error;
+    EXPECT_EQ(GameOf(*loading.binding), c.game);
+  });
+}
+
+// The pack a Save builds: every slot, named as the file writes it, a level name kept while
+// its slot is as the file gives it, the output beside the slot file, the file's options.
+TEST_F(SlotTableFileTest, ThePackOfTheTableUnderTheSlotFile) {
+  WriteFile(dir / "pack/opts.txt",
+            "output = out.wad\n"
+            "iwad = ../game.wad\n"
+            "resources = yes\n"
+            "umapinfo = yes\n"
+            "rename-clashes = yes\n"
+            "strict = yes\n"
+            "end = after-last\n"
+            "MAP01=maps/a.wad:MAP07:\"Named\"\n"
+            "MAP02=maps/a.wad\n");
+  const SlotFileBinding binding = Load("opts.txt", dir / "pack");
+  slots.At(*MapName::Parse("MAP02")).sourceMission = 9;  // changed: written anew
+  const pack::PackRecipe recipe = PackRecipeOf(binding, slots, output, dir.Path());
+  EXPECT_EQ(recipe.output.path, dir / "pack/out.wad");
+  EXPECT_EQ(recipe.output.shown, "out.wad");
+  ASSERT_EQ(recipe.slots.size(), 2u);
+  EXPECT_EQ(recipe.slots[0].file.path, dir / "pack/maps/a.wad");
+  EXPECT_EQ(recipe.slots[0].file.shown, "maps/a.wad");
+  EXPECT_EQ(recipe.slots[0].source, *MapName::Parse("MAP07"));
+  EXPECT_EQ(recipe.slots[0].levelName, "Named");
+  EXPECT_EQ(recipe.slots[1].source, *MapName::Parse("MAP09"));
+  EXPECT_FALSE(recipe.slots[1].levelName);
+  const pack::PackOptions& options = recipe.options;
+  EXPECT_TRUE(options.withResources && options.umapinfo && options.renameClashes &&
+              options.strict && options.endAfterLast);
+  ASSERT_TRUE(options.iwad);
+  EXPECT_EQ(options.iwad->path, dir / "game.wad");
+  EXPECT_EQ(options.iwad->shown, "../game.wad");
+  EXPECT_FALSE(recipe.missingLevelFails);  // the interactive build skips such a slot
+}
+
 TEST_F(SlotTableFileTest, WrittenBackKeepsWhatDidNotChange) {
   const SlotFileBinding binding = Load("pack.txt", dir / "pack");
   // Unchanged, as the build leaves the cells (their names completed) and the output name.

@@ -199,6 +199,7 @@ PackOptions OptionsOf(const SlotFileOptions& options, const std::string& folder,
   pack.renameClashes = options.renameClashes.value_or(false);
   pack.umapinfo = options.umapinfo.value_or(false);
   pack.strict = options.strict.value_or(false);
+  pack.endAfterLast = options.endAfterLast.value_or(false);
   if (options.iwad) pack.iwad = namer(*options.iwad, folder);
   return pack;
 }

@@ -158,7 +158,11 @@ std::vector<std::string> ResourceColumns(const std::string& path) {
 ListExtras UmapinfoListing(const std::string& path, const std::vector<std::string>& levels,
                            bool withEntries) {
   ScanProgress quiet;
-  const SourceLevels source(path, quiet);
+  return UmapinfoListing(SourceLevels(path, quiet), levels, withEntries);
+}
+
+ListExtras UmapinfoListing(const SourceLevels& source, const std::vector<std::string>& levels,
+                           bool withEntries) {
   const umapinfo::SourceReading reading =
       umapinfo::ReadSource(source, std::set<std::string>(levels.begin(), levels.end()));
   ListExtras extras;

@@ -44,6 +44,9 @@ struct ListExtras {
 };
 ListExtras UmapinfoListing(const std::string& path, const std::vector<std::string>& levels,
                            bool withEntries);
+// The same, from the file as it has been read already.
+ListExtras UmapinfoListing(const SourceLevels& source, const std::vector<std::string>& levels,
+                           bool withEntries);
 
 // The pack's IWAD as the build read it; throws WadError kNotAnIwad when it is none.
 void RequireIwad(const SourceLevels& iwad, const std::string& shown);
