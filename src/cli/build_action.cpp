@@ -97,7 +97,8 @@ Written WriteOutputs(const pack::PackPlan& plan, const AutomationOptions& option
   const FatalSignalCleanup cleanup;
   DeferredInterrupts interrupts;
   BuildOutput output(recipe, options);
-  if (auto failure = output.Prepare()) return {Refused(failure->status, failure->message), {}};
+  if (auto failure = output.Prepare())
+    return {Refused(ExitStatusOf(failure->kind), failure->message), {}};
   std::vector<WadDirectoryEntry> directory;
   const WadOutcome outcome = [&] {
     ConsoleReport report(recipe, StandardErrorIsTerminal(), interrupts);
@@ -108,7 +109,8 @@ Written WriteOutputs(const pack::PackPlan& plan, const AutomationOptions& option
     const bool scratch = outcome.file == output.WritePath();
     return {Failed(outcome, scratch ? recipe.output.shown : recipe.Shown(outcome.file)), {}};
   }
-  if (auto failure = output.Finish()) return {Refused(failure->status, failure->message), {}};
+  if (auto failure = output.Finish())
+    return {Refused(ExitStatusOf(failure->kind), failure->message), {}};
   if (!recipe.toStandardOutput) interrupts.HoldUntilExit();
   return {kSuccess, output.TakeBuiltFile()};
 }
@@ -156,7 +158,7 @@ int Build(const CommandLine& line, const UmapinfoOptions& options) {
   pack::PackRecipe& recipe = *gathered.recipe;
   SettleSourceNames(recipe, naming);
   if (auto refused = CheckOutputs(recipe, line.automation)) {
-    return Refused(refused->status, refused->message);
+    return Refused(ExitStatusOf(refused->kind), refused->message);
   }
   if (auto problem = pack::RecipeProblem(recipe)) return UsageFailure(*problem);
   const pack::PlanOutcome planned = pack::PlanPack(recipe);

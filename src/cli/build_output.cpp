@@ -1,6 +1,5 @@
 #include "cli/build_output.h"
 
-#include "cli/cli_messages.h"
 #include "cli/depfile.h"
 #include "platform/paths.h"
 #include "platform/process_info.h"
@@ -31,11 +30,12 @@ std::optional<OutputFailure> BuildOutput::Prepare() {
     const std::optional<std::string> rule =
         MakeRule(recipe_.output.shown, recipe_.Dependencies(), unwritable);
     if (!rule) {
-      return OutputFailure{kBuildFailed, unwritable + ": a make rule cannot name it (-M)"};
+      return OutputFailure{WadErrorKind::kCantWrite,
+                           unwritable + ": a make rule cannot name it (-M)"};
     }
     rule_ = *rule;
     if (auto unwritable = RuleUnwritable(options_.depfile)) {
-      return OutputFailure{kBuildFailed, *unwritable};
+      return OutputFailure{WadErrorKind::kCantWrite, *unwritable};
     }
   }
   if (!recipe_.toStandardOutput) {
@@ -43,13 +43,13 @@ std::optional<OutputFailure> BuildOutput::Prepare() {
     return std::nullopt;
   }
   if (StandardOutputIsTerminal()) {
-    return OutputFailure{kUsageError,
+    return OutputFailure{WadErrorKind::kBadRecipe,
                          "-o - writes the PWAD to standard output, which is a terminal"};
   }
   try {
     scratch_ = std::make_unique<ScratchFolder>();
   } catch (const WriteError& error) {
-    return OutputFailure{kBuildFailed,
+    return OutputFailure{WadErrorKind::kCantWrite,
                          std::string("cannot make a scratch folder: ") + error.what()};
   }
   writePath_ = JoinPath(scratch_->Path(), "pack.wad");
@@ -61,7 +61,7 @@ std::optional<OutputFailure> BuildOutput::Finish() {
     try {
       built_ = std::make_unique<SourceFile>(writePath_);
     } catch (const ReadError& error) {
-      return OutputFailure{kBuildFailed,
+      return OutputFailure{WadErrorKind::kCantRead,
                            std::string("cannot read the built PWAD: ") + error.what()};
     }
     scratch_.reset();
@@ -70,9 +70,9 @@ std::optional<OutputFailure> BuildOutput::Finish() {
   try {
     ReplaceTextFile(options_.depfile, rule_);
   } catch (const WriteError& error) {
-    return OutputFailure{kRuleNotWritten, options_.depfile + ": cannot write: " + error.what() +
-                                              "; the PWAD " + recipe_.output.shown +
-                                              " was written"};
+    return OutputFailure{WadErrorKind::kRuleNotWritten,
+                         options_.depfile + ": cannot write: " + error.what() + "; the PWAD " +
+                             recipe_.output.shown + " was written"};
   }
   return std::nullopt;
 }

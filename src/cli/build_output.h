@@ -10,12 +10,13 @@
 #include "platform/scratch_folder.h"
 #include "platform/wad_files.h"
 #include "wad/pack/pack_recipe.h"
+#include "wad/wad_error.h"
 
 namespace cairnmill::cli {
 
 struct OutputFailure {
-  int status = 1;
-  std::string message;  // the whole line after "cairnmill-build: "
+  WadErrorKind kind = WadErrorKind::kCantWrite;  // what the exit status is chosen from
+  std::string message;                           // the whole line after "cairnmill-build: "
 };
 
 class BuildOutput {

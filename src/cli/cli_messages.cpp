@@ -23,6 +23,7 @@ std::string Describe(const WadOutcome& outcome) {
     case WadErrorKind::kResourceClash:
     case WadErrorKind::kResourcesMissing:
     case WadErrorKind::kBadRecipe:
+    case WadErrorKind::kRuleNotWritten:
     case WadErrorKind::kNone:
       break;
   }
@@ -42,6 +43,8 @@ int ExitStatusOf(WadErrorKind kind) {
       return kSuccess;
     case WadErrorKind::kBadRecipe:
       return kUsageError;
+    case WadErrorKind::kRuleNotWritten:
+      return kRuleNotWritten;
     default:
       return kBuildFailed;
   }

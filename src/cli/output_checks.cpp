@@ -90,16 +90,18 @@ std::optional<OutputFailure> CheckOutputs(const pack::PackRecipe& recipe,
   const std::string& shown = recipe.output.shown;
   const std::string outputPlace = OutputPlace(recipe.output.path);
   if (auto input = ClashWith(read, outputPlace)) {
-    return OutputFailure{kUsageError, shown + ": the output may not replace " + *input};
+    return OutputFailure{WadErrorKind::kBadRecipe,
+                         shown + ": the output may not replace " + *input};
   }
   const std::string& depfile = options.depfile;
   if (!depfile.empty()) {
     const std::string rulePlace = OutputPlace(depfile);
     if (auto input = ClashWith(read, rulePlace)) {
-      return OutputFailure{kUsageError, depfile + ": the make rule may not replace " + *input};
+      return OutputFailure{WadErrorKind::kBadRecipe,
+                           depfile + ": the make rule may not replace " + *input};
     }
     if (!rulePlace.empty() && rulePlace == outputPlace) {
-      return OutputFailure{kUsageError,
+      return OutputFailure{WadErrorKind::kBadRecipe,
                            depfile + ": the make rule may not replace the output " + shown};
     }
   }
@@ -107,11 +109,12 @@ std::optional<OutputFailure> CheckOutputs(const pack::PackRecipe& recipe,
   try {
     CheckNotForeign(recipe.output.path);
   } catch (const WriteError& error) {
-    return OutputFailure{kBuildFailed, shown + ": " + error.what() + kForceHint};
+    return OutputFailure{WadErrorKind::kCantWrite, shown + ": " + error.what() + kForceHint};
   }
   if (!depfile.empty() && !HoldsAMakeRule(depfile)) {
-    return OutputFailure{kBuildFailed, depfile + ": is not a make rule; it is not replaced" +
-                                           std::string(kForceHint)};
+    return OutputFailure{
+        WadErrorKind::kCantWrite,
+        depfile + ": is not a make rule; it is not replaced" + std::string(kForceHint)};
   }
   return std::nullopt;
 }

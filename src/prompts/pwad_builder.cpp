@@ -109,6 +109,7 @@ const char* ErrorMessage(BuildError error) {
     case BuildError::kResourceClash:
     case BuildError::kResourcesMissing:
     case BuildError::kBadRecipe:
+    case BuildError::kRuleNotWritten:  // the batch tool's make rule alone
     case BuildError::kNone:
       break;
   }

@@ -24,6 +24,7 @@ inline void UseColours(Console& console, ColourPair pair) {
 }
 
 namespace palette {
+// The looks without colour.
 inline constexpr uint8_t kSelection = mono::kReverse;
 inline constexpr uint8_t kHot = mono::kUnderline;
 inline constexpr uint8_t kFocus = mono::kBold;
@@ -32,38 +33,39 @@ inline constexpr uint8_t kFocus = mono::kBold;
 inline constexpr ColourPair kDesktop{1, 7};          // the light-shade desktop
 inline constexpr ColourPair kMenuBar{0, 7};          // the bar, the menus' boxes, the help line
 inline constexpr ColourPair kHotLetter{4, 7, kHot};  // a hot letter on the bar or in a menu
-inline constexpr ColourPair kSelectedItem{0, 2, kSelection};  // the selected menu item and title
-inline constexpr ColourPair kSelectedHot{4, 2,
-                                         kSelection | kHot};  // the selected item's hot letter
-inline constexpr ColourPair kSettings{15, 1};                 // the settings window and the prompts
-inline constexpr ColourPair kPromptField{15, 0, kFocus};      // a prompt's entry field
-inline constexpr ColourPair kShadow{8, 0};                    // every window's shadow
-inline constexpr ColourPair kText{7, 0};                      // text mode as the tool leaves it
+// The selected menu item and title, and its hot letter.
+inline constexpr ColourPair kSelectedItem{0, 2, kSelection};
+inline constexpr ColourPair kSelectedHot{4, 2, kSelection | kHot};
+inline constexpr ColourPair kSettings{15, 1};             // the settings window and the prompts
+inline constexpr ColourPair kPromptField{15, 0, kFocus};  // a prompt's entry field
+inline constexpr ColourPair kShadow{8, 0};                // every window's shadow
+inline constexpr ColourPair kText{7, 0};                  // text mode as the tool leaves it
 
 // The pages.
 inline constexpr ColourPair kHelp{15, 3, kFocus};  // a help page's frame and last line
 inline constexpr ColourPair kHelpText{0, 3};       // a help page's text
 inline constexpr ColourPair kFuturePage{15, 1};    // the Future page: frame and text
 
-// The Load file dialog.
-inline constexpr ColourPair kDialog{15, 7, kFocus};            // its frame and title
-inline constexpr ColourPair kDialogLabel{0, 7};                // "Name", "Files" without the focus
-inline constexpr ColourPair kDialogFocusLabel{15, 7, kFocus};  // the label of the focused place
-inline constexpr ColourPair kDialogHotLetter{14, 7, kHot};     // the labels' N and F
-inline constexpr ColourPair kNameText{15, 1};                  // the Name field and its text
-inline constexpr ColourPair kListBox{1, 3};                    // the Files list's box and rule
-inline constexpr ColourPair kListName{0, 3};                   // a name in the Files list
-inline constexpr ColourPair kSelectedFile{15, 2, kSelection | kFocus};  // the selected name
-inline constexpr ColourPair kListingLine{3,
-                                         1};  // the scroll bar, the listing's spec, the info line
-inline constexpr ColourPair kButton{0, 2, kSelection};             // Open and Cancel
-inline constexpr ColourPair kButtonHot{14, 2, kSelection | kHot};  // the O of Open
-inline constexpr ColourPair kButtonFirstWord{11, 2,
-                                             kSelection};  // "pen" until the focus first moves
-inline constexpr ColourPair kFocusedButton{15, 2,
-                                           kSelection | kFocus};  // the button with the focus
-inline constexpr ColourPair kButtonShadowRight{0, 7};  // the half block right of a button
-inline constexpr ColourPair kButtonShadowBelow{7, 0};  // the half blocks below a button
+// The Load file dialog: its frame, the labels (the focused place's in white), the Name
+// field, the Files list and its selected name, the line of the scroll bar, the listing's
+// spec and the info line.
+inline constexpr ColourPair kDialog{15, 7, kFocus};
+inline constexpr ColourPair kDialogLabel{0, 7};
+inline constexpr ColourPair kDialogFocusLabel{15, 7, kFocus};
+inline constexpr ColourPair kDialogHotLetter{14, 7, kHot};
+inline constexpr ColourPair kNameText{15, 1};
+inline constexpr ColourPair kListBox{1, 3};
+inline constexpr ColourPair kListName{0, 3};
+inline constexpr ColourPair kSelectedFile{15, 2, kSelection | kFocus};
+inline constexpr ColourPair kListingLine{3, 1};
+// Its buttons: Open and Cancel, the O of Open, "pen" until the focus first moves, the
+// button with the focus, and the half-block shadows right of and below a button.
+inline constexpr ColourPair kButton{0, 2, kSelection};
+inline constexpr ColourPair kButtonHot{14, 2, kSelection | kHot};
+inline constexpr ColourPair kButtonFirstWord{11, 2, kSelection};
+inline constexpr ColourPair kFocusedButton{15, 2, kSelection | kFocus};
+inline constexpr ColourPair kButtonShadowRight{0, 7};
+inline constexpr ColourPair kButtonShadowBelow{7, 0};
 }  // namespace palette
 
 }  // namespace cairnmill

@@ -23,7 +23,8 @@ enum class WadErrorKind {
   kNotAnIwad,         // the pack's IWAD is a WAD but no IWAD
   kResourceClash,     // the resources the levels use cannot be carried as asked
   kResourcesMissing,  // a strict pack lacks what a level needs
-  kBadRecipe          // the recipe itself is wrong: a bad slot file line, options that clash
+  kBadRecipe,         // the recipe itself is wrong: a bad slot file line, options that clash
+  kRuleNotWritten     // the PWAD was committed, but the make rule after it could not be written
 };
 using BuildError = WadErrorKind;
 

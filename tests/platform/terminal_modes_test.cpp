@@ -102,6 +102,23 @@ TEST_F(TerminalKeyboardTest, ResizesAreDrawnOnceAfterTheBurstAndNotAtAllWithoutA
   EXPECT_EQ(Count(Output().substr(before), "\x1b[?2026h"), 1u);
 }
 
+// A slow drag: resizes further apart than a burst's quiet time still do not each get a
+// frame; the last size is drawn.
+TEST_F(TerminalKeyboardTest, ResizesEightyMillisecondsApartAreDrawnAFewTimes) {
+  Type("a");
+  ASSERT_TRUE(NextKey());
+  ASSERT_TRUE(WaitForOutput("\x1b[?2026l"));
+  const size_t before = Output().size();
+  for (int i = 1; i <= 12; ++i) {
+    Resize(static_cast<unsigned short>(81 + i % 2), 25);
+    std::this_thread::sleep_for(milliseconds(80));
+  }
+  std::this_thread::sleep_for(milliseconds(800));
+  const size_t frames = Count(Output().substr(before), "\x1b[?2026h");
+  EXPECT_GE(frames, 2u) << "a drag of a second is drawn on the way";
+  EXPECT_LE(frames, 6u) << "each resize of the drag was drawn";
+}
+
 // kill -STOP, then the shell's own modes (a line at a time, echoed), then kill -CONT: the
 // tool takes its modes back and draws its screen again.
 TEST_F(TerminalKeyboardTest, AfterStopAndContinueTheModesAndTheScreenComeBack) {
@@ -137,6 +154,9 @@ TEST_F(TerminalKeyboardTest, CtrlZPutsTheUsersAltModesBackUntilTheToolGoesOn) {
   Type("\x1a");  // Ctrl+Z
   ASSERT_TRUE(WaitForOutput(kRestoreAltModes)) << "the shell would keep the tool's Alt modes";
   EXPECT_TRUE(WaitForOutput("\x1b[?1036;1039h")) << "the tool went on without its Alt modes";
+  Type("c");
+  ASSERT_TRUE(NextKey());
+  EXPECT_TRUE(WaitForOutput("\x1b[?2026h")) << "the screen it left was not drawn again";
   Type("\x1bx");
   const std::optional<Key> key = NextKey();
   ASSERT_TRUE(key);

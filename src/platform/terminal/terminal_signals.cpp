@@ -102,6 +102,9 @@ void OnStop(int signal, siginfo_t* info, void* context) {
     sigaction(SIGTSTP, &ours, nullptr);
   }
   WriteAll(gGoOnBytes, gGoOnLength);
+  // Whether stopped or not, the screen was left: the display takes it back as after a
+  // SIGCONT (no SIGCONT comes when the kernel dropped the stop).
+  gContinued = 1;
   errno = savedErrno;
 }
 

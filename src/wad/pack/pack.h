@@ -2,7 +2,13 @@
 // is what the dry run, the JSON, the make rule and the write all read. Planning reads
 // every source once, into the plan's own table, and works out the levels, the resource
 // lumps and rewritten map lumps, the UMAPINFO lump, the slot warnings and what is
-// missing; writing copies the plan into the PWAD.
+// missing; writing copies the plan into the PWAD. A front end:
+//
+//   pack::PackRecipe recipe = ...;            // or pack::GatherRecipe(request, namer)
+//   pack::PlanOutcome planned = pack::PlanPack(recipe);
+//   if (!planned.plan) -> planned.failure.error says what kind of failure it is
+//   planned.plan->warnings, ->missingLevels, ->renames: what to tell the user
+//   WadOutcome written = pack::WritePack(*planned.plan, path, observer, directory);
 #pragma once
 
 #include <memory>

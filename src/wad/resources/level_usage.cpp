@@ -3,17 +3,13 @@
 #include <array>
 #include <unordered_set>
 
+#include "wad/map_records.h"
 #include "wad/resources/textmap.h"
 #include "wad/wad_format.h"
 
 namespace cairnmill::resources {
 
 namespace {
-
-constexpr size_t kSidedefSize = 30;
-constexpr size_t kSectorSize = 26;
-constexpr size_t kSidedefNames[] = {4, 12, 20};  // upper, lower, middle
-constexpr size_t kSectorNames[] = {4, 12};       // floor, ceiling
 
 void NeedWholeRecords(std::span<const uint8_t> bytes, size_t record, const char* lump) {
   if (bytes.size() % record != 0) {
@@ -58,9 +54,8 @@ bool SpawnedInSinglePlayer(int flags, MapFormat format) {
 }
 
 void CollectThingTypes(std::span<const uint8_t> bytes, MapFormat format, std::set<int>& types) {
-  // Doom: x, y, angle, type, flags. Hexen: tid, x, y, z, angle, type, flags, special, args.
-  const size_t record = format == MapFormat::kHexen ? 20 : 10;
-  const size_t typeAt = format == MapFormat::kHexen ? 10 : 6;
+  const size_t record = RecordsOf(format).thingSize;
+  const size_t typeAt = RecordsOf(format).thingType;
   NeedWholeRecords(bytes, record, "THINGS");
   const LumpReader lump(bytes, "THINGS");
   for (size_t at = 0; at < bytes.size(); at += record) {
@@ -96,18 +91,18 @@ LevelUsage ReadUsage(const LevelLumps& level) {
     usage.thingsChecked = text.doomNumbers;
     return usage;
   }
-  CollectNames(level.sidedefs, kSidedefSize, kSidedefNames, "SIDEDEFS", usage.textures);
-  CollectNames(level.sectors, kSectorSize, kSectorNames, "SECTORS", usage.flats);
+  CollectNames(level.sidedefs, kSidedefSize, kSidedefTextures, "SIDEDEFS", usage.textures);
+  CollectNames(level.sectors, kSectorSize, kSectorFlats, "SECTORS", usage.flats);
   CollectThingTypes(level.things, level.format, usage.thingTypes);
   return usage;
 }
 
 Bytes RenameInSidedefs(std::span<const uint8_t> sidedefs, const Renames& textures) {
-  return RenameFields(sidedefs, kSidedefSize, kSidedefNames, "SIDEDEFS", textures);
+  return RenameFields(sidedefs, kSidedefSize, kSidedefTextures, "SIDEDEFS", textures);
 }
 
 Bytes RenameInSectors(std::span<const uint8_t> sectors, const Renames& flats) {
-  return RenameFields(sectors, kSectorSize, kSectorNames, "SECTORS", flats);
+  return RenameFields(sectors, kSectorSize, kSectorFlats, "SECTORS", flats);
 }
 
 Bytes RenameInTextmap(std::span<const uint8_t> textmap, const Renames& textures,

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "platform/text.h"
+#include "wad/map_records.h"
 #include "wad/umapinfo/umapinfo_scanner.h"
 
 namespace cairnmill::umapinfo {
@@ -105,21 +106,25 @@ void NoteUdmfBlock(LevelFacts& facts, const UdmfBlock& block, bool hexen,
 // Doom: 14-byte lines with the special at 6, 10-byte things with the type at 6.
 // Hexen: 16-byte lines with a one-byte special at 6, 20-byte things with the type at 10.
 // Both: 26-byte sectors with the tag at 24.
+const MapRecords& RecordsFor(bool hexen) {
+  return RecordsOf(hexen ? LevelFormat::kHexen : LevelFormat::kDoom);
+}
+
 size_t RecordSize(FactsLump lump, bool hexen) {
   switch (lump) {
     case FactsLump::kThings:
-      return hexen ? 20 : 10;
+      return RecordsFor(hexen).thingSize;
     case FactsLump::kLinedefs:
-      return hexen ? 16 : 14;
+      return RecordsFor(hexen).lineSize;
     case FactsLump::kSectors:
     case FactsLump::kTextmap:
       break;
   }
-  return 26;
+  return kSectorSize;
 }
 
-// A block of a text map longer than this is taken for damage: the text is not held
-// whole while the end of a block is looked for.
+// A block of a text map longer than this (or a comment between blocks) is taken for
+// damage: the text is not held whole while the end of a block is looked for.
 constexpr size_t kLongestUdmfBlock = size_t{1} << 20;
 
 }  // namespace
@@ -158,19 +163,20 @@ void LevelFactsReader::ReadRecords(FactsLump lump, std::string_view bytes) {
 // One loop per kind of record: a level has thousands of lines, most of them no exit.
 void LevelFactsReader::ReadWholeRecords(FactsLump lump, const char* record, const char* end,
                                         size_t size) {
+  const MapRecords& records = RecordsFor(hexen_);
   switch (lump) {
     case FactsLump::kThings:
-      for (const size_t at = hexen_ ? 10 : 6; record != end; record += size)
-        CountThing(Int16At(record + at));
+      for (; record != end; record += size) CountThing(Int16At(record + records.thingType));
       return;
     case FactsLump::kLinedefs:
-      for (; record != end; record += size) {
-        const int special = hexen_ ? static_cast<uint8_t>(record[6]) : Int16At(record + 6);
-        if (special != 0) NoteExit(facts_, special, hexen_);
+      for (const char* special = record + records.lineSpecial; record != end;
+           record += size, special += size) {
+        const int number = records.byteSpecial ? static_cast<uint8_t>(*special) : Int16At(special);
+        if (number != 0) NoteExit(facts_, number, hexen_);
       }
       return;
     case FactsLump::kSectors:
-      for (; record != end; record += size) NoteSectorTag(facts_, Int16At(record + 24));
+      for (; record != end; record += size) NoteSectorTag(facts_, Int16At(record + kSectorTag));
       return;
     case FactsLump::kTextmap:
       break;
@@ -221,6 +227,10 @@ void LevelFactsReader::ReadText(bool last) {
     // Damage, or a block that goes on past the text read so far.
     if (last) read = text_.size();
   }
+  // Blanks between blocks are not kept while the next block is waited for (a text map
+  // padded with megabytes of them, or of zero bytes, is no damage).
+  const size_t blank = text_.find_first_not_of(std::string_view(" \t\n\r\0", 5), read);
+  read = blank == std::string::npos ? text_.size() : blank;
   // A damaged text map: what was read before the damage still counts.
   if (!last && text_.size() - read > kLongestUdmfBlock) {
     textDamaged_ = true;

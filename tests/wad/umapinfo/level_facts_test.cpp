@@ -137,6 +137,14 @@ TEST(LevelFacts, LumpsReadInPiecesGiveTheFactsOfTheWholeLumps) {
       {.things = doom[1].bytes, .linedefs = doom[0].bytes, .sectors = doom[2].bytes});
   EXPECT_EQ(wholeDoom.Count(16), 1);
   EXPECT_EQ(wholeDoom.sectorTags, (std::set<int>{666, 667}));
+  // Megabytes of blanks between blocks, as a text map padded with zero bytes has.
+  const std::string padded = "thing { type = 16; }" + std::string(3 << 20, '\0') + " \n" +
+                             std::string(2 << 20, ' ') + "linedef { special = 11; }";
+  const LevelFacts wholePadded = ReadUdmfFacts(padded);
+  EXPECT_TRUE(wholePadded.normalExit);
+  EXPECT_EQ(wholePadded.Count(16), 1);
+  for (const size_t piece : {size_t{4096}, size_t{65536}, size_t{1} << 20})
+    expectSame(inPieces({{FactsLump::kTextmap, padded}}, false, piece), wholePadded, piece);
   for (size_t piece = 1; piece <= textmap.size(); ++piece) {
     expectSame(inPieces({{FactsLump::kTextmap, textmap}}, false, piece), wholeText, piece);
     expectSame(inPieces({{FactsLump::kTextmap, damaged}}, false, piece), wholeDamaged, piece);
