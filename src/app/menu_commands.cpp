@@ -9,11 +9,13 @@
 #include "files/load_file_dialog.h"
 #include "menus/future_page.h"
 #include "menus/menu_engine.h"
+#include "platform/dos_names.h"
 #include "platform/text.h"
 #include "platform/wad_files.h"
 #include "prompts/prompts.h"
 #include "prompts/pwad_builder.h"
 #include "prompts/words_page.h"
+#include "wad/wad_names.h"
 
 namespace cairnmill {
 
@@ -26,14 +28,17 @@ void AddLevel(AppState& state, Platform& platform) {
   if (IsBlank(fileName)) return;
   const bool doom2 = state.game == Game::kDoom2;
   const LevelAnswer target = doom2 ? AskTargetMap(platform) : AskTargetSlot(platform);
-  const LevelAnswer source = doom2 ? AskSourceMap(platform) : AskSourceLevel(platform);
+  // A name the list showed opens the file the list showed, even once another file has
+  // taken its alias over.
+  const std::optional<std::string> listed = ListedPath(state.fileTable, fileName);
+  // Under the Doom II table a level of a Doom WAD is asked for as ExMy.
+  const bool askMap = doom2 && GameOfLevels(listed.value_or(ResolveDosPath(
+                                   state.currentDirectory, TidyWadName(fileName)))) != Game::kDoom;
+  const LevelAnswer source = askMap ? AskSourceMap(platform) : AskSourceLevel(platform);
   // The dialog may have changed directory: the file is opened later from where it was chosen.
   LevelSlot& slot = state.levelSlots.At(LevelSlot::LevelOf(target.episode, target.mission));
   FillSlot(slot, fileName, source.episode, source.mission, state.currentDirectory);
-  // A name the list showed opens the file the list showed, even once another file has
-  // taken its alias over.
-  if (const std::optional<std::string> listed = ListedPath(state.fileTable, fileName))
-    slot.realPath = *listed;
+  if (listed) slot.realPath = *listed;
 }
 
 // "Save pWad...", and after a successful build the slot file of --slots, if any, and

@@ -6,7 +6,6 @@
 #include "platform/wad_files.h"
 #include "wad/pwad_writer.h"
 #include "wad/wad_names.h"
-#include "wad/wad_summary.h"
 
 namespace cairnmill {
 
@@ -77,12 +76,8 @@ SlotTableLoading LoadSlotTable(const std::string& path, const std::string& worki
 
 Game GameOf(const SlotFileBinding& binding) {
   if (const std::optional<std::string>& iwad = binding.file.options.iwad) {
-    WadSummary summary;
-    if (SummariseWad(Absolute(binding.folder, *iwad), summary).Ok() && !summary.levels.empty()) {
-      int doom2 = 0;
-      for (const LevelSummary& level : summary.levels) doom2 += level.map.IsEpisodic() ? -1 : 1;
-      return doom2 > 0 ? Game::kDoom2 : Game::kDoom;
-    }
+    if (const std::optional<Game> game = GameOfLevels(Absolute(binding.folder, *iwad)))
+      return *game;
   }
   return MostSlotsGame(binding.file);
 }
