@@ -28,6 +28,18 @@ namespace cairnmill {
 enum class LevelFormat { kDoom, kHexen, kUdmf };
 const char* FormatName(LevelFormat format);
 
+// The lumps of one level that its resources and its facts are read from, held whole;
+// absent lumps are empty (and may go unnamed where the lumps are listed: {.things = ...}).
+// A build reads the facts piece by piece instead.
+struct LevelLumps {
+  LevelFormat format = LevelFormat::kDoom;
+  std::vector<uint8_t> things{};
+  std::vector<uint8_t> linedefs{};  // read for the facts alone
+  std::vector<uint8_t> sidedefs{};  // read for the resources alone
+  std::vector<uint8_t> sectors{};
+  std::vector<uint8_t> textmap{};  // UDMF: the others are not used
+};
+
 // What an entry is to its level: the writer renames the two markers.
 enum class LumpRole { kMarker, kMapLump, kGlMarker, kGlLump };
 

@@ -16,14 +16,9 @@ namespace cairnmill::resources {
 // The level rule's format (wad/level_lumps.h), the one type of a level's format.
 using MapFormat = LevelFormat;
 
-// The lumps of one level that name resources; the others do not matter here.
-struct LevelLumps {
-  MapFormat format = MapFormat::kDoom;
-  Bytes things;
-  Bytes sidedefs;
-  Bytes sectors;
-  Bytes textmap;
-};
+// The level model's lumps of a level (wad/level_lumps.h); those that name resources are
+// its things, sidedefs, sectors and text map.
+using LevelLumps = cairnmill::LevelLumps;
 
 struct LevelUsage {
   std::set<std::string> textures;  // "-" (no texture) left out

@@ -266,10 +266,13 @@ int ThingCounts::Count(int thingType) const {
 }
 
 LevelFacts ReadLevelFacts(const LevelLumps& lumps) {
-  if (!lumps.textmap.empty()) return ReadUdmfFacts(lumps.textmap);
-  LevelFactsReader reader(lumps.hexenFormat);
-  const auto read = [&reader](FactsLump lump, std::string_view bytes) {
-    reader.Read(lump, bytes);
+  const auto text = [](const std::vector<uint8_t>& bytes) {
+    return std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  };
+  if (!lumps.textmap.empty()) return ReadUdmfFacts(text(lumps.textmap));
+  LevelFactsReader reader(lumps.format == LevelFormat::kHexen);
+  const auto read = [&reader, &text](FactsLump lump, const std::vector<uint8_t>& bytes) {
+    reader.Read(lump, text(bytes));
     reader.End(lump);
   };
   read(FactsLump::kLinedefs, lumps.linedefs);

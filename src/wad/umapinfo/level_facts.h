@@ -12,16 +12,9 @@
 #include <utility>
 #include <vector>
 
-namespace cairnmill::umapinfo {
+#include "wad/level_lumps.h"
 
-// The lumps of one level that the facts come from; absent lumps are empty.
-struct LevelLumps {
-  std::string things{};
-  std::string linedefs{};
-  std::string sectors{};
-  std::string textmap{};     // UDMF: the other three are not used
-  bool hexenFormat = false;  // a BEHAVIOR lump: Hexen-format records and specials
-};
+namespace cairnmill::umapinfo {
 
 // How many things of each editor number a level holds: a few dozen kinds, kept in one
 // block, in order of their numbers.
@@ -88,7 +81,9 @@ class LevelFactsReader {
   bool textDamaged_ = false;
 };
 
-// Records cut short at the end of a lump are ignored, as the engines cannot use them.
+// The facts of a level's things, linedefs and sectors (Hexen-format records for a Hexen
+// level), or of its text map where it has one. Records cut short at the end of a lump are
+// ignored, as the engines cannot use them.
 LevelFacts ReadLevelFacts(const LevelLumps& lumps);
 LevelFacts ReadUdmfFacts(std::string_view textmap);
 

@@ -88,12 +88,13 @@ TEST(LevelUsage, LumpsThatAreNotWholeRecordsAreRefused) {
     const char* what;
     LevelLumps lumps;
   } cases[] = {
-      {"SIDEDEFS", {MapFormat::kDoom, {}, Bytes(31), {}, {}}},
-      {"SECTORS", {MapFormat::kDoom, {}, {}, Bytes(25), {}}},
-      {"THINGS", {MapFormat::kDoom, Bytes(11), {}, {}, {}}},
-      {"Hexen THINGS", {MapFormat::kHexen, Bytes(10), {}, {}, {}}},
-      {"TEXTMAP string", {MapFormat::kUdmf, {}, {}, {}, B("sidedef { texturetop = \"A; }")}},
-      {"TEXTMAP comment", {MapFormat::kUdmf, {}, {}, {}, B("/* open")}},
+      {"SIDEDEFS", {.sidedefs = Bytes(31)}},
+      {"SECTORS", {.sectors = Bytes(25)}},
+      {"THINGS", {.things = Bytes(11)}},
+      {"Hexen THINGS", {.format = MapFormat::kHexen, .things = Bytes(10)}},
+      {"TEXTMAP string",
+       {.format = MapFormat::kUdmf, .textmap = B("sidedef { texturetop = \"A; }")}},
+      {"TEXTMAP comment", {.format = MapFormat::kUdmf, .textmap = B("/* open")}},
   };
   for (const auto& c : cases) EXPECT_THROW(ReadUsage(c.lumps), ResourceFormatError) << c.what;
 }

@@ -13,6 +13,10 @@ namespace {
 
 using cairnmill::testing::Int16Bytes;
 
+std::vector<uint8_t> B(std::string_view bytes) {
+  return {bytes.begin(), bytes.end()};
+}
+
 std::string DoomLine(int special, int tag = 0) {
   return Int16Bytes(0) + Int16Bytes(1) + Int16Bytes(0) + Int16Bytes(special) + Int16Bytes(tag) +
          Int16Bytes(0) + Int16Bytes(-1);
@@ -42,38 +46,42 @@ struct FactsCase {
 
 TEST(LevelFacts, FindsExitsAndBossTagsInEveryFormat) {
   const FactsCase cases[] = {
-      {"switch exit", {.linedefs = DoomLine(1) + DoomLine(11)}, true, false, {}},
-      {"walk-over secret exit", {.linedefs = DoomLine(124)}, false, true, {}},
-      {"gun exits", {.linedefs = DoomLine(197) + DoomLine(198)}, true, true, {}},
+      {"switch exit", {.linedefs = B(DoomLine(1) + DoomLine(11))}, true, false, {}},
+      {"walk-over secret exit", {.linedefs = B(DoomLine(124))}, false, true, {}},
+      {"gun exits", {.linedefs = B(DoomLine(197) + DoomLine(198))}, true, true, {}},
       {"no exit, boss tags",
-       {.linedefs = DoomLine(1), .sectors = Sector(666) + Sector(667) + Sector(3)},
+       {.linedefs = B(DoomLine(1)), .sectors = B(Sector(666) + Sector(667) + Sector(3))},
        false,
        false,
        {666, 667}},
       {"a record cut short is not read",
-       {.linedefs = DoomLine(11).substr(0, 13)},
+       {.linedefs = B(DoomLine(11).substr(0, 13))},
        false,
        false,
        {}},
       {"Hexen exits",
-       {.linedefs = HexenLine(243) + HexenLine(244), .hexenFormat = true},
+       {.format = LevelFormat::kHexen, .linedefs = B(HexenLine(243) + HexenLine(244))},
        true,
        true,
        {}},
-      {"Hexen 11 is no exit", {.linedefs = HexenLine(11), .hexenFormat = true}, false, false, {}},
+      {"Hexen 11 is no exit",
+       {.format = LevelFormat::kHexen, .linedefs = B(HexenLine(11))},
+       false,
+       false,
+       {}},
       {"UDMF in Doom's numbers",
-       {.textmap = "namespace = \"doom\";\nlinedef { v1 = 0; v2 = 1; special = 51; }\n"
-                   "sector { heightfloor = -8; id = 666; }\n"},
+       {.textmap = B("namespace = \"doom\";\nlinedef { v1 = 0; v2 = 1; special = 51; }\n"
+                     "sector { heightfloor = -8; id = 666; }\n")},
        false,
        true,
        {666}},
       {"UDMF in ZDoom's numbers",
-       {.textmap = "namespace=\"zdoom\"; linedef{special=243;arg0=1;} linedef{special=51;}"},
+       {.textmap = B("namespace=\"zdoom\"; linedef{special=243;arg0=1;} linedef{special=51;}")},
        true,
        false,
        {}},
       {"damaged UDMF keeps what came before",
-       {.textmap = "namespace = \"doom\"; linedef { special = 11; } sector { id = 666 "},
+       {.textmap = B("namespace = \"doom\"; linedef { special = 11; } sector { id = 666 ")},
        true,
        false,
        {}},
@@ -87,13 +95,15 @@ TEST(LevelFacts, FindsExitsAndBossTagsInEveryFormat) {
 }
 
 TEST(LevelFacts, CountsTheThingsOnTheMap) {
-  const LevelFacts doom = ReadLevelFacts({.things = DoomThing(16) + DoomThing(16) + DoomThing(1)});
+  const LevelFacts doom =
+      ReadLevelFacts({.things = B(DoomThing(16) + DoomThing(16) + DoomThing(1))});
   EXPECT_EQ(doom.Count(16), 2);
   EXPECT_EQ(doom.Count(1), 1);
   EXPECT_EQ(doom.Count(7), 0);
-  const LevelFacts hexen = ReadLevelFacts({.things = HexenThing(7), .hexenFormat = true});
+  const LevelFacts hexen =
+      ReadLevelFacts({.format = LevelFormat::kHexen, .things = B(HexenThing(7))});
   EXPECT_EQ(hexen.Count(7), 1);
-  const LevelFacts udmf = ReadLevelFacts({.textmap = "thing { x = 1.5; type = 3003; }"});
+  const LevelFacts udmf = ReadLevelFacts({.textmap = B("thing { x = 1.5; type = 3003; }")});
   EXPECT_EQ(udmf.Count(3003), 1);
 }
 
@@ -134,7 +144,7 @@ TEST(LevelFacts, LumpsReadInPiecesGiveTheFactsOfTheWholeLumps) {
   EXPECT_EQ(wholeText.sectorTags, std::set<int>{666});
   const LevelFacts wholeDamaged = ReadUdmfFacts(damaged);
   const LevelFacts wholeDoom = ReadLevelFacts(
-      {.things = doom[1].bytes, .linedefs = doom[0].bytes, .sectors = doom[2].bytes});
+      {.things = B(doom[1].bytes), .linedefs = B(doom[0].bytes), .sectors = B(doom[2].bytes)});
   EXPECT_EQ(wholeDoom.Count(16), 1);
   EXPECT_EQ(wholeDoom.sectorTags, (std::set<int>{666, 667}));
   // Megabytes of blanks between blocks, as a text map padded with zero bytes has.
