@@ -91,4 +91,19 @@ void SourceWad::CheckLump(const WadDirectoryEntry& entry) const {
   }
 }
 
+std::vector<uint8_t> SourceWad::ReadLump(const WadDirectoryEntry& entry) const {
+  CheckLump(entry);
+  std::vector<uint8_t> bytes(static_cast<size_t>(entry.lumpSize));
+  if (bytes.empty()) return bytes;
+  try {
+    if (file_.ReadAt(entry.lumpOffset, bytes) != bytes.size()) {
+      Fail(WadErrorKind::kDamaged, "lump " + CanonicalName(NameBytes(entry.lumpName)) +
+                                       " ends early (was the file changed?)");
+    }
+  } catch (const ReadError& error) {
+    Fail(WadErrorKind::kDamaged, error.what());
+  }
+  return bytes;
+}
+
 }  // namespace cairnmill

@@ -30,6 +30,10 @@ class SourceWad {
   // Throws WadError (kDamaged) unless the lump's data lies within the file. A lump of
   // size 0 holds no data, so its offset is not looked at.
   void CheckLump(const WadDirectoryEntry& entry) const;
+  // The lump's bytes, whole: the one reader of a whole lump, for the lumps a build reads
+  // rather than copies. Throws WadError (kDamaged) as CheckLump does, and when the file
+  // cannot be read there or ends before the lump does (it was changed since it was opened).
+  std::vector<uint8_t> ReadLump(const WadDirectoryEntry& entry) const;
 
  private:
   SourceFile Open();

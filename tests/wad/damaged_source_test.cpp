@@ -3,8 +3,10 @@
 #include <signal.h>
 #include <sys/resource.h>
 
+#include "support/temp_folder.h"
 #include "support/wad_fixture.h"
 #include "wad/pwad_writer.h"
+#include "wad/source_wad.h"
 
 namespace cairnmill {
 namespace {
@@ -109,6 +111,34 @@ TEST(DamagedSource, FullDiskGivesCantWriteAndLeavesNothing) {
   EXPECT_EQ(outcome.file, dir / "OUT.WAD");
   EXPECT_EQ(ReadFile(dir / "OUT.WAD"), "earlier output");
   EXPECT_EQ(dir.Names(), (std::vector<std::string>{"OUT.WAD", "SRC.WAD"}));
+}
+
+}  // namespace
+}  // namespace cairnmill
+
+namespace cairnmill {
+namespace {
+
+// A lump read whole fails as one: damaged where it lies outside the file or where the
+// file has been cut short since it was opened, never a shorter lump read as if whole.
+TEST(DamagedSource, ALumpReadWholeIsDamagedWhenTheFileNoLongerHoldsIt) {
+  const testing::TempFolder folder;
+  const std::string path = folder.File(
+      "info.wad", testing::WadBytes({{"UMAPINFO", std::string(100, 'u')}, {"DEHACKED", "d"}}));
+  SourceWad source(path);
+  const WadDirectoryEntry umapinfo = source.NextEntry();
+  const WadDirectoryEntry dehacked = source.NextEntry();
+  EXPECT_EQ(source.ReadLump(umapinfo), std::vector<uint8_t>(100, 'u'));
+  std::filesystem::resize_file(path, 60);
+  for (const WadDirectoryEntry& entry : {umapinfo, dehacked}) {
+    try {
+      source.ReadLump(entry);
+      ADD_FAILURE() << PrintableName(entry.lumpName);
+    } catch (const WadError& error) {
+      EXPECT_EQ(error.Kind(), WadErrorKind::kDamaged);
+      EXPECT_EQ(error.File(), path);
+    }
+  }
 }
 
 }  // namespace

@@ -43,19 +43,7 @@ Bytes WadIndex::Read(size_t index) const {
 }
 
 Bytes WadIndex::ReadEntry(const WadDirectoryEntry& entry) const {
-  source_->CheckLump(entry);
-  const IndexedLump lump = Indexed(entry);
-  Bytes bytes(static_cast<size_t>(lump.size));
-  if (lump.size == 0) return bytes;
-  try {
-    if (source_->File().ReadAt(lump.offset, bytes) != bytes.size()) {
-      throw WadError(WadErrorKind::kDamaged, path_,
-                     "lump " + lump.name + " ends early (was the file changed?)");
-    }
-  } catch (const ReadError& error) {
-    throw WadError(WadErrorKind::kDamaged, path_, error.what());
-  }
-  return bytes;
+  return source_->ReadLump(entry);
 }
 
 std::optional<size_t> WadIndex::FindLast(std::string_view name) const {

@@ -14,16 +14,8 @@ namespace cairnmill::umapinfo {
 namespace {
 
 std::string LumpText(const SourceWad& source, const WadDirectoryEntry& entry) {
-  source.CheckLump(entry);
-  std::string data(static_cast<size_t>(entry.lumpSize), '\0');
-  if (entry.lumpSize == 0) return data;
-  try {
-    data.resize(source.File().ReadAt(
-        entry.lumpOffset, std::span(reinterpret_cast<uint8_t*>(data.data()), data.size())));
-  } catch (const ReadError& error) {
-    throw WadError(WadErrorKind::kCantRead, source.Path(), error.what());
-  }
-  return data;
+  const std::vector<uint8_t> bytes = source.ReadLump(entry);
+  return std::string(bytes.begin(), bytes.end());
 }
 
 // Map lumps are read for their facts through a buffer of this size, never whole.
