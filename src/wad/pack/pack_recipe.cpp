@@ -32,13 +32,11 @@ class Gathering {
   RecipeOutcome Run() {
     for (const SlotArgument& slot : request_.slots) Add(slot, "", "the command line");
     for (const std::string& name : request_.slotFiles) {
-      if (!failure_.message.empty()) break;
+      if (!failure_.Ok()) break;
       ReadSlotFile(name);
     }
-    if (failure_.message.empty()) Finish();
-    if (!failure_.message.empty()) {
-      return RecipeOutcome{std::nullopt, WadOutcome{failure_.kind, "", failure_.message}};
-    }
+    if (failure_.Ok()) Finish();
+    if (!failure_.Ok()) return RecipeOutcome{std::nullopt, std::move(failure_)};
     std::sort(recipe_.slots.begin(), recipe_.slots.end(),
               [](const PackSlot& a, const PackSlot& b) { return a.target < b.target; });
     return RecipeOutcome{std::move(recipe_), {}};
@@ -91,7 +89,7 @@ class Gathering {
   }
 
   void Add(const SlotArgument& slot, const std::string& folder, const std::string& where) {
-    if (!failure_.message.empty()) return;
+    if (!failure_.Ok()) return;
     const auto [earlier, fresh] = givenAt_.emplace(slot.target, where);
     if (!fresh) {
       Fail(WadErrorKind::kBadRecipe, where + ": slot " + slot.target.Text() +
@@ -134,18 +132,13 @@ class Gathering {
   }
 
   void Fail(WadErrorKind kind, std::string message) {
-    if (failure_.message.empty()) failure_ = Failure{kind, std::move(message)};
+    if (failure_.Ok()) failure_ = WadOutcome{kind, "", std::move(message)};
   }
-
-  struct Failure {
-    WadErrorKind kind = WadErrorKind::kNone;
-    std::string message;
-  };
 
   const RecipeRequest& request_;
   const FileNamer& namer_;
   PackRecipe recipe_;
-  Failure failure_;
+  WadOutcome failure_;  // the first failure; about no one file, its reason is the message
   FileOptions fileOptions_;
   std::map<MapName, std::string> givenAt_;
   std::optional<std::string> outputFrom_;
