@@ -7,8 +7,8 @@
 
 #include "app/app_state.h"
 #include "app/main_screen.h"
-#include "options/exit_status.h"
 #include "options/program_options.h"
+#include "platform/exit_status.h"
 #include "platform/process_info.h"
 #include "platform/safe_text.h"
 #include "platform/terminal/terminal_platform.h"

@@ -6,6 +6,7 @@
 #include "app/menu_commands.h"
 #include "app/settings_panel.h"
 #include "platform/console.h"
+#include "platform/exit_status.h"
 #include "screen/palette.h"
 
 namespace cairnmill {
@@ -46,7 +47,7 @@ void ExitProgram(Platform& platform) {
   platform.console.SetTextMode();
   UseColours(platform.console, palette::kText);
   platform.console.Clear();
-  platform.process.Exit(0);
+  platform.process.Exit(kSuccess);
   std::abort();  // Exit never returns
 }
 

@@ -5,14 +5,14 @@
 #include <map>
 #include <string>
 
-#include "options/exit_status.h"
+#include "platform/exit_status.h"
 #include "wad/wad_error.h"
 
 namespace cairnmill::cli {
 
 inline constexpr const char* kProgram = "cairnmill-build";
 
-// The exit status of a failure of that kind (the statuses are options/exit_status.h's).
+// The exit status of a failure of that kind (the statuses are platform/exit_status.h's).
 int ExitStatusOf(WadErrorKind kind);
 
 // The name of a path as the user wrote it, where `shown` knows it.

@@ -7,6 +7,7 @@
 #include <csignal>
 #include <vector>
 
+#include "platform/exit_status.h"
 #include "platform/terminal/terminal_signals.h"
 
 namespace cairnmill {
@@ -96,7 +97,7 @@ void TerminalKeyboard::ReadInput(bool keep) {
   } else if (HoldsAltX(keys)) {
     // While the screen cannot be seen, Alt+X is the one key that still works: the notice
     // names it as the way out.
-    process_.Exit(0);
+    process_.Exit(kSuccess);
   }
 }
 

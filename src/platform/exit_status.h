@@ -1,5 +1,6 @@
-// The exit statuses of both programs, the only place they are defined. A failure's status
-// is chosen at the top from its kind (the batch builder's ExitStatusOf).
+// The exit statuses of both programs, the only place they are defined (beside the shell's
+// 128 + signal of a program ended by one). A failure's status is chosen at the top from
+// its kind (the batch builder's ExitStatusOf).
 #pragma once
 
 namespace cairnmill {
