@@ -81,13 +81,12 @@ class Planner {
   void PlanUmapinfo(PackPlan& plan, const CarriedMusic& music) const {
     std::vector<umapinfo::SlotSource> slots;
     for (const PackSlot& slot : recipe_.slots) {
-      umapinfo::SlotSource source{slot.target.Text(), slot.file.path, slot.source.Text(),
-                                  slot.levelName};
-      if (const auto carried = music.slotTracks.find(source.target);
+      umapinfo::SlotSource source{slot.target, slot.file.path, slot.source, slot.levelName};
+      if (const auto carried = music.slotTracks.find(slot.target.Text());
           carried != music.slotTracks.end()) {
         source.carriedMusic = carried->second;
       }
-      if (const auto named = music.namedTracks.find(source.target);
+      if (const auto named = music.namedTracks.find(slot.target.Text());
           named != music.namedTracks.end()) {
         source.namedMusic = named->second;
       }

@@ -69,6 +69,10 @@ std::optional<MapSlot> ParseMapSlot(std::string_view name) {
   return Doom(*episode, *map);
 }
 
+MapSlot SlotOf(const MapName& map) {
+  return map.IsEpisodic() ? Doom(map.Episode(), map.Mission()) : Doom2(map.Mission());
+}
+
 std::string SlotName(const MapSlot& slot) {
   if (!slot.doom2) return "E" + std::to_string(slot.episode) + "M" + std::to_string(slot.map);
   return (slot.map < 10 ? "MAP0" : "MAP") + std::to_string(slot.map);

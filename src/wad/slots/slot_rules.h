@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "wad/map_name.h"
+
 namespace cairnmill::umapinfo {
 
 // A map name as the engines number it: ExMy (Doom, episode and map) or MAPxx (Doom II).
@@ -18,7 +20,10 @@ struct MapSlot {
   friend auto operator<=>(const MapSlot&, const MapSlot&) = default;
 };
 std::optional<MapSlot> ParseMapSlot(std::string_view name);  // "E1M1", "map07", ...
-std::string SlotName(const MapSlot& slot);                   // "E1M1", "MAP07"
+// The slot of a level the tools write: every MapName is one (the slots reach further,
+// E10M1 and MAP100, as the engines' map information may name them).
+MapSlot SlotOf(const MapName& map);
+std::string SlotName(const MapSlot& slot);  // "E1M1", "MAP07"
 
 enum class BossEffect { kExitLevel, kLowerFloor666, kOpenDoor666, kRaiseFloor667 };
 

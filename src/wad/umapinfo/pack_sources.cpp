@@ -3,7 +3,6 @@
 #include <map>
 #include <set>
 
-#include "platform/text.h"
 #include "wad/umapinfo/source_info.h"
 
 namespace cairnmill::umapinfo {
@@ -12,7 +11,7 @@ PackPlan PlanPackFromSources(const std::vector<SlotSource>& slots, bool writeUma
                              SourceTable& sources, bool endAfterLast) {
   ScanProgress quiet;
   std::map<std::string, std::set<std::string>> levelsOfFile;
-  for (const SlotSource& slot : slots) levelsOfFile[slot.path].insert(UpperCased(slot.level));
+  for (const SlotSource& slot : slots) levelsOfFile[slot.path].insert(slot.level.Text());
   PackPlan plan;
   std::map<std::string, SourceReading> readings;
   for (const auto& [path, levels] : levelsOfFile) {
@@ -28,12 +27,10 @@ PackPlan PlanPackFromSources(const std::vector<SlotSource>& slots, bool writeUma
   std::vector<PackLevel> levels;
   for (const SlotSource& slot : slots) {
     const SourceReading& reading = readings.at(slot.path);
-    const auto facts = reading.levels.find(UpperCased(slot.level));
-    const auto target = ParseMapSlot(slot.target);
-    const auto source = ParseMapSlot(slot.level);
-    if (facts == reading.levels.end() || !target || !source) continue;
-    levels.push_back(PackLevel{*target, *source, slot.path, &reading.info, facts->second,
-                               slot.givenName, slot.carriedMusic, slot.namedMusic});
+    const auto facts = reading.levels.find(slot.level.Text());
+    if (facts == reading.levels.end()) continue;
+    levels.push_back(PackLevel{SlotOf(slot.target), SlotOf(slot.level), slot.path, &reading.info,
+                               facts->second, slot.givenName, slot.carriedMusic, slot.namedMusic});
   }
   plan.outcome = PlanPack(levels, writeUmapinfo, endAfterLast);
   return plan;

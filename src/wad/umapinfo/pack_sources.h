@@ -7,15 +7,16 @@
 #include <string>
 #include <vector>
 
+#include "wad/map_name.h"
 #include "wad/source_levels.h"
 #include "wad/umapinfo/pack_plan.h"
 
 namespace cairnmill::umapinfo {
 
 struct SlotSource {
-  std::string target;  // "E1M1", "MAP07"
-  std::string path;    // the source file as opened
-  std::string level;   // the level in it
+  MapName target;
+  std::string path;  // the source file as opened
+  MapName level;     // the level in it
   std::optional<std::string> givenName;
   // The track a build with resources carries for the slot, under the slot's own lump
   // (or one of its own where the slot has none).

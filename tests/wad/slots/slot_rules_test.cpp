@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace cairnmill::umapinfo {
 namespace {
 
@@ -85,6 +87,19 @@ TEST(SlotRules, EachSlotHasItsOwnTrack) {
       {"MAP32", "D_ULTIMA"}, {"MAP33", ""},         {"E5M1", ""},
   };
   for (const auto& [slot, music] : cases) EXPECT_EQ(DefaultMusic(Slot(slot)), music) << slot;
+}
+
+// Every level the tools write is a slot, the one its name spells.
+TEST(SlotRules, EveryMapNameIsTheSlotItsNameSpells) {
+  std::vector<MapName> maps;
+  for (int episode = 1; episode <= 9; ++episode)
+    for (int mission = 1; mission <= 9; ++mission)
+      maps.push_back(*MapName::Episodic(episode, mission));
+  for (int number = 1; number <= 99; ++number) maps.push_back(*MapName::Numbered(number));
+  for (const MapName& map : maps) {
+    EXPECT_EQ(SlotOf(map), ParseMapSlot(map.Text())) << map.Text();
+    EXPECT_EQ(SlotName(SlotOf(map)), map.Text());
+  }
 }
 
 }  // namespace

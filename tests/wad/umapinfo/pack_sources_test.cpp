@@ -18,6 +18,10 @@ std::string DoomLine(int special) {
   return std::string(6, '\0') + Int16Bytes(special) + std::string(6, '\0');
 }
 
+MapName Map(const char* name) {
+  return *MapName::Parse(name);
+}
+
 PackPlan PlanFrom(const std::vector<SlotSource>& slots, bool writeUmapinfo) {
   SourceTable sources;
   return PlanPackFromSources(slots, writeUmapinfo, sources);
@@ -46,8 +50,8 @@ TEST(PackSources, ReadsEachSourcesInformationAndTheLastCopyOfALevel) {
                       {"ENDMAP", ""},
                       {"DEHACKED", "[STRINGS]\nHUSTR_E1M4 = E1M4: From Dehacked\n"},
                       {"UMAPINFO", "MAP E1M3 { levelname = \"Three\" partime = 60 }"}}));
-  const PackPlan plan = PlanFrom({{"E2M1", dir / "a.wad", "E1M3", std::nullopt},
-                                  {"E2M2", dir / "a.wad", "e1m4", std::nullopt}},
+  const PackPlan plan = PlanFrom({{Map("E2M1"), dir / "a.wad", Map("E1M3"), std::nullopt},
+                                  {Map("E2M2"), dir / "a.wad", Map("e1m4"), std::nullopt}},
                                  true);
   const std::vector<std::string> expected{
       "E2M1: its secret exit in E2M1 leads to E2M9, which the pack does not fill",
@@ -66,7 +70,7 @@ TEST(PackSources, AnUnreadableUmapinfoIsReportedAndNotUsed) {
   WriteFile(dir / "b.wad", WadBytes({{"E1M1", ""},
                                      {"LINEDEFS", DoomLine(11)},
                                      {"UMAPINFO", "MAP E1M1 { levelname = \"x\" \n next }"}}));
-  const PackPlan plan = PlanFrom({{"E1M2", dir / "b.wad", "E1M1", "Mine"}}, true);
+  const PackPlan plan = PlanFrom({{Map("E1M2"), dir / "b.wad", Map("E1M1"), "Mine"}}, true);
   ASSERT_EQ(plan.sourceNotes.size(), 1u);
   EXPECT_EQ(plan.sourceNotes[0].message,
             "its UMAPINFO cannot be read (line 2, column 7: expected '='); its entries are not "
@@ -80,7 +84,8 @@ TEST(PackSources, ADamagedLumpFailsAsTheBuildWould) {
   std::string bytes = WadBytes({{"E1M1", ""}, {"LINEDEFS", DoomLine(11)}});
   bytes.replace(12 + 14 + 16 + 4, 4, cairnmill::testing::Int32Bytes(1 << 20));  // LINEDEFS: size
   WriteFile(dir / "c.wad", bytes);
-  EXPECT_THROW(PlanFrom({{"E1M1", dir / "c.wad", "E1M1", std::nullopt}}, false), WadError);
+  EXPECT_THROW(PlanFrom({{Map("E1M1"), dir / "c.wad", Map("E1M1"), std::nullopt}}, false),
+               WadError);
 }
 
 TEST(PackSources, ADamagedInformationLumpIsPassedOverWithANote) {
@@ -88,7 +93,7 @@ TEST(PackSources, ADamagedInformationLumpIsPassedOverWithANote) {
   std::string bytes = WadBytes({{"E1M1", ""}, {"LINEDEFS", DoomLine(11)}, {"DEHACKED", "x"}});
   bytes.replace(12 + 15 + 32 + 4, 4, cairnmill::testing::Int32Bytes(1 << 20));  // DEHACKED: size
   WriteFile(dir / "d.wad", bytes);
-  const PackPlan plan = PlanFrom({{"E1M1", dir / "d.wad", "E1M1", std::nullopt}}, true);
+  const PackPlan plan = PlanFrom({{Map("E1M1"), dir / "d.wad", Map("E1M1"), std::nullopt}}, true);
   ASSERT_EQ(plan.sourceNotes.size(), 1u);
   EXPECT_EQ(plan.sourceNotes[0].message,
             "lump DEHACKED reaches past the end of the file; its map information there is not "
