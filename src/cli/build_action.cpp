@@ -9,6 +9,7 @@
 #include "cli/build_inputs.h"
 #include "cli/build_output.h"
 #include "cli/cli_messages.h"
+#include "cli/media_build.h"
 #include "cli/plan_report.h"
 #include "cli/resource_build.h"
 #include "cli/resource_report.h"
@@ -208,10 +209,13 @@ std::vector<umapinfo::SlotSource> SlotSourcesOf(const BuildInputs& inputs) {
 
 }  // namespace
 
-int Build(const CommandLine& line, const UmapinfoOptions& options) {
+int Build(const CommandLine& line, const UmapinfoOptions& options, const MediaOptions& media) {
   const FileNaming naming{line.automation.dosNames, WorkingDirectory()};
-  const InputsOutcome gathered = GatherInputs(line, naming);
+  InputsOutcome gathered = GatherInputs(line, naming);
   if (!gathered.inputs) return Refused(gathered.status, gathered.message);
+  // The command line's imports come first, then the slot files' in their order.
+  gathered.inputs->imports.insert(gathered.inputs->imports.begin(), media.imports.begin(),
+                                  media.imports.end());
   const BuildInputs& inputs = *gathered.inputs;
   std::vector<umapinfo::SlotSource> slotSources = SlotSourcesOf(inputs);
   std::vector<std::string> targets;
@@ -232,6 +236,9 @@ int Build(const CommandLine& line, const UmapinfoOptions& options) {
     }
   }
   const auto unplanned = PlanUmapinfo(slotSources, options, shownNames, plan);
+  const std::string iwad =
+      line.resources.iwad.empty() ? "" : NameFile(naming, line.resources.iwad).path;
+  if (!AddMedia(inputs, iwad, options.write, sources, plan)) return kBuildFailed;
   const int status = line.automation.dryRun ? DryRun(inputs, plan, line.automation.json)
                                             : Write(inputs, plan, line.automation);
   if (status == kSuccess && unplanned) {

@@ -4,11 +4,12 @@
 #pragma once
 
 #include "cli/command_line.h"
+#include "cli/media_options.h"
 #include "cli/umapinfo_options.h"
 
 namespace cairnmill::cli {
 
 // The exit status; every failure has been printed.
-int Build(const CommandLine& line, const UmapinfoOptions& options);
+int Build(const CommandLine& line, const UmapinfoOptions& options, const MediaOptions& media);
 
 }  // namespace cairnmill::cli

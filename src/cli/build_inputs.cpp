@@ -53,6 +53,12 @@ class Gathering {
       ++number;
       if (fileLine.slot) Add(*fileLine.slot, folder, name + ":" + std::to_string(number));
     }
+    for (media::ImportLine import : reading.file->imports) {
+      if (import.kind != media::ImportKind::kTexture && !import.value.starts_with('/') &&
+          !folder.empty())
+        import.value = JoinPath(folder, import.value);
+      inputs_.imports.push_back(std::move(import));
+    }
     if (reading.file->output && !outputFrom_) {
       outputFrom_ = name;
       fileOutput_ = NameFile(naming_, *reading.file->output, folder);
@@ -125,6 +131,10 @@ std::vector<std::string> BuildInputs::Dependencies() const {
   }
   for (const std::string& name : slotFiles) {
     if (seen.insert(name).second) files.push_back(name);
+  }
+  for (const media::ImportLine& import : imports) {
+    if (import.kind == media::ImportKind::kTexture) continue;
+    if (seen.insert(import.value).second) files.push_back(import.value);
   }
   return files;
 }

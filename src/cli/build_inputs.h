@@ -10,6 +10,7 @@
 
 #include "cli/command_line.h"
 #include "cli/file_naming.h"
+#include "wad/media/import_lines.h"
 #include "wad/pwad_writer.h"
 
 namespace cairnmill::cli {
@@ -26,12 +27,15 @@ struct BuildInputs {
   bool toStandardOutput = false;
   std::vector<BuildSlot> slots;        // in the order they are written
   std::vector<std::string> slotFiles;  // as given, read in this order
+  // The slot files' lump, flat, patch, texture and sky lines, files joined to their folder.
+  std::vector<media::ImportLine> imports;
 
   // The name messages give a path: as the user wrote it.
   std::string Shown(const std::string& path) const;
   // The same for every path of the build, the output's and each source's.
   std::map<std::string, std::string> ShownNames() const;
-  // The sources, each once in the order first named, then the slot files.
+  // The sources, each once in the order first named, then the slot files and the files
+  // they bring in.
   std::vector<std::string> Dependencies() const;
 };
 

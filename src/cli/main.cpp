@@ -14,6 +14,7 @@
 #include "cli/cli_messages.h"
 #include "cli/command_line.h"
 #include "cli/file_naming.h"
+#include "cli/media_options.h"
 #include "cli/plan_report.h"
 #include "cli/resource_report.h"
 #include "cli/umapinfo_options.h"
@@ -165,13 +166,16 @@ int CheckedOutput(int status) {
 int Actions(const std::vector<std::string>& arguments) {
   const UmapinfoArguments umapinfo = ExtractUmapinfoOptions(arguments);
   if (umapinfo.error) return UsageFailure(*umapinfo.error);
-  const ParseResult parsed = ParseCommandLine(umapinfo.rest);
+  const MediaArguments media = ExtractMediaOptions(umapinfo.rest);
+  if (media.error) return UsageFailure(*media.error);
+  const ParseResult parsed = ParseCommandLine(media.rest);
   if (!parsed.commandLine) return UsageFailure(parsed.error.message);
   const CommandLine& line = *parsed.commandLine;
   switch (line.action) {
     case CommandLine::Action::kHelp:
       std::fputs(kHelp, stdout);
       std::fputs(kResourceHelp, stdout);
+      std::fputs(kMediaHelp, stdout);
       std::fputs(kHelpEnd, stdout);
       return kSuccess;
     case CommandLine::Action::kVersion:
@@ -184,7 +188,7 @@ int Actions(const std::vector<std::string>& arguments) {
     case CommandLine::Action::kBuild:
       break;
   }
-  return Build(line, umapinfo.options);
+  return Build(line, umapinfo.options, media.options);
 }
 
 int Run(const std::vector<std::string>& arguments) {

@@ -57,6 +57,13 @@ class SlotFileParser {
     if (const std::optional<std::string_view> output = OutputName(content)) {
       return TakeOutput(*output, number);
     }
+    media::ImportLineReading import =
+        media::ParseImportLine(content, shownName_ + ":" + std::to_string(number));
+    if (import.isImport) {
+      if (!import.line) return Fail(number, import.error);
+      file_.imports.push_back(std::move(*import.line));
+      return true;
+    }
     std::optional<SlotArgument> slot = ParseSlot(content);
     if (!slot || slot->file.empty()) {
       return Fail(number, "not a slot: " + std::string(content) +

@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "wad/media/import_lines.h"
 #include "wad/slot_syntax.h"
 
 namespace cairnmill {
@@ -27,9 +28,10 @@ struct SlotFileLine {
 };
 
 struct SlotFile {
-  std::optional<std::string> output;  // as written
-  std::vector<SlotArgument> slots;    // in the order of the file, names as written
-  std::vector<SlotFileLine> lines;    // every line, for writing the file back
+  std::optional<std::string> output;       // as written
+  std::vector<SlotArgument> slots;         // in the order of the file, names as written
+  std::vector<SlotFileLine> lines;         // every line, for writing the file back
+  std::vector<media::ImportLine> imports;  // lump, flat, patch, texture and sky lines
 };
 
 // What is wrong with a slot file, and where: "pack.txt:3: not a slot: ...".

@@ -1,0 +1,58 @@
+// The recipe's imports made into lumps and put among the lumps a build writes after its
+// levels: loose lumps replace a lump of the same name there or follow the rest, patches
+// join PP_START ... PP_END and flats FF_START ... FF_END (the blocks the resource work
+// writes, or new ones), textures join TEXTURE1 and PNAMES (those written, or the game's),
+// and a sky is named in the UMAPINFO lump. Every file is read and converted before any
+// lump changes, so a failed import leaves the lumps as they were.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "wad/media/doom_picture.h"
+#include "wad/media/import_lines.h"
+#include "wad/media/palette.h"
+#include "wad/pwad_writer.h"
+
+namespace cairnmill::media {
+
+// An import that cannot be made; the message names the recipe's line, the file and what
+// is wrong ("pack.txt:4: art/floor.png: a flat is 64 x 64 pixels; ...").
+struct ImportFailure : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// Told before each file is read.
+class ImportProgress {
+ public:
+  virtual ~ImportProgress() = default;
+  virtual void Importing(size_t /*done*/, size_t /*count*/, const ImportLine& /*line*/) {}
+};
+
+// A lump of the game the pack is for, by name; nothing when it has none (or there is no
+// game).
+using GameLump = std::function<std::optional<Bytes>(std::string_view name)>;
+
+struct ImportContext {
+  const Palette& palette;
+  std::vector<std::string> slots;  // the pack's targets, "E1M1"
+  GameLump gameLump;
+  bool umapinfo = false;  // whether the build writes a UMAPINFO lump
+};
+
+// Throws ImportFailure. Returns the warnings (a level track no slot plays, a sky without
+// a UMAPINFO lump).
+std::vector<std::string> AddImports(const std::vector<ImportLine>& imports,
+                                    const ImportContext& context, ImportProgress& progress,
+                                    std::vector<ExtraLump>& lumps);
+
+// The lump a `lump` line makes of a file: a picture becomes a Doom picture, a sound a DMX
+// sound, anything else (MIDI, MUS, a lump taken out as it is) stays as it is. Throws
+// MediaError.
+Bytes LumpOfFile(std::span<const uint8_t> file, ColourMatcher& matcher);
+
+}  // namespace cairnmill::media
