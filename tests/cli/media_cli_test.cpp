@@ -88,10 +88,10 @@ TEST_F(MediaBuild, EveryKindOfLineLandsWhereTheEnginesLook) {
   ASSERT_EQ(built.status, 0) << built.err;
   const std::vector<std::string> names = Names("pack.wad");
   const std::vector<std::string> after(names.begin() + 6, names.end());
-  EXPECT_EQ(after,
-            (std::vector<std::string>{"UMAPINFO", "TITLEPIC", "DSPISTOL", "D_RUNNIN", "PP_START",
-                                      "MYWALL1", "SKYMAP01", "PP_END", "FF_START", "MYFLAT1",
-                                      "FF_END", "TEXTURE1", "PNAMES"}));
+  // In the recipe's order, each block where its first line is; the tables last.
+  EXPECT_EQ(after, (std::vector<std::string>{"UMAPINFO", "TITLEPIC", "DSPISTOL", "D_RUNNIN",
+                                             "FF_START", "MYFLAT1", "FF_END", "PP_START", "MYWALL1",
+                                             "SKYMAP01", "PP_END", "TEXTURE1", "PNAMES"}));
   std::map<std::string, std::string> lumps = Lumps("pack.wad");
   // The picture's size and grAb offsets; the pixels are the picture tests' business.
   EXPECT_EQ(Le16(lumps["TITLEPIC"], 0), 9);

@@ -20,9 +20,12 @@ namespace {
 using resources::PatchPlacement;
 using resources::TextureDefinition;
 
+enum class Block { kNone, kPatches, kFlats };
+
 struct Made {
   const ImportLine* line = nullptr;
   Bytes bytes;
+  Block block = Block::kNone;
 };
 
 std::string NameOf(const ExtraLump& lump) {
@@ -61,11 +64,18 @@ class Importer {
       progress_.Importing(i, imports.size(), imports[i]);
       Make(imports[i]);
     }
-    // Everything that can fail is done on a copy.
+    // Everything that can fail is done on a copy; the lumps go in in the recipe's order,
+    // so a recipe written out in a WAD's order builds its lumps in that order.
     std::vector<ExtraLump> result = lumps;
-    for (const Made& lump : loose_) PutLoose(result, lump.line->name, lump.bytes);
-    for (const Made& patch : patches_) PutInBlock(result, "PP_START", "PP_END", patch);
-    for (const Made& flat : flats_) PutInBlock(result, "FF_START", "FF_END", flat);
+    for (const Made& made : made_) {
+      if (made.block == Block::kNone) {
+        PutLoose(result, made.line->name, made.bytes);
+      } else if (made.block == Block::kPatches) {
+        PutInBlock(result, "PP_START", "PP_END", made);
+      } else {
+        PutInBlock(result, "FF_START", "FF_END", made);
+      }
+    }
     if (!textures_.empty()) PutTextures(result);
     if (!skies_.empty()) NameSkies(result);
     lumps = std::move(result);
@@ -102,19 +112,19 @@ class Importer {
     try {
       switch (line.kind) {
         case ImportKind::kLump:
-          loose_.push_back({&line, LumpOfFile(file, matcher_)});
+          made_.push_back({&line, LumpOfFile(file, matcher_), Block::kNone});
           WarnOfTrack(line);
           break;
         case ImportKind::kFlat:
-          flats_.push_back({&line, ImportFlat(file, matcher_)});
+          made_.push_back({&line, ImportFlat(file, matcher_), Block::kFlats});
           break;
         case ImportKind::kPatch:
-          patches_.push_back({&line, ImportPicture(file, matcher_)});
+          made_.push_back({&line, ImportPicture(file, matcher_), Block::kPatches});
           break;
         case ImportKind::kSky:
           skyLines_.push_back(line);
           skyLines_.back().name = SkyName(line.name);
-          patches_.push_back({&skyLines_.back(), ImportPicture(file, matcher_)});
+          made_.push_back({&skyLines_.back(), ImportPicture(file, matcher_), Block::kPatches});
           textures_.push_back({SkyName(line.name), SkyName(line.name), &line});
           skies_.push_back(line.name);
           break;
@@ -205,8 +215,8 @@ class Importer {
   std::pair<int, int> PatchSize(const std::vector<ExtraLump>& lumps, const std::string& patch,
                                 const ImportLine& asking) const {
     std::optional<Bytes> bytes;
-    for (const Made& made : patches_) {
-      if (made.line->name == patch) bytes = made.bytes;
+    for (const Made& made : made_) {
+      if (made.block == Block::kPatches && made.line->name == patch) bytes = made.bytes;
     }
     for (auto it = lumps.rbegin(); !bytes && it != lumps.rend(); ++it) {
       if (NameOf(*it) == patch) bytes = it->data;
@@ -287,9 +297,7 @@ class Importer {
   ImportProgress& progress_;
   ColourMatcher matcher_;
   const std::set<std::string> tracks_ = LevelTracks();
-  std::vector<Made> loose_;
-  std::vector<Made> patches_;
-  std::vector<Made> flats_;
+  std::vector<Made> made_;  // in the recipe's order
   std::vector<WantedTexture> textures_;
   std::vector<std::string> skies_;
   std::deque<ImportLine> skyLines_;  // the patch line each sky stands for

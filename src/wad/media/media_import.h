@@ -1,8 +1,9 @@
 // The recipe's imports made into lumps and put among the lumps a build writes after its
-// levels: loose lumps replace a lump of the same name there or follow the rest, patches
-// join PP_START ... PP_END and flats FF_START ... FF_END (the blocks the resource work
-// writes, or new ones), textures join TEXTURE1 and PNAMES (those written, or the game's),
-// and a sky is named in the UMAPINFO lump. Every file is read and converted before any
+// levels, in the recipe's order: a loose lump replaces a lump of the same name there or
+// follows the rest, a patch joins PP_START ... PP_END and a flat FF_START ... FF_END (the
+// blocks the resource work writes, or new ones where the first is met); then textures
+// join TEXTURE1 and PNAMES (those written, or the game's), and a sky is named in the
+// UMAPINFO lump. Every file is read and converted before any
 // lump changes, so a failed import leaves the lumps as they were.
 #pragma once
 
