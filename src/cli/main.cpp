@@ -14,6 +14,7 @@
 #include "cli/cli_messages.h"
 #include "cli/command_line.h"
 #include "cli/file_naming.h"
+#include "cli/media_build.h"
 #include "cli/media_options.h"
 #include "cli/plan_report.h"
 #include "cli/resource_report.h"
@@ -168,6 +169,7 @@ int Actions(const std::vector<std::string>& arguments) {
   if (umapinfo.error) return UsageFailure(*umapinfo.error);
   const MediaArguments media = ExtractMediaOptions(umapinfo.rest);
   if (media.error) return UsageFailure(*media.error);
+  if (media.options.extractDir) return Extract(*media.options.extractDir, media.rest);
   const ParseResult parsed = ParseCommandLine(media.rest);
   if (!parsed.commandLine) return UsageFailure(parsed.error.message);
   const CommandLine& line = *parsed.commandLine;

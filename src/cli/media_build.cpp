@@ -5,6 +5,7 @@
 #include "cli/cli_messages.h"
 #include "platform/process_info.h"
 #include "wad/media/media_import.h"
+#include "wad/media/wad_extract.h"
 #include "wad/media/wad_lumps.h"
 
 namespace cairnmill::cli {
@@ -14,15 +15,15 @@ namespace {
 // One line on a terminal, rewritten for each file; nothing when stderr is no terminal.
 class TerminalProgress : public media::ImportProgress {
  public:
-  TerminalProgress() : shown_(StandardErrorIsTerminal()) {}
+  explicit TerminalProgress(const char* doing) : doing_(doing), shown_(StandardErrorIsTerminal()) {}
   ~TerminalProgress() override {
     if (written_) std::fprintf(stderr, "\r%-78s\r", "");
   }
 
   void Importing(size_t done, size_t count, const media::ImportLine& line) override {
     if (!shown_) return;
-    std::string text = "importing " + std::to_string(done + 1) + " of " + std::to_string(count) +
-                       ": " + line.value;
+    std::string text =
+        doing_ + std::to_string(done + 1) + " of " + std::to_string(count) + ": " + line.value;
     if (text.size() > 60) text = "..." + text.substr(text.size() - 57);
     std::fprintf(stderr, "\r%s: %-60s", kProgram, text.c_str());
     std::fflush(stderr);
@@ -30,11 +31,75 @@ class TerminalProgress : public media::ImportProgress {
   }
 
  private:
+  std::string doing_;
   bool shown_;
   bool written_ = false;
 };
 
+struct ExtractArguments {
+  std::string file;
+  std::string iwad;
+  std::optional<std::string> error;
+};
+
+ExtractArguments ReadExtractArguments(const std::vector<std::string>& rest) {
+  ExtractArguments arguments;
+  std::vector<std::string> operands;
+  for (size_t i = 0; i < rest.size(); ++i) {
+    if (rest[i] == "--iwad" && i + 1 < rest.size()) {
+      arguments.iwad = rest[++i];
+    } else if (rest[i].starts_with("--iwad=")) {
+      arguments.iwad = rest[i].substr(7);
+    } else if (rest[i] == "--") {
+      operands.insert(operands.end(), rest.begin() + long(i) + 1, rest.end());
+      break;
+    } else if (rest[i].starts_with("-") && rest[i].size() > 1) {
+      arguments.error =
+          "--extract takes only --iwad IWAD and the WAD to take apart, not " + rest[i];
+      return arguments;
+    } else {
+      operands.push_back(rest[i]);
+    }
+  }
+  if (operands.size() != 1) {
+    arguments.error = "--extract DIR takes one WAD to take apart";
+  } else {
+    arguments.file = operands.front();
+  }
+  return arguments;
+}
+
+// The given IWAD's colours, else the WAD's own, else Freedoom's.
+media::Palette ExtractPalette(const ExtractArguments& arguments, SourceTable& sources) {
+  if (!arguments.iwad.empty()) return PackPalette(arguments.iwad, sources);
+  return PackPalette(arguments.file, sources);
+}
+
 }  // namespace
+
+int Extract(const std::string& folder, const std::vector<std::string>& rest) {
+  const ExtractArguments arguments = ReadExtractArguments(rest);
+  if (arguments.error) return UsageFailure(*arguments.error);
+  try {
+    SourceTable sources;
+    const media::Palette palette = ExtractPalette(arguments, sources);
+    media::ExtractCounts counts;
+    {
+      TerminalProgress progress("taking out ");
+      counts = media::ExtractWad(arguments.file, folder, palette, progress);
+    }
+    for (const std::string& note : counts.notes)
+      std::fprintf(stderr, "%s: warning: %s: %s\n", kProgram, arguments.file.c_str(), note.c_str());
+    std::printf("%s: %d levels, %d pictures, %d flats, %d sounds, %d music, %d lumps as they are\n",
+                folder.c_str(), counts.levels, counts.pictures, counts.flats, counts.sounds,
+                counts.music, counts.raw);
+    return kSuccess;
+  } catch (const WadError& error) {
+    return Failed(WadOutcome::Of(error), error.File());
+  } catch (const std::runtime_error& error) {
+    return Refused(kBuildFailed, folder + ": " + error.what());
+  }
+}
 
 media::Palette PackPalette(const std::string& iwadPath, SourceTable& sources) {
   if (iwadPath.empty()) return media::Palette::Freedoom();
@@ -62,7 +127,7 @@ bool AddMedia(const BuildInputs& inputs, const std::string& iwadPath, bool umapi
     }
     std::vector<std::string> warnings;
     {
-      TerminalProgress progress;
+      TerminalProgress progress("importing ");
       warnings = media::AddImports(inputs.imports, context, progress, plan.extraLumps);
     }
     for (const std::string& warning : warnings)

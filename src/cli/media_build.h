@@ -17,6 +17,10 @@ namespace cairnmill::cli {
 // Throws WadError.
 media::Palette PackPalette(const std::string& iwadPath, SourceTable& sources);
 
+// --extract DIR FILE [--iwad IWAD]: `rest` holds the arguments besides --extract DIR.
+// The exit status; a failure is printed.
+int Extract(const std::string& folder, const std::vector<std::string>& rest);
+
 // False once a failure is printed (nothing is then written).
 bool AddMedia(const BuildInputs& inputs, const std::string& iwadPath, bool umapinfo,
               SourceTable& sources, BuildPlan& plan);

@@ -32,6 +32,12 @@ std::string NameOf(const ExtraLump& lump) {
   return CanonicalName(NameBytes(lump.name));
 }
 
+// A file named NAME.lmp is a lump taken out as it is, and goes in as it is.
+bool AsItIs(const ImportLine& line) {
+  const std::string& file = line.value;
+  return file.size() > 4 && (file.ends_with(".lmp") || file.ends_with(".LMP"));
+}
+
 [[noreturn]] void Fail(const ImportLine& line, const std::string& message) {
   throw ImportFailure(line.where + ": " + message);
 }
@@ -67,9 +73,14 @@ class Importer {
     // Everything that can fail is done on a copy; the lumps go in in the recipe's order,
     // so a recipe written out in a WAD's order builds its lumps in that order.
     std::vector<ExtraLump> result = lumps;
+    int ownBlocks = 0;  // the recipe's lump ..._START lines not yet ended by an ..._END
     for (const Made& made : made_) {
       if (made.block == Block::kNone) {
         PutLoose(result, made.line->name, made.bytes);
+        if (made.line->name.ends_with("_START")) ++ownBlocks;
+        if (made.line->name.ends_with("_END") && ownBlocks > 0) --ownBlocks;
+      } else if (ownBlocks > 0) {
+        result.push_back(ExtraLump{MakeLumpName(made.line->name), made.bytes});
       } else if (made.block == Block::kPatches) {
         PutInBlock(result, "PP_START", "PP_END", made);
       } else {
@@ -112,14 +123,17 @@ class Importer {
     try {
       switch (line.kind) {
         case ImportKind::kLump:
-          made_.push_back({&line, LumpOfFile(file, matcher_), Block::kNone});
+          made_.push_back({&line, AsItIs(line) ? file : LumpOfFile(file, matcher_), Block::kNone});
           WarnOfTrack(line);
           break;
         case ImportKind::kFlat:
-          made_.push_back({&line, ImportFlat(file, matcher_), Block::kFlats});
+          if (AsItIs(line) && file.size() != kFlatBytes)
+            throw MediaError("a raw flat is 4096 bytes, not " + std::to_string(file.size()));
+          made_.push_back({&line, AsItIs(line) ? file : ImportFlat(file, matcher_), Block::kFlats});
           break;
         case ImportKind::kPatch:
-          made_.push_back({&line, ImportPicture(file, matcher_), Block::kPatches});
+          made_.push_back(
+              {&line, AsItIs(line) ? file : ImportPicture(file, matcher_), Block::kPatches});
           break;
         case ImportKind::kSky:
           skyLines_.push_back(line);

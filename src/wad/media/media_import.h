@@ -1,10 +1,13 @@
 // The recipe's imports made into lumps and put among the lumps a build writes after its
 // levels, in the recipe's order: a loose lump replaces a lump of the same name there or
 // follows the rest, a patch joins PP_START ... PP_END and a flat FF_START ... FF_END (the
-// blocks the resource work writes, or new ones where the first is met); then textures
+// blocks the resource work writes, or new ones where the first is met), unless the
+// recipe's own lump lines have opened a block (F_START, say): then it follows in order
+// until the recipe's lump line that ends the block; then textures
 // join TEXTURE1 and PNAMES (those written, or the game's), and a sky is named in the
 // UMAPINFO lump. Every file is read and converted before any
-// lump changes, so a failed import leaves the lumps as they were.
+// lump changes, so a failed import leaves the lumps as they were. A file whose name ends
+// in .lmp (as --extract writes lumps it does not convert) goes in as it is.
 #pragma once
 
 #include <functional>

@@ -1,0 +1,77 @@
+// cairnmill-build --extract takes Freedoom's IWAD apart into pictures, flats, sounds,
+// music and raw lumps, and the slot file it writes builds every lump again byte for byte,
+// read back by the tests' own parser.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "support/run_program.h"
+#include "support/temp_folder.h"
+#include "support/wad_reader.h"
+
+namespace cairnmill {
+namespace {
+
+using namespace testing;
+
+const std::string kIwad = kGamesFolder + "freedoom2.wad";
+
+int FilesIn(const std::string& folder) {
+  int count = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    count += entry.is_regular_file();
+  return count;
+}
+
+TEST(MediaExtract, FreedoomsLumpsComeBackByteForByte) {
+  ASSERT_EQ(access(kIwad.c_str(), R_OK), 0) << kIwad << " is missing: install Debian's freedoom";
+  const TempFolder dir;
+  const ProgramResult extracted =
+      RunProgram({BuildTool(), "--extract", "parts", kIwad}, ProgramOptions{dir.Path(), {}, 240});
+  ASSERT_EQ(extracted.status, 0) << extracted.err;
+  EXPECT_EQ(extracted.out,
+            "parts: 32 levels, 2783 pictures, 232 flats, 101 sounds, 35 music, 146 lumps as they "
+            "are\n");
+  EXPECT_EQ(FilesIn(dir / "parts/sprites") + FilesIn(dir / "parts/patches") +
+                FilesIn(dir / "parts/graphics"),
+            2783);
+  // Two sounds are at rates an import would resample (16000 and 17990 Hz): kept raw.
+  EXPECT_EQ(FilesIn(dir / "parts/sounds"), 101);
+
+  const ProgramResult rebuilt =
+      RunProgram({BuildTool(), "--slots", "parts/pack.txt"}, ProgramOptions{dir.Path(), {}, 240});
+  ASSERT_EQ(rebuilt.status, 0) << rebuilt.err;
+  const std::string original = ReadFile(kIwad);
+  const std::string again = ReadFile(dir / "parts/freedoom2.wad");
+  const ParsedWad in = ParseWad(original);
+  const ParsedWad out = ParseWad(again);
+  EXPECT_EQ(out.magic, "PWAD");
+  ASSERT_EQ(out.entries.size(), in.entries.size());
+  int differing = 0;
+  for (size_t i = 0; i < in.entries.size(); ++i) {
+    if (in.entries[i].name != out.entries[i].name ||
+        LumpBytes(original, in.entries[i]) != LumpBytes(again, out.entries[i])) {
+      if (++differing < 5) ADD_FAILURE() << "lump " << i << " " << in.entries[i].Name();
+    }
+  }
+  EXPECT_EQ(differing, 0);
+}
+
+TEST(MediaExtract, AFolderThatHoldsFilesIsLeftAlone) {
+  const TempFolder dir;
+  dir.Folder("parts");
+  dir.File("parts/mine.txt", "mine");
+  const ProgramResult extracted =
+      RunProgram({BuildTool(), "--extract", "parts", kIwad}, ProgramOptions{dir.Path(), {}, 60});
+  EXPECT_EQ(extracted.status, 1);
+  EXPECT_NE(extracted.err.find("parts is not empty: nothing is written over"), std::string::npos)
+      << extracted.err;
+  EXPECT_EQ(FolderNames(dir / "parts"), std::vector<std::string>{"mine.txt"});
+  const ProgramResult twoFiles =
+      RunProgram({BuildTool(), "--extract", "x", kIwad, kIwad}, ProgramOptions{dir.Path(), {}, 60});
+  EXPECT_EQ(twoFiles.status, 2);
+  EXPECT_FALSE(std::filesystem::exists(dir / "x"));
+}
+
+}  // namespace
+}  // namespace cairnmill
