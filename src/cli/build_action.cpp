@@ -239,8 +239,11 @@ int Build(const CommandLine& line, const UmapinfoOptions& options, const MediaOp
   const std::string iwad =
       line.resources.iwad.empty() ? "" : NameFile(naming, line.resources.iwad).path;
   if (!AddMedia(inputs, iwad, options.write, sources, plan)) return kBuildFailed;
-  const int status = line.automation.dryRun ? DryRun(inputs, plan, line.automation.json)
-                                            : Write(inputs, plan, line.automation);
+  int status = line.automation.dryRun ? DryRun(inputs, plan, line.automation.json)
+                                      : Write(inputs, plan, line.automation);
+  if (status == kSuccess && media.preview &&
+      !WritePreview(*media.preview, inputs, slotSources, options.write, iwad, sources))
+    status = kBuildFailed;
   if (status == kSuccess && unplanned) {
     std::fprintf(stderr, "%s: warning: %s\n", kProgram, unplanned->c_str());
   }

@@ -4,9 +4,12 @@
 
 #include "cli/cli_messages.h"
 #include "platform/process_info.h"
+#include "platform/text_files.h"
 #include "wad/media/media_import.h"
+#include "wad/media/pack_preview.h"
 #include "wad/media/wad_extract.h"
 #include "wad/media/wad_lumps.h"
+#include "wad/umapinfo/slot_rules.h"
 
 namespace cairnmill::cli {
 
@@ -137,6 +140,60 @@ bool AddMedia(const BuildInputs& inputs, const std::string& iwadPath, bool umapi
     std::fprintf(stderr, "%s: %s\n", kProgram, failure.what());
   } catch (const WadError& error) {
     Failed(WadOutcome::Of(error), inputs.Shown(error.File()));
+  }
+  return false;
+}
+
+}  // namespace cairnmill::cli
+
+namespace cairnmill::cli {
+
+namespace {
+
+// The name the pack gives a slot's level: its levelname in the UMAPINFO plan.
+std::string LevelNameIn(const umapinfo::PackPlan& plan, const std::string& slot) {
+  if (!plan.outcome.umapinfo) return "";
+  const umapinfo::MapEntry* entry = plan.outcome.umapinfo->Find(slot);
+  const umapinfo::Property* name = entry ? entry->Find("levelname") : nullptr;
+  return name && !name->values.empty() ? name->values.front().text : "";
+}
+
+}  // namespace
+
+bool WritePreview(const std::string& file, const BuildInputs& inputs,
+                  const std::vector<umapinfo::SlotSource>& slots, bool umapinfo,
+                  const std::string& iwadPath, SourceTable& sources) {
+  try {
+    // The names as a UMAPINFO lump would give them; the warnings the build itself gives.
+    const umapinfo::PackPlan plan = umapinfo::PlanPackFromSources(slots, true, sources);
+    const umapinfo::PackPlan built =
+        umapinfo ? plan : umapinfo::PlanPackFromSources(slots, false, sources);
+    std::vector<media::PreviewSlot> sheet;
+    for (const BuildSlot& slot : inputs.slots) {
+      media::PreviewSlot cell;
+      cell.slot = slot.target.Text();
+      cell.name = LevelNameIn(plan, cell.slot);
+      cell.source = slot.file.shown + (slot.source == slot.target ? "" : ":" + slot.source.Text());
+      for (const umapinfo::SlotWarning& warning : built.outcome.warnings) {
+        if (umapinfo::SlotName(warning.target) == cell.slot)
+          cell.warnings.push_back(warning.message);
+      }
+      ScanProgress quiet;
+      const SourceLevels& source = sources.Open(slot.file.path, quiet);
+      if (const SourceLevel* level = source.Last(slot.source)) {
+        cell.map = media::DrawingOf(source.Source(), *level);
+      } else {
+        cell.map.note = "level not found";
+      }
+      sheet.push_back(std::move(cell));
+    }
+    const media::Bytes png = media::DrawPreview(sheet, PackPalette(iwadPath, sources));
+    ReplaceTextFile(file, std::string_view(reinterpret_cast<const char*>(png.data()), png.size()));
+    return true;
+  } catch (const WadError& error) {
+    Failed(WadOutcome::Of(error), inputs.Shown(error.File()));
+  } catch (const std::runtime_error& error) {
+    std::fprintf(stderr, "%s: %s: %s\n", kProgram, file.c_str(), error.what());
   }
   return false;
 }

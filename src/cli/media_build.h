@@ -10,6 +10,7 @@
 #include "cli/resource_options.h"
 #include "wad/media/palette.h"
 #include "wad/pwad_writer.h"
+#include "wad/umapinfo/pack_sources.h"
 
 namespace cairnmill::cli {
 
@@ -24,5 +25,11 @@ int Extract(const std::string& folder, const std::vector<std::string>& rest);
 // False once a failure is printed (nothing is then written).
 bool AddMedia(const BuildInputs& inputs, const std::string& iwadPath, bool umapinfo,
               SourceTable& sources, BuildPlan& plan);
+
+// --preview FILE.png: the picture of the pack's slots, written once the build (or the dry
+// run) has succeeded. False once a failure is printed.
+bool WritePreview(const std::string& file, const BuildInputs& inputs,
+                  const std::vector<umapinfo::SlotSource>& slots, bool umapinfo,
+                  const std::string& iwadPath, SourceTable& sources);
 
 }  // namespace cairnmill::cli

@@ -226,5 +226,17 @@ TEST_F(MediaBuild, ALevelTrackNoSlotPlaysIsSaidAndAMakeRuleNamesTheFiles) {
   EXPECT_NE(rule.find("rgb.bmp"), std::string::npos) << rule;
 }
 
+TEST_F(MediaBuild, APreviewIsWrittenForABuildThatSucceedsOnly) {
+  const ProgramResult built =
+      Build("output = pack.wad\nMAP01=levels.wad\n", {"--dry-run", "--preview", "sheet.png"});
+  ASSERT_EQ(built.status, 0) << built.err;
+  EXPECT_EQ(ReadFile(dir_ / "sheet.png").substr(0, 8), "\x89PNG\r\n\x1a\n");
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "pack.wad"));
+  const ProgramResult failed = Build("output = pack.wad\nMAP01=levels.wad\nlump X = none.png\n",
+                                     {"--preview", "failed.png"});
+  EXPECT_EQ(failed.status, 1);
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "failed.png"));
+}
+
 }  // namespace
 }  // namespace cairnmill
