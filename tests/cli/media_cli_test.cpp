@@ -238,5 +238,24 @@ TEST_F(MediaBuild, APreviewIsWrittenForABuildThatSucceedsOnly) {
   EXPECT_FALSE(std::filesystem::exists(dir_ / "failed.png"));
 }
 
+TEST_F(MediaBuild, ProgressIsOneLineOnATerminalAndNothingElsewhere) {
+  const std::string recipe =
+      "output = pack.wad\nMAP01=levels.wad\nlump A = rgb.bmp\n"
+      "lump DSB = sfx/beep.wav\n";
+  const ProgramResult piped = Build(recipe);
+  ASSERT_EQ(piped.status, 0) << piped.err;
+  EXPECT_EQ(piped.err, "");
+  if (access("/usr/bin/script", X_OK) != 0) GTEST_SKIP() << "util-linux's script is not here";
+  // script(1) gives the build a terminal of its own; what the build writes comes back.
+  const ProgramResult terminal =
+      RunProgram({"/usr/bin/script", "-qec", BuildTool() + " --slots pack.txt", "/dev/null"},
+                 ProgramOptions{dir_.Path(), {}, 60});
+  ASSERT_EQ(terminal.status, 0) << terminal.out;
+  EXPECT_NE(terminal.out.find("\rcairnmill-build: importing 1 of 2: rgb.bmp"), std::string::npos)
+      << terminal.out;
+  EXPECT_NE(terminal.out.find("importing 2 of 2: sfx/beep.wav"), std::string::npos);
+  EXPECT_EQ(terminal.out.find('\n'), std::string::npos) << "one line, rewritten in place";
+}
+
 }  // namespace
 }  // namespace cairnmill
