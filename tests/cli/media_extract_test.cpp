@@ -7,6 +7,7 @@
 
 #include "support/run_program.h"
 #include "support/temp_folder.h"
+#include "support/wad_fixture.h"
 #include "support/wad_reader.h"
 
 namespace cairnmill {
@@ -71,6 +72,30 @@ TEST(MediaExtract, AFolderThatHoldsFilesIsLeftAlone) {
       RunProgram({BuildTool(), "--extract", "x", kIwad, kIwad}, ProgramOptions{dir.Path(), {}, 60});
   EXPECT_EQ(twoFiles.status, 2);
   EXPECT_FALSE(std::filesystem::exists(dir / "x"));
+}
+
+TEST(MediaExtract, WhatASlotFileCannotSayIsNamedAndLeftOut) {
+  const TempFolder dir;
+  WriteFile(dir / "odd.wad",
+            WadBytes(Concat(
+                {Level("MAP01", "one"), {{"lower", "x"}, {"SAME", "first"}, {"SAME", "second"}}})));
+  const ProgramResult extracted = RunProgram({BuildTool(), "--extract", "parts", "odd.wad"},
+                                             ProgramOptions{dir.Path(), {}, 60});
+  ASSERT_EQ(extracted.status, 0) << extracted.err;
+  EXPECT_NE(extracted.err.find("lump lower: its name cannot be written in a slot file"),
+            std::string::npos)
+      << extracted.err;
+  EXPECT_NE(extracted.err.find("lump SAME is held more than once: only the first"),
+            std::string::npos)
+      << extracted.err;
+  const ProgramResult rebuilt =
+      RunProgram({BuildTool(), "--slots", "parts/pack.txt"}, ProgramOptions{dir.Path(), {}, 60});
+  ASSERT_EQ(rebuilt.status, 0) << rebuilt.err;
+  std::vector<std::string> names;
+  const std::string again = ReadFile(dir / "parts/odd.wad");
+  for (const ParsedEntry& entry : ParseWad(again).entries) names.push_back(entry.Name());
+  EXPECT_EQ(names.back(), "SAME");
+  EXPECT_EQ(LumpBytes(again, ParseWad(again).entries.back()), "first");
 }
 
 }  // namespace

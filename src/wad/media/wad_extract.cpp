@@ -10,6 +10,7 @@
 #include <set>
 
 #include "platform/paths.h"
+#include "platform/text.h"
 #include "platform/text_files.h"
 #include "platform/wad_files.h"
 #include "wad/media/dmx_sound.h"
@@ -160,6 +161,12 @@ class Extraction {
   // The recipe's line for one lump outside the levels, its file written.
   std::string LineFor(const WadDirectoryEntry& entry, const Bytes& bytes) {
     const std::string name = Name(entry);
+    if (NameBytes(entry.lumpName).substr(0, name.size()) != name || UpperCased(name) != name ||
+        name.find_first_of(" =") != std::string::npos || name.empty()) {
+      counts_.notes.push_back("lump " + name +
+                              ": its name cannot be written in a slot file as it is; left out");
+      return "# " + name + ": left out";
+    }
     if (!seen_.insert(name).second) {
       counts_.notes.push_back("lump " + name +
                               " is held more than once: only the first is built again");
