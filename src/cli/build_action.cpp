@@ -216,6 +216,7 @@ int Build(const CommandLine& line, const UmapinfoOptions& options, const MediaOp
   // The command line's imports come first, then the slot files' in their order.
   gathered.inputs->imports.insert(gathered.inputs->imports.begin(), media.imports.begin(),
                                   media.imports.end());
+  gathered.inputs->preview = media.preview.value_or("");
   const BuildInputs& inputs = *gathered.inputs;
   std::vector<umapinfo::SlotSource> slotSources = SlotSourcesOf(inputs);
   std::vector<std::string> targets;

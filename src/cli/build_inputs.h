@@ -29,6 +29,7 @@ struct BuildInputs {
   std::vector<std::string> slotFiles;  // as given, read in this order
   // The slot files' lump, flat, patch, texture and sky lines, files joined to their folder.
   std::vector<media::ImportLine> imports;
+  std::string preview;  // --preview FILE.png, as given; empty when not asked for
 
   // The name messages give a path: as the user wrote it.
   std::string Shown(const std::string& path) const;

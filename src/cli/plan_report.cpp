@@ -85,16 +85,16 @@ std::string PlanJson(const BuildInputs& inputs, const BuildPreview& preview) {
     lumps.push_back(
         JsonObject().Add("name", LumpName8(lump.name)).Add("bytes", int64_t{lump.size}).Text());
   }
-  return JsonObject()
-             .Add("schema", kJsonSchema)
-             .Add("output", inputs.output.shown)
-             .Add("output_bytes", int64_t{preview.outputSize})
-             .Add("entries", int64_t{preview.entryCount})
-             .AddJson("slot_files", JsonStrings(inputs.slotFiles))
-             .AddJson("levels", JsonArray(levels))
-             .AddJson("lumps", JsonArray(lumps))
-             .Text() +
-         "\n";
+  JsonObject plan;
+  plan.Add("schema", kJsonSchema)
+      .Add("output", inputs.output.shown)
+      .Add("output_bytes", int64_t{preview.outputSize})
+      .Add("entries", int64_t{preview.entryCount})
+      .AddJson("slot_files", JsonStrings(inputs.slotFiles))
+      .AddJson("levels", JsonArray(levels))
+      .AddJson("lumps", JsonArray(lumps));
+  if (!inputs.preview.empty()) plan.Add("preview", inputs.preview);
+  return plan.Text() + "\n";
 }
 
 std::string ListingJson(const std::string& shownFile, const WadSummary& summary,

@@ -227,9 +227,10 @@ TEST_F(MediaBuild, ALevelTrackNoSlotPlaysIsSaidAndAMakeRuleNamesTheFiles) {
 }
 
 TEST_F(MediaBuild, APreviewIsWrittenForABuildThatSucceedsOnly) {
-  const ProgramResult built =
-      Build("output = pack.wad\nMAP01=levels.wad\n", {"--dry-run", "--preview", "sheet.png"});
+  const ProgramResult built = Build("output = pack.wad\nMAP01=levels.wad\n",
+                                    {"--dry-run", "--json", "--preview", "sheet.png"});
   ASSERT_EQ(built.status, 0) << built.err;
+  EXPECT_NE(built.out.find(R"("preview": "sheet.png")"), std::string::npos) << built.out;
   EXPECT_EQ(ReadFile(dir_ / "sheet.png").substr(0, 8), "\x89PNG\r\n\x1a\n");
   EXPECT_FALSE(std::filesystem::exists(dir_ / "pack.wad"));
   const ProgramResult failed = Build("output = pack.wad\nMAP01=levels.wad\nlump X = none.png\n",
