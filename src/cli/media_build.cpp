@@ -72,10 +72,12 @@ ExtractArguments ReadExtractArguments(const std::vector<std::string>& rest) {
   return arguments;
 }
 
-// The given IWAD's colours, else the WAD's own, else Freedoom's.
-media::Palette ExtractPalette(const ExtractArguments& arguments, SourceTable& sources) {
-  if (!arguments.iwad.empty()) return PackPalette(arguments.iwad, sources);
-  return PackPalette(arguments.file, sources);
+// The WAD's own PLAYPAL, when it has one.
+std::optional<media::Palette> OwnPalette(const std::string& path, SourceTable& sources) {
+  ScanProgress quiet;
+  const std::optional<media::Bytes> playpal =
+      media::NamedLump(sources.Open(path, quiet), "PLAYPAL");
+  return playpal ? media::Palette::FromPlaypal(*playpal) : std::nullopt;
 }
 
 }  // namespace
@@ -85,11 +87,16 @@ int Extract(const std::string& folder, const std::vector<std::string>& rest) {
   if (arguments.error) return UsageFailure(*arguments.error);
   try {
     SourceTable sources;
-    const media::Palette palette = ExtractPalette(arguments, sources);
+    // The rebuild maps pictures back with the PLAYPAL the slot file carries, else the
+    // palette its build is given (--iwad, or Freedoom's).
+    const std::optional<media::Palette> own = OwnPalette(arguments.file, sources);
+    const media::Palette given = PackPalette(arguments.iwad, sources);
+    const media::Palette& rebuilt = own ? *own : given;
+    const media::Palette& shown = arguments.iwad.empty() ? rebuilt : given;
     media::ExtractCounts counts;
     {
       TerminalProgress progress("taking out ");
-      counts = media::ExtractWad(arguments.file, folder, palette, progress);
+      counts = media::ExtractWad(arguments.file, folder, shown, rebuilt, progress);
     }
     for (const std::string& note : counts.notes)
       std::fprintf(stderr, "%s: warning: %s: %s\n", kProgram, arguments.file.c_str(), note.c_str());
@@ -119,7 +126,8 @@ bool AddMedia(const BuildInputs& inputs, const std::string& iwadPath, bool umapi
               SourceTable& sources, BuildPlan& plan) {
   if (inputs.imports.empty()) return true;
   try {
-    const media::Palette palette = PackPalette(iwadPath, sources);
+    const media::Palette palette =
+        media::RecipePalette(inputs.imports).value_or(PackPalette(iwadPath, sources));
     media::ImportContext context{palette, {}, {}, umapinfo};
     for (const BuildSlot& slot : inputs.slots) context.slots.push_back(slot.target.Text());
     if (!iwadPath.empty()) {

@@ -20,8 +20,9 @@ std::optional<std::string_view> OptionOf(const std::string& argument,
 
 const char* const kMediaHelp =
     "  --lump NAME=FILE  put FILE into the pack as lump NAME: a PNG, GIF or BMP as a\n"
-    "                    Doom picture in the game's palette (--iwad's PLAYPAL, else\n"
-    "                    Freedoom's), a WAV, FLAC or Ogg as a DMX sound, anything else\n"
+    "                    Doom picture in the pack's palette (a PLAYPAL it brings in,\n"
+    "                    else --iwad's, else Freedoom's), a WAV, FLAC or Ogg as a DMX\n"
+    "                    sound, anything else\n"
     "                    (MIDI, MUS, a Doom picture) as it is; also a slot file's\n"
     "                    \"lump NAME = FILE\" line, and so the four below\n"
     "  --flat NAME=FILE  a 64 x 64 flat (a picture or 4096 raw bytes) in FF_START/FF_END\n"

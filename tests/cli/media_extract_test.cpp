@@ -98,5 +98,43 @@ TEST(MediaExtract, WhatASlotFileCannotSayIsNamedAndLeftOut) {
   EXPECT_EQ(LumpBytes(again, ParseWad(again).entries.back()), "first");
 }
 
+// A Doom picture of 2 x 2 pixels, each column one post.
+std::string TinyPicture(int a, int b, int c, int d) {
+  const auto column = [](int top, int bottom) {
+    return std::string{0, 2, char(top), char(top), char(bottom), char(bottom), '\xFF'};
+  };
+  return Int16Bytes(2) + Int16Bytes(2) + Int16Bytes(0) + Int16Bytes(0) + Int32Bytes(16) +
+         Int32Bytes(23) + column(a, c) + column(b, d);
+}
+
+TEST(MediaExtract, AWadsOwnPaletteTravelsWithItsPictures) {
+  ASSERT_EQ(access(kIwad.c_str(), R_OK), 0) << kIwad << " is missing: install Debian's freedoom";
+  const std::string game = ReadFile(kIwad);
+  std::string playpal;
+  for (const ParsedEntry& entry : ParseWad(game).entries) {
+    if (entry.Name() == "PLAYPAL") playpal = LumpBytes(game, entry).substr(0, 768);
+  }
+  // Freedoom's colours in the opposite order: every index shows another colour.
+  std::string reversed;
+  for (int i = 255; i >= 0; --i) reversed += playpal.substr(size_t(i) * 3, 3);
+  const TempFolder dir;
+  const std::string picture = TinyPicture(4, 112, 176, 231);
+  WriteFile(
+      dir / "own.wad",
+      WadBytes(Concat({Level("MAP01", "one"), {{"PLAYPAL", reversed}, {"TITLEPIC", picture}}})));
+  const ProgramResult extracted = RunProgram({BuildTool(), "--extract", "parts", "own.wad"},
+                                             ProgramOptions{dir.Path(), {}, 60});
+  ASSERT_EQ(extracted.status, 0) << extracted.err;
+  EXPECT_NE(extracted.out.find("1 pictures"), std::string::npos) << extracted.out;
+  // In Freedoom's colours the PNG would not give the lump back: it is a PNG only because
+  // the slot file carries the PLAYPAL its build maps the colours back with.
+  EXPECT_EQ(ReadFile(dir / "parts/graphics/TITLEPIC.png").substr(1, 3), "PNG");
+  const ProgramResult rebuilt =
+      RunProgram({BuildTool(), "--slots", "parts/pack.txt"}, ProgramOptions{dir.Path(), {}, 60});
+  ASSERT_EQ(rebuilt.status, 0) << rebuilt.err;
+  const std::string again = ReadFile(dir / "parts/own.wad");
+  EXPECT_EQ(LumpBytes(again, ParseWad(again).entries.back()), picture);
+}
+
 }  // namespace
 }  // namespace cairnmill

@@ -320,6 +320,20 @@ class Importer {
 
 }  // namespace
 
+std::optional<Palette> RecipePalette(const std::vector<ImportLine>& imports) {
+  for (const ImportLine& line : imports) {
+    if (line.kind != ImportKind::kLump || line.name != "PLAYPAL") continue;
+    try {
+      const Bytes file = FileData(line.value);
+      if (IsImageFile(file) || IsSoundFile(file)) return std::nullopt;
+      return Palette::FromPlaypal(file);
+    } catch (const ReadError&) {
+      return std::nullopt;
+    }
+  }
+  return std::nullopt;
+}
+
 Bytes LumpOfFile(std::span<const uint8_t> file, ColourMatcher& matcher) {
   if (IsImageFile(file)) return ImportPicture(file, matcher);
   if (IsSoundFile(file)) return ImportSound(file);

@@ -54,6 +54,11 @@ std::vector<std::string> AddImports(const std::vector<ImportLine>& imports,
                                     const ImportContext& context, ImportProgress& progress,
                                     std::vector<ExtraLump>& lumps);
 
+// The palette of a recipe that brings in its own PLAYPAL (`lump PLAYPAL = FILE`, the
+// colours the engines will show the pack in): its first 768 bytes; nothing otherwise, or
+// when the file cannot be read or is too short (the import then says why, or takes it).
+std::optional<Palette> RecipePalette(const std::vector<ImportLine>& imports);
+
 // The lump a `lump` line makes of a file: a picture becomes a Doom picture, a sound a DMX
 // sound, anything else (MIDI, MUS, a lump taken out as it is) stays as it is. Throws
 // MediaError.

@@ -97,8 +97,9 @@ void PrepareFolder(const std::string& folder) {
 
 class Extraction {
  public:
-  Extraction(const std::string& folder, const Palette& palette, ImportProgress& progress)
-      : folder_(folder), palette_(palette), matcher_(palette), progress_(progress) {}
+  Extraction(const std::string& folder, const Palette& shown, const Palette& rebuilt,
+             ImportProgress& progress)
+      : folder_(folder), palette_(shown), matcher_(rebuilt), progress_(progress) {}
 
   ExtractCounts Run(const std::string& wadPath) {
     SourceWad wad(wadPath);
@@ -270,8 +271,8 @@ class Extraction {
   }
 
   std::string folder_;
-  const Palette& palette_;
-  ColourMatcher matcher_;
+  const Palette& palette_;  // the PNGs' colours
+  ColourMatcher matcher_;   // the rebuild's, by which a PNG must give the lump back
   ImportProgress& progress_;
   ExtractCounts counts_;
   std::map<MapName, std::string> slots_;
@@ -282,8 +283,8 @@ class Extraction {
 }  // namespace
 
 ExtractCounts ExtractWad(const std::string& wadPath, const std::string& folder,
-                         const Palette& palette, ImportProgress& progress) {
-  return Extraction(folder, palette, progress).Run(wadPath);
+                         const Palette& shown, const Palette& rebuilt, ImportProgress& progress) {
+  return Extraction(folder, shown, rebuilt, progress).Run(wadPath);
 }
 
 }  // namespace cairnmill::media

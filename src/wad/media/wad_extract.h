@@ -24,11 +24,12 @@ struct ExtractCounts {
   std::vector<std::string> notes;  // what the slot file cannot build again as it was
 };
 
-// Writes into `folder`, which must not exist or be empty, and is made. `palette`: the
-// colours pictures are written in (the caller's choice: a given IWAD's, the WAD's own,
-// Freedoom's). Throws WadError for the WAD, MediaError for a folder that cannot be used,
-// WriteError for a file that cannot be written.
+// Writes into `folder`, which must not exist or be empty, and is made. `shown`: the
+// colours pictures are written in (a given IWAD's, else the WAD's own); `rebuilt`: the
+// palette the slot file's build maps them back with (the WAD's own PLAYPAL, which the slot
+// file carries, else the IWAD's or Freedoom's). Throws WadError for the WAD, MediaError for
+// a folder that cannot be used, WriteError for a file that cannot be written.
 ExtractCounts ExtractWad(const std::string& wadPath, const std::string& folder,
-                         const Palette& palette, ImportProgress& progress);
+                         const Palette& shown, const Palette& rebuilt, ImportProgress& progress);
 
 }  // namespace cairnmill::media
