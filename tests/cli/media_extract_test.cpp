@@ -72,6 +72,18 @@ TEST(MediaExtract, AFolderThatHoldsFilesIsLeftAlone) {
       RunProgram({BuildTool(), "--extract", "x", kIwad, kIwad}, ProgramOptions{dir.Path(), {}, 60});
   EXPECT_EQ(twoFiles.status, 2);
   EXPECT_FALSE(std::filesystem::exists(dir / "x"));
+  // A lump that reaches past the end of its WAD fails the extraction half way: what was
+  // written by then goes again.
+  std::string damaged = WadBytes(Concat({Level("MAP01", "one"), {{"LAST", "bytes"}}}));
+  const ParsedWad parsed = ParseWad(damaged);
+  const size_t sizeField = size_t(parsed.directoryOffset) + 16 * (parsed.entries.size() - 1) + 4;
+  damaged.replace(sizeField, 4, Int32Bytes(1 << 20));
+  WriteFile(dir / "damaged.wad", damaged);
+  const ProgramResult failed = RunProgram({BuildTool(), "--extract", "y", "damaged.wad"},
+                                          ProgramOptions{dir.Path(), {}, 60});
+  EXPECT_EQ(failed.status, 1);
+  EXPECT_NE(failed.err.find("lump LAST reaches past the end"), std::string::npos) << failed.err;
+  EXPECT_FALSE(std::filesystem::exists(dir / "y"));
 }
 
 TEST(MediaExtract, WhatASlotFileCannotSayIsNamedAndLeftOut) {

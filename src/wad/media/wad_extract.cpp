@@ -84,15 +84,18 @@ Bytes WadOf(const std::vector<std::pair<std::string, Bytes>>& lumps) {
   return wad;
 }
 
-void PrepareFolder(const std::string& folder) {
+// Whether the folder was made here (it may also have been there, empty).
+bool PrepareFolder(const std::string& folder) {
   std::error_code error;
   if (std::filesystem::exists(folder, error)) {
     if (!std::filesystem::is_directory(folder, error)) throw MediaError(folder + " is no folder");
     if (!std::filesystem::is_empty(folder, error))
       throw MediaError(folder + " is not empty: nothing is written over");
+    return false;
   }
   std::filesystem::create_directories(folder, error);
   if (error) throw MediaError("cannot make " + folder + ": " + error.message());
+  return true;
 }
 
 class Extraction {
@@ -111,7 +114,22 @@ class Extraction {
         [&](const WadDirectoryEntry& entry, bool inLevel) {
           if (!inLevel) outside.push_back(entry);
         });
-    PrepareFolder(folder_);
+    madeFolder_ = PrepareFolder(folder_);
+    // A failure takes back what was written: the folder is as it was found.
+    try {
+      return Fill(wad, levels, outside, wadPath);
+    } catch (...) {
+      std::error_code ignored;
+      for (const auto& entry : std::filesystem::directory_iterator(folder_, ignored))
+        std::filesystem::remove_all(entry.path(), ignored);
+      if (madeFolder_) std::filesystem::remove(folder_, ignored);
+      throw;
+    }
+  }
+
+ private:
+  ExtractCounts Fill(const SourceWad& wad, const std::vector<SourceLevel>& levels,
+                     const std::vector<WadDirectoryEntry>& outside, const std::string& wadPath) {
     std::string recipe = "# The lumps of " + wadPath + ", built again by cairnmill-build --slots " +
                          kSlotFile + "\n# (pictures in the palette they were taken out in)\n" +
                          "output = " + OutputName(wadPath) + "\n";
@@ -126,7 +144,6 @@ class Extraction {
     return counts_;
   }
 
- private:
   static std::string Name(const WadDirectoryEntry& entry) { return PrintableName(entry.lumpName); }
 
   static std::string OutputName(const std::string& wadPath) {
@@ -278,6 +295,7 @@ class Extraction {
   std::map<MapName, std::string> slots_;
   std::set<std::string> seen_;
   std::vector<Space> spaces_;
+  bool madeFolder_ = false;
 };
 
 }  // namespace
