@@ -5,13 +5,13 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <optional>
 #include <set>
 
 #include "platform/paths.h"
 #include "platform/text.h"
-#include "platform/text_files.h"
 #include "platform/wad_files.h"
 #include "wad/media/dmx_sound.h"
 #include "wad/media/picture_import.h"
@@ -277,13 +277,16 @@ class Extraction {
     return std::string(word) + " " + name + " = " + file;
   }
 
-  // Writes the file under the folder; returns its name there.
+  // Writes the file under the folder; returns its name there. The folder is new (or was
+  // empty), so nothing of the user's is replaced, and a failure takes it all back.
   std::string Write(const std::string& relative, const Bytes& bytes) {
     const std::string path = JoinPath(folder_, relative);
     std::error_code ignored;
     std::filesystem::create_directories(FolderOf(path), ignored);
-    ReplaceTextFile(path,
-                    std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    out.close();
+    if (!out) throw WriteError("cannot write " + path + ": " + std::strerror(errno));
     return relative;
   }
 
