@@ -1,6 +1,7 @@
 // Bytes the interactive tool writes to a 256-colour terminal (a pseudo-terminal read here)
 // for start-up, a clock tick, a menu opened and closed, a burst of 50 resizes and the whole
-// 27-slot job, each beside the bytes an ideal cell-diff update needs for the same screens:
+// 27-slot job, each beside the bytes an ideal cell-diff update needs for the same screens
+// (and the frames 20 resizes 80 ms apart give, beside the same resizes in one burst):
 // for each run of changed cells, one cursor move, one colour change where the colours
 // change, and the characters. The screens come from a headless run of the same keys.
 //
@@ -15,7 +16,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "app/app_state.h"
@@ -123,6 +126,7 @@ class Tool {
   // Bytes written until the output has been quiet for `quiet`.
   size_t Drain(milliseconds quiet = milliseconds(150)) {
     size_t total = 0;
+    std::string tail;  // the end of the last read, so a marker split between reads counts
     char buffer[65536];
     for (;;) {
       fd_set in;
@@ -133,6 +137,12 @@ class Tool {
       const ssize_t n = read(master_, buffer, sizeof buffer);
       if (n <= 0) return total;
       total += static_cast<size_t>(n);
+      const std::string seen = tail + std::string(buffer, static_cast<size_t>(n));
+      for (size_t at = seen.find(kWholeFrame); at != std::string::npos;
+           at = seen.find(kWholeFrame, at + 1)) {
+        if (at + kWholeFrame.size() > tail.size()) ++frames_;
+      }
+      tail = seen.substr(seen.size() - std::min(seen.size(), kWholeFrame.size() - 1));
     }
   }
   size_t Road(const std::vector<Step>& road) {
@@ -143,6 +153,8 @@ class Tool {
     }
     return total;
   }
+  // Frames big enough to go out in synchronized output (whole screens) since the last call.
+  int TakeFrames() { return std::exchange(frames_, 0); }
   void Resize(int columns, int rows) {
     winsize size{};
     size.ws_row = static_cast<unsigned short>(rows);
@@ -151,9 +163,16 @@ class Tool {
   }
 
  private:
+  static constexpr std::string_view kWholeFrame = "\x1b[?2026h";
   pid_t child_ = -1;
   int master_ = -1;
+  int frames_ = 0;
 };
+
+constexpr size_t kTickGoal = 40;
+constexpr int kSpacedResizes = 20;
+// 20 resizes 80 ms apart last 1.6 s: drawn about every 250 ms, and once after the last.
+constexpr int kSpacedGoal = 8;
 
 void Print(const char* what, size_t measured, size_t ideal) {
   std::printf("%-26s %9zu bytes   ideal cell diff %9zu bytes   ratio %5.2f\n", what, measured,
@@ -181,6 +200,7 @@ int Run(const std::string& binary) {
   fs::create_directories(folder);
   fs::copy_file("/usr/share/games/doom/freedoom1.wad", folder / "freedoom1.wad");
 
+  bool ok = true;
   Console resting;
   const std::vector<Step> menu = {Alt('f'), Escape()};
   const size_t menuIdeal = IdealRoadBytes(folder.string(), menu, &resting);
@@ -193,8 +213,12 @@ int Run(const std::string& binary) {
     Tool tool(binary, folder.string());
     Print("start-up", tool.Drain(milliseconds(500)), fullScreen);
     std::this_thread::sleep_for(milliseconds(3000));
-    Print("clock tick (mean of 3 s)", tool.Drain(milliseconds(10)) / 3,
-          IdealBytes(resting, ticked));
+    const size_t tick = tool.Drain(milliseconds(10)) / 3;
+    Print("clock tick (mean of 3 s)", tick, IdealBytes(resting, ticked));
+    if (tick > kTickGoal) {
+      std::printf("  GOAL MISSED: a clock tick costs at most %zu bytes\n", kTickGoal);
+      ok = false;
+    }
     Print("menu open and close", tool.Road(menu), menuIdeal);
     // A window dragged larger: the screen has to be drawn once, at the end.
     for (int i = 1; i <= 50; ++i) {
@@ -202,6 +226,27 @@ int Run(const std::string& binary) {
       std::this_thread::sleep_for(milliseconds(2));
     }
     Print("burst of 50 resizes", tool.Drain(milliseconds(800)), fullScreen);
+    tool.TakeFrames();
+    // A slow drag: resizes further apart than a burst's quiet time, faster than a repaint
+    // is worth; beside the same resizes in one burst.
+    for (int i = 1; i <= kSpacedResizes; ++i) {
+      tool.Resize(80 + i % 7, 25 + i % 3);
+      std::this_thread::sleep_for(milliseconds(2));
+    }
+    tool.Drain(milliseconds(800));
+    const int burstFrames = tool.TakeFrames();
+    for (int i = 1; i <= kSpacedResizes; ++i) {
+      tool.Resize(80 + i % 7, 25 + i % 3);
+      std::this_thread::sleep_for(milliseconds(80));
+    }
+    tool.Drain(milliseconds(800));
+    const int spacedFrames = tool.TakeFrames();
+    std::printf("%-26s %9d frames  same resizes in one burst %3d frames  goal %d\n",
+                "20 resizes 80 ms apart", spacedFrames, burstFrames, kSpacedGoal);
+    if (spacedFrames > kSpacedGoal) {
+      std::printf("  GOAL MISSED: resizes 80 ms apart are drawn at most %d times\n", kSpacedGoal);
+      ok = false;
+    }
   }
   {
     Tool tool(binary, folder.string());
@@ -210,7 +255,7 @@ int Run(const std::string& binary) {
     Print("27-slot job and save", tool.Road(job), IdealRoadBytes(folder.string(), job, nullptr));
   }
   fs::remove_all(folder);
-  return 0;
+  return ok ? 0 : 1;
 }
 
 }  // namespace
@@ -221,5 +266,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: terminal_bytes_bench CAIRNMILL_BINARY\n");
     return 2;
   }
-  return cairnmill::Run(argv[1]);
+  // The tool runs in a folder of its own: a relative path would not find it from there.
+  return cairnmill::Run(std::filesystem::absolute(argv[1]).string());
 }

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "compile/level_slots.h"
-#include "compile/slot_table_file.h"
 #include "files/file_table.h"
+#include "prompts/level_slots.h"
+#include "prompts/slot_table_file.h"
 #include "screen/text_window.h"
 #include "wad/wad_format.h"
 
@@ -25,6 +25,9 @@ struct AppState {
   std::string currentDirectory;
   // The slot file of --slots, written back after each successful build; none without it.
   std::optional<SlotFileBinding> slotFile;
+  // The table the panel shows and the levels the prompts ask for: Doom unless --game or
+  // the slot file says otherwise.
+  Game game = Game::kDoom;
 };
 
 }  // namespace cairnmill

@@ -3,35 +3,51 @@
 #include <exception>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "app/app_state.h"
 #include "app/main_screen.h"
+#include "options/program_options.h"
 #include "platform/process_info.h"
 #include "platform/terminal/terminal_platform.h"
 
 namespace {
 
-constexpr const char* kUsage = "usage: cairnmill [--slots FILE | --help | --version]\n";
+constexpr const char* kUsage =
+    "usage: cairnmill [--slots FILE] [--game doom|doom2] | --help | --version\n";
 
-// `--slots FILE` or `--slots=FILE`: the slot file, or nothing (and `wrong`) for any other
-// arguments. No arguments at all is no slot file.
-std::optional<std::string> SlotFileArgument(int argc, char** argv, bool& wrong) {
-  const std::vector<std::string_view> arguments(argv + 1, argv + argc);
-  wrong = false;
-  if (arguments.empty()) return std::nullopt;
-  if (arguments.size() == 2 && arguments[0] == "--slots" && !arguments[1].empty()) {
-    return std::string(arguments[1]);
+struct Arguments {
+  std::optional<std::string> slotFile;
+  std::optional<cairnmill::Game> game;
+  bool help = false;
+  bool version = false;
+};
+
+// The arguments through the programs' option table; what is wrong with them, if anything.
+std::optional<std::string> ReadArguments(const std::vector<std::string>& given,
+                                         Arguments& arguments) {
+  using cairnmill::OptionId;
+  const cairnmill::ParsedOptions parsed = ParseOptions(cairnmill::kInteractiveTool, given);
+  if (parsed.error) return parsed.error;
+  for (const cairnmill::ParsedArgument& argument : parsed.arguments) {
+    if (!argument.option) return "unexpected argument " + argument.value;
+    if (*argument.option == OptionId::kHelp) arguments.help = true;
+    if (*argument.option == OptionId::kVersion) arguments.version = true;
+    if (*argument.option == OptionId::kSlots) {
+      if (arguments.slotFile) return "--slots given more than once";
+      arguments.slotFile = argument.value;
+    }
+    if (*argument.option == OptionId::kGame) {
+      if (arguments.game) return "--game given more than once";
+      if (argument.value != "doom" && argument.value != "doom2")
+        return "--game takes doom or doom2, not " + argument.value;
+      arguments.game = argument.value == "doom2" ? cairnmill::Game::kDoom2 : cairnmill::Game::kDoom;
+    }
   }
-  if (arguments.size() == 1 && arguments[0].starts_with("--slots=") && arguments[0].size() > 8) {
-    return std::string(arguments[0].substr(8));
-  }
-  wrong = true;
   return std::nullopt;
 }
 
-int Run(const std::optional<std::string>& slotFile) {
+int Run(const Arguments& arguments) {
   using namespace cairnmill;
   if (!StandardStreamsAreTerminals()) {
     std::fputs("cairnmill: standard input and output must be a terminal\n", stderr);
@@ -43,15 +59,17 @@ int Run(const std::optional<std::string>& slotFile) {
     std::fputs("cairnmill: cannot read the current directory\n", stderr);
     return 1;
   }
-  if (slotFile) {
-    SlotTableLoading loading =
-        LoadSlotTable(*slotFile, state.currentDirectory, state.levelSlots, state.outputWadName);
+  if (arguments.slotFile) {
+    SlotTableLoading loading = LoadSlotTable(*arguments.slotFile, state.currentDirectory,
+                                             state.levelSlots, state.outputWadName);
     if (!loading.binding) {
       std::fprintf(stderr, "cairnmill: %s\n", loading.error.c_str());
       return 2;
     }
     state.slotFile = std::move(loading.binding);
+    state.game = GameOf(*state.slotFile);
   }
+  if (arguments.game) state.game = *arguments.game;
   TerminalPlatform terminal;
   RunTool(state, terminal.platform());  // ends the process through ExitProgram
 }
@@ -59,28 +77,29 @@ int Run(const std::optional<std::string>& slotFile) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 2 && std::string_view(argv[1]) == "--help") {
-    std::fputs(kUsage, stdout);
-    std::fputs(
-        "Fills 27 level slots (E1M1-E3M9) from Doom WAD files and writes one PWAD.\n"
-        "Run it in a terminal of at least 80 x 25; Alt+X leaves.\n"
-        "  --slots FILE  fill the slots and the output name from the slot file FILE\n"
-        "                and write them back to it after each Save pWad...\n",
-        stdout);
-    return 0;
-  }
-  if (argc == 2 && std::string_view(argv[1]) == "--version") {
-    std::fputs("cairnmill " CAIRNMILL_VERSION "\n", stdout);
-    return 0;
-  }
-  bool wrong = false;
-  const std::optional<std::string> slotFile = SlotFileArgument(argc, argv, wrong);
-  if (wrong) {
+  Arguments arguments;
+  if (ReadArguments(std::vector<std::string>(argv + 1, argv + argc), arguments)) {
+    // The terminal is not touched yet: the usage says how the tool is started.
     std::fputs(kUsage, stderr);
     return 2;
   }
+  if (arguments.help) {
+    std::fputs(kUsage, stdout);
+    std::fputs(
+        "Fills level slots (E1M1-E3M9, or MAP01-MAP32 for Doom II) from Doom WAD files\n"
+        "and writes one PWAD. Run it in a terminal of at least 80 x 25; Alt+X leaves.\n"
+        "\n"
+        "Options:\n",
+        stdout);
+    std::fputs(cairnmill::OptionsHelp(cairnmill::kInteractiveTool).c_str(), stdout);
+    return 0;
+  }
+  if (arguments.version) {
+    std::fputs("cairnmill " CAIRNMILL_VERSION "\n", stdout);
+    return 0;
+  }
   try {
-    return Run(slotFile);
+    return Run(arguments);
   } catch (const std::exception& error) {
     // The terminal was handed back as the stack unwound.
     std::fprintf(stderr, "cairnmill: %s\n", error.what());

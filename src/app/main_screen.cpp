@@ -55,7 +55,7 @@ void RunTool(AppState& state, Platform& platform) {
   console.SetTextMode();
   PaintMainScreen(console);
   for (;;) {
-    DrawSettingsPanel(console, state.levelSlots, state.outputWadName);
+    DrawSettingsPanel(console, state);
     const Key key = PollKeyWithClock(platform);
     int16_t menuNumber = 0;
     if (key.Is('F') || key.IsExtended(scan::kAltF)) {

@@ -1,16 +1,19 @@
 #include "app/menu_commands.h"
 
+#include <optional>
 #include <string>
 
 #include "app/main_screen.h"
 #include "app/settings_panel.h"
-#include "compile/prompts.h"
-#include "compile/pwad_builder.h"
+#include "files/directory_lister.h"
 #include "files/load_file_dialog.h"
 #include "menus/future_page.h"
 #include "menus/menu_engine.h"
 #include "platform/text.h"
 #include "platform/wad_files.h"
+#include "prompts/prompts.h"
+#include "prompts/pwad_builder.h"
+#include "prompts/words_page.h"
 
 namespace cairnmill {
 
@@ -21,24 +24,50 @@ void AddLevel(AppState& state, Platform& platform) {
   const std::string fileName =
       LoadFileDialog({state.fileTable, state.screenSave, state.currentDirectory}, platform);
   if (IsBlank(fileName)) return;
-  const LevelAnswer target = AskTargetSlot(platform);
-  const LevelAnswer source = AskSourceLevel(platform);
+  const bool doom2 = state.game == Game::kDoom2;
+  const LevelAnswer target = doom2 ? AskTargetMap(platform) : AskTargetSlot(platform);
+  const LevelAnswer source = doom2 ? AskSourceMap(platform) : AskSourceLevel(platform);
   // The dialog may have changed directory: the file is opened later from where it was chosen.
-  FillSlot(state.levelSlots.At(target.episode, target.mission), fileName, source.episode,
-           source.mission, state.currentDirectory);
+  LevelSlot& slot = state.levelSlots.At(LevelSlot::LevelOf(target.episode, target.mission));
+  FillSlot(slot, fileName, source.episode, source.mission, state.currentDirectory);
+  // A name the list showed opens the file the list showed, even once another file has
+  // taken its alias over.
+  if (const std::optional<std::string> listed = ListedPath(state.fileTable, fileName))
+    slot.realPath = *listed;
 }
 
-// "Save pWad...", and after a successful build the slot file of --slots, if any.
+// "Save pWad...", and after a successful build the slot file of --slots, if any, and
+// what the build had to say.
 void SavePwad(AppState& state, Platform& platform) {
-  const bool built = BuildPwad(
-      {state.levelSlots, state.outputWadName, state.outputDirectory, state.currentDirectory},
-      platform);
-  if (!built || !state.slotFile) return;
-  try {
-    SaveSlotTable(*state.slotFile, state.levelSlots, state.outputWadName, state.currentDirectory);
-  } catch (const WriteError&) {
-    ShowCompileFailure(platform, "Error: Can't write slot file!");
+  std::vector<std::string> words;
+  // Under a slot file the output goes beside it, wherever the dialog has been.
+  const std::string outputFolder = state.slotFile ? state.slotFile->folder : std::string();
+  PwadTables tables{state.levelSlots,
+                    state.outputWadName,
+                    state.outputDirectory,
+                    state.currentDirectory,
+                    state.game,
+                    outputFolder,
+                    &words};
+  if (state.slotFile) {
+    // The slot file's pack, as cairnmill-build builds it from the same file.
+    tables.packRecipe = [&state] {
+      return PackRecipeOf(*state.slotFile, state.levelSlots, state.outputWadName,
+                          state.currentDirectory);
+    };
   }
+  const bool built = BuildPwad(tables, platform);
+  // A failed build leaves its error and the key that acknowledges it for the main loop.
+  if (!built) return;
+  if (state.slotFile) {
+    try {
+      SaveSlotTable(*state.slotFile, state.levelSlots, state.outputWadName, state.currentDirectory);
+    } catch (const WriteError&) {
+      ShowCompileFailure(platform, "Error: Can't write slot file!");
+      return;
+    }
+  }
+  ShowWordsPage(platform, words);
 }
 
 void RunCommand(MenuCommand command, AppState& state, Platform& platform) {

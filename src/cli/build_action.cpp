@@ -6,19 +6,18 @@
 #include <string>
 #include <vector>
 
-#include "cli/build_inputs.h"
 #include "cli/build_output.h"
 #include "cli/cli_messages.h"
-#include "cli/media_build.h"
+#include "cli/file_naming.h"
+#include "cli/media_actions.h"
+#include "cli/output_checks.h"
 #include "cli/plan_report.h"
-#include "cli/resource_build.h"
-#include "cli/resource_report.h"
 #include "platform/fatal_signals.h"
 #include "platform/process_info.h"
 #include "platform/scratch_folder.h"
 #include "platform/wad_files.h"
 #include "wad/build_preview.h"
-#include "wad/pwad_writer.h"
+#include "wad/pack/pack.h"
 
 namespace cairnmill::cli {
 
@@ -27,9 +26,8 @@ namespace {
 // Shows the slot being built on a terminal, and the warnings about levels.
 class ConsoleReport : public BuildObserver {
  public:
-  ConsoleReport(const std::map<std::string, std::string>& shownNames, bool progress,
-                const DeferredInterrupts& interrupts)
-      : shownNames_(shownNames), progress_(progress), interrupts_(interrupts) {}
+  ConsoleReport(const pack::PackRecipe& recipe, bool progress, const DeferredInterrupts& interrupts)
+      : recipe_(recipe), progress_(progress), interrupts_(interrupts) {}
   ~ConsoleReport() override { ClearProgress(); }
 
   void SlotReached(const MapName& target) override {
@@ -40,15 +38,12 @@ class ConsoleReport : public BuildObserver {
   }
 
   void LevelDuplicated(const MapName& target, const LevelRequest& request, int copies) override {
-    Warn(Shown(request.path) + " holds level " + request.source.Text() + " " +
-         std::to_string(copies) + " times; the last, which engines play, goes into " +
-         target.Text());
+    Warn(pack::LevelDuplicatedWarning(recipe_, target, request, copies));
   }
 
   void LumpLeftOut(const MapName& target, const LevelRequest& request,
                    const LumpName& lump) override {
-    Warn("level " + request.source.Text() + " of " + Shown(request.path) + " (for " +
-         target.Text() + "): lump " + PrintableName(lump) + " is not carried");
+    Warn(pack::LumpLeftOutWarning(recipe_, target, request, lump));
   }
 
   bool StopRequested() override { return interrupts_.Pending(); }
@@ -59,97 +54,33 @@ class ConsoleReport : public BuildObserver {
     shown_ = false;
   }
 
-  std::string Shown(const std::string& path) const {
-    const auto found = shownNames_.find(path);
-    return found == shownNames_.end() ? path : found->second;
-  }
-
  private:
   void Warn(const std::string& text) {
     ClearProgress();
     std::fprintf(stderr, "%s: warning: %s\n", kProgram, text.c_str());
   }
 
-  const std::map<std::string, std::string>& shownNames_;
+  const pack::PackRecipe& recipe_;
   bool progress_;
   const DeferredInterrupts& interrupts_;
   bool shown_ = false;
 };
 
-// The slot warnings, and the UMAPINFO lump when asked for. A source that cannot be read
-// fails the build itself, which reports it as for any build; should the build not fail,
-// the failure is said as a warning.
-std::optional<std::string> PlanUmapinfo(const std::vector<umapinfo::SlotSource>& slots,
-                                        const UmapinfoOptions& options,
-                                        const std::map<std::string, std::string>& shownNames,
-                                        BuildPlan& plan) {
-  const auto shown = [&shownNames](const std::string& path) {
-    const auto found = shownNames.find(path);
-    return found == shownNames.end() ? path : found->second;
-  };
-  try {
-    if (const auto text = PlanAndWarn(slots, options.write, shown, *plan.sources))
-      plan.extraLumps.push_back(ExtraLump{MakeLumpName("UMAPINFO"), {text->begin(), text->end()}});
-    return std::nullopt;
-  } catch (const WadError& error) {
-    return shown(error.File()) + ": " + error.what() + "; no slot warnings and no UMAPINFO";
-  }
-}
-
-// --with-resources and --strict: the plan gets the resource lumps and the rewritten map
-// lumps, or the failure is printed and false returned.
-bool AddResources(const CommandLine& line, const BuildInputs& inputs, const FileNaming& naming,
-                  std::map<std::string, std::string>& shownNames, BuildPlan& plan,
-                  std::map<std::string, std::string>& music) {
-  const ResourceOptions& options = line.resources;
-  if (!options.withResources && !options.strict) return true;
-  std::string iwad;
-  if (!options.iwad.empty()) {
-    const NamedFile named = NameFile(naming, options.iwad);
-    iwad = named.path;
-    shownNames.emplace(iwad, named.shown);
-  }
-  const ShownName shown = [&shownNames](const std::string& path) {
-    return ShownIn(shownNames, path);
-  };
-  try {
-    if (!iwad.empty()) {
-      ScanProgress quiet;
-      RequireIwad(plan.sources->Open(iwad, quiet), shown(iwad));
-    }
-    ResourceStep step = PrepareResources(RequestsOf(inputs), options, iwad, shown, *plan.sources);
-    for (const std::string& missing : step.missing) {
-      std::fprintf(stderr, "%s: %s: %s\n", kProgram, inputs.output.shown.c_str(), missing.c_str());
-    }
-    for (ExtraLump& lump : step.lumps) plan.extraLumps.push_back(std::move(lump));
-    plan.rewrittenLumps = std::move(step.rewrittenLumps);
-    music = std::move(step.music);
-    return step.missing.empty();
-  } catch (const std::runtime_error& failure) {
-    ResourceFailure(failure, shownNames);
-    return false;
-  }
-}
-
-int DryRun(const BuildInputs& inputs, const BuildPlan& plan, bool json) {
+int DryRun(const pack::PackPlan& plan, bool json) {
   BuildPreview preview;
-  ScanProgress quiet;
-  // The output is looked at as the build looks at it first: an IWAD is never replaced.
-  WadOutcome outcome =
-      inputs.toStandardOutput ? WadOutcome{} : CheckReplaceableOutput(inputs.output.path);
-  if (outcome.Ok()) outcome = PreviewPwad(plan, quiet, preview);
-  if (!outcome.Ok()) return Failed(outcome, inputs.Shown(outcome.file));
-  const std::string text = json ? PlanJson(inputs, preview) : PlanText(inputs, preview);
+  const WadOutcome outcome = pack::PreviewPack(plan, preview);
+  if (!outcome.Ok()) return Failed(outcome, plan.recipe.Shown(outcome.file));
+  const std::string text = json ? PlanJson(plan.recipe, preview) : PlanText(plan.recipe, preview);
   std::fputs(text.c_str(), stdout);
   return kSuccess;
 }
 
 // With the default names, an output of another case is never replaced: it is said.
-void WarnOfCaseTwin(const BuildInputs& inputs, const AutomationOptions& options) {
-  if (options.dosNames || inputs.toStandardOutput) return;
-  if (auto twin = CaseTwinOf(inputs.output.path)) {
+void WarnOfCaseTwin(const pack::PackRecipe& recipe, const AutomationOptions& options) {
+  if (options.dosNames || recipe.toStandardOutput) return;
+  if (auto twin = CaseTwinOf(recipe.output.path)) {
     std::fprintf(stderr, "%s: warning: %s is left as it is; %s is a new file\n", kProgram,
-                 twin->c_str(), inputs.output.shown.c_str());
+                 twin->c_str(), recipe.output.shown.c_str());
   }
 }
 
@@ -162,31 +93,32 @@ struct Written {
 // and the temporary files and the scratch folder are gone before the signal ends the
 // process. One that comes once the output has been committed, or later, is dropped: the
 // build is done, and the exit status says so (for standard output, once it is sent).
-Written WriteOutputs(const BuildInputs& inputs, const BuildPlan& plan,
-                     const AutomationOptions& options) {
+Written WriteOutputs(const pack::PackPlan& plan, const AutomationOptions& options) {
+  const pack::PackRecipe& recipe = plan.recipe;
   const FatalSignalCleanup cleanup;
   DeferredInterrupts interrupts;
-  BuildOutput output(inputs, options);
-  if (auto failure = output.Prepare()) return {Refused(failure->status, failure->message), {}};
-  std::map<std::string, std::string> shownNames = inputs.ShownNames();
-  shownNames[output.WritePath()] = inputs.output.shown;
+  BuildOutput output(recipe, options);
+  if (auto failure = output.Prepare())
+    return {Refused(ExitStatusOf(failure->kind), failure->message), {}};
   std::vector<WadDirectoryEntry> directory;
   const WadOutcome outcome = [&] {
-    ConsoleReport report(shownNames, StandardErrorIsTerminal(), interrupts);
-    return WritePwad(output.WritePath(), plan, report, directory);
+    ConsoleReport report(recipe, StandardErrorIsTerminal(), interrupts);
+    return pack::WritePack(plan, output.WritePath(), report, directory);
   }();
   if (!outcome.Ok()) {
-    const auto shown = shownNames.find(outcome.file);
-    return {Failed(outcome, shown == shownNames.end() ? outcome.file : shown->second), {}};
+    // The scratch file that stands in for standard output is shown as "-".
+    const bool scratch = outcome.file == output.WritePath();
+    return {Failed(outcome, scratch ? recipe.output.shown : recipe.Shown(outcome.file)), {}};
   }
-  if (auto failure = output.Finish()) return {Refused(failure->status, failure->message), {}};
-  if (!inputs.toStandardOutput) interrupts.HoldUntilExit();
+  if (auto failure = output.Finish())
+    return {Refused(ExitStatusOf(failure->kind), failure->message), {}};
+  if (!recipe.toStandardOutput) interrupts.HoldUntilExit();
   return {kSuccess, output.TakeBuiltFile()};
 }
 
-int Write(const BuildInputs& inputs, const BuildPlan& plan, const AutomationOptions& options) {
-  WarnOfCaseTwin(inputs, options);
-  const Written written = WriteOutputs(inputs, plan, options);
+int Write(const pack::PackPlan& plan, const AutomationOptions& options) {
+  WarnOfCaseTwin(plan.recipe, options);
+  const Written written = WriteOutputs(plan, options);
   if (written.status != kSuccess || !written.forStandardOutput) return written.status;
   // Not held back: a reader that stops reading must not leave the program unstoppable.
   try {
@@ -197,56 +129,61 @@ int Write(const BuildInputs& inputs, const BuildPlan& plan, const AutomationOpti
   return kSuccess;
 }
 
-// The UMAPINFO planner's view of the slots, each with its name from the slot file or
-// the command line.
-std::vector<umapinfo::SlotSource> SlotSourcesOf(const BuildInputs& inputs) {
-  std::vector<umapinfo::SlotSource> sources;
-  for (const BuildSlot& slot : inputs.slots) {
-    sources.push_back({slot.target.Text(), slot.file.path, slot.source.Text(), slot.levelName});
-  }
-  return sources;
+// What the command line asks the pack to be; the slot files fill in the rest.
+pack::RecipeRequest RequestOf(const CommandLine& line, const UmapinfoOptions& options) {
+  pack::RecipeRequest request;
+  request.slots = line.slots;
+  request.slotFiles = line.automation.slotFiles;
+  request.output = line.output;
+  request.toStandardOutput = line.output == kStandardOutputName;
+  request.iwad = line.resources.iwad;
+  request.withResources = line.resources.withResources;
+  request.renameClashes = line.resources.renameClashes;
+  request.umapinfo = options.write;
+  request.endAfterLast = options.endAfterLast;
+  request.strict = line.resources.strict;
+  request.imports = line.media.imports;
+  request.preview = line.media.preview;
+  return request;
 }
 
 }  // namespace
 
-int Build(const CommandLine& line, const UmapinfoOptions& options, const MediaOptions& media) {
+int Build(const CommandLine& line, const UmapinfoOptions& options) {
   const FileNaming naming{line.automation.dosNames, WorkingDirectory()};
-  InputsOutcome gathered = GatherInputs(line, naming);
-  if (!gathered.inputs) return Refused(gathered.status, gathered.message);
-  // The command line's imports come first, then the slot files' in their order.
-  gathered.inputs->imports.insert(gathered.inputs->imports.begin(), media.imports.begin(),
-                                  media.imports.end());
-  gathered.inputs->preview = media.preview.value_or("");
-  const BuildInputs& inputs = *gathered.inputs;
-  std::vector<umapinfo::SlotSource> slotSources = SlotSourcesOf(inputs);
-  std::vector<std::string> targets;
-  for (const BuildSlot& slot : inputs.slots) targets.push_back(slot.target.Text());
-  if (auto wrong = CheckUmapinfoTargets(options, targets)) return UsageFailure(*wrong);
-  BuildPlan plan = PlanOf(inputs);
-  // Every source is read once, for the plans and the writing alike; the resource work
-  // looks lumps up anywhere in them.
-  SourceTable sources(line.resources.withResources || line.resources.strict);
-  plan.sources = &sources;
-  std::map<std::string, std::string> shownNames = inputs.ShownNames();
-  // The resources first: a track they carry is the one UMAPINFO names for its slot.
-  std::map<std::string, std::string> music;
-  if (!AddResources(line, inputs, naming, shownNames, plan, music)) return kBuildFailed;
-  for (umapinfo::SlotSource& slot : slotSources) {
-    if (const auto carried = music.find(slot.target); carried != music.end()) {
-      slot.carriedMusic = carried->second;
-    }
+  const pack::FileNamer namer = [&naming](const std::string& given, const std::string& folder) {
+    return NameFile(naming, given, folder);
+  };
+  pack::RecipeOutcome gathered = pack::GatherRecipe(RequestOf(line, options), namer);
+  if (!gathered.recipe) {
+    return Refused(ExitStatusOf(gathered.failure.error), gathered.failure.reason);
   }
-  const auto unplanned = PlanUmapinfo(slotSources, options, shownNames, plan);
-  const std::string iwad =
-      line.resources.iwad.empty() ? "" : NameFile(naming, line.resources.iwad).path;
-  if (!AddMedia(inputs, iwad, options.write, sources, plan)) return kBuildFailed;
-  int status = line.automation.dryRun ? DryRun(inputs, plan, line.automation.json)
-                                      : Write(inputs, plan, line.automation);
-  if (status == kSuccess && media.preview &&
-      !WritePreview(*media.preview, inputs, slotSources, options.write, iwad, sources))
-    status = kBuildFailed;
-  if (status == kSuccess && unplanned) {
-    std::fprintf(stderr, "%s: warning: %s\n", kProgram, unplanned->c_str());
+  pack::PackRecipe& recipe = *gathered.recipe;
+  SettleSourceNames(recipe, naming);
+  if (auto refused = CheckOutputs(recipe, line.automation)) {
+    return Refused(ExitStatusOf(refused->kind), refused->message);
+  }
+  if (auto problem = pack::RecipeProblem(recipe)) return UsageFailure(*problem);
+  const pack::PlanOutcome planned = [&recipe] {
+    TerminalProgress progress("importing ");
+    return pack::PlanPack(recipe, &progress);
+  }();
+  if (!planned.plan) return Failed(planned.failure, recipe.Shown(planned.failure.file));
+  const pack::PackPlan& plan = *planned.plan;
+  if (!plan.missingResources.empty()) {
+    for (const std::string& missing : plan.missingResources) {
+      std::fprintf(stderr, "%s: %s: %s\n", kProgram, recipe.output.shown.c_str(), missing.c_str());
+    }
+    return ExitStatusOf(WadErrorKind::kResourcesMissing);
+  }
+  for (const std::string& warning : plan.warnings) {
+    std::fprintf(stderr, "%s: warning: %s\n", kProgram, warning.c_str());
+  }
+  int status =
+      line.automation.dryRun ? DryRun(plan, line.automation.json) : Write(plan, line.automation);
+  if (status == kSuccess && !recipe.preview.empty()) status = WritePreview(plan);
+  if (status == kSuccess && plan.unplanned) {
+    std::fprintf(stderr, "%s: warning: %s\n", kProgram, plan.unplanned->c_str());
   }
   return status;
 }

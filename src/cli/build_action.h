@@ -1,15 +1,14 @@
-// cairnmill-build's build: the inputs gathered from the command line and its slot files,
-// the resources and the UMAPINFO lump added to the plan, then the plan printed (--dry-run)
-// or written (to OUT or standard output, with the make rule of -M).
+// cairnmill-build's build: the pack's recipe gathered from the command line and its slot
+// files, planned by the pack module, then the plan printed (--dry-run) or written (to OUT
+// or standard output, with the make rule of -M).
 #pragma once
 
 #include "cli/command_line.h"
-#include "cli/media_options.h"
 #include "cli/umapinfo_options.h"
 
 namespace cairnmill::cli {
 
 // The exit status; every failure has been printed.
-int Build(const CommandLine& line, const UmapinfoOptions& options, const MediaOptions& media);
+int Build(const CommandLine& line, const UmapinfoOptions& options);
 
 }  // namespace cairnmill::cli

@@ -10,8 +10,17 @@ namespace cairnmill::cli {
 
 namespace {
 
-constexpr int kBuildFailed = 1;
-constexpr int kUsageError = 2;
+// Whether the make rule can be written at all, asked before the PWAD is committed: its
+// name may be replaced and its folder takes a new file (made and dropped again here).
+std::optional<std::string> RuleUnwritable(const std::string& depfile) {
+  try {
+    CheckReplaceable(ResolveOutputPath(depfile));
+    const OutputFile probe(depfile);
+  } catch (const WriteError& error) {
+    return depfile + ": cannot write: " + error.what();
+  }
+  return std::nullopt;
+}
 
 }  // namespace
 
@@ -19,24 +28,28 @@ std::optional<OutputFailure> BuildOutput::Prepare() {
   if (!options_.depfile.empty()) {
     std::string unwritable;
     const std::optional<std::string> rule =
-        MakeRule(inputs_.output.shown, inputs_.Dependencies(), unwritable);
+        MakeRule(recipe_.output.shown, recipe_.Dependencies(), unwritable);
     if (!rule) {
-      return OutputFailure{kBuildFailed, unwritable + ": a make rule cannot name it (-M)"};
+      return OutputFailure{WadErrorKind::kCantWrite,
+                           unwritable + ": a make rule cannot name it (-M)"};
     }
     rule_ = *rule;
+    if (auto unwritable = RuleUnwritable(options_.depfile)) {
+      return OutputFailure{WadErrorKind::kCantWrite, *unwritable};
+    }
   }
-  if (!inputs_.toStandardOutput) {
-    writePath_ = inputs_.output.path;
+  if (!recipe_.toStandardOutput) {
+    writePath_ = recipe_.output.path;
     return std::nullopt;
   }
   if (StandardOutputIsTerminal()) {
-    return OutputFailure{kUsageError,
+    return OutputFailure{WadErrorKind::kBadRecipe,
                          "-o - writes the PWAD to standard output, which is a terminal"};
   }
   try {
     scratch_ = std::make_unique<ScratchFolder>();
   } catch (const WriteError& error) {
-    return OutputFailure{kBuildFailed,
+    return OutputFailure{WadErrorKind::kCantWrite,
                          std::string("cannot make a scratch folder: ") + error.what()};
   }
   writePath_ = JoinPath(scratch_->Path(), "pack.wad");
@@ -48,7 +61,7 @@ std::optional<OutputFailure> BuildOutput::Finish() {
     try {
       built_ = std::make_unique<SourceFile>(writePath_);
     } catch (const ReadError& error) {
-      return OutputFailure{kBuildFailed,
+      return OutputFailure{WadErrorKind::kCantRead,
                            std::string("cannot read the built PWAD: ") + error.what()};
     }
     scratch_.reset();
@@ -57,7 +70,9 @@ std::optional<OutputFailure> BuildOutput::Finish() {
   try {
     ReplaceTextFile(options_.depfile, rule_);
   } catch (const WriteError& error) {
-    return OutputFailure{kBuildFailed, options_.depfile + ": cannot write: " + error.what()};
+    return OutputFailure{WadErrorKind::kRuleNotWritten,
+                         options_.depfile + ": cannot write: " + error.what() + "; the PWAD " +
+                             recipe_.output.shown + " was written"};
   }
   return std::nullopt;
 }

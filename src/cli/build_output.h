@@ -7,21 +7,22 @@
 #include <string>
 
 #include "cli/automation_options.h"
-#include "cli/build_inputs.h"
 #include "platform/scratch_folder.h"
 #include "platform/wad_files.h"
+#include "wad/pack/pack_recipe.h"
+#include "wad/wad_error.h"
 
 namespace cairnmill::cli {
 
 struct OutputFailure {
-  int status = 1;
-  std::string message;  // the whole line after "cairnmill-build: "
+  WadErrorKind kind = WadErrorKind::kCantWrite;  // what the exit status is chosen from
+  std::string message;                           // the whole line after "cairnmill-build: "
 };
 
 class BuildOutput {
  public:
-  BuildOutput(const BuildInputs& inputs, const AutomationOptions& options)
-      : inputs_(inputs), options_(options) {}
+  BuildOutput(const pack::PackRecipe& recipe, const AutomationOptions& options)
+      : recipe_(recipe), options_(options) {}
 
   // Checks made before any source is read: standard output that is a terminal, a make
   // rule that cannot name a file. Creates the scratch folder for standard output.
@@ -35,7 +36,7 @@ class BuildOutput {
   std::unique_ptr<SourceFile> TakeBuiltFile() { return std::move(built_); }
 
  private:
-  const BuildInputs& inputs_;
+  const pack::PackRecipe& recipe_;
   const AutomationOptions& options_;
   std::unique_ptr<ScratchFolder> scratch_;
   std::unique_ptr<SourceFile> built_;

@@ -19,6 +19,12 @@ std::string Describe(const WadOutcome& outcome) {
     case WadErrorKind::kLevelMissing:  // "no level MAP07 (for slot E1M1)"
     case WadErrorKind::kOutOfMemory:   // "out of memory"
     case WadErrorKind::kInterrupted:
+    case WadErrorKind::kNotAnIwad:  // these name no file: the reason is the whole message
+    case WadErrorKind::kResourceClash:
+    case WadErrorKind::kResourcesMissing:
+    case WadErrorKind::kBadRecipe:
+    case WadErrorKind::kBadImport:
+    case WadErrorKind::kRuleNotWritten:
     case WadErrorKind::kNone:
       break;
   }
@@ -32,9 +38,26 @@ std::string ShownIn(const std::map<std::string, std::string>& shown, const std::
   return found == shown.end() ? path : found->second;
 }
 
+int ExitStatusOf(WadErrorKind kind) {
+  switch (kind) {
+    case WadErrorKind::kNone:
+      return kSuccess;
+    case WadErrorKind::kBadRecipe:
+      return kUsageError;
+    case WadErrorKind::kRuleNotWritten:
+      return kRuleNotWritten;
+    default:
+      return kBuildFailed;
+  }
+}
+
 int Failed(const WadOutcome& outcome, const std::string& shownFile) {
-  std::fprintf(stderr, "%s: %s: %s\n", kProgram, shownFile.c_str(), Describe(outcome).c_str());
-  return kBuildFailed;
+  if (outcome.file.empty()) {
+    std::fprintf(stderr, "%s: %s\n", kProgram, outcome.reason.c_str());
+  } else {
+    std::fprintf(stderr, "%s: %s: %s\n", kProgram, shownFile.c_str(), Describe(outcome).c_str());
+  }
+  return ExitStatusOf(outcome.error);
 }
 
 int Refused(int status, const std::string& message) {
@@ -45,16 +68,6 @@ int Refused(int status, const std::string& message) {
 int UsageFailure(const std::string& message) {
   std::fprintf(stderr, "%s: %s (see %s --help)\n", kProgram, message.c_str(), kProgram);
   return kUsageError;
-}
-
-int ResourceFailure(const std::exception& failure,
-                    const std::map<std::string, std::string>& shown) {
-  if (const auto* error = dynamic_cast<const WadError*>(&failure)) {
-    const auto found = shown.find(error->File());
-    return Failed(WadOutcome::Of(*error), found == shown.end() ? error->File() : found->second);
-  }
-  std::fprintf(stderr, "%s: %s\n", kProgram, failure.what());
-  return kBuildFailed;
 }
 
 }  // namespace cairnmill::cli

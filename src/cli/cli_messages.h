@@ -2,7 +2,6 @@
 // a failure prints.
 #pragma once
 
-#include <exception>
 #include <map>
 #include <string>
 
@@ -12,20 +11,23 @@ namespace cairnmill::cli {
 
 inline constexpr const char* kProgram = "cairnmill-build";
 
+// The exit statuses, the only place they are defined; a failure's is chosen from its kind.
 inline constexpr int kSuccess = 0;
 inline constexpr int kBuildFailed = 1;
 inline constexpr int kUsageError = 2;
+// The PWAD was committed, but the make rule of -M could not be written after it.
+inline constexpr int kRuleNotWritten = 3;
+int ExitStatusOf(WadErrorKind kind);
 
 // The name of a path as the user wrote it, where `shown` knows it.
 std::string ShownIn(const std::map<std::string, std::string>& shown, const std::string& path);
 
-// Prints a failed build's or listing's one line and gives the exit status.
+// Prints a failed build's or listing's one line and gives the exit status. An outcome
+// about no one file prints its reason alone.
 int Failed(const WadOutcome& outcome, const std::string& shownFile);
 // Prints a failure that is not about one source, and gives its exit status.
 int Refused(int status, const std::string& message);
 // Prints a usage error with the pointer to --help.
 int UsageFailure(const std::string& message);
-// A failure of the resources step or of a check, printed; gives the exit status.
-int ResourceFailure(const std::exception& failure, const std::map<std::string, std::string>& shown);
 
 }  // namespace cairnmill::cli

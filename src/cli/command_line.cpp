@@ -3,24 +3,64 @@
 #include <set>
 #include <string_view>
 
+#include "options/program_options.h"
+
 namespace cairnmill::cli {
 
 namespace {
+
+constexpr const char* kHelpStart =
+    "Usage: cairnmill-build -o OUT SLOT...\n"
+    "       cairnmill-build [-o OUT] --slots FILE [SLOT...]\n"
+    "       cairnmill-build --list [--json] [--umapinfo] FILE...\n"
+    "       cairnmill-build --check [--vanilla] --iwad IWAD FILE\n"
+    "       cairnmill-build --extract DIR [--iwad IWAD] FILE\n"
+    "\n"
+    "Builds the patch WAD OUT from levels of other WAD files, as Cairnmill's\n"
+    "\"Save pWad...\" does. Each SLOT fills one target level:\n"
+    "  LEVEL=FILE          level LEVEL of FILE into slot LEVEL\n"
+    "  LEVEL=FILE:SOURCE   level SOURCE of FILE into slot LEVEL\n"
+    "  SLOT:\"NAME\"         the level's name for --umapinfo, over its source's own\n"
+    "A level is ExMy (x and y 1 to 9) or MAPxx (01 to 99), in either case; any\n"
+    "level may go into any slot (E1M1=doom2.wad:MAP07). Slots are written episode\n"
+    "by episode, mission by mission (E1M1 ... E9M9), then MAP01 up. Each level is\n"
+    "taken whole, in any format (Doom, Hexen, UDMF) with its GL nodes; where FILE\n"
+    "holds it twice, the last copy is taken, as engines do. A level not in FILE\n"
+    "fails the build. \":SOURCE\" is read as a level only when it is a level name;\n"
+    "a file whose name ends in one is given with its level (a.wad:E1M1:E1M1).\n"
+    "Names are used as given; OUT replaces an earlier file only once it is\n"
+    "complete; an IWAD, a source, a slot file or a file that is not a WAD is\n"
+    "never replaced.\n"
+    "\n"
+    "Options (each VALUE given as --name VALUE or --name=VALUE):\n";
+
+constexpr const char* kHelpEnd =
+    "\n"
+    "Exit status: 0 done, 1 the build failed (nothing written), 2 usage error,\n"
+    "3 the PWAD was written but the make rule of -M could not be,\n"
+    "128+N ended by signal N before the output was committed (nothing written).\n";
 
 ParseResult Usage(std::string message) {
   return ParseResult{std::nullopt, UsageError{std::move(message)}};
 }
 
-bool StartsWith(std::string_view text, std::string_view prefix) {
-  return text.substr(0, prefix.size()) == prefix;
-}
-
-// The arguments that are not options: slots for a build, the file for --check.
-std::optional<std::string> TakeOperands(const std::vector<std::string>& operands,
-                                        CommandLine& line) {
+// The arguments that are not options: slots for a build, the file for --check, the files
+// for --list.
+std::optional<std::string> TakeOperands(const std::vector<std::string>& operands, CommandLine& line,
+                                        bool listing) {
+  if (!line.media.extractDir.empty()) {
+    if (operands.size() != 1) return "--extract DIR takes one WAD to take apart";
+    line.checkFile = operands.front();
+    return std::nullopt;
+  }
   if (line.resources.check) {
     if (operands.size() != 1) return "--check takes one file to check";
     line.checkFile = operands.front();
+    return std::nullopt;
+  }
+  if (listing) {
+    if (line.listFiles.empty() && operands.empty()) return "--list needs a file name";
+    line.listFiles.insert(line.listFiles.end(), operands.begin(), operands.end());
     return std::nullopt;
   }
   std::set<MapName> targets;
@@ -47,26 +87,44 @@ std::optional<std::string> BuildError(const CommandLine& line, bool output) {
   return std::nullopt;
 }
 
+// --extract takes the IWAD whose colours its pictures are written in, nothing else.
+std::optional<std::string> ExtractError(const CommandLine& line, bool outputOrList) {
+  const ResourceOptions& resources = line.resources;
+  const AutomationOptions& automation = line.automation;
+  const bool other = outputOrList || resources.check || resources.withResources ||
+                     resources.renameClashes || resources.strict || resources.vanilla ||
+                     line.umapinfo.write || !line.media.imports.empty() ||
+                     !line.media.preview.empty() || !automation.slotFiles.empty() ||
+                     automation.dryRun || automation.json || !automation.depfile.empty();
+  if (other) return "--extract takes only --iwad IWAD and the WAD to take apart";
+  return std::nullopt;
+}
+
 // What the command line asks for, once every argument has been read.
-ParseResult ChooseAction(CommandLine line, const std::optional<std::string>& output,
-                         const std::optional<std::string>& list, bool help, bool version) {
+ParseResult ChooseAction(CommandLine line, const std::optional<std::string>& output, bool list,
+                         bool help, bool version) {
   if (help) {
     line.action = CommandLine::Action::kHelp;
   } else if (version) {
     line.action = CommandLine::Action::kVersion;
+  } else if (!line.media.extractDir.empty()) {
+    if (auto wrong = ExtractError(line, output.has_value() || list)) return Usage(*wrong);
+    line.action = CommandLine::Action::kExtract;
+    return ParseResult{std::move(line), {}};
   } else if (line.resources.check) {
     if (output || list) return Usage("--check takes no -o and no --list");
     line.action = CommandLine::Action::kCheck;
   } else if (list) {
-    if (output || !line.slots.empty()) return Usage("--list takes no -o and no slots");
+    if (output) return Usage("--list takes no -o");
     line.action = CommandLine::Action::kList;
-    line.listFile = *list;
   } else {
     if (auto wrong = BuildError(line, output.has_value())) return Usage(*wrong);
     line.output = output.value_or("");
   }
   const bool building = line.action == CommandLine::Action::kBuild;
-  if (building || line.action == CommandLine::Action::kCheck) {
+  // A slot file may give the options these need: the build checks them once it is read.
+  const bool optionsComplete = !building || line.automation.slotFiles.empty();
+  if (optionsComplete && (building || line.action == CommandLine::Action::kCheck)) {
     const std::string error = ResourceOptionsError(line.resources, building);
     if (!error.empty()) return Usage(error);
   }
@@ -77,72 +135,126 @@ ParseResult ChooseAction(CommandLine line, const std::optional<std::string>& out
   return ParseResult{std::move(line), {}};
 }
 
-// --with-resources and the other resource options, and --slots, --dry-run, --json, -M
-// and --dos-names: taken before the options below.
-std::optional<bool> TakeGroupedOption(const std::vector<std::string>& arguments, size_t& i,
-                                      bool optionsEnded, CommandLine& line, std::string& error) {
-  if (!optionsEnded) {
-    const OptionTaken taken = TakeResourceOption(arguments, i, line.resources, error);
-    if (taken != OptionTaken::kNo) return taken == OptionTaken::kYes;
+// The options read so far that only their first value counts for.
+struct Values {
+  std::optional<std::string> output;
+  bool list = false;
+  bool help = false;
+  bool version = false;
+};
+
+// Stores one option; what is wrong with it, or nothing.
+std::optional<std::string> TakeOption(const ParsedArgument& argument, CommandLine& line,
+                                      Values& values) {
+  const auto once = [&argument](std::string& target) -> std::optional<std::string> {
+    if (!target.empty()) return argument.spelling + " given more than once";
+    target = argument.value;
+    return std::nullopt;
+  };
+  AutomationOptions& automation = line.automation;
+  ResourceOptions& resources = line.resources;
+  switch (*argument.option) {
+    case OptionId::kOutput:
+      if (values.output) return argument.spelling + " given more than once";
+      values.output = argument.value;
+      return std::nullopt;
+    case OptionId::kSlots:
+      automation.slotFiles.push_back(argument.value);
+      return std::nullopt;
+    case OptionId::kDepfile:
+      return once(automation.depfile);
+    case OptionId::kIwad:
+      return once(resources.iwad);
+    case OptionId::kList:
+      values.list = true;
+      if (argument.hasValue) {
+        if (argument.value.empty()) return "--list needs a file name";
+        line.listFiles.push_back(argument.value);
+      }
+      return std::nullopt;
+    case OptionId::kDryRun:
+      automation.dryRun = true;
+      break;
+    case OptionId::kJson:
+      automation.json = true;
+      break;
+    case OptionId::kDosNames:
+      automation.dosNames = true;
+      break;
+    case OptionId::kForce:
+      automation.force = true;
+      break;
+    case OptionId::kUmapinfo:
+      line.umapinfo.write = true;
+      break;
+    case OptionId::kEndAfterLast:
+      line.umapinfo.write = line.umapinfo.endAfterLast = true;
+      break;
+    case OptionId::kWithResources:
+      resources.withResources = true;
+      break;
+    case OptionId::kRenameClashes:
+      resources.renameClashes = true;
+      break;
+    case OptionId::kStrict:
+      resources.strict = true;
+      break;
+    case OptionId::kCheck:
+      resources.check = true;
+      break;
+    case OptionId::kVanilla:
+      resources.vanilla = true;
+      break;
+    case OptionId::kHelp:
+      values.help = true;
+      break;
+    case OptionId::kVersion:
+      values.version = true;
+      break;
+    case OptionId::kLump:
+    case OptionId::kFlat:
+    case OptionId::kPatch:
+    case OptionId::kTexture:
+    case OptionId::kSky:
+    case OptionId::kExtract:
+    case OptionId::kPreview:
+      return TakeMediaOption(argument, line.media);
+    case OptionId::kGame:  // the interactive tool's alone: never read for this program
+      break;
   }
-  const AutomationTaken taken =
-      TakeAutomationOption(arguments, i, optionsEnded, line.automation, error);
-  if (taken == AutomationTaken::kNo) return std::nullopt;
-  return taken == AutomationTaken::kYes;
+  return std::nullopt;
 }
 
 }  // namespace
 
 ParseResult ParseCommandLine(const std::vector<std::string>& arguments) {
+  const ParsedOptions parsed = ParseOptions(kBatchBuilder, arguments);
+  if (parsed.error) return Usage(*parsed.error);
   CommandLine line;
-  std::optional<std::string> output;
-  std::optional<std::string> list;
-  bool help = false;
-  bool version = false;
-  bool optionsEnded = false;
+  Values values;
   std::vector<std::string> operands;
-  for (size_t i = 0; i < arguments.size(); ++i) {
-    const std::string& argument = arguments[i];
-    std::string error;
-    if (const std::optional<bool> taken =
-            TakeGroupedOption(arguments, i, optionsEnded, line, error)) {
-      if (!*taken) return Usage(error);
+  for (const ParsedArgument& argument : parsed.arguments) {
+    if (!argument.option) {
+      // No slot starts with "@": a slot file stands in for slots, after "--" too.
+      if (argument.value.size() > 1 && argument.value.front() == '@') {
+        line.automation.slotFiles.push_back(argument.value.substr(1));
+      } else {
+        operands.push_back(argument.value);
+      }
       continue;
     }
-    const auto value = [&](std::string_view option) -> std::optional<std::string> {
-      if (argument == option) {
-        if (i + 1 >= arguments.size()) return std::nullopt;
-        return arguments[++i];
-      }
-      return argument.substr(option.size() + (StartsWith(argument, "--") ? 1 : 0));
-    };
-    if (!optionsEnded && argument == "--") {
-      optionsEnded = true;
-    } else if (!optionsEnded && (argument == "--help" || argument == "-h")) {
-      help = true;
-    } else if (!optionsEnded && argument == "--version") {
-      version = true;
-    } else if (!optionsEnded && (argument == "-o" || StartsWith(argument, "-o") ||
-                                 argument == "--output" || StartsWith(argument, "--output="))) {
-      const bool longForm = StartsWith(argument, "--");
-      std::optional<std::string> name = value(longForm ? "--output" : "-o");
-      if (!name || name->empty()) return Usage("-o needs a file name");
-      if (output) return Usage("-o given more than once");
-      output = *name;
-    } else if (!optionsEnded && (argument == "--list" || StartsWith(argument, "--list="))) {
-      std::optional<std::string> name = value("--list");
-      if (!name || name->empty()) return Usage("--list needs a file name");
-      if (list) return Usage("--list given more than once");
-      list = *name;
-    } else if (!optionsEnded && StartsWith(argument, "-") && argument.size() > 1) {
-      return Usage("unknown option " + argument);
-    } else {
-      operands.push_back(argument);
-    }
+    if (auto error = TakeOption(argument, line, values)) return Usage(*error);
   }
-  if (help || version) operands.clear();
-  if (const std::optional<std::string> error = TakeOperands(operands, line)) return Usage(*error);
-  return ChooseAction(std::move(line), output, list, help, version);
+  if (values.help || values.version) operands.clear();
+  if (const std::optional<std::string> error =
+          TakeOperands(operands, line, values.list && !values.help && !values.version)) {
+    return Usage(*error);
+  }
+  return ChooseAction(std::move(line), values.output, values.list, values.help, values.version);
+}
+
+std::string HelpText() {
+  return kHelpStart + OptionsHelp(kBatchBuilder) + kHelpEnd;
 }
 
 }  // namespace cairnmill::cli

@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "cli/automation_options.h"
+#include "cli/media_options.h"
 #include "cli/resource_options.h"
+#include "cli/umapinfo_options.h"
 #include "wad/map_name.h"
 #include "wad/slot_syntax.h"
 
@@ -17,25 +19,31 @@ using cairnmill::ParseSlot;
 using cairnmill::SlotArgument;
 
 struct CommandLine {
-  enum class Action { kBuild, kList, kCheck, kHelp, kVersion };
+  enum class Action { kBuild, kList, kCheck, kExtract, kHelp, kVersion };
   Action action = Action::kBuild;
-  std::string output;  // -o OUT, as given
-  std::string listFile;
+  std::string output;                  // -o OUT, as given
+  std::vector<std::string> listFiles;  // --list FILE..., in order
   std::vector<SlotArgument> slots;
   ResourceOptions resources;
-  std::string checkFile;         // --check FILE
-  AutomationOptions automation;  // --slots, --dry-run, --json, -M, --dos-names
+  std::string checkFile;         // --check FILE, or the WAD --extract takes apart
+  AutomationOptions automation;  // --slots, --dry-run, --json, -M, --dos-names, --force
+  UmapinfoOptions umapinfo;
+  MediaOptions media;  // --lump ... --sky, --extract, --preview
 };
 
 struct UsageError {
   std::string message;
 };
 
-// The parsed command line, or what is wrong with it.
+// The parsed command line, or what is wrong with it. Options come in any order, each
+// spelled "--name VALUE" or "--name=VALUE" (the table in options/program_options.h).
 struct ParseResult {
   std::optional<CommandLine> commandLine;
   UsageError error;
 };
 ParseResult ParseCommandLine(const std::vector<std::string>& arguments);
+
+// The whole of --help.
+std::string HelpText();
 
 }  // namespace cairnmill::cli

@@ -12,12 +12,13 @@ namespace {
 
 // The file DOS would find for a name: the path itself when it exists, otherwise the file
 // of another case or 8.3 alias, so "doom" finds doom.wad.
-std::string ResolveDosStyle(const std::string& path, const std::string& workingDirectory) {
+std::string ResolveDosStyle(const std::string& path, const FileNaming& naming,
+                            const std::string& leftOut) {
   if (PathExists(path) || path.find(' ') != std::string::npos) return path;
   // A working directory that is gone has no entries to match; resolving against another
   // directory would read or replace a file the user did not name.
-  if (workingDirectory.empty()) return path;
-  const std::string resolved = ResolveDosPath(workingDirectory, path);
+  if (naming.workingDirectory.empty()) return path;
+  const std::string resolved = ResolveDosPath(naming.workingDirectory, path, leftOut);
   return PathExists(resolved) ? resolved : path;
 }
 
@@ -33,7 +34,14 @@ NamedFile NameFile(const FileNaming& naming, const std::string& given, const std
       folder.empty() || given.starts_with('/') ? given : JoinPath(folder, given);
   if (!naming.dosNames) return NamedFile{joined, joined};
   const std::string tidy = TidyWadPath(joined);
-  return NamedFile{ResolveDosStyle(tidy, naming.workingDirectory), tidy};
+  return NamedFile{ResolveDosStyle(tidy, naming, ""), tidy};
+}
+
+NamedFile NameFileBeside(const FileNaming& naming, const std::string& given,
+                         const std::string& leftOut) {
+  if (!naming.dosNames) return NameFile(naming, given);
+  const std::string tidy = TidyWadPath(given);
+  return NamedFile{ResolveDosStyle(tidy, naming, leftOut), tidy};
 }
 
 std::optional<std::string> CaseTwinOf(const std::string& path) {

@@ -6,12 +6,12 @@
 #include <optional>
 #include <string>
 
+#include "wad/pack/pack_recipe.h"
+
 namespace cairnmill::cli {
 
-struct NamedFile {
-  std::string path;   // what is opened or written
-  std::string shown;  // what messages and make rules call it
-};
+// What is opened or written, and what messages and make rules call it.
+using NamedFile = pack::NamedFile;
 
 struct FileNaming {
   bool dosNames = false;
@@ -22,6 +22,11 @@ struct FileNaming {
 // directory), the folder of the slot file that holds it.
 NamedFile NameFile(const FileNaming& naming, const std::string& given,
                    const std::string& folder = "");
+
+// The same, with the file at the absolute path `leftOut` (a build's output) seen as if it
+// were not there: with dosNames no case match or 8.3 alias finds it, nor shifts for it.
+NamedFile NameFileBeside(const FileNaming& naming, const std::string& given,
+                         const std::string& leftOut);
 
 // For an output that does not exist yet: the name of an existing file in its folder that
 // differs from it only in case (which is left alone), if there is one.

@@ -14,66 +14,19 @@
 #include "cli/cli_messages.h"
 #include "cli/command_line.h"
 #include "cli/file_naming.h"
-#include "cli/media_build.h"
-#include "cli/media_options.h"
+#include "cli/json_writer.h"
+#include "cli/media_actions.h"
 #include "cli/plan_report.h"
-#include "cli/resource_report.h"
 #include "cli/umapinfo_options.h"
 #include "platform/fatal_signals.h"
 #include "platform/process_info.h"
+#include "wad/pack/wad_report.h"
 #include "wad/wad_summary.h"
 
 namespace cairnmill::cli {
 namespace {
 
 constexpr const char* kVersion = CAIRNMILL_VERSION;
-
-constexpr const char* kHelp =
-    "Usage: cairnmill-build -o OUT SLOT...\n"
-    "       cairnmill-build [-o OUT] --slots FILE [SLOT...]\n"
-    "       cairnmill-build --list FILE [--json]\n"
-    "       cairnmill-build --check --iwad IWAD FILE\n"
-    "\n"
-    "Builds the patch WAD OUT from levels of other WAD files, as Cairnmill's\n"
-    "\"Save pWad...\" does. Each SLOT fills one target level:\n"
-    "  LEVEL=FILE          level LEVEL of FILE into slot LEVEL\n"
-    "  LEVEL=FILE:SOURCE   level SOURCE of FILE into slot LEVEL\n"
-    "  SLOT:\"NAME\"         the level's name for --umapinfo, when its source gives none\n"
-    "A level is ExMy (x and y 1 to 9) or MAPxx (01 to 99), in either case; any\n"
-    "level may go into any slot (E1M1=doom2.wad:MAP07). Slots are written episode\n"
-    "by episode, mission by mission (E1M1 ... E9M9), then MAP01 up. Each level is\n"
-    "taken whole, in any format (Doom, Hexen, UDMF) with its GL nodes; where FILE\n"
-    "holds it twice, the last copy is taken, as engines do. A level not in FILE\n"
-    "fails the build. \":SOURCE\" is read as a level only when it is a level name;\n"
-    "a file whose name ends in one is given with its level (a.wad:E1M1:E1M1).\n"
-    "Names are used as given; OUT replaces an earlier file only once it is\n"
-    "complete; an IWAD is never replaced.\n"
-    "\n"
-    "Options:\n"
-    "  -o, --output OUT  the PWAD to write; - sends it to standard output (never a\n"
-    "                    terminal) once it is complete\n"
-    "  --slots FILE, @FILE  read slots from FILE: one SLOT a line, blank lines and\n"
-    "                    lines starting with # passed over, \"output = OUT\" for\n"
-    "                    the PWAD (-o wins); names are taken from FILE's folder\n"
-    "  --dry-run         print each slot's level, format, lumps and bytes and the\n"
-    "                    size of OUT; write nothing\n"
-    "  --json            with --list or --dry-run: the same facts as JSON\n"
-    "  -M, --depfile DEP  after the build, write the make rule \"OUT: SOURCES...\"\n"
-    "                    (slot files included) to DEP\n"
-    "  --dos-names       names as Cairnmill takes them: \".WAD\" added to a name\n"
-    "                    without \".\", found in any case or by its 8.3 alias\n"
-    "  --list FILE       list every level FILE holds: format, lumps, bytes, GL\n"
-    "                    nodes, and which copy of a name given twice is played,\n"
-    "                    and the textures and flats each uses (and how many are its own)\n"
-    "  --umapinfo        write a UMAPINFO lump naming each level's name, music and\n"
-    "                    next level in its new slot; with --list, show FILE's entries\n";
-
-constexpr const char* kHelpEnd =
-    "  -h, --help        show this help\n"
-    "  --version         show the version\n"
-    "\n"
-    "Exit status: 0 done, 1 the build failed (nothing written), 2 usage error,\n"
-    "128+N ended by signal N before the output was committed (nothing written).\n";
 
 // "GL nodes" and which copy of a name it is, when there is anything to say.
 std::string LevelNotes(const LevelSummary& level) {
@@ -89,7 +42,7 @@ std::string LevelNotes(const LevelSummary& level) {
 // the levels are listed without them.
 std::vector<std::string> ListedResources(const std::string& path, const std::string& shown) {
   try {
-    return ResourceColumns(path);
+    return pack::ResourceColumns(path);
   } catch (const std::runtime_error& failure) {
     std::fprintf(stderr, "%s: %s: warning: resources not counted: %s\n", kProgram, shown.c_str(),
                  failure.what());
@@ -98,12 +51,12 @@ std::vector<std::string> ListedResources(const std::string& path, const std::str
 }
 
 // What --list adds under the levels, or a failure already printed.
-std::optional<ListExtras> ListingExtras(const std::string& path, const std::string& shown,
-                                        const WadSummary& summary, bool withUmapinfo) {
+std::optional<pack::ListExtras> ListingExtras(const std::string& shown, const WadSummary& summary,
+                                              bool withUmapinfo) {
   std::vector<std::string> names;
   for (const LevelSummary& level : summary.levels) names.push_back(level.map.Text());
   try {
-    ListExtras extras = UmapinfoListing(path, names, withUmapinfo);
+    pack::ListExtras extras = pack::UmapinfoListing(*summary.source, names, withUmapinfo);
     if (!extras.error) return extras;
     std::fprintf(stderr, "%s: %s: %s\n", kProgram, shown.c_str(), extras.error->c_str());
   } catch (const WadError& error) {
@@ -112,20 +65,24 @@ std::optional<ListExtras> ListingExtras(const std::string& path, const std::stri
   return std::nullopt;
 }
 
-int List(const CommandLine& line, bool withUmapinfo) {
-  const NamedFile file = NameFile({line.automation.dosNames, WorkingDirectory()}, line.listFile);
+// One file of --list, printed as text or given back as its JSON object; false when it
+// failed (the failure printed).
+bool ListOne(const std::string& given, const CommandLine& line, std::vector<std::string>& json) {
+  const NamedFile file = NameFile({line.automation.dosNames, WorkingDirectory()}, given);
   const std::string& path = file.path;
   const std::string& shown = file.shown;
   WadSummary summary;
   const WadOutcome outcome = SummariseWad(path, summary);
-  if (!outcome.Ok()) return Failed(outcome, shown);
-  const std::optional<ListExtras> extras = ListingExtras(path, shown, summary, withUmapinfo);
-  if (!extras) return kBuildFailed;
+  if (!outcome.Ok()) {
+    Failed(outcome, shown);
+    return false;
+  }
+  const std::optional<pack::ListExtras> extras = ListingExtras(shown, summary, line.umapinfo.write);
+  if (!extras) return false;
   const std::vector<std::string> resources = ListedResources(path, shown);
   if (line.automation.json) {
-    std::fputs(ListingJson(shown, summary, extras->underLevel, extras->after, resources).c_str(),
-               stdout);
-    return kSuccess;
+    json.push_back(ListingJson(shown, summary, extras->underLevel, extras->after, resources));
+    return true;
   }
   std::printf("%s: %s, %d lumps, %zu levels\n", shown.c_str(), summary.iwad ? "IWAD" : "PWAD",
               summary.lumpCount, summary.levels.size());
@@ -141,18 +98,46 @@ int List(const CommandLine& line, bool withUmapinfo) {
       std::printf("  %s\n", extra.c_str());
   }
   for (const std::string& extra : extras->after) std::printf("%s\n", extra.c_str());
-  return kSuccess;
+  return true;
+}
+
+// Each file in turn, a blank line between their listings; one that fails is said and the
+// rest are still listed. JSON: one file's object, or an array of them for several.
+int List(const CommandLine& line) {
+  std::vector<std::string> json;
+  bool allListed = true;
+  for (size_t i = 0; i < line.listFiles.size(); ++i) {
+    if (i > 0 && !line.automation.json) std::fputs("\n", stdout);
+    allListed = ListOne(line.listFiles[i], line, json) && allListed;
+  }
+  if (line.automation.json && line.listFiles.size() == 1 && json.size() == 1) {
+    std::fputs((json.front() + "\n").c_str(), stdout);
+  } else if (line.automation.json) {
+    std::fputs((JsonArray(json) + "\n").c_str(), stdout);
+  }
+  return allListed ? kSuccess : kBuildFailed;
 }
 
 int Check(const CommandLine& line) {
   const FileNaming naming{line.automation.dosNames, WorkingDirectory()};
-  const NamedFile pack = NameFile(naming, line.checkFile);
+  const NamedFile checked = NameFile(naming, line.checkFile);
   const NamedFile iwad = NameFile(naming, line.resources.iwad);
-  const std::map<std::string, std::string> shown{{pack.path, pack.shown}, {iwad.path, iwad.shown}};
+  const std::map<std::string, std::string> shown{{checked.path, checked.shown},
+                                                 {iwad.path, iwad.shown}};
   try {
-    return CheckPack(pack.path, pack.shown, iwad.path, iwad.shown);
+    const auto lacking = [&checked](const std::string& text) {
+      std::printf("%s: %s\n", checked.shown.c_str(), text.c_str());
+    };
+    const pack::PackCheck check =
+        pack::CheckPack(checked.path, iwad.path, iwad.shown, line.resources.vanilla, lacking);
+    for (const std::string& problem : check.packProblems) lacking(problem);
+    std::printf("%s: %zu levels checked against %s, %zu lacking\n", checked.shown.c_str(),
+                check.levelsChecked, iwad.shown.c_str(), check.lackingLevels);
+    return check.Clean() ? kSuccess : kBuildFailed;
+  } catch (const WadError& error) {
+    return Failed(WadOutcome::Of(error), ShownIn(shown, error.File()));
   } catch (const std::runtime_error& failure) {
-    return ResourceFailure(failure, shown);
+    return Refused(kBuildFailed, failure.what());
   }
 }
 
@@ -165,32 +150,26 @@ int CheckedOutput(int status) {
 }
 
 int Actions(const std::vector<std::string>& arguments) {
-  const UmapinfoArguments umapinfo = ExtractUmapinfoOptions(arguments);
-  if (umapinfo.error) return UsageFailure(*umapinfo.error);
-  const MediaArguments media = ExtractMediaOptions(umapinfo.rest);
-  if (media.error) return UsageFailure(*media.error);
-  if (media.options.extractDir) return Extract(*media.options.extractDir, media.rest);
-  const ParseResult parsed = ParseCommandLine(media.rest);
+  const ParseResult parsed = ParseCommandLine(arguments);
   if (!parsed.commandLine) return UsageFailure(parsed.error.message);
   const CommandLine& line = *parsed.commandLine;
   switch (line.action) {
     case CommandLine::Action::kHelp:
-      std::fputs(kHelp, stdout);
-      std::fputs(kResourceHelp, stdout);
-      std::fputs(kMediaHelp, stdout);
-      std::fputs(kHelpEnd, stdout);
+      std::fputs(HelpText().c_str(), stdout);
       return kSuccess;
     case CommandLine::Action::kVersion:
       std::printf("%s %s\n", kProgram, kVersion);
       return kSuccess;
     case CommandLine::Action::kList:
-      return List(line, umapinfo.options.write);
+      return List(line);
     case CommandLine::Action::kCheck:
       return Check(line);
+    case CommandLine::Action::kExtract:
+      return Extract(line.media.extractDir, line.checkFile, line.resources.iwad);
     case CommandLine::Action::kBuild:
       break;
   }
-  return Build(line, umapinfo.options, media.options);
+  return Build(line, line.umapinfo);
 }
 
 int Run(const std::vector<std::string>& arguments) {

@@ -1,30 +1,24 @@
 // cairnmill-build's media options: files brought into the pack (--lump, --flat, --patch,
-// --texture, --sky, as the slot file's lines), --extract DIR and --preview FILE.PNG.
+// --texture, --sky, as the slot file's lines), --extract DIR and --preview FILE.png.
 #pragma once
 
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "options/program_options.h"
 #include "wad/media/import_lines.h"
 
 namespace cairnmill::cli {
 
 struct MediaOptions {
   std::vector<media::ImportLine> imports;  // in the order given
-  std::optional<std::string> extractDir;   // --extract DIR
-  std::optional<std::string> preview;      // --preview FILE.png
+  std::string extractDir;                  // --extract DIR; empty when not given
+  std::string preview;                     // --preview FILE.png; empty when not given
 };
 
-// The arguments with these options taken out, so the rest parses as before; or what is
-// wrong with them.
-struct MediaArguments {
-  MediaOptions options;
-  std::vector<std::string> rest;
-  std::optional<std::string> error;
-};
-MediaArguments ExtractMediaOptions(const std::vector<std::string>& arguments);
-
-extern const char* const kMediaHelp;
+// Stores one of the options above (`argument.option` is one of them); what is wrong with
+// it, or nothing.
+std::optional<std::string> TakeMediaOption(const ParsedArgument& argument, MediaOptions& media);
 
 }  // namespace cairnmill::cli

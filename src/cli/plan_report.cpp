@@ -16,23 +16,23 @@ std::string Printf(const char* format, auto... values) {
   return line;
 }
 
-const BuildSlot* SlotOf(const BuildInputs& inputs, const MapName& target) {
-  for (const BuildSlot& slot : inputs.slots) {
+const pack::PackSlot* SlotOf(const pack::PackRecipe& recipe, const MapName& target) {
+  for (const pack::PackSlot& slot : recipe.slots) {
     if (slot.target == target) return &slot;
   }
   return nullptr;
 }
 
-std::optional<std::string> LevelNameOf(const BuildInputs& inputs, const MapName& target) {
-  const BuildSlot* slot = SlotOf(inputs, target);
+std::optional<std::string> LevelNameOf(const pack::PackRecipe& recipe, const MapName& target) {
+  const pack::PackSlot* slot = SlotOf(recipe, target);
   return slot == nullptr ? std::nullopt : slot->levelName;
 }
 
-std::string LevelJson(const BuildInputs& inputs, const PreviewLevel& level) {
-  const std::optional<std::string> name = LevelNameOf(inputs, level.target);
+std::string LevelJson(const pack::PackRecipe& recipe, const PreviewLevel& level) {
+  const std::optional<std::string> name = LevelNameOf(recipe, level.target);
   JsonObject object;
   object.Add("slot", level.target.Text())
-      .Add("file", inputs.Shown(level.request.path))
+      .Add("file", recipe.Shown(level.request.path))
       .Add("level", level.request.source.Text())
       .Add("format", FormatName(level.format))
       .Add("lumps", int64_t{level.lumpCount})
@@ -54,22 +54,28 @@ std::string LumpName8(const LumpName& name) {
 
 }  // namespace
 
-std::string PlanText(const BuildInputs& inputs, const BuildPreview& preview) {
+std::string PlanText(const pack::PackRecipe& recipe, const BuildPreview& preview) {
   std::string text;
   for (const PreviewLevel& level : preview.levels) {
-    const std::optional<std::string> name = LevelNameOf(inputs, level.target);
+    const std::optional<std::string> name = LevelNameOf(recipe, level.target);
     text += Printf("%-5s %-5s %6lld lumps %12lld bytes%s  <- %s of ", level.target.Text().c_str(),
                    FormatName(level.format), static_cast<long long>(level.lumpCount),
                    static_cast<long long>(level.dataSize), level.glNodes ? "  GL nodes" : "",
                    level.request.source.Text().c_str());
-    text += inputs.Shown(level.request.path);
+    text += recipe.Shown(level.request.path);
     text += name ? "  \"" + *name + "\"\n" : "\n";
+    if (!level.rewritten.empty()) {
+      std::string lumps;
+      for (const std::string& lump : level.rewritten) lumps += (lumps.empty() ? "" : ", ") + lump;
+      text += Printf("  rewritten in memory: %s (%lld bytes)\n", lumps.c_str(),
+                     static_cast<long long>(level.rewrittenSize));
+    }
   }
   for (const PreviewLump& lump : preview.extraLumps) {
     text += Printf("%-11s %19lld bytes\n", PrintableName(lump.name).c_str(),
                    static_cast<long long>(lump.size));
   }
-  text += inputs.output.shown;
+  text += recipe.output.shown;
   text += Printf(": %zu levels, %zu other lumps, %lld entries, %lld bytes (not written)\n",
                  preview.levels.size(), preview.extraLumps.size(),
                  static_cast<long long>(preview.entryCount),
@@ -77,9 +83,9 @@ std::string PlanText(const BuildInputs& inputs, const BuildPreview& preview) {
   return text;
 }
 
-std::string PlanJson(const BuildInputs& inputs, const BuildPreview& preview) {
+std::string PlanJson(const pack::PackRecipe& recipe, const BuildPreview& preview) {
   std::vector<std::string> levels;
-  for (const PreviewLevel& level : preview.levels) levels.push_back(LevelJson(inputs, level));
+  for (const PreviewLevel& level : preview.levels) levels.push_back(LevelJson(recipe, level));
   std::vector<std::string> lumps;
   for (const PreviewLump& lump : preview.extraLumps) {
     lumps.push_back(
@@ -87,13 +93,13 @@ std::string PlanJson(const BuildInputs& inputs, const BuildPreview& preview) {
   }
   JsonObject plan;
   plan.Add("schema", kJsonSchema)
-      .Add("output", inputs.output.shown)
+      .Add("output", recipe.output.shown)
       .Add("output_bytes", int64_t{preview.outputSize})
       .Add("entries", int64_t{preview.entryCount})
-      .AddJson("slot_files", JsonStrings(inputs.slotFiles))
+      .AddJson("slot_files", JsonStrings(recipe.slotFiles))
       .AddJson("levels", JsonArray(levels))
       .AddJson("lumps", JsonArray(lumps));
-  if (!inputs.preview.empty()) plan.Add("preview", inputs.preview);
+  if (!recipe.preview.empty()) plan.Add("preview", recipe.preview);
   return plan.Text() + "\n";
 }
 
@@ -123,14 +129,13 @@ std::string ListingJson(const std::string& shownFile, const WadSummary& summary,
             .Text());
   }
   return JsonObject()
-             .Add("schema", kJsonSchema)
-             .Add("file", shownFile)
-             .Add("type", summary.iwad ? "IWAD" : "PWAD")
-             .Add("lumps", summary.lumpCount)
-             .AddJson("levels", JsonArray(levels))
-             .AddJson("notes", JsonStrings(notesAfter))
-             .Text() +
-         "\n";
+      .Add("schema", kJsonSchema)
+      .Add("file", shownFile)
+      .Add("type", summary.iwad ? "IWAD" : "PWAD")
+      .Add("lumps", summary.lumpCount)
+      .AddJson("levels", JsonArray(levels))
+      .AddJson("notes", JsonStrings(notesAfter))
+      .Text();
 }
 
 }  // namespace cairnmill::cli

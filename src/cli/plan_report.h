@@ -6,15 +6,15 @@
 #include <string>
 #include <vector>
 
-#include "cli/build_inputs.h"
 #include "wad/build_preview.h"
+#include "wad/pack/pack_recipe.h"
 #include "wad/wad_summary.h"
 
 namespace cairnmill::cli {
 
 // One line a slot, then the lumps after the levels, then the output's size.
-std::string PlanText(const BuildInputs& inputs, const BuildPreview& preview);
-std::string PlanJson(const BuildInputs& inputs, const BuildPreview& preview);
+std::string PlanText(const pack::PackRecipe& recipe, const BuildPreview& preview);
+std::string PlanJson(const pack::PackRecipe& recipe, const BuildPreview& preview);
 
 // `notesUnder` (by level name, given under the copy that is played) and `notesAfter`: the
 // lines the text listing prints under the levels and after them.

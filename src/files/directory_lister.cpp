@@ -1,8 +1,11 @@
 #include "files/directory_lister.h"
 
 #include <fstream>
+#include <sstream>
 
 #include "platform/builtin_dir.h"
+#include "platform/dos_names.h"
+#include "platform/paths.h"
 #include "platform/text.h"
 
 namespace cairnmill {
@@ -20,8 +23,8 @@ void ConsumeSeparator(std::istream& listing) {
 }
 
 // Characters `from` to `to` (1-based, both included) of the item, as far as it has them.
-std::string Columns(const std::string& item, size_t from, size_t to) {
-  if (item.size() < from) return std::string();
+std::string_view Columns(std::string_view item, size_t from, size_t to) {
+  if (item.size() < from) return {};
   return item.substr(from - 1, to - from + 1);
 }
 
@@ -40,25 +43,80 @@ void StoreEntry(const std::string& item, ListingPass pass, FileTable& table) {
   if (static_cast<size_t>(table.entryCount) + 1 >= table.entries.size())
     table.entries.resize(2 * table.entries.size());
   FileEntry& entry = table.entries[++table.entryCount];
-  const std::string name =
-      pass == ListingPass::kFiles
-          ? WithoutTrailingBlanks(Columns(item, 1, 8)) + "." + Columns(item, 10, 12)
-          : WithoutTrailingBlanks(Columns(item, 1, 11)) + "\\";
+  std::string name;
+  if (pass == ListingPass::kFiles) {
+    name = WithoutTrailingBlanks(Columns(item, 1, 8));
+    name.append(".").append(Columns(item, 10, 12));
+  } else {
+    name = WithoutTrailingBlanks(Columns(item, 1, 11)) + "\\";
+  }
   entry.entryName = FixedWidth(name, 12);
   entry.dateText = FixedWidth(Columns(item, 24, 31), 8);
-  entry.timeText = FixedWidth(Columns(item, 34, 39) + "  ", 8);
+  entry.timeText = FixedWidth(std::string(Columns(item, 34, 39)) + "  ", 8);
   entry.sizeText = FixedWidth(Columns(item, 15, 22), 8);
 }
 
 // False when the listing could not be made or read back (no file could be opened).
-bool ListPass(FileTable& table, const std::string& directory, const std::string& commandLine,
-              ListingPass pass) {
-  ListingFile file;
-  if (!RunCommandLine(directory, commandLine, file)) return false;
+bool ListPass(FileTable& table, const DosFolder& folder, const std::string& commandLine,
+              ListingPass pass, ListingFile& file) {
+  if (!RunCommandLine(folder, commandLine, file)) return false;
   std::ifstream listing(file.Path(), std::ios::binary);
   if (!listing.is_open()) return false;
   ReadListing(listing, pass, table);
   return true;
+}
+
+bool AtLineEnd(std::string_view text, size_t at) {
+  return at >= text.size() || text[at] == '\r' || text[at] == '\n';
+}
+
+// The listing item that starts at `at`, by the rules of ReadListingItem; where the next
+// one starts.
+size_t CutListingItem(std::string_view text, size_t at, std::string& item) {
+  item.clear();
+  while (at < text.size() && text[at] == ' ') ++at;
+  size_t end = at;
+  if (at < text.size() && text[at] == '"') {
+    ++at;
+    end = at;
+    while (!AtLineEnd(text, end) && text[end] != '"') ++end;
+    item.assign(text.substr(at, end - at));
+    while (!AtLineEnd(text, end) && text[end] != ',') ++end;
+  } else {
+    while (!AtLineEnd(text, end) && text[end] != ',') ++end;
+    item.assign(text.substr(at, end - at));
+  }
+  // The comma or the line end: CR LF, or a lone CR or LF.
+  if (end < text.size()) {
+    if (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ++end;
+    ++end;
+  }
+  return end;
+}
+
+std::string ListedName(const DosEntry& entry) {
+  return FixedWidth(entry.isDirectory ? entry.name + "\\" : entry.name + "." + entry.extension, 12);
+}
+
+// Gives the table's rows after `firstRow` the long names of the folder's entries they
+// show. Both are in 8.3 name order, files and folders each, so one walk finds them all.
+void AttachLongNames(FileTable& table, int firstRow, const DosFolder& folder) {
+  const std::vector<DosEntry>& entries = folder.Entries();
+  size_t next = 0;
+  for (int row = firstRow + 1; row <= table.entryCount; ++row) {
+    FileEntry& shown = table.entries[row];
+    shown.longName.clear();
+    const bool folder = shown.entryName.find('\\') != std::string::npos;
+    if (shown.entryName.compare(0, 3, "..\\") == 0) continue;  // not in the read
+    for (size_t at = next; at < entries.size(); ++at) {
+      if (entries[at].isDirectory != folder) continue;
+      if (ListedName(entries[at]) == shown.entryName) {
+        shown.longName = entries[at].longName;
+        next = at + 1;
+        break;
+      }
+    }
+  }
 }
 
 }  // namespace
@@ -80,8 +138,14 @@ std::string ReadListingItem(std::istream& listing) {
 }
 
 void ReadListing(std::istream& listing, ListingPass pass, FileTable& table) {
-  while (listing.peek() != std::char_traits<char>::eof()) {
-    const std::string item = ReadListingItem(listing);
+  // Read whole, then cut item by item as ReadListingItem would: a listing of a big folder
+  // is megabytes, too many for a character at a time through the stream.
+  std::ostringstream whole;
+  if (listing.peek() != std::char_traits<char>::eof()) whole << listing.rdbuf();
+  const std::string text = whole.str();
+  std::string item;
+  for (size_t at = 0; at < text.size();) {
+    at = CutListingItem(text, at, item);
     if (IsKeptEntry(item, pass)) StoreEntry(item, pass, table);
     if (Holds(item, "file(s)")) break;
   }
@@ -89,10 +153,35 @@ void ReadListing(std::istream& listing, ListingPass pass, FileTable& table) {
 
 bool ListDirectory(FileTable& table, const std::string& directory, std::string_view listingSpec) {
   table.entryCount = 0;
+  // An empty directory is the process's own, as for every other name.
+  const DosFolder folder(ResolveDosPath(directory, ""));
+  table.folder = folder.Path();
+  // Room for every entry the read found (and "..") at once, rather than growing by halves.
+  const size_t rows = folder.Entries().size() + 2;
+  if (table.entries.size() <= rows) table.entries.resize(rows + 1);
+  ListingFile file;
   const bool files =
-      ListPass(table, directory, "dir " + std::string(listingSpec), ListingPass::kFiles);
-  const bool directories = ListPass(table, directory, "dir *.", ListingPass::kDirectories);
+      ListPass(table, folder, "dir " + std::string(listingSpec), ListingPass::kFiles, file);
+  // A spec with a folder part lists that folder, whose long names this read does not hold.
+  const bool ownFolder = listingSpec.find_first_of("\\/") == std::string_view::npos;
+  if (ownFolder) AttachLongNames(table, 0, folder);
+  const int filesEnd = table.entryCount;
+  const bool directories = ListPass(table, folder, "dir *.", ListingPass::kDirectories, file);
+  AttachLongNames(table, filesEnd, folder);
+  if (!ownFolder) {
+    for (int row = 1; row <= filesEnd; ++row) table.entries[row].longName.clear();
+  }
   return files && directories;
+}
+
+std::optional<std::string> ListedPath(const FileTable& table, std::string_view name) {
+  const std::string wanted = FixedWidth(UpperCased(TrimBlanks(name)), 12);
+  for (int row = 1; row <= table.entryCount; ++row) {
+    const FileEntry& entry = table.entries[row];
+    if (entry.entryName.find('\\') != std::string::npos || entry.longName.empty()) continue;
+    if (entry.entryName == wanted) return JoinPath(table.folder, entry.longName);
+  }
+  return std::nullopt;
 }
 
 }  // namespace cairnmill

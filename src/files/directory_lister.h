@@ -4,6 +4,7 @@
 #pragma once
 
 #include <istream>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -28,8 +29,14 @@ std::string ReadListingItem(std::istream& listing);
 void ReadListing(std::istream& listing, ListingPass pass, FileTable& table);
 
 // Fills the table afresh (from row 1) with the files matching listingSpec in `directory`,
-// then its directories without an extension. Rows above the new entryCount keep what
-// they held. False when a listing could not be made (the process has no file to spare).
+// then its directories without an extension, both listed from one read of the directory,
+// each entry with its long name. Rows above the new entryCount keep what they held. False
+// when a listing could not be made (the process has no file to spare).
 bool ListDirectory(FileTable& table, const std::string& directory, std::string_view listingSpec);
+
+// The file a name denotes in the latest listing: the folder and long name of the listed
+// file of that 8.3 name (blanks around it and case do not count); nullopt when the listing
+// showed no such file.
+std::optional<std::string> ListedPath(const FileTable& table, std::string_view name);
 
 }  // namespace cairnmill

@@ -12,6 +12,9 @@ struct FileEntry {
   std::string sizeText;   // 8
   std::string dateText;   // 8
   std::string timeText;   // 8
+  // The name on the file system of what the listing showed (empty when not known), so a
+  // name chosen from the list opens that file whatever the folder holds by then.
+  std::string longName;
 };
 
 struct FileTable {
@@ -21,6 +24,7 @@ struct FileTable {
   // Row 0 is never written by a listing.
   std::vector<FileEntry> entries = std::vector<FileEntry>(kFirstRows + 1);
   int entryCount = 0;
+  std::string folder;  // absolute: where the latest listing's long names are
 };
 
 }  // namespace cairnmill

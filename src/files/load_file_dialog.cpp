@@ -1,6 +1,7 @@
 #include "files/load_file_dialog.h"
 
 #include <algorithm>
+#include <new>
 
 #include "files/directory_lister.h"
 #include "files/load_file_dialog_layout.h"
@@ -58,8 +59,8 @@ class Dialog {
   }
 
  private:
-  void Write(int row, int column, int foreground, int background, std::string_view text) {
-    console_.SetColors(foreground, background);
+  void Write(int row, int column, ColourPair colours, std::string_view text) {
+    UseColours(console_, colours);
     console_.WriteAt(row, column, text);
   }
 
@@ -68,16 +69,15 @@ class Dialog {
     UseColours(console_, palette::kDialog);
     console_.SetBorder(0);
     DrawWindow(console_, kFrameLeft, kFrameTop, kFrameWidth, kFrameHeight, " Load file ");
-    Write(kNameLabelRow, kFieldColumn, 0, 7, "Name");
-    Write(kFilesLabelRow, kFieldColumn, 0, 7, "Files");
-    Write(kNameLabelRow, kFieldColumn, 14, 7, "N");
-    Write(kFilesLabelRow, kFieldColumn, 14, 7, "F");
-    // Only the background of the Name field is set here; its text is drawn in 15 on 1.
-    console_.SetBackground(1);
-    console_.WriteAt(kNameRow, kFieldColumn, std::string(kNameFieldWidth, ' '));
+    Write(kNameLabelRow, kFieldColumn, palette::kDialogLabel, "Name");
+    Write(kFilesLabelRow, kFieldColumn, palette::kDialogLabel, "Files");
+    Write(kNameLabelRow, kFieldColumn, palette::kDialogHotLetter, "N");
+    Write(kFilesLabelRow, kFieldColumn, palette::kDialogHotLetter, "F");
+    Write(kNameRow, kFieldColumn, palette::kNameText, std::string(kNameFieldWidth, ' '));
     const std::string listRow = std::string(14, ' ') + cp437::kVertical + std::string(15, ' ');
-    for (int r = 0; r < kListRows; ++r) Write(kListTop + r, kFieldColumn, 1, 3, listRow);
-    Write(kScrollBarRow, kFieldColumn, 3, 1,
+    for (int r = 0; r < kListRows; ++r)
+      Write(kListTop + r, kFieldColumn, palette::kListBox, listRow);
+    Write(kScrollBarRow, kFieldColumn, palette::kListingLine,
           std::string(1, cp437::kLeftTriangle) + std::string(28, cp437::kMediumShade) +
               cp437::kRightTriangle);
     console_.WriteAt(kSpecRow, kFrameLeft + 1, std::string(kFrameWidth - 1, ' '));
@@ -85,25 +85,27 @@ class Dialog {
     DrawButtons();
     listingSpec_ = FixedWidth("*.wad", kNameCapacity);
     // No directory prefix is kept, so the line starts with the bare "\".
-    Write(kSpecRow, kFieldColumn - 1, 3, 1, "\\" + WithoutTrailingBlanks(listingSpec_));
+    Write(kSpecRow, kFieldColumn - 1, palette::kListingLine,
+          "\\" + WithoutTrailingBlanks(listingSpec_));
     console_.MoveCursor(kNameRow, kFieldColumn);
     ListHere();
     DrawInfoLine(1);
     DrawList();
-    Write(kNameLabelRow, kFieldColumn + 1, 15, 7, "ame");
+    Write(kNameLabelRow, kFieldColumn + 1, palette::kDialogFocusLabel, "ame");
     nameText_ = listingSpec_;
   }
 
-  // Open and Cancel in 0 on 2, each with a half-block shadow to its right and below.
+  // Open and Cancel, each with a half-block shadow to its right and below.
   void DrawButtons() {
-    Write(kOpenRow, kButtonColumn, 0, 2, "  Open   ");
-    Write(kCancelRow, kButtonColumn, 0, 2, " Cancel  ");
-    Write(kOpenRow, kButtonColumn + 2, 14, 2, "O");
-    Write(kOpenRow, kButtonColumn + 3, 11, 2, "pen");
+    Write(kOpenRow, kButtonColumn, palette::kButton, "  Open   ");
+    Write(kCancelRow, kButtonColumn, palette::kButton, " Cancel  ");
+    Write(kOpenRow, kButtonColumn + 2, palette::kButtonHot, "O");
+    Write(kOpenRow, kButtonColumn + 3, palette::kButtonFirstWord, "pen");
     const std::string halfBlock(1, cp437::kLowerHalfBlock);
     for (const int row : {kOpenRow, kCancelRow}) {
-      Write(row, kButtonColumn + 9, 0, 7, halfBlock);
-      Write(row + 1, kButtonColumn + 1, 7, 0, std::string(9, cp437::kLowerHalfBlock));
+      Write(row, kButtonColumn + 9, palette::kButtonShadowRight, halfBlock);
+      Write(row + 1, kButtonColumn + 1, palette::kButtonShadowBelow,
+            std::string(9, cp437::kLowerHalfBlock));
     }
   }
 
@@ -111,13 +113,13 @@ class Dialog {
   // listing, so nothing of an earlier folder shows for the current one.
   const FileEntry& Shown(int row) const {
     static const FileEntry kBlank{std::string(12, ' '), std::string(8, ' '), std::string(8, ' '),
-                                  std::string(8, ' ')};
+                                  std::string(8, ' '), std::string()};
     if (row < 1 || row > table_.entryCount) return kBlank;
     return table_.entries[row];
   }
 
   void DrawInfoLine(int row) {
-    console_.SetColors(3, 1);
+    UseColours(console_, palette::kListingLine);
     // A cell past the listing clears the whole line, so no word of an entry shown before
     // is left standing next to nothing.
     if (row < 1 || row > table_.entryCount) {
@@ -133,9 +135,9 @@ class Dialog {
     console_.WriteAt(kInfoRow, kFieldColumn + 32, entry.timeText);
   }
 
-  // The 16 cells for the table rows after `firstRow`, in 0 on 3.
+  // The 16 cells for the table rows after `firstRow`.
   void DrawList(int firstRow = 0) {
-    console_.SetColors(0, 3);
+    UseColours(console_, palette::kListName);
     for (int r = 1; r <= kListRows; ++r) {
       console_.WriteAt(kListTop + r - 1, kLeftListColumn, Shown(firstRow + r).entryName);
       console_.WriteAt(kListTop + r - 1, kRightListColumn,
@@ -149,11 +151,16 @@ class Dialog {
 
   void MarkFocus(Focus focus) {
     // White marks the place that has the focus, black the others.
-    auto mark = [focus](Focus place) { return focus == place ? 15 : 0; };
-    if (focus != Focus::kName) Write(kOpenRow, kButtonColumn + 3, mark(Focus::kOpen), 2, "pen   ");
-    Write(kCancelRow, kButtonColumn, mark(Focus::kCancel), 2, " Cancel  ");
-    Write(kNameLabelRow, kFieldColumn + 1, mark(Focus::kName), 7, "ame");
-    Write(kFilesLabelRow, kFieldColumn + 1, mark(Focus::kFiles), 7, "iles");
+    auto button = [focus](Focus place) {
+      return focus == place ? palette::kFocusedButton : palette::kButton;
+    };
+    auto label = [focus](Focus place) {
+      return focus == place ? palette::kDialogFocusLabel : palette::kDialogLabel;
+    };
+    if (focus != Focus::kName) Write(kOpenRow, kButtonColumn + 3, button(Focus::kOpen), "pen   ");
+    Write(kCancelRow, kButtonColumn, button(Focus::kCancel), " Cancel  ");
+    Write(kNameLabelRow, kFieldColumn + 1, label(Focus::kName), "ame");
+    Write(kFilesLabelRow, kFieldColumn + 1, label(Focus::kFiles), "iles");
     if (focus == Focus::kName || focus == Focus::kFiles) console_.SetCursorVisible(false);
   }
 
@@ -169,7 +176,7 @@ class Dialog {
     MarkFocus(Focus::kName);
     for (;;) {
       DrawInfoLine(selIndex_ > 0 ? selIndex_ : 1);
-      console_.SetColors(15, 1);
+      UseColours(console_, palette::kNameText);
       console_.SetCursorVisible(false);
       console_.WriteAt(kNameRow, kFieldColumn + 1, nameText_);
       console_.MoveCursor(kNameRow, kFieldColumn + cursorPos_);
@@ -217,7 +224,7 @@ class Dialog {
   void DrawSelectedCell() {
     const int row = kListTop + selRow_ - 1;
     const int column = selColumn_ == 2 ? kRightListColumn : kLeftListColumn;
-    Write(row, column, 15, 2, Shown(selIndex_).entryName);
+    Write(row, column, palette::kSelectedFile, Shown(selIndex_).entryName);
   }
 
   Focus RunFilesList() {
@@ -340,13 +347,13 @@ class Dialog {
       nameText_ = FixedWidth(nameText_.substr(separator + 1), kNameCapacity);
     }
     listingSpec_ = nameText_;
-    Write(kSpecRow, kFieldColumn - 1, 3, 1, FixedWidth(listingSpec_, 44));
+    Write(kSpecRow, kFieldColumn - 1, palette::kListingLine, FixedWidth(listingSpec_, 44));
     console_.MoveCursor(kNameRow, kFieldColumn);
     ListHere();
-    console_.SetColors(15, 1);
+    UseColours(console_, palette::kNameText);
     console_.MoveCursor(kNameRow, kFieldColumn);
     DrawList();
-    Write(kNameLabelRow, kFieldColumn + 1, 15, 7, "ame");
+    Write(kNameLabelRow, kFieldColumn + 1, palette::kDialogFocusLabel, "ame");
     nameText_ = listingSpec_;
     cursorPos_ = 1;
   }
@@ -367,7 +374,15 @@ class Dialog {
 }  // namespace
 
 std::string LoadFileDialog(const DialogTables& tables, Platform& platform) {
-  return Dialog(tables, platform).Run();
+  try {
+    return Dialog(tables, platform).Run();
+  } catch (const std::bad_alloc&) {
+    // A folder too big for the memory left: nothing is chosen, and the screen under the
+    // dialog and every table of the tool stay as they were.
+    RestoreRegion(platform.console, tables.screenSave, load_file_dialog::kCovered);
+    platform.bell.Beep();
+    return std::string(load_file_dialog::kNameCapacity, ' ');
+  }
 }
 
 }  // namespace cairnmill

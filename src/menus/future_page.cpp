@@ -4,6 +4,7 @@
 
 #include "platform/console.h"
 #include "platform/keyboard.h"
+#include "screen/palette.h"
 #include "screen/text_window.h"
 
 namespace cairnmill {
@@ -34,9 +35,9 @@ constexpr PageLine kPage[] = {
 
 void ShowFuturePage(Platform& platform) {
   Console& console = platform.console;
-  console.SetColors(15, 1);
+  UseColours(console, palette::kFuturePage);
   DrawWindow(console, 5, 5, 51, 15, "What the future holds");
-  console.SetColors(15, 1);
+  UseColours(console, palette::kFuturePage);
   for (const PageLine& line : kPage) console.WriteAt(line.row, 6, line.text);
   WaitKey(platform.keyboard);
 }

@@ -6,6 +6,7 @@
 
 #include "platform/console.h"
 #include "platform/keyboard.h"
+#include "screen/palette.h"
 #include "screen/text_window.h"
 
 namespace cairnmill {
@@ -81,12 +82,12 @@ constexpr int kTextColumn = 22;
 
 void ShowHelpPage(Platform& platform, int16_t topic) {
   Console& console = platform.console;
-  console.SetColors(15, 3);
+  UseColours(console, palette::kHelp);
   DrawWindow(console, 20, 5, 40, 15, "Help");
-  console.SetColors(0, 3);
+  UseColours(console, palette::kHelpText);
   int row = 6;
   for (const std::string_view line : TopicLines(topic)) console.WriteAt(row++, kTextColumn, line);
-  console.SetColors(15, 3);
+  UseColours(console, palette::kHelp);
   console.WriteAt(19, kTextColumn, "      Press Any Key to continue");
   WaitKey(platform.keyboard);
 }

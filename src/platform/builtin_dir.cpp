@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <vector>
 
 #include "platform/dos_names.h"
@@ -47,9 +48,30 @@ std::string SizeColumns(const DosEntry& entry) {
   return text;
 }
 
-std::string EntryLine(const DosEntry& entry) {
-  return PaddedTo(entry.name, 8) + " " + PaddedTo(entry.extension, 3) + SizeColumns(entry) + " " +
-         DateAndTime(entry.modified) + "\r\n";
+// Entries of one folder mostly share a few times: each is turned into text once.
+class TimeTexts {
+ public:
+  const std::string& Of(std::time_t modified) {
+    if (!known_ || modified != last_) {
+      text_ = DateAndTime(modified);
+      last_ = modified;
+      known_ = true;
+    }
+    return text_;
+  }
+
+ private:
+  bool known_ = false;
+  std::time_t last_ = 0;
+  std::string text_;
+};
+
+void AppendEntryLine(std::string& listing, const DosEntry& entry, TimeTexts& times) {
+  listing.append(entry.name).append(8 - std::min<size_t>(entry.name.size(), 8), ' ');
+  listing += ' ';
+  listing.append(entry.extension).append(3 - std::min<size_t>(entry.extension.size(), 3), ' ');
+  listing.append(SizeColumns(entry)).append(1, ' ').append(times.Of(entry.modified));
+  listing.append("\r\n");
 }
 
 // The heading names the folder, but only with characters that cannot make the lister take
@@ -64,16 +86,44 @@ std::string HeadingPath(std::string_view path) {
   return heading;
 }
 
-// "." and "..", as DOS lists them in every folder but the root.
-std::vector<DosEntry> DotEntries(const std::string& directory) {
-  std::vector<DosEntry> dots;
-  struct stat info {};
-  if (directory == "/" || stat(directory.c_str(), &info) != 0) return dots;
-  dots.push_back(DosEntry{".", ".", "", true, 0, info.st_mtime});
-  if (stat(NormalisePath(directory + "/..").c_str(), &info) == 0) {
-    dots.push_back(DosEntry{"..", "..", "", true, 0, info.st_mtime});
-  }
-  return dots;
+std::string ListingOf(const DosFolder& folder, std::string_view pattern) {
+  std::string listing = "\r\n Directory of " + HeadingPath(folder.Path()) + "\r\n\r\n";
+  int files = 0;
+  int directories = 0;
+  unsigned long long bytes = 0;
+  const DosPattern matcher(pattern);
+  TimeTexts times;
+  auto list = [&](const DosEntry& listed) {
+    if (!matcher.Matches(listed.name, listed.extension)) return;
+    // Only what is listed is looked at more closely.
+    DosEntry entry = listed;
+    if (!folder.ReadDetails(entry)) return;
+    if (listing.capacity() < listing.size() + 64) listing.reserve(2 * listing.size() + 64);
+    AppendEntryLine(listing, entry, times);
+    if (entry.isDirectory) {
+      ++directories;
+    } else {
+      ++files;
+      bytes += entry.size;
+    }
+  };
+  for (const DosEntry& entry : folder.DotEntries()) list(entry);
+  for (const DosEntry& entry : folder.Entries()) list(entry);
+
+  char summary[96];
+  std::snprintf(summary, sizeof summary, "%9d file(s) %14llu bytes\r\n%9d dir(s)\r\n", files, bytes,
+                directories);
+  return listing + summary;
+}
+
+// The spec of a "dir" command line, or nullopt for any other command line.
+std::optional<std::string_view> DirSpec(std::string_view commandLine) {
+  const bool isDir = commandLine.size() >= 3 && (commandLine[0] == 'd' || commandLine[0] == 'D') &&
+                     (commandLine[1] == 'i' || commandLine[1] == 'I') &&
+                     (commandLine[2] == 'r' || commandLine[2] == 'R') &&
+                     (commandLine.size() == 3 || commandLine[3] == ' ');
+  if (!isDir) return std::nullopt;
+  return commandLine.size() > 3 ? commandLine.substr(4) : std::string_view();
 }
 
 }  // namespace
@@ -110,40 +160,26 @@ std::string DirListing(const std::string& directory, std::string_view spec) {
     listed = ResolveDosPath(directory, spec.substr(0, separator + 1));
     pattern = spec.substr(separator + 1);
   }
+  return ListingOf(DosFolder(listed), pattern);
+}
 
-  std::string listing = "\r\n Directory of " + HeadingPath(listed) + "\r\n\r\n";
-  int files = 0;
-  int directories = 0;
-  unsigned long long bytes = 0;
-  auto list = [&](const DosEntry& entry) {
-    if (!MatchesDosPattern(pattern, entry.name, entry.extension)) return;
-    listing += EntryLine(entry);
-    if (entry.isDirectory) {
-      ++directories;
-    } else {
-      ++files;
-      bytes += entry.size;
-    }
-  };
-  for (const DosEntry& entry : DotEntries(listed)) list(entry);
-  for (const DosEntry& entry : ReadDosDirectory(listed)) list(entry);
-
-  char summary[96];
-  std::snprintf(summary, sizeof summary, "%9d file(s) %14llu bytes\r\n%9d dir(s)\r\n", files, bytes,
-                directories);
-  return listing + summary;
+std::string DirListing(const DosFolder& folder, std::string_view spec) {
+  if (spec.find_first_of("\\/") != std::string_view::npos) return DirListing(folder.Path(), spec);
+  return ListingOf(folder, spec);
 }
 
 bool RunCommandLine(const std::string& directory, std::string_view commandLine,
                     ListingFile& output) {
-  const bool isDir = commandLine.size() >= 3 && (commandLine[0] == 'd' || commandLine[0] == 'D') &&
-                     (commandLine[1] == 'i' || commandLine[1] == 'I') &&
-                     (commandLine[2] == 'r' || commandLine[2] == 'R') &&
-                     (commandLine.size() == 3 || commandLine[3] == ' ');
-  if (!isDir) return false;
-  const std::string_view spec = commandLine.size() > 3 ? commandLine.substr(4) : std::string_view();
+  const std::optional<std::string_view> spec = DirSpec(commandLine);
+  if (!spec) return false;
   // An empty directory is the process's own, as for every other name.
-  return output.Replace(DirListing(ResolveDosPath(directory, ""), spec));
+  return output.Replace(DirListing(ResolveDosPath(directory, ""), *spec));
+}
+
+bool RunCommandLine(const DosFolder& folder, std::string_view commandLine, ListingFile& output) {
+  const std::optional<std::string_view> spec = DirSpec(commandLine);
+  if (!spec) return false;
+  return output.Replace(DirListing(folder, *spec));
 }
 
 }  // namespace cairnmill

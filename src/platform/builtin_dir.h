@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/dos_names.h"
+
 namespace cairnmill {
 
 // The file a listing is redirected into, in place of a "file.tmp" in the listed folder
@@ -36,6 +38,9 @@ class ListingFile {
 // holding "file(s)". SPEC is a DOS pattern, optionally behind a directory path. Lines end
 // in CR LF.
 std::string DirListing(const std::string& directory, std::string_view spec);
+// The same for a directory already read: one read serves every listing of it. A spec with
+// a directory path lists that directory instead.
+std::string DirListing(const DosFolder& folder, std::string_view spec);
 
 // Runs a command line in `directory` with its output redirected into `output`. The only
 // command is "dir" followed by a blank and a spec, or by nothing; the spec is data, so
@@ -43,5 +48,7 @@ std::string DirListing(const std::string& directory, std::string_view spec);
 // line, or when the output cannot be written.
 bool RunCommandLine(const std::string& directory, std::string_view commandLine,
                     ListingFile& output);
+// The same in a directory already read.
+bool RunCommandLine(const DosFolder& folder, std::string_view commandLine, ListingFile& output);
 
 }  // namespace cairnmill

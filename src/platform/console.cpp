@@ -17,15 +17,16 @@ void Console::SetTextMode() {
 
 void Console::Clear() {
   const uint8_t attribute = static_cast<uint8_t>(background_ * 16 + foreground_);
-  cells_.fill(Cell{' ', attribute});
+  cells_.fill(Cell{' ', attribute, monoLook_});
   cursorRow_ = 1;
   cursorColumn_ = 1;
   ++version_;
 }
 
-void Console::SetColors(int foreground, int background) {
+void Console::SetColors(int foreground, int background, uint8_t monoLook) {
   SetForeground(foreground);
   SetBackground(background);
+  monoLook_ = monoLook;
 }
 
 void Console::SetForeground(int foreground) {
@@ -57,7 +58,7 @@ void Console::Write(std::string_view text) {
     }
     if (OnScreen(cursorRow_, cursorColumn_)) {
       cells_[(cursorRow_ - 1) * kColumns + (cursorColumn_ - 1)] =
-          Cell{static_cast<uint8_t>(c), attribute};
+          Cell{static_cast<uint8_t>(c), attribute, monoLook_};
     }
     ++cursorColumn_;
   }

@@ -10,9 +10,19 @@
 
 namespace cairnmill {
 
+// How a cell shows on a terminal without colour, by the part its colours play on the
+// screen: bits that the screens set with their colours and the terminal shows.
+namespace mono {
+inline constexpr uint8_t kPlain = 0;
+inline constexpr uint8_t kBold = 1;
+inline constexpr uint8_t kUnderline = 2;
+inline constexpr uint8_t kReverse = 4;
+}  // namespace mono
+
 struct Cell {
   uint8_t character = ' ';
   uint8_t attribute = 0x07;  // background * 16 + foreground
+  uint8_t monoLook = mono::kPlain;
 };
 
 class Console {
@@ -27,11 +37,14 @@ class Console {
   // Fills every cell with a blank in the current colours and homes the cursor.
   void Clear();
 
-  void SetColors(int foreground, int background);
+  // Colours and the look without colour of what is written next. Changing only the
+  // foreground or the background keeps the look.
+  void SetColors(int foreground, int background, uint8_t monoLook = mono::kPlain);
   void SetForeground(int foreground);
   void SetBackground(int background);
   int Foreground() const { return foreground_; }
   int Background() const { return background_; }
+  uint8_t MonoLook() const { return monoLook_; }
   void SetBorder(int colour) {
     border_ = colour;
     ++version_;
@@ -77,6 +90,7 @@ class Console {
   std::array<Cell, kColumns * kRows> cells_{};
   int foreground_ = 7;
   int background_ = 0;
+  uint8_t monoLook_ = mono::kPlain;
   int border_ = 0;
   int cursorRow_ = 1;
   int cursorColumn_ = 1;

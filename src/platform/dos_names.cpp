@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <map>
 #include <memory>
-#include <set>
 #include <tuple>
+#include <unordered_set>
 
 #include "platform/paths.h"
 #include "platform/process_info.h"
@@ -100,17 +100,21 @@ std::vector<std::string> EntryNames(const std::string& directory) {
   return names;
 }
 
-std::string ResolvePart(const std::string& directory, const std::string& part) {
+std::string ResolvePart(const std::string& directory, const std::string& part,
+                        const std::string& leftOut) {
   struct stat info {};
   if (lstat(JoinPath(directory, part).c_str(), &info) == 0) return part;
 
+  const std::string leftOutName =
+      FolderOf(leftOut) == directory ? leftOut.substr(leftOut.rfind('/') + 1) : "";
   std::vector<std::string> caseMatches;
   for (const std::string& name : EntryNames(directory)) {
-    if (EqualsIgnoringCase(name, part)) caseMatches.push_back(name);
+    if (name != leftOutName && EqualsIgnoringCase(name, part)) caseMatches.push_back(name);
   }
   if (caseMatches.size() == 1) return caseMatches.front();
 
-  for (const DosEntry& entry : ReadDosDirectory(directory)) {
+  const DosFolder folder(directory, leftOutName);
+  for (const DosEntry& entry : folder.Entries()) {
     if (EqualsIgnoringCase(entry.ShortName(), part)) return entry.longName;
   }
   return part;
@@ -123,12 +127,12 @@ std::string ProcessWorkingDirectory() {
 
 // "*" any run of characters, "?" one character, or none at the end of the name or the
 // extension, as DOS pads them (so "DOOM?.WAD" finds DOOM.WAD, "????????.???" every
-// name); both sides already upper case.
+// name); the pattern already upper case, the text compared as if it were.
 bool GlobMatches(std::string_view pattern, std::string_view text) {
   size_t p = 0, t = 0;
   size_t starPattern = std::string_view::npos, starText = 0;
   while (t < text.size()) {
-    if (p < pattern.size() && (pattern[p] == '?' || pattern[p] == text[t])) {
+    if (p < pattern.size() && (pattern[p] == '?' || pattern[p] == UpperCased(text[t]))) {
       ++p;
       ++t;
     } else if (p < pattern.size() && pattern[p] == '*') {
@@ -158,7 +162,8 @@ bool FitsDos83(std::string_view name) {
 
 std::vector<std::string> DosShortNames(const std::vector<std::string>& sortedLongNames) {
   std::vector<std::string> shortNames(sortedLongNames.size());
-  std::set<std::string> taken;
+  std::unordered_set<std::string> taken;
+  taken.reserve(sortedLongNames.size());
   // Names that fit claim their own form first, so no alias can take it from them.
   for (size_t i = 0; i < sortedLongNames.size(); ++i) {
     if (!FitsDos83(sortedLongNames[i])) continue;
@@ -176,51 +181,118 @@ std::vector<std::string> DosShortNames(const std::vector<std::string>& sortedLon
   return shortNames;
 }
 
-std::vector<DosEntry> ReadDosDirectory(const std::string& directory) {
-  std::vector<DosEntry> entries;
-  std::vector<std::string> names = EntryNames(directory);
-  std::sort(names.begin(), names.end());
-  std::vector<std::string> listed;
-  for (const std::string& name : names) {
-    if (name.front() == '.') continue;
-    struct stat info {};
-    if (stat(JoinPath(directory, name).c_str(), &info) != 0) continue;
-    if (!S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) continue;
+DosFolder::DosFolder(const std::string& directory, std::string_view leftOut) : path_(directory) {
+  descriptor_ = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (descriptor_ < 0) return;
+  const int listed = dup(descriptor_);
+  DIR* dir = listed >= 0 ? fdopendir(listed) : nullptr;
+  if (dir == nullptr) {
+    if (listed >= 0) close(listed);
+    return;
+  }
+  const std::unique_ptr<DIR, DirCloser> closer(dir);
+  while (const dirent* found = readdir(dir)) {
+    if (found->d_name[0] == '.') continue;  // hidden, and "." and ".."
+    if (found->d_name == leftOut) continue;
     DosEntry entry;
-    entry.longName = name;
-    entry.isDirectory = S_ISDIR(info.st_mode);
-    entry.size = entry.isDirectory ? 0 : static_cast<uint64_t>(info.st_size);
-    entry.modified = info.st_mtime;
-    entries.push_back(std::move(entry));
-    listed.push_back(name);
+    entry.longName = found->d_name;
+    if (found->d_type == DT_REG || found->d_type == DT_DIR) {
+      entry.isDirectory = found->d_type == DT_DIR;
+    } else if (found->d_type == DT_LNK || found->d_type == DT_UNKNOWN) {
+      // What a link points to, or what a file system that keeps no type holds.
+      if (!ReadDetails(entry)) continue;
+    } else {
+      continue;  // devices, pipes, sockets
+    }
+    entries_.push_back(std::move(entry));
   }
-  const std::vector<std::string> shortNames = DosShortNames(listed);
-  for (size_t i = 0; i < entries.size(); ++i) {
+  // Aliases are numbered in the order of the long names. Sorting places rather than the
+  // entries themselves keeps a big folder's sort cheap.
+  std::vector<uint32_t> order(entries_.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<uint32_t>(i);
+  std::sort(order.begin(), order.end(),
+            [this](uint32_t a, uint32_t b) { return entries_[a].longName < entries_[b].longName; });
+  std::vector<std::string> longNames;
+  longNames.reserve(entries_.size());
+  for (const uint32_t i : order) longNames.push_back(entries_[i].longName);
+  const std::vector<std::string> shortNames = DosShortNames(longNames);
+  for (size_t i = 0; i < order.size(); ++i) {
+    DosEntry& entry = entries_[order[i]];
     const size_t dot = shortNames[i].find('.');
-    entries[i].name = shortNames[i].substr(0, dot);
-    entries[i].extension = dot == std::string::npos ? std::string() : shortNames[i].substr(dot + 1);
+    entry.name = shortNames[i].substr(0, dot);
+    entry.extension = dot == std::string::npos ? std::string() : shortNames[i].substr(dot + 1);
   }
-  std::sort(entries.begin(), entries.end(), [](const DosEntry& a, const DosEntry& b) {
-    return std::tie(a.name, a.extension) < std::tie(b.name, b.extension);
+  std::sort(order.begin(), order.end(), [this](uint32_t a, uint32_t b) {
+    return std::tie(entries_[a].name, entries_[a].extension) <
+           std::tie(entries_[b].name, entries_[b].extension);
   });
+  std::vector<DosEntry> sorted;
+  sorted.reserve(entries_.size());
+  for (const uint32_t i : order) sorted.push_back(std::move(entries_[i]));
+  entries_ = std::move(sorted);
+}
+
+DosFolder::~DosFolder() {
+  if (descriptor_ >= 0) close(descriptor_);
+}
+
+bool DosFolder::ReadDetails(DosEntry& entry) const {
+  if (entry.detailsRead) return true;
+  struct stat info {};
+  if (descriptor_ < 0 || fstatat(descriptor_, entry.longName.c_str(), &info, 0) != 0) return false;
+  if (!S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) return false;
+  entry.isDirectory = S_ISDIR(info.st_mode);
+  entry.size = entry.isDirectory ? 0 : static_cast<uint64_t>(info.st_size);
+  entry.modified = info.st_mtime;
+  entry.detailsRead = true;
+  return true;
+}
+
+std::vector<DosEntry> DosFolder::DotEntries() const {
+  std::vector<DosEntry> dots;
+  struct stat info {};
+  if (descriptor_ < 0 || path_ == "/" || fstat(descriptor_, &info) != 0) return dots;
+  dots.push_back(DosEntry{".", ".", "", true, 0, info.st_mtime, true});
+  // The parent as the path names it, as a DOS prompt would climb to it.
+  if (stat(NormalisePath(path_ + "/..").c_str(), &info) == 0) {
+    dots.push_back(DosEntry{"..", "..", "", true, 0, info.st_mtime, true});
+  }
+  return dots;
+}
+
+std::vector<DosEntry> ReadDosDirectory(const std::string& directory, std::string_view leftOut) {
+  const DosFolder folder(directory, leftOut);
+  std::vector<DosEntry> entries;
+  entries.reserve(folder.Entries().size());
+  for (DosEntry entry : folder.Entries()) {
+    if (folder.ReadDetails(entry)) entries.push_back(std::move(entry));
+  }
   return entries;
 }
 
-bool MatchesDosPattern(std::string_view pattern, std::string_view name,
-                       std::string_view extension) {
+DosPattern::DosPattern(std::string_view pattern) {
   std::string cleaned;
   for (const char c : pattern) {
     if (c != ' ') cleaned += UpperCased(c);
   }
-  if (cleaned.empty()) return true;
+  matchesAll_ = cleaned.empty();
   const size_t dot = cleaned.find('.');
-  const std::string namePattern = cleaned.substr(0, dot);
-  const std::string extensionPattern = dot == std::string::npos ? "*" : cleaned.substr(dot + 1);
-  return GlobMatches(namePattern, UpperCased(name)) &&
-         GlobMatches(extensionPattern, UpperCased(extension));
+  name_ = cleaned.substr(0, dot);
+  extension_ = dot == std::string::npos ? "*" : cleaned.substr(dot + 1);
 }
 
-std::string ResolveDosPath(const std::string& directory, std::string_view name) {
+bool DosPattern::Matches(std::string_view name, std::string_view extension) const {
+  if (matchesAll_) return true;
+  return GlobMatches(name_, name) && GlobMatches(extension_, extension);
+}
+
+bool MatchesDosPattern(std::string_view pattern, std::string_view name,
+                       std::string_view extension) {
+  return DosPattern(pattern).Matches(name, extension);
+}
+
+std::string ResolveDosPath(const std::string& directory, std::string_view name,
+                           const std::string& leftOut) {
   std::vector<std::string> parts;
   size_t start = 0;
   while (start <= name.size()) {
@@ -238,7 +310,7 @@ std::string ResolveDosPath(const std::string& directory, std::string_view name) 
       path = NormalisePath(path + "/..");
       continue;
     }
-    path = JoinPath(path, ResolvePart(path, part));
+    path = JoinPath(path, ResolvePart(path, part, leftOut));
   }
   return path;
 }

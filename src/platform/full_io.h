@@ -13,5 +13,8 @@ namespace cairnmill {
 std::optional<size_t> ReadFullAt(int fd, std::span<uint8_t> bytes, int64_t offset);
 // Writes all of `bytes` at `offset`; false (errno set) when a write fails or writes nothing.
 bool WriteFullAt(int fd, std::span<const uint8_t> bytes, int64_t offset);
+// Writes all of `bytes` where the descriptor stands (a pipe, a terminal); false (errno
+// set) when a write fails or writes nothing.
+bool WriteFull(int fd, std::span<const uint8_t> bytes);
 
 }  // namespace cairnmill

@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 namespace cairnmill {
@@ -11,6 +13,19 @@ namespace cairnmill {
 std::string JoinPath(const std::string& directory, std::string_view part) {
   if (directory.empty() || directory.back() == '/') return directory + std::string(part);
   return directory + "/" + std::string(part);
+}
+
+std::string FilePlace(const std::string& path) {
+  struct stat info {};
+  if (stat(path.c_str(), &info) == 0) {
+    return "inode " + std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino);
+  }
+  const std::string folder = FolderOf(path);
+  char* real = realpath(folder.empty() ? "." : folder.c_str(), nullptr);
+  if (real == nullptr) return "";
+  const std::string place = "name " + JoinPath(real, path.substr(path.rfind('/') + 1));
+  std::free(real);
+  return place;
 }
 
 std::string FolderOf(std::string_view path) {

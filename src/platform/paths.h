@@ -24,6 +24,12 @@ std::string NearestExistingDirectory(std::string_view absolutePath);
 // Whether the path names a directory (following symbolic links).
 bool IsDirectory(const std::string& path);
 
+// Where a path leads, for telling whether two names mean one file whatever their spelling:
+// the device and inode of what it names (links followed), or for a name with nothing
+// behind it yet its folder's real path and its own name. "" when not even its folder can
+// be found.
+std::string FilePlace(const std::string& path);
+
 // Whether the path names a directory this process may change into: one it may search,
 // as a change of directory on the system itself would demand.
 bool CanChangeDirectoryTo(const std::string& path);

@@ -6,8 +6,10 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <span>
 #include <vector>
 
+#include "platform/full_io.h"
 #include "platform/paths.h"
 #include "platform/wad_files.h"
 
@@ -20,16 +22,6 @@ constexpr size_t kCopyChunk = 1 << 20;
 std::string TemporaryRoot() {
   const char* tmpdir = std::getenv("TMPDIR");
   return tmpdir != nullptr && tmpdir[0] == '/' ? tmpdir : "/tmp";
-}
-
-void WriteAll(const uint8_t* bytes, size_t size) {
-  while (size > 0) {
-    const ssize_t written = write(STDOUT_FILENO, bytes, size);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) throw WriteError(std::strerror(written < 0 ? errno : EIO));
-    bytes += written;
-    size -= static_cast<size_t>(written);
-  }
 }
 
 }  // namespace
@@ -56,7 +48,9 @@ void CopyToStandardOutput(const SourceFile& file) {
   for (int64_t offset = 0; offset < file.Size();) {
     const size_t read = file.ReadAt(offset, buffer);
     if (read == 0) throw ReadError("the file ended early");
-    WriteAll(buffer.data(), read);
+    if (!WriteFull(STDOUT_FILENO, std::span(buffer.data(), read))) {
+      throw WriteError(std::strerror(errno));
+    }
     offset += static_cast<int64_t>(read);
   }
 }

@@ -123,13 +123,16 @@ std::optional<ExistingFile> InspectExistingFile(const std::string& path) {
   existing.mode = info.st_mode & 0777;
   existing.owner = info.st_uid;
   existing.group = info.st_gid;
+  existing.empty = existing.regular && info.st_size == 0;
   if (existing.regular) {
     existing.writable = MayBeWritten(path);
     const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     existing.readable = fd >= 0;
     if (fd >= 0) {
       char magic[4] = {};
-      existing.iwad = pread(fd, magic, 4, 0) == 4 && std::memcmp(magic, "IWAD", 4) == 0;
+      const bool read = pread(fd, magic, 4, 0) == 4;
+      existing.iwad = read && std::memcmp(magic, "IWAD", 4) == 0;
+      existing.wad = existing.iwad || (read && std::memcmp(magic, "PWAD", 4) == 0);
       close(fd);
     }
   }
@@ -162,6 +165,13 @@ void CheckReplaceable(const std::string& path) {
   // Replacing by rename needs only the folder; a file the user may not write is theirs
   // to keep.
   if (!existing->writable) throw WriteError("may not be written by this user");
+}
+
+void CheckNotForeign(const std::string& path) {
+  const std::optional<ExistingFile> existing = InspectExistingFile(path);
+  if (!existing || !existing->regular || existing->empty || existing->wad) return;
+  if (!existing->readable) return;  // CheckReplaceable refuses it
+  throw WriteError("is not a WAD; it is not replaced");
 }
 
 OutputFile::OutputFile(const std::string& path, TemporaryName naming)

@@ -50,6 +50,8 @@ class SourceFile {
 struct ExistingFile {
   bool regular = false;
   bool iwad = false;      // a regular file that starts with "IWAD"
+  bool wad = false;       // a regular file that starts with "IWAD" or "PWAD"
+  bool empty = false;     // a regular file of no bytes
   bool readable = true;   // whether its start could be read to tell
   bool writable = false;  // a regular file this user may open for writing
   unsigned mode = 0;      // permission bits
@@ -70,6 +72,12 @@ std::string ResolveOutputPath(const std::string& path);
 // Throws WriteError unless what is at `path` (nothing, or a regular file that is no IWAD
 // and that this user may read and write) may be replaced by a new output.
 void CheckReplaceable(const std::string& path);
+
+// Throws WriteError when `path` names a file that is neither empty nor a WAD (a text file,
+// a program): a PWAD's name that leads there is most likely a slip, so the file is kept
+// unless the user asks for it to go (cairnmill-build's --force). Nothing at all, or no
+// regular file, passes here; CheckReplaceable judges those.
+void CheckNotForeign(const std::string& path);
 
 // Where the unfinished output lives: nameless where the file system allows, or always
 // under a hidden name (as on file systems without nameless files; for tests).

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "screen/palette.h"
+
 namespace cairnmill {
 
 namespace {
@@ -46,7 +48,7 @@ void DrawWindow(Console& console, int left, int top, int width, int height,
   DrawFrame(console, left, top, left + width, top + height);
   console.WriteAt(top, TitleColumn(left, width, static_cast<int>(title.size())), title);
 
-  console.SetColors(8, 0);
+  UseColours(console, palette::kShadow);
   for (int c = left + 2; c <= left + width + 2; ++c) DarkenCells(console, top + height + 1, c, 1);
   for (int r = top + 1; r <= top + height; ++r) DarkenCells(console, r, left + width + 1, 2);
 }
@@ -58,7 +60,7 @@ void SaveRegion(const Console& console, ScreenSaveBuffer& buffer, int left, int 
       if (!Console::OnScreen(r, c)) continue;  // the save buffer holds screen cells only
       const Cell& cell = console.CellAt(r, c);
       buffer.At(c, r) = SavedCell{cell.character, static_cast<int16_t>(cell.attribute / 16),
-                                  static_cast<int16_t>(cell.attribute % 16)};
+                                  static_cast<int16_t>(cell.attribute % 16), cell.monoLook};
     }
   }
 }
@@ -69,7 +71,7 @@ void RestoreRegion(Console& console, const ScreenSaveBuffer& buffer, int left, i
     for (int c = left; c <= right; ++c) {
       if (!Console::OnScreen(r, c)) continue;  // the save buffer holds screen cells only
       const SavedCell& saved = buffer.At(c, r);
-      console.SetColors(saved.foreground, saved.background);
+      console.SetColors(saved.foreground, saved.background, saved.monoLook);
       console.WriteAt(r, c, std::string(1, static_cast<char>(saved.character)));
     }
   }

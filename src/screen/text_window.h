@@ -20,6 +20,7 @@ struct SavedCell {
   uint8_t character = 0;
   int16_t background = 0;
   int16_t foreground = 0;
+  uint8_t monoLook = mono::kPlain;
 };
 
 class ScreenSaveBuffer {

@@ -60,7 +60,11 @@ class Previewing {
     for (const LevelLump& lump : level->lumps) {
       source.Source().CheckLump(lump.entry);
       if (lump.role != LumpRole::kMarker) ++preview.lumpCount;
-      preview.dataSize += RewrittenSize(target, lump).value_or(lump.entry.lumpSize);
+      const std::optional<int64_t> rewritten = RewrittenSize(target, lump);
+      preview.dataSize += rewritten.value_or(lump.entry.lumpSize);
+      if (!rewritten) continue;
+      preview.rewritten.push_back(PrintableName(lump.entry.lumpName));
+      preview.rewrittenSize += *rewritten;
     }
     return preview;
   }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "wad/level_lumps.h"
@@ -19,6 +20,10 @@ struct PreviewLevel {
   int copies = 1;         // how many the source holds; the last is taken
   int64_t lumpCount = 0;  // the lumps after the marker
   int64_t dataSize = 0;   // the bytes copied, the marker's own included
+  // The map lumps written with new bytes (a renamed clash), which the build holds whole
+  // in memory instead of copying them in blocks: their names, and their bytes in all.
+  std::vector<std::string> rewritten{};
+  int64_t rewrittenSize = 0;
 };
 
 struct PreviewLump {

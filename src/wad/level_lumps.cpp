@@ -20,6 +20,13 @@ std::string_view Name(const LumpName& lump) {
   return bytes.substr(0, bytes.find('\0'));
 }
 
+uint64_t ExactKey(const LumpName& lump) {
+  uint64_t key = 0;
+  for (size_t i = 0; i < lump.size() && lump[i] != '\0'; ++i)
+    key |= uint64_t{static_cast<uint8_t>(lump[i])} << (8 * i);
+  return key;
+}
+
 template <size_t N>
 bool OneOf(const LumpName& lump, const std::array<std::string_view, N>& names) {
   return std::find(names.begin(), names.end(), Name(lump)) != names.end();
@@ -109,10 +116,10 @@ std::optional<LumpRole> LevelLumpRule::Take(const LumpName& name, LumpRole role)
   const bool inUdmf = stage_ == Stage::kUdmf && Name(name) != "TEXTMAP";
   // Names compare as the engines compare them: up to the first zero byte.
   if (!inUdmf) {
-    if (std::find(taken_.begin(), taken_.end(), Name(name)) != taken_.end()) {
-      return End(name, true);
-    }
-    taken_.emplace_back(Name(name));
+    const uint64_t key = ExactKey(name);
+    if (std::find(taken_.begin(), taken_.end(), key) != taken_.end()) return End(name, true);
+    if (taken_.empty()) taken_.reserve(16);
+    taken_.push_back(key);
   }
   return role;
 }

@@ -6,8 +6,15 @@
 // - then GL nodes: GL_<level>, GL_VERT, GL_SEGS, GL_SSECT, GL_NODES, GL_PVS.
 // The level ends before the first entry that fits none of these, and before a name it
 // already holds (a second THINGS belongs to no level this marker starts).
+//
+// A new map format starts here: its LevelFormat and FormatName, and its lumps in the rule
+// (level_lumps.cpp); a binary one adds its records to map_records.h. The reader, the
+// writer, the dry run and the listing then carry it as they are; what its levels name
+// (resources/level_usage.cpp, and resources/textmap.cpp for a text format) and their
+// exits, things and tags (umapinfo/level_facts.cpp) are read by format.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -53,7 +60,9 @@ class LevelLumpRule {
   bool glNodes_ = false;
   bool unterminated_ = false;
   std::optional<LumpName> repeated_;
-  std::vector<std::string> taken_;
+  // The names taken, each its eight bytes as a number with the bytes after its first
+  // zero byte cleared, so names compare up to it.
+  std::vector<uint64_t> taken_;
 };
 
 }  // namespace cairnmill

@@ -1,5 +1,7 @@
 #include "wad/pwad_writer.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <limits>
 #include <map>
@@ -18,6 +20,11 @@ namespace {
 }
 
 constexpr int64_t kLargestOffset = std::numeric_limits<int32_t>::max();
+
+// Lumps copied between two questions whether to stop, besides the question before each
+// copy block: asking may cost a system call, and a level may have tens of thousands of
+// lumps of a few bytes.
+constexpr int kLumpsPerStopCheck = 8192;
 
 // Gathers lumps that lie back to back in the source into one span, so a level costs a
 // few large copies instead of one per lump.
@@ -80,11 +87,13 @@ class PwadWriting {
     output.CheckBeforeEachBlock([this] { StopIfRequested(); });
     // A provisional header of zeros; the real one is written once the directory is known.
     Write([&] { output.Append(EncodeHeader(WadHeader{{'P', 'W', 'A', 'D'}, 0, 0})); });
+    slotsLeft_ = plan_.targets.size();
     for (const MapName& target : plan_.targets) {
       observer_.SlotReached(target);
       if (const std::optional<LevelRequest> request = plan_.requests(target)) {
         CopyLevel(output, *request, target);
       }
+      --slotsLeft_;
     }
     for (const ExtraLump& lump : plan_.extraLumps) AppendExtra(output, lump);
     Finish(output);
@@ -139,11 +148,13 @@ class PwadWriting {
 
   void CopyLumps(OutputFile& output, const SourceWad& source, const SourceLevel& level,
                  const MapName& target) {
+    StopIfRequested();
+    MakeRoomInDirectory(level.lumps.size());
     SpanCopier spans(output, source.File());
     for (const LevelLump& lump : level.lumps) {
       const WadDirectoryEntry& entry = lump.entry;
       if (lump.role != LumpRole::kMarker) observer_.EntryExamined(entry.lumpName);
-      StopIfRequested();
+      if (++lumpsCopied_ % kLumpsPerStopCheck == 0) StopIfRequested();
       source.CheckLump(entry);
       CheckRoom(entry.lumpSize, source.Path());
       const LumpName name = TargetName(lump, target);
@@ -163,6 +174,14 @@ class PwadWriting {
       position_ += entry.lumpSize;
     }
     spans.Flush();
+  }
+
+  // Room for as many more levels of this size as there are slots left: a pack of levels of
+  // tens of thousands of lumps is not copied over again and again as its directory grows.
+  // Room not used is never touched, so it costs no memory.
+  void MakeRoomInDirectory(size_t lumps) {
+    if (directory_.capacity() - directory_.size() >= lumps) return;
+    directory_.reserve(std::max(directory_.size() + lumps * slotsLeft_, 2 * directory_.capacity()));
   }
 
   const std::vector<uint8_t>* Rewritten(const MapName& target, const LevelLump& lump) const {
@@ -199,16 +218,21 @@ class PwadWriting {
     if (count > std::numeric_limits<int32_t>::max()) {
       Fail(WadErrorKind::kCantWrite, outputPath_, "too many directory entries for a WAD");
     }
-    std::vector<uint8_t> bytes;
-    bytes.reserve(static_cast<size_t>(count) * kWadEntrySize);
-    for (size_t i = 1; i < directory_.size(); ++i) {
-      const WadEntryBytes entry = EncodeEntry(directory_[i]);
-      bytes.insert(bytes.end(), entry.begin(), entry.end());
-    }
     const WadHeader header{
         {'P', 'W', 'A', 'D'}, static_cast<int32_t>(count), static_cast<int32_t>(position_)};
     Write([&] {
-      output.Append(bytes);
+      // Encoded a block at a time: a directory of millions of entries is not held twice.
+      std::array<uint8_t, 4096 * kWadEntrySize> bytes;
+      size_t used = 0;
+      for (size_t i = 1; i < directory_.size(); ++i) {
+        const WadEntryBytes entry = EncodeEntry(directory_[i]);
+        std::copy(entry.begin(), entry.end(), bytes.begin() + static_cast<ptrdiff_t>(used));
+        used += entry.size();
+        if (used == bytes.size() || i + 1 == directory_.size()) {
+          output.Append(std::span(bytes).first(used));
+          used = 0;
+        }
+      }
       output.Overwrite(0, EncodeHeader(header));
     });
     // The last chance to stop: once the commit has begun it completes, and the build
@@ -237,6 +261,8 @@ class PwadWriting {
   std::vector<WadDirectoryEntry>& directory_;
   SourceTable ownSources_;
   int64_t position_ = kWadHeaderSize;
+  int64_t lumpsCopied_ = 0;
+  size_t slotsLeft_ = 0;  // the slot being built and those after it
 };
 
 }  // namespace

@@ -1,6 +1,9 @@
 #include "wad/slot_file.h"
 
+#include <algorithm>
 #include <map>
+
+#include "platform/text.h"
 
 namespace cairnmill {
 
@@ -8,6 +11,8 @@ namespace {
 
 constexpr std::string_view kBlanks = " \t";
 constexpr std::string_view kOutputKey = "output";
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+constexpr const char* kKnownKeys = "output, iwad, resources, umapinfo, rename-clashes, strict, end";
 
 std::string_view Trimmed(std::string_view text) {
   const size_t start = text.find_first_not_of(kBlanks);
@@ -15,12 +20,30 @@ std::string_view Trimmed(std::string_view text) {
   return text.substr(start, text.find_last_not_of(kBlanks) - start + 1);
 }
 
-// "output = NAME": the name, or nothing when the line is no output line.
-std::optional<std::string_view> OutputName(std::string_view line) {
-  if (!line.starts_with(kOutputKey)) return std::nullopt;
-  const std::string_view rest = Trimmed(line.substr(kOutputKey.size()));
-  if (!rest.starts_with('=')) return std::nullopt;
-  return Trimmed(rest.substr(1));
+// A line's text before its first "=" and after it, each without its blanks.
+struct KeyValue {
+  std::string_view key;
+  std::string_view value;
+};
+std::optional<KeyValue> SplitAtEquals(std::string_view line) {
+  const size_t equals = line.find('=');
+  if (equals == std::string_view::npos) return std::nullopt;
+  return KeyValue{Trimmed(line.substr(0, equals)), Trimmed(line.substr(equals + 1))};
+}
+
+// Keys are words of letters and "-"; a slot's target (E1M1, MAP07) never is one.
+bool IsKeyWord(std::string_view text) {
+  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-';
+  });
+}
+
+std::optional<bool>* FlagOf(SlotFileOptions& options, std::string_view key) {
+  if (key == "resources") return &options.withResources;
+  if (key == "umapinfo") return &options.umapinfo;
+  if (key == "rename-clashes") return &options.renameClashes;
+  if (key == "strict") return &options.strict;
+  return nullptr;
 }
 
 bool SameSlot(const SlotArgument& a, const SlotArgument& b) {
@@ -37,6 +60,10 @@ class SlotFileParser {
   explicit SlotFileParser(const std::string& shownName) : shownName_(shownName) {}
 
   SlotFileReading Parse(std::string_view text) {
+    if (text.starts_with(kByteOrderMark)) {
+      text.remove_prefix(kByteOrderMark.size());
+      file_.byteOrderMark = true;
+    }
     int number = 0;
     while (!text.empty()) {
       const size_t end = text.find('\n');
@@ -54,9 +81,6 @@ class SlotFileParser {
     const std::string_view content = Trimmed(line);
     if (content.find('\0') != std::string_view::npos) return Fail(number, "holds a zero byte");
     if (content.empty() || content.starts_with('#')) return true;
-    if (const std::optional<std::string_view> output = OutputName(content)) {
-      return TakeOutput(*output, number);
-    }
     media::ImportLineReading import =
         media::ParseImportLine(content, shownName_ + ":" + std::to_string(number));
     if (import.isImport) {
@@ -64,7 +88,12 @@ class SlotFileParser {
       file_.imports.push_back(std::move(*import.line));
       return true;
     }
-    std::optional<SlotArgument> slot = ParseSlot(content);
+    const std::optional<KeyValue> pair = SplitAtEquals(content);
+    if (pair && IsKeyWord(pair->key)) return TakeKey(LowerCased(pair->key), pair->value, number);
+    // "E1M1 = a.wad" reads as "E1M1=a.wad".
+    const std::string slotText =
+        pair ? std::string(pair->key) + "=" + std::string(pair->value) : std::string(content);
+    std::optional<SlotArgument> slot = ParseSlot(slotText);
     if (!slot || slot->file.empty()) {
       return Fail(number, "not a slot: " + std::string(content) +
                               " (expected SLOT=FILE[:LEVEL][:\"Name\"] or output = FILE)");
@@ -77,6 +106,29 @@ class SlotFileParser {
     }
     file_.lines.back().slot = slot;
     file_.slots.push_back(std::move(*slot));
+    return true;
+  }
+
+  bool TakeKey(const std::string& key, std::string_view value, int number) {
+    if (key == kOutputKey) return TakeOutput(value, number);
+    if (key == "iwad") {
+      if (value.empty()) return Fail(number, "iwad needs a file name");
+      if (file_.options.iwad) return Fail(number, "iwad given more than once");
+      file_.options.iwad = std::string(value);
+      return true;
+    }
+    if (key == "end") {
+      if (value != "after-last") return Fail(number, "end takes after-last");
+      file_.options.endAfterLast = true;
+      return true;
+    }
+    std::optional<bool>* flag = FlagOf(file_.options, key);
+    if (flag == nullptr) {
+      return Fail(number, "unknown key " + key + " (the keys are " + kKnownKeys + ")");
+    }
+    if (value != "yes" && value != "no") return Fail(number, key + " takes yes or no");
+    if (flag->has_value()) return Fail(number, key + " given more than once");
+    *flag = value == "yes";
     return true;
   }
 
@@ -113,7 +165,7 @@ std::string SlotFileText(const SlotFile& file, const std::vector<SlotArgument>& 
                          const std::optional<std::string>& output) {
   std::map<MapName, const SlotArgument*> wanted;
   for (const SlotArgument& slot : slots) wanted[slot.target] = &slot;
-  std::string text;
+  std::string text(file.byteOrderMark ? kByteOrderMark : "");
   if (output && !file.output) text += OutputLine(*output) + "\n";
   for (const SlotFileLine& line : file.lines) {
     if (line.isOutput) {

@@ -3,12 +3,17 @@
 //
 //   # comment lines start with "#"; blank lines are passed over
 //   output = pack.wad
+//   iwad = /usr/share/games/doom/freedoom2.wad
+//   resources = yes
 //   E1M1=maps/first.wad
-//   E1M2=maps/second.wad:MAP07:"The Name"
+//   E1M2 = maps/second.wad:MAP07:"The Name"
 //
-// A slot line has the command line's syntax; "output = NAME" names the PWAD. Leading and
-// trailing blanks of a line are no part of it. Relative names are taken from the slot
-// file's folder (the caller joins them).
+// A slot line has the command line's syntax; "output = NAME" names the PWAD, and the pack's
+// options are "key = value" lines of the same form: iwad = FILE, and resources, umapinfo,
+// rename-clashes and strict, each yes or no, and end = after-last. Leading and trailing blanks of a
+// line, and the blanks around its first "=", are no part of it; an unknown key is an error. A file
+// may start with a UTF-8 byte-order mark. Relative names are taken from the slot file's
+// folder (the caller joins them).
 #pragma once
 
 #include <optional>
@@ -27,11 +32,23 @@ struct SlotFileLine {
   bool isOutput = false;
 };
 
+// The pack options a slot file gives; nothing where it says nothing.
+struct SlotFileOptions {
+  std::optional<std::string> iwad;  // as written
+  std::optional<bool> withResources;
+  std::optional<bool> umapinfo;
+  std::optional<bool> renameClashes;
+  std::optional<bool> strict;
+  std::optional<bool> endAfterLast;  // "end = after-last": the last level ends the game
+};
+
 struct SlotFile {
-  std::optional<std::string> output;       // as written
+  std::optional<std::string> output;  // as written
+  SlotFileOptions options;
   std::vector<SlotArgument> slots;         // in the order of the file, names as written
   std::vector<SlotFileLine> lines;         // every line, for writing the file back
   std::vector<media::ImportLine> imports;  // lump, flat, patch, texture and sky lines
+  bool byteOrderMark = false;              // the file starts with one, and is written back so
 };
 
 // What is wrong with a slot file, and where: "pack.txt:3: not a slot: ...".

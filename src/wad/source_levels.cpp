@@ -8,6 +8,25 @@ namespace {
 // in a directory of millions of entries, rarely enough to cost nothing.
 constexpr int64_t kEntriesPerStopCheck = 4096;
 
+// The lumps outside the levels that a build looks up by name.
+constexpr std::array<std::string_view, 4> kInformationLumps{"UMAPINFO", "ZMAPINFO", "MAPINFO",
+                                                            "DEHACKED"};
+
+std::optional<size_t> InformationLumpOf(uint64_t key) {
+  // Most entries are none: their first letter tells it at once.
+  const auto first = static_cast<char>(key & 0xFF);
+  if (first != 'U' && first != 'Z' && first != 'M' && first != 'D') return std::nullopt;
+  static const std::array<uint64_t, kInformationLumps.size()> kKeys = [] {
+    std::array<uint64_t, kInformationLumps.size()> keys{};
+    for (size_t i = 0; i < keys.size(); ++i)
+      keys[i] = LookupKey(MakeLumpName(kInformationLumps[i]));
+    return keys;
+  }();
+  for (size_t i = 0; i < kKeys.size(); ++i)
+    if (key == kKeys[i]) return i;
+  return std::nullopt;
+}
+
 }  // namespace
 
 bool LevelAssembly::Add(const WadDirectoryEntry& entry) {
@@ -53,17 +72,34 @@ void ScanLevels(SourceWad& source, ScanProgress& progress,
   assembly.Close();
 }
 
-SourceLevels::SourceLevels(const std::string& path, ScanProgress& progress, bool keepDirectory)
+SourceLevels::SourceLevels(
+    const std::string& path, ScanProgress& progress, bool keepDirectory,
+    const std::function<void(const SourceWad&, const SourceLevel&)>& eachLevel)
     : source_(std::make_shared<SourceWad>(path)) {
-  if (keepDirectory) directory_.reserve(static_cast<size_t>(source_->Header().lumpCount));
-  const auto keepLevel = [this](SourceLevel&& level) {
+  if (keepDirectory) {
+    const int32_t count = source_->Header().lumpCount;
+    // Refused before anything is allocated for it: a directory that fits in its file may
+    // still declare a hundred million entries, which would take gigabytes to hold.
+    if (count > kLargestKeptDirectory) {
+      throw WadError(WadErrorKind::kOutOfMemory, path,
+                     "its directory of " + std::to_string(count) +
+                         " entries is too large to hold whole (at most " +
+                         std::to_string(kLargestKeptDirectory) + ")");
+    }
+    directory_.reserve(static_cast<size_t>(count));
+  }
+  const auto keepLevel = [this, &eachLevel](SourceLevel&& level) {
+    if (eachLevel) eachLevel(*source_, level);
     const MapName map = level.map;
     ++copies_[map];
     last_.insert_or_assign(map, std::move(level));
   };
   ScanLevels(*source_, progress, keepLevel,
              [this, keepDirectory](const WadDirectoryEntry& entry, bool inLevel) {
-               if (!inLevel) outsideLevels_.insert_or_assign(LookupKey(entry.lumpName), entry);
+               if (!inLevel) {
+                 if (const auto lump = InformationLumpOf(LookupKey(entry.lumpName)))
+                   information_[*lump] = entry;
+               }
                if (keepDirectory) directory_.push_back(entry);
              });
 }
@@ -79,8 +115,9 @@ int SourceLevels::Copies(const MapName& map) const {
 }
 
 const WadDirectoryEntry* SourceLevels::LastOutsideLevels(std::string_view name) const {
-  const auto found = outsideLevels_.find(LookupKey(MakeLumpName(name)));
-  return found == outsideLevels_.end() ? nullptr : &found->second;
+  const auto lump = InformationLumpOf(LookupKey(MakeLumpName(name)));
+  if (!lump || !information_[*lump]) return nullptr;
+  return &*information_[*lump];
 }
 
 const SourceLevels& SourceTable::Open(const std::string& path, ScanProgress& progress) {

@@ -2,13 +2,13 @@
 // A build reads each source this way once and takes every slot's level from the result.
 #pragma once
 
+#include <array>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "wad/level_lumps.h"
@@ -67,16 +67,25 @@ void ScanLevels(SourceWad& source, ScanProgress& progress,
 // the levels.
 class SourceLevels {
  public:
-  // keepDirectory: keep every entry as well, for work that looks lumps up anywhere.
+  // The most entries a kept directory may have: the resource work holds some 70 bytes
+  // for each, so this bounds it near 300 MB. The largest game data hold some 100,000.
+  static constexpr int32_t kLargestKeptDirectory = int32_t{1} << 22;
+
+  // keepDirectory: keep every entry as well, for work that looks lumps up anywhere
+  // (refused, WadError kOutOfMemory, beyond kLargestKeptDirectory entries).
   // Throws WadError.
-  SourceLevels(const std::string& path, ScanProgress& progress, bool keepDirectory = false);
+  // eachLevel: told of every level in directory order, each copy of a name included,
+  // with the source it lies in.
+  SourceLevels(const std::string& path, ScanProgress& progress, bool keepDirectory = false,
+               const std::function<void(const SourceWad&, const SourceLevel&)>& eachLevel = {});
 
   const SourceWad& Source() const { return *source_; }
   // For readers of the source's lumps that outlive this object.
   std::shared_ptr<const SourceWad> SharedSource() const { return source_; }
   const SourceLevel* Last(const MapName& map) const;
   int Copies(const MapName& map) const;
-  // The last entry named `name` that belongs to no level (UMAPINFO, DEHACKED ...).
+  // The last entry named `name` that belongs to no level, for the lumps of map
+  // information only: UMAPINFO, ZMAPINFO, MAPINFO and DEHACKED (nothing for others).
   const WadDirectoryEntry* LastOutsideLevels(std::string_view name) const;
   // Every entry in order; empty unless kept.
   const std::vector<WadDirectoryEntry>& Directory() const { return directory_; }
@@ -85,7 +94,8 @@ class SourceLevels {
   std::shared_ptr<SourceWad> source_;
   std::map<MapName, SourceLevel> last_;
   std::map<MapName, int> copies_;
-  std::unordered_map<uint64_t, WadDirectoryEntry> outsideLevels_;  // by LookupKey
+  // The last of each lump of map information, in the order of kInformationLumps.
+  std::array<std::optional<WadDirectoryEntry>, 4> information_;
   std::vector<WadDirectoryEntry> directory_;
 };
 

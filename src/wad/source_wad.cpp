@@ -79,12 +79,15 @@ WadDirectoryEntry SourceWad::NextEntry() {
 }
 
 void SourceWad::CheckLump(const WadDirectoryEntry& entry) const {
-  const std::string name = PrintableName(entry.lumpName);
-  if (entry.lumpSize < 0) Fail(WadErrorKind::kDamaged, "lump " + name + " has a negative size");
+  // Asked of every lump a build copies: the name is spelled out only for a failure.
+  const auto fail = [&](const char* what) {
+    Fail(WadErrorKind::kDamaged, "lump " + PrintableName(entry.lumpName) + what);
+  };
+  if (entry.lumpSize < 0) fail(" has a negative size");
   if (entry.lumpSize == 0) return;
-  if (entry.lumpOffset < 0) Fail(WadErrorKind::kDamaged, "lump " + name + " has a negative offset");
+  if (entry.lumpOffset < 0) fail(" has a negative offset");
   if (int64_t{entry.lumpOffset} + entry.lumpSize > file_.Size()) {
-    Fail(WadErrorKind::kDamaged, "lump " + name + " reaches past the end of the file");
+    fail(" reaches past the end of the file");
   }
 }
 

@@ -1,6 +1,8 @@
-// The WAD core's one error vocabulary: inside it, WadError (a std::exception) carries a
-// kind; at its edge every operation returns a WadOutcome. Callers decide by the kind and
-// show the reason; no caller compares message text.
+// The WAD core's one error vocabulary: inside it, every exception is a WadError (a
+// std::exception) or derived from it, and carries a kind; at its edge every operation
+// returns a WadOutcome. Callers decide by the kind and show the reason; no caller compares
+// message text. An error about no one file (a resource clash, a bad recipe) has an empty
+// file, and its reason is the whole message.
 #pragma once
 
 #include <stdexcept>
@@ -11,13 +13,19 @@ namespace cairnmill {
 
 enum class WadErrorKind {
   kNone,
-  kCantRead,      // a source that cannot be opened or read (missing, a directory, no access)
-  kNotAWad,       // a source that does not start with "IWAD" or "PWAD"
-  kDamaged,       // a source whose header, directory or a copied lump does not fit in it
-  kLevelMissing,  // a level asked for is not in its source
-  kCantWrite,     // the output cannot be written, or its name is an IWAD's
-  kOutOfMemory,   // memory ran out (a limit such as ulimit -v)
-  kInterrupted    // the caller asked the work to stop
+  kCantRead,          // a source that cannot be opened or read (missing, a directory, no access)
+  kNotAWad,           // a source that does not start with "IWAD" or "PWAD"
+  kDamaged,           // a source whose header, directory or a copied lump does not fit in it
+  kLevelMissing,      // a level asked for is not in its source
+  kCantWrite,         // the output cannot be written, or its name is an IWAD's
+  kOutOfMemory,       // memory ran out (a limit such as ulimit -v)
+  kInterrupted,       // the caller asked the work to stop
+  kNotAnIwad,         // the pack's IWAD is a WAD but no IWAD
+  kResourceClash,     // the resources the levels use cannot be carried as asked
+  kResourcesMissing,  // a strict pack lacks what a level needs
+  kBadRecipe,         // the recipe itself is wrong: a bad slot file line, options that clash
+  kBadImport,         // a file the recipe brings in cannot be read or made into its lump
+  kRuleNotWritten     // the PWAD was committed, but the make rule after it could not be written
 };
 using BuildError = WadErrorKind;
 

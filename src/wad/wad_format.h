@@ -19,6 +19,8 @@ struct WadHeader {
   std::array<char, 4> magic{};  // "IWAD" or "PWAD"
   int32_t lumpCount = 0;
   int32_t directoryOffset = 0;
+  // The game's own file; every test of a source for an IWAD asks this.
+  bool IsIwad() const { return magic == std::array<char, 4>{'I', 'W', 'A', 'D'}; }
 };
 
 struct WadDirectoryEntry {
@@ -45,9 +47,6 @@ WadEntryBytes EncodeEntry(const WadDirectoryEntry& entry);
 
 // "IWAD" or "PWAD", exactly (case matters).
 bool IsWadMagic(std::span<const uint8_t, 4> magic);
-inline bool IsIwadMagic(std::span<const uint8_t, 4> magic) {
-  return magic[0] == 'I' && magic[1] == 'W' && magic[2] == 'A' && magic[3] == 'D';
-}
 
 LumpName MakeLumpName(std::string_view text);
 // The eight name bytes as text, zero bytes included.

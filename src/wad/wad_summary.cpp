@@ -32,11 +32,15 @@ void CountCopies(std::vector<LevelSummary>& levels) {
 
 WadOutcome SummariseWad(const std::string& path, WadSummary& summary) {
   try {
-    SourceWad source(path);
-    summary = WadSummary{source.Header().magic[0] == 'I', source.Header().lumpCount, {}};
+    std::vector<LevelSummary> levels;
     ScanProgress quiet;
-    ScanLevels(source, quiet,
-               [&](SourceLevel&& level) { summary.levels.push_back(Summarise(source, level)); });
+    const std::function<void(const SourceWad&, const SourceLevel&)> each =
+        [&levels](const SourceWad& wad, const SourceLevel& level) {
+          levels.push_back(Summarise(wad, level));
+        };
+    const auto source = std::make_shared<const SourceLevels>(path, quiet, false, each);
+    const WadHeader& header = source->Source().Header();
+    summary = WadSummary{header.IsIwad(), header.lumpCount, std::move(levels), source};
     CountCopies(summary.levels);
     return WadOutcome{};
   } catch (const WadError& error) {

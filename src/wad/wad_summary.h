@@ -2,11 +2,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "wad/level_lumps.h"
 #include "wad/map_name.h"
+#include "wad/source_levels.h"
 #include "wad/wad_error.h"
 
 namespace cairnmill {
@@ -25,6 +27,9 @@ struct WadSummary {
   bool iwad = false;
   int32_t lumpCount = 0;
   std::vector<LevelSummary> levels;  // in directory order
+  // The file as the summary read it, for what else a listing reads of it: a directory of
+  // millions of entries is walked once.
+  std::shared_ptr<const SourceLevels> source{};
 };
 
 // Reads the whole directory once, in order, into `summary`. Fails as a build of every

@@ -109,5 +109,22 @@ TEST_F(AddLevelTest, TheSlotRemembersTheFolderTheDialogChangedInto) {
   EXPECT_EQ(state_.levelSlots.At(1, 2).fileName, "OLD.WAD");
 }
 
+// The list showed FREEDO~1.WAD for freedoom1.wad; a file that takes that alias over
+// while the dialog is open (the tool's own output, say) does not change what it opens.
+TEST_F(AddLevelTest, AListedAliasOpensTheFileTheListShowed) {
+  folder_.File("freedoom1.wad", "PWAD");
+  p_.keyboard.PressAlt('P').Press(ascii::kEnter);
+  p_.keyboard.Press(ascii::kTab).PressExtended(scan::kDown);
+  Check([&] {
+    EXPECT_EQ(p_.TextAt(9, 14, 12), "FREEDO~1.WAD");
+    folder_.File("freedoom-e1.wad", "PWAD");  // sorts first: FREEDO~1.WAD now
+  });
+  p_.keyboard.Press(ascii::kEnter).Type("12").Type("34");
+  RunScript();
+  const LevelSlot& slot = state_.levelSlots.At(1, 2);
+  EXPECT_EQ(slot.fileName, "FREEDO~1.WAD");
+  EXPECT_EQ(slot.realPath, folder_ / "freedoom1.wad");
+}
+
 }  // namespace
 }  // namespace cairnmill

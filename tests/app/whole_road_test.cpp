@@ -50,8 +50,9 @@ void StartWithSlotFile(AppState& state, const std::string& folder, const std::st
   state.slotFile = std::move(loading.binding);
 }
 
-// Started with a slot file: its cells and output on the panel, a level added and saved,
-// and the file written back with the new slot and every other line as it was.
+// Started with a slot file: its cells and output on the panel, a level added and saved
+// with the slot no cell shows, and the file written back with the new slot and every other
+// line as it was.
 TEST(WholeRoadTest, ASlotFileIsReadAtStartAndWrittenBackAfterTheSave) {
   testing::TempFolder folder;
   testing::WriteFile(folder / "LEVELS.WAD",
@@ -70,6 +71,7 @@ TEST(WholeRoadTest, ASlotFileIsReadAtStartAndWrittenBackAfterTheSave) {
   p.keyboard.Then([&] {
     EXPECT_EQ(p.TextAt(6, 20, 20), "Current WAD:out.wad ");
     EXPECT_EQ(p.TextAt(9, 15, 10), "LEVELS.WAD");
+    EXPECT_EQ(p.TextAt(19, 7, 32), "+ 1 slot of pack.txt not shown  ");
     shown = true;
   });
   p.keyboard.PressAlt('P').Press(ascii::kEnter).Press(ascii::kTab).Press(ascii::kEnter);
@@ -84,7 +86,7 @@ TEST(WholeRoadTest, ASlotFileIsReadAtStartAndWrittenBackAfterTheSave) {
         testing::Marker(testing::NameField(name)), {"THINGS", "abc"}, {"BLOCKMAP", "defg"}};
   };
   EXPECT_EQ(testing::ReadFile(folder / "out.wad"),
-            testing::ExpectedPwad(testing::Join({level("E1M1"), level("E1M9")})));
+            testing::ExpectedPwad(testing::Join({level("E1M1"), level("E1M9"), level("MAP01")})));
   EXPECT_EQ(testing::ReadFile(folder / "pack.txt"), pack + "E1M9=LEVELS.WAD:E2M3\n");
 }
 
@@ -114,6 +116,85 @@ TEST(WholeRoadTest, ASlotFileThatCannotBeWrittenBackIsShown) {
       testing::ExpectedPwad({testing::Marker(testing::NameField("E1M1")), {"THINGS", "abc"}}));
   EXPECT_EQ(testing::ReadFile(folder / "moved/pack.txt"),
             "output = ../out.wad\nE1M1=../LEVELS.WAD:E2M3\n");
+}
+
+// A slot file's pack that cannot be built: why, in the batch builder's words, on the page
+// with a beep; nothing is written and the slot file stays as it was.
+TEST(WholeRoadTest, APackThatCannotBeBuiltSaysWhyOnThePage) {
+  testing::TempFolder folder;
+  testing::WriteFile(folder / "LEVELS.WAD",
+                     testing::WadBytes({{"E2M3", ""}, {"THINGS", "abc"}, {"BLOCKMAP", "defg"}}));
+  const std::string pack =
+      "output = out.wad\niwad = gone.wad\nresources = yes\nE1M1=LEVELS.WAD:E2M3\n";
+  testing::WriteFile(folder / "pack.txt", pack);
+
+  HeadlessPlatform p;
+  AppState state;
+  StartWithSlotFile(state, folder.Path(), "pack.txt");
+  p.keyboard.Type("F").Type("s");
+  bool paged = false;
+  p.keyboard.Then([&] {
+    EXPECT_EQ(p.TextAt(7, 7, 22), "gone.wad: cannot read:");
+    EXPECT_EQ(p.TextAt(19, 28, 25), "Press any key to continue");
+    EXPECT_EQ(p.bell.beeps, 1);
+    paged = true;
+  });
+  p.keyboard.Press(ascii::kEscape);
+  bool rested = false;
+  p.keyboard.Then([&] {
+    EXPECT_EQ(p.TextAt(9, 15, 10), "LEVELS.WAD");
+    EXPECT_EQ(p.TextAt(25, 21, 14), "Cairnmill v1.2");
+    rested = true;
+  });
+  EXPECT_THROW(RunTool(state, p.platform), ScriptEnded);
+  EXPECT_TRUE(paged);
+  EXPECT_TRUE(rested);
+  EXPECT_FALSE(std::filesystem::exists(folder / "out.wad"));
+  EXPECT_EQ(testing::ReadFile(folder / "pack.txt"), pack);
+}
+
+// The Doom II table: a map added through the two-digit prompts, and a level not in its file
+// skipped with a beep and said on a page after the build; a key there gives the main screen.
+TEST(WholeRoadTest, Doom2MapsThroughTheMapPromptsAndTheWordsOfASkippedLevel) {
+  testing::TempFolder folder;
+  testing::WriteFile(folder / "LEVELS.WAD",
+                     testing::WadBytes({{"MAP07", ""}, {"THINGS", "abc"}, {"BLOCKMAP", "defg"}}));
+
+  HeadlessPlatform p;
+  AppState state;
+  state.currentDirectory = folder.Path();
+  state.game = Game::kDoom2;
+  state.outputWadName = "out";
+  const auto addLevel = [&](const char* target, const char* source) {
+    p.keyboard.PressAlt('P').Press(ascii::kEnter).Press(ascii::kTab).Press(ascii::kEnter);
+    p.keyboard.Type(target).Type(source);
+  };
+  addLevel("12", "07");  // MAP12 from MAP07
+  addLevel("31", "08");  // MAP31 from MAP08, which the file does not hold
+  p.keyboard.Then([&] { EXPECT_EQ(p.TextAt(15, 58, 16), "31 LEVELS.WAD   "); });
+  p.keyboard.Type("F").Type("s");
+  bool paged = false;
+  p.keyboard.Then([&] {
+    EXPECT_EQ(p.TextAt(7, 7, 43), "LEVELS.WAD: no level MAP08 (for slot MAP31)");
+    EXPECT_EQ(p.TextAt(19, 28, 25), "Press any key to continue");
+    EXPECT_EQ(p.bell.beeps, 1);
+    paged = true;
+  });
+  p.keyboard.Press(ascii::kEnter);
+  bool rested = false;
+  p.keyboard.Then([&] {
+    EXPECT_EQ(p.TextAt(12, 24, 16), "12 LEVELS.WAD   ");
+    EXPECT_EQ(p.TextAt(7, 7, 42), std::string(42, ' '));
+    EXPECT_EQ(p.TextAt(25, 21, 14), "Cairnmill v1.2");
+    rested = true;
+  });
+  EXPECT_THROW(RunTool(state, p.platform), ScriptEnded);
+  EXPECT_TRUE(paged);
+  EXPECT_TRUE(rested);
+  EXPECT_EQ(
+      testing::ReadFile(folder / "out.WAD"),
+      testing::ExpectedPwad(
+          {testing::Marker(testing::NameField("MAP12")), {"THINGS", "abc"}, {"BLOCKMAP", "defg"}}));
 }
 
 }  // namespace

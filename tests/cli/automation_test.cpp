@@ -253,13 +253,15 @@ TEST_F(AutomationTest, DepfileNamesEverySourceEscapedForMake) {
       Tool(dir, {"-o", "my pack.wad", "@pack.txt", "-M", "pack.d", "E3M3=odd $dir #1/three.wad"});
   ASSERT_EQ(result.status, 0) << result.err;
   EXPECT_TRUE(result.err.empty() && result.out.empty()) << result.err << result.out;
+  // Each source once, then the slot file; and each of them a target of its own (-MP).
   EXPECT_EQ(ReadFile(dir / "pack.d"),
             "my\\ pack.wad: maps/one.wad odd\\ $$dir\\ \\#1/three.wad maps/Two\\ Words.wad "
-            "pack.txt\n");
+            "pack.txt\n\nmaps/one.wad:\n\nodd\\ $$dir\\ \\#1/three.wad:\n\nmaps/Two\\ Words.wad:\n"
+            "\npack.txt:\n");
   // A failed build leaves the earlier rule as it was.
-  WriteFile(dir / "pack.d", "earlier");
+  WriteFile(dir / "pack.d", "earlier.wad: rule");
   EXPECT_EQ(Tool(dir, {"-o", "p.wad", "E1M1=maps/none.wad", "-M", "pack.d"}).status, 1);
-  EXPECT_EQ(ReadFile(dir / "pack.d"), "earlier");
+  EXPECT_EQ(ReadFile(dir / "pack.d"), "earlier.wad: rule");
   // A name make cannot read fails before anything is built.
   WriteFile(dir / "line\nbreak.wad", WadBytes(Level("E1M1", "a")));
   const ProgramResult broken = Tool(dir, {"-o", "q.wad", "E1M1=line\nbreak.wad", "-M", "q.d"});
@@ -267,6 +269,41 @@ TEST_F(AutomationTest, DepfileNamesEverySourceEscapedForMake) {
   EXPECT_NE(broken.err.find("a make rule cannot name it"), std::string::npos) << broken.err;
   EXPECT_FALSE(std::filesystem::exists(dir / "q.wad"));
   EXPECT_FALSE(std::filesystem::exists(dir / "q.d"));
+}
+
+// The make rule's folder and name are tried before the PWAD is committed; a rule that still
+// fails after it (here a file size limit the small PWAD fits and the long rule does not)
+// says the PWAD was written, with an exit status of its own.
+TEST_F(AutomationTest, AMakeRuleIsTriedBeforeTheCommitAndItsLateFailureIsTold) {
+  const struct {
+    const char* what;
+    std::string depfile;
+    const char* message;
+  } refused[] = {
+      {"no such folder", "gone/pack.d", "gone/pack.d: cannot write: "},
+      {"a folder", "maps", "maps: cannot write: not a regular file"},
+  };
+  ForEachCase(refused, [&](const auto& c) {
+    const ProgramResult result = Tool(dir, {"-o", "x.wad", "E1M1=maps/one.wad", "-M", c.depfile});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err.rfind("cairnmill-build: " + std::string(c.message), 0), 0u) << result.err;
+    EXPECT_FALSE(std::filesystem::exists(dir / "x.wad"));
+  });
+  std::string deep = "maps";
+  for (int i = 0; i < 12; ++i) {
+    deep += "/" + std::string(200, static_cast<char>('a' + i));
+    dir.Folder(deep);
+  }
+  WriteFile(dir / (deep + "/one.wad"), ReadFile(dir / "maps/one.wad"));
+  ProgramOptions options{dir.Path(), {}, 30};
+  options.limits = {{RLIMIT_FSIZE, 2048}};
+  const ProgramResult late =
+      RunProgram({BuildTool(), "-o", "x.wad", "E1M1=" + deep + "/one.wad", "-M", "x.d"}, options);
+  EXPECT_EQ(late.status, 3);
+  EXPECT_EQ(late.err,
+            "cairnmill-build: x.d: cannot write: File too large; the PWAD x.wad was written\n");
+  EXPECT_EQ(ReadFile(dir / "x.wad"), ExpectedPwad(Copied("E1M1", Level("E1M1", "a"))));
+  EXPECT_FALSE(std::filesystem::exists(dir / "x.d"));
 }
 
 // Names are Linux paths: nothing appended, no other case found, and a file of another case

@@ -2,7 +2,7 @@
 // as the interactive build.
 #include <gtest/gtest.h>
 
-#include "compile/pwad_builder.h"
+#include "prompts/pwad_builder.h"
 #include "support/headless.h"
 #include "support/run_program.h"
 #include "support/wad_fixture.h"
@@ -101,7 +101,13 @@ TEST(CairnmillBuild, WritesWhatTheInteractiveBuildWrites) {
   const ProgramResult result = Tool(dir, {"--dos-names", "E3M1=doom:E1M2", "-o", "batch",
                                           "E1M1=MINE.WAD:E2M5", "E1M5=doom:E1M1"});
   EXPECT_EQ(result.status, 0) << result.err;
-  EXPECT_TRUE(result.err.empty()) << result.err;  // no progress when stderr is a file
+  // No progress when stderr is a file: only the warnings about the levels' skies, which the
+  // new episodes' replace.
+  EXPECT_EQ(result.err,
+            "cairnmill-build: warning: E1M1 (MINE.WAD:E2M5): its sky SKY2 (of E2M5) is not "
+            "E1M1's SKY1; only a UMAPINFO (--umapinfo) can keep it\n"
+            "cairnmill-build: warning: E3M1 (doom.WAD:E1M2): its sky SKY1 (of E1M2) is not "
+            "E3M1's SKY3; only a UMAPINFO (--umapinfo) can keep it\n");
   EXPECT_TRUE(result.out.empty());
   const std::string batch = ReadFile(dir / "batch.WAD");
   EXPECT_EQ(batch, ReadFile(dir / "inter.WAD"));
@@ -116,7 +122,7 @@ TEST(CairnmillBuild, FailedBuildExitsOneNamingTheFileAndWritesNothing) {
   WriteFile(dir / "good.wad", WadBytes(Level("E1M1", "a")));
   WriteFile(dir / "text.wad", "hello");
   WriteFile(dir / "cut.wad", HeaderBytes("PWAD", 100, 12));
-  WriteFile(dir / "old.wad", "earlier output");
+  WriteFile(dir / "old.wad", "PWAD, earlier output");
   const struct {
     std::string slot;
     std::string output;
@@ -135,7 +141,7 @@ TEST(CairnmillBuild, FailedBuildExitsOneNamingTheFileAndWritesNothing) {
     const ProgramResult result = Tool(dir, {"-o", c.output, "E1M1=good.wad", c.slot});
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.err, c.message);
-    EXPECT_EQ(ReadFile(dir / "old.wad"), "earlier output");
+    EXPECT_EQ(ReadFile(dir / "old.wad"), "PWAD, earlier output");
     EXPECT_EQ(dir.Names(),
               (std::vector<std::string>{"cut.wad", "good.wad", "old.wad", "text.wad"}));
   }
@@ -150,7 +156,7 @@ TEST(CairnmillBuild, FailedBuildExitsOneNamingTheFileAndWritesNothing) {
 TEST(CairnmillBuild, MissingLevelFailsAndWritesNothing) {
   TempFolder dir;
   WriteFile(dir / "one.wad", WadBytes(Level("E1M1", "a")));
-  WriteFile(dir / "out.WAD", "earlier");
+  WriteFile(dir / "out.WAD", "PWAD, earlier");
   for (const char* slot : {"E2M2=one.wad", "MAP01=one.wad", "E1M2=one.wad:MAP02"}) {
     SCOPED_TRACE(slot);
     const ProgramResult result = Tool(dir, {"-o", "out.WAD", "E1M1=one.wad", slot});
@@ -159,7 +165,7 @@ TEST(CairnmillBuild, MissingLevelFailsAndWritesNothing) {
     const std::string wanted = std::string(slot).find(':') == std::string::npos ? target : "MAP02";
     EXPECT_EQ(result.err,
               "cairnmill-build: one.wad: no level " + wanted + " (for slot " + target + ")\n");
-    EXPECT_EQ(ReadFile(dir / "out.WAD"), "earlier");
+    EXPECT_EQ(ReadFile(dir / "out.WAD"), "PWAD, earlier");
     EXPECT_EQ(dir.Names(), (std::vector<std::string>{"one.wad", "out.WAD"}));
   }
 }

@@ -21,7 +21,7 @@ class BuildLimitsTest : public ::testing::Test {
  protected:
   BuildLimitsTest() {
     WriteFile(dir / "src.wad", WadBytes(Level("E1M1", "a")));
-    WriteFile(dir / "out.wad", "earlier");
+    WriteFile(dir / "out.wad", "PWAD, earlier");
   }
 
   ProgramResult Build(std::vector<std::string> argv, ProgramOptions options = {}) {
@@ -35,7 +35,7 @@ class BuildLimitsTest : public ::testing::Test {
   }
   // The earlier output as it was and nothing else written.
   void ExpectNothingWritten(std::vector<std::string> names = {"out.wad", "src.wad"}) {
-    EXPECT_EQ(ReadFile(dir / "out.wad"), "earlier");
+    EXPECT_EQ(ReadFile(dir / "out.wad"), "PWAD, earlier");
     EXPECT_EQ(dir.Names(), names);
   }
 
@@ -51,7 +51,7 @@ TEST_F(BuildLimitsTest, RunningOutOfMemoryExitsOneAndSaysSo) {
   for (rlim_t limit = rlim_t{1} << 20; limit <= (rlim_t{512} << 20);
        limit += started ? (64 << 10) : (1 << 20)) {
     SCOPED_TRACE(std::to_string(limit >> 10) + " KiB");
-    WriteFile(dir / "out.wad", "earlier");
+    WriteFile(dir / "out.wad", "PWAD, earlier");
     ProgramOptions options;
     options.limits = {{RLIMIT_AS, limit}};
     // Below the room the program needs to start at all (the loader, the C++ runtime's
@@ -70,7 +70,7 @@ TEST_F(BuildLimitsTest, RunningOutOfMemoryExitsOneAndSaysSo) {
     ++outOfMemory;
   }
   EXPECT_GT(outOfMemory, 0);
-  EXPECT_NE(ReadFile(dir / "out.wad"), "earlier");  // and then enough to build
+  EXPECT_NE(ReadFile(dir / "out.wad"), "PWAD, earlier");  // and then enough to build
 }
 
 TEST_F(BuildLimitsTest, AFileSizeLimitIsAFailedWrite) {
@@ -130,7 +130,7 @@ TEST_F(BuildLimitsTest, ASignalAtAnyMomentGivesAnHonestStatus) {
   int stopped = 0;
   for (int step = 0; step <= 16; ++step) {
     SCOPED_TRACE("signal at " + std::to_string(step) + "/16 of a build");
-    WriteFile(dir / "out.wad", "earlier");
+    WriteFile(dir / "out.wad", "PWAD, earlier");
     ProgramOptions options;
     options.whileRunning = [&](pid_t pid) {
       std::this_thread::sleep_for(whole * step / 16);
@@ -145,7 +145,7 @@ TEST_F(BuildLimitsTest, ASignalAtAnyMomentGivesAnHonestStatus) {
       ++done;
     } else {
       EXPECT_EQ(result.status, 128 + SIGTERM) << result.err;
-      EXPECT_TRUE(output == "earlier") << "a failure, but the output was replaced";
+      EXPECT_TRUE(output == "PWAD, earlier") << "a failure, but the output was replaced";
       ++stopped;
     }
   }

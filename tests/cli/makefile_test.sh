@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # cairnmill-build under make: a pack built from a slot file, rebuilt by the rule -M wrote
 # when one source changes (even one whose name holds a blank, "$" or "#") and not otherwise;
-# a broken slot file fails make. Argument: the build folder.
+# a broken slot file fails make; every name make reads specially, under make itself.
+# Argument: the build folder.
 set -uo pipefail
 build_dir=$1
 command -v make >/dev/null || { echo "make is not installed"; exit 77; }
@@ -79,6 +80,39 @@ printf 'E1M3=\n' >>pack.txt
 if run_make; then fail "a broken slot file did not fail make"; fi
 grep -q "pack.txt:5: not a slot: E1M3=" make.out || fail "the error: $(cat make.out)"
 [[ $(cksum <pack.wad) == "$before" ]] || fail "the pack changed"
+
+# Each name make has a special meaning for, as the one source of a pack: make finds the file
+# the rule names (up to date, then out of date once it is touched), and once the file is
+# gone make goes on (the rule's target for each prerequisite, as gcc -MP writes).
+mkdir odd && cd odd || exit 1
+printf 'out.wad:\n\t@:\n-include out.d\n' >Makefile
+for name in 'c:E1M2.wad' $'tab\there.wad' 'per%cent.wad' 'ends in a backslash\' 'hash#1.wad' \
+  'dollar$x.wad' 'star*.wad' '~tilde.wad' 'what?.wad' 'set[1].wad' 'two  blanks.wad' \
+  'mid\ dle.wad'; do
+  rm -f out.wad out.d
+  write_wad "$name" E1M1 "$name"
+  "$build_dir/cairnmill-build" -o out.wad "E1M1=$name" -M out.d 2>build.err ||
+    { fail "[$name]: the build failed: $(cat build.err)"; continue; }
+  touch -d '-1 minute' -- "$name"
+  make -q out.wad 2>make.err
+  [[ $? == 0 ]] || fail "[$name]: not up to date: $(cat make.err) $(cat out.d)"
+  touch -- "$name"
+  make -q out.wad 2>make.err
+  [[ $? == 1 ]] || fail "[$name]: a changed source is not seen: $(cat make.err) $(cat out.d)"
+  rm -- "$name"
+  make -q out.wad 2>make.err
+  [[ $? == 1 ]] || fail "[$name]: a removed source stops make: $(cat make.err)"
+done
+# A name make cannot read as one file is refused before anything is written.
+for name in 'semi;colon.wad' 'equals=sign.wad' 'bar|bar.wad' 'member(x)'; do
+  rm -f out.wad out.d
+  write_wad "$name" E1M1 x
+  "$build_dir/cairnmill-build" -o out.wad "E1M1=$name" -M out.d 2>build.err &&
+    fail "[$name]: a rule make cannot read was written: $(cat out.d)"
+  grep -qF "$name: a make rule cannot name it" build.err || fail "[$name]: $(cat build.err)"
+  [[ ! -e out.wad && ! -e out.d ]] || fail "[$name]: something was written"
+done
+cd .. || exit 1
 
 [[ $failures -eq 0 ]] && echo "makefile: all cases hold"
 exit $((failures > 0))

@@ -198,13 +198,15 @@ TEST_F(MediaBuild, AFailedImportNamesTheLineAndTheFileAndWritesNothing) {
        2,
        "pack.txt:3: patch: the name LONGERNAME is longer than 8"},
   };
+  // An earlier build's PWAD, which a failed build leaves as it was.
+  const std::string earlier = WadBytes(Level("MAP05", "earlier"));
   ForEachCase(cases, [&](const Case& c) {
-    WriteFile(dir_ / "pack.wad", "earlier");
+    WriteFile(dir_ / "pack.wad", earlier);
     const ProgramResult built =
         Build("output = pack.wad\nMAP01=levels.wad\n" + c.line + "\n", c.options);
     EXPECT_EQ(built.status, c.status);
     EXPECT_NE(built.err.find(c.says), std::string::npos) << built.err;
-    EXPECT_EQ(ReadFile(dir_ / "pack.wad"), "earlier");
+    EXPECT_EQ(ReadFile(dir_ / "pack.wad"), earlier);
   });
 }
 

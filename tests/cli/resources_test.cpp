@@ -259,6 +259,18 @@ TEST_F(Resources, CheckFindsWhatThePackLacksAndNothingWhenItCarriesIt) {
   EXPECT_NE(freedoom.out.find("3 levels checked"), std::string::npos) << freedoom.out;
 }
 
+TEST_F(Resources, FreedoomTwosOwnLevelsCheckCleanAgainstIt) {
+  // MAP13 and MAP24 hold things of type 32000 with no skill bit, which no engine spawns.
+  std::vector<std::string> slots{"-o", "all.wad"};
+  for (int map = 1; map <= 32; ++map)
+    slots.push_back((map < 10 ? "MAP0" : "MAP") + std::to_string(map) + "=" + kFreedoom2);
+  ASSERT_EQ(Build(slots).status, 0);
+  const ProgramResult check = Build({"--check", "--iwad", kFreedoom2, "all.wad"});
+  EXPECT_EQ(check.status, 0) << check.out << check.err;
+  EXPECT_NE(check.out.find("32 levels checked"), std::string::npos) << check.out;
+  EXPECT_NE(check.out.find(", 0 lacking"), std::string::npos) << check.out;
+}
+
 TEST_F(Resources, StrictFailsABuildThatLacksResourcesBeforeWritingIt) {
   const ProgramResult result =
       Build({"--strict", "--iwad", kFreedoom2, "-o", "strict.wad", "MAP01=first.wad"});
@@ -313,6 +325,16 @@ TEST(ResourcesUdmf, ARenamedTextureIsRewrittenInTheSecondLevelsTextmap) {
   std::string renamed = UdmfMod("")[1].data;
   renamed.replace(renamed.find("\"MYTEX\""), 7, "\"MYTEX01\"");
   EXPECT_EQ(textmaps[1], renamed);
+  // The dry run says which lumps the build holds whole to rewrite them: only MAP02's.
+  const ProgramResult dry =
+      RunProgram({BuildTool(), "--dry-run", "--with-resources", "--rename-clashes", "--iwad",
+                  kFreedoom2, "-o", "pack.wad", "MAP01=one.wad", "MAP02=two.wad:MAP01"},
+                 ProgramOptions{dir.Path(), {}, 60});
+  ASSERT_EQ(dry.status, 0) << dry.err;
+  const std::string note =
+      "\n  rewritten in memory: TEXTMAP (" + std::to_string(renamed.size()) + " bytes)\nTEXTURE1";
+  EXPECT_NE(dry.out.find(note), std::string::npos) << dry.out;
+  EXPECT_EQ(dry.out.find("rewritten"), dry.out.find(note) + 3) << dry.out;
   const ProgramResult check = RunProgram({BuildTool(), "--check", "--iwad", kFreedoom2, "pack.wad"},
                                          ProgramOptions{dir.Path(), {}, 60});
   EXPECT_EQ(check.status, 0) << check.out << check.err;

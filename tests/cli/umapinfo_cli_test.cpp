@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "support/run_program.h"
+#include "support/umapinfo_reader.h"
 #include "support/wad_fixture.h"
 #include "wad/umapinfo/umapinfo_document.h"
 
@@ -40,6 +41,14 @@ std::string Keys(const umapinfo::Document& document, const std::string& map) {
   return umapinfo::Write(umapinfo::Document{{*entry}});
 }
 
+// What a build with the lump says of the pack's last level when the game goes on past it.
+std::string GoesOn(const std::string& level, const std::string& next) {
+  return "cairnmill-build: warning: " + level +
+         ": the pack's last level: after it the game goes "
+         "on to the game's own " +
+         next + " (--end-after-last ends the game here)\n";
+}
+
 class UmapinfoBuild : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -57,17 +66,23 @@ TEST_F(UmapinfoBuild, FreedoomsE2M8MovedToE1M1KeepsItsEndingOnlyWithTheLump) {
       "cairnmill-build: warning: E1M1 (" + kIwad +
       ":E2M8): its ending needs the E2M8 rule (when every Cyberdemon is dead, the level "
       "ends), which E1M1 does not have\n";
+  const std::string sky = "cairnmill-build: warning: E1M1 (" + kIwad +
+                          ":E2M8): its sky SKY2 (of E2M8) is not E1M1's SKY1; only a UMAPINFO "
+                          "(--umapinfo) can keep it\n";
   const ProgramResult plain = Build({"-o", "plain.wad", "E1M1=" + kIwad + ":E2M8"});
   ASSERT_EQ(plain.status, 0) << plain.err;
-  EXPECT_EQ(plain.err, warning);
+  EXPECT_EQ(plain.err, warning + sky);
   EXPECT_TRUE(LumpsNamed(ReadFile(dir_ / "plain.wad"), "UMAPINFO").empty());
 
   const ProgramResult lump = Build({"--umapinfo", "-o", "lump.wad", "E1M1=" + kIwad + ":E2M8"});
   ASSERT_EQ(lump.status, 0) << lump.err;
-  EXPECT_EQ(lump.err, "");
+  // The warning stays: only engines that read the lump follow it.
+  EXPECT_EQ(lump.err, warning.substr(0, warning.size() - 1) +
+                          "; its UMAPINFO entry gives it as a bossaction\n" +
+                          GoesOn("E1M1 (" + kIwad + ":E2M8)", "E1M2"));
   EXPECT_EQ(Keys(UmapinfoOf(dir_ / "lump.wad"), "E1M1"),
             "MAP E1M1\n{\n  levelname = \"Containment Cell\"\n  music = \"D_E2M8\"\n"
-            "  next = \"E1M2\"\n  bossaction = cyberdemon, 52, 0\n}\n");
+            "  next = \"E1M2\"\n  skytexture = \"SKY2\"\n  bossaction = cyberdemon, 11, 0\n}\n");
   // The lump follows the levels.
   EXPECT_EQ(ParseWad(ReadFile(dir_ / "lump.wad")).entries.back().name, NameField("UMAPINFO"));
 }
@@ -83,13 +98,14 @@ TEST_F(UmapinfoBuild, FreedoomsE1M3SecretExitNeedsItsSecretLevel) {
     alone.insert(alone.end(), {"-o", "alone.wad", "E1M1=" + kIwad + ":E1M3"});
     const ProgramResult aloneBuilt = Build(alone);
     ASSERT_EQ(aloneBuilt.status, 0) << aloneBuilt.err;
-    EXPECT_EQ(aloneBuilt.err, warning) << lump;
+    EXPECT_EQ(aloneBuilt.err, warning + (lump ? GoesOn("E1M1 (" + kIwad + ":E1M3)", "E1M2") : ""))
+        << lump;
     std::vector<std::string> paired = option;
     paired.insert(paired.end(), {"-o", "paired.wad", "E1M1=" + kIwad + ":E1M3",
                                  "E1M9=" + kIwad + ":E1M9", "E1M4=" + kIwad});
     const ProgramResult pairedBuilt = Build(paired);
     ASSERT_EQ(pairedBuilt.status, 0) << pairedBuilt.err;
-    EXPECT_EQ(pairedBuilt.err, "") << lump;
+    EXPECT_EQ(pairedBuilt.err, lump ? GoesOn("E1M4 (" + kIwad + ":E1M4)", "E1M5") : "") << lump;
   }
   EXPECT_EQ(Keys(UmapinfoOf(dir_ / "paired.wad"), "E1M1"),
             "MAP E1M1\n{\n  levelname = \"Waste Disposal\"\n  music = \"D_E1M3\"\n"
@@ -110,8 +126,8 @@ TEST_F(UmapinfoBuild, ASourcesOwnEntriesFollowItsLevelsToTheirNewSlots) {
   const ProgramResult built = Build({"-o", "moved.wad", "--umapinfo", "E2M3=own.wad:E1M1",
                                      "E2M5=own.wad:E1M2", "E2M9=own.wad:E1M9"});
   ASSERT_EQ(built.status, 0) << built.err;
-  // The secret level's own next leads back into the pack: no warning.
-  EXPECT_EQ(built.err, "");
+  // The secret level's own next leads back into the pack: no warning but the pack's end.
+  EXPECT_EQ(built.err, GoesOn("E2M5 (own.wad:E1M2)", "E2M6"));
   const umapinfo::Document document = UmapinfoOf(dir_ / "moved.wad");
   ASSERT_EQ(document.entries.size(), 3u);
   EXPECT_EQ(Keys(document, "E2M3"),
@@ -121,9 +137,11 @@ TEST_F(UmapinfoBuild, ASourcesOwnEntriesFollowItsLevelsToTheirNewSlots) {
   // The last level of the pack: its exit leads where the slot's does, its secret exit to
   // the pack's secret level.
   EXPECT_EQ(Keys(document, "E2M5"),
-            "MAP E2M5\n{\n  music = \"D_E1M2\"\n  next = \"E2M6\"\n  nextsecret = \"E2M9\"\n}\n");
+            "MAP E2M5\n{\n  music = \"D_E1M2\"\n  next = \"E2M6\"\n  nextsecret = \"E2M9\"\n"
+            "  skytexture = \"SKY1\"\n}\n");
   EXPECT_EQ(Keys(document, "E2M9"),
-            "MAP E2M9\n{\n  levelname = \"Secret\"\n  music = \"D_E1M9\"\n  next = \"E2M5\"\n}\n");
+            "MAP E2M9\n{\n  levelname = \"Secret\"\n  music = \"D_E1M9\"\n"
+            "  next = \"E2M5\"\n  skytexture = \"SKY1\"\n}\n");
 }
 
 TEST_F(UmapinfoBuild, ANameOnTheCommandLineNamesALevelItsSourceDoesNot) {
@@ -138,6 +156,18 @@ TEST_F(UmapinfoBuild, ANameOnTheCommandLineNamesALevelItsSourceDoesNot) {
             "\"E1M3\"\n}\n");
   EXPECT_EQ(Keys(document, "E1M1"),
             "MAP E1M1\n{\n  levelname = \"Plain\"\n  music = \"D_E1M1\"\n  next = \"E1M2\"\n}\n");
+  // A name the user gives wins over the source's own, on the command line and in a slot file.
+  WriteFile(dir_ / "pack.txt", "E1M2=" + kIwad + ":E2M8:\"From The File\"\n");
+  const ProgramResult retitled = Build({"--umapinfo", "-o", "retitled.wad", "--slots", "pack.txt",
+                                        "E1M1=" + kIwad + ":E2M8:\"Mine\""});
+  ASSERT_EQ(retitled.status, 0) << retitled.err;
+  EXPECT_EQ(retitled.err.find("not used"), std::string::npos) << retitled.err;
+  const umapinfo::Document titles = UmapinfoOf(dir_ / "retitled.wad");
+  for (const auto& [map, name] : {std::pair{"E1M1", "Mine"}, std::pair{"E1M2", "From The File"}}) {
+    const umapinfo::MapEntry* entry = titles.Find(map);
+    ASSERT_NE(entry, nullptr) << map;
+    EXPECT_EQ(entry->Find("levelname")->values.at(0).text, name) << map;
+  }
   // Without --umapinfo the name has nowhere to go, and the build is as before.
   const ProgramResult plain = Build({"-o", "plain.wad", "E1M2=bare.wad:E1M1:\"Unused\""});
   ASSERT_EQ(plain.status, 0) << plain.err;
@@ -199,7 +229,8 @@ TEST_F(UmapinfoBuild, AnUnreadableSourceUmapinfoIsAWarningAndTheBuildGoesOn) {
   ASSERT_EQ(built.status, 0) << built.err;
   EXPECT_EQ(built.err,
             "cairnmill-build: warning: broken.wad: its UMAPINFO cannot be read (line 1, column "
-            "24: unterminated string); its entries are not used\n");
+            "24: unterminated string); its entries are not used\n" +
+                GoesOn("E1M1 (broken.wad:E1M1)", "E1M2"));
   EXPECT_EQ(Keys(UmapinfoOf(dir_ / "out.wad"), "E1M1"),
             "MAP E1M1\n{\n  music = \"D_E1M1\"\n  next = \"E1M2\"\n}\n");
 }
@@ -219,7 +250,9 @@ TEST_F(UmapinfoBuild, DoomTwosMap07MovedOnTakesBothItsBossRules) {
   const ProgramResult lump =
       Build({"--umapinfo", "-o", "lump.wad", "MAP08=" + freedoom2 + ":MAP07"});
   ASSERT_EQ(lump.status, 0) << lump.err;
-  EXPECT_EQ(lump.err, "");
+  EXPECT_NE(lump.err.find("which MAP08 does not have; its UMAPINFO entry gives it as a bossaction"),
+            std::string::npos)
+      << lump.err;
   const umapinfo::Document document = UmapinfoOf(dir_ / "lump.wad");
   const umapinfo::MapEntry* entry = document.Find("MAP08");
   ASSERT_NE(entry, nullptr);
@@ -239,6 +272,83 @@ TEST_F(UmapinfoBuild, OneLumpCannotNameTheSlotsOfBothGames) {
   EXPECT_FALSE(std::filesystem::exists(dir_ / "mixed.wad"));
   // Without the lump both kinds go into one pack, as before.
   EXPECT_EQ(Build({"-o", "mixed.wad", "E1M1=" + kIwad, "MAP01=" + kIwad + ":E1M2"}).status, 0);
+}
+
+// The lump names only music that plays: each music key names a lump of the pack or of
+// the game's IWAD, read back by the tests' own reader.
+TEST_F(UmapinfoBuild, EveryMusicTheLumpNamesIsThere) {
+  const auto level = [](const char* map, std::vector<TestLump> more) {
+    std::vector<TestLump> lumps{{map, ""}, {"LINEDEFS", ExitLine(11)}};
+    lumps.insert(lumps.end(), more.begin(), more.end());
+    return WadBytes(lumps);
+  };
+  WriteFile(dir_ / "e3m4.wad", level("E3M4", {{"D_E3M4", "track of e3m4"}}));
+  WriteFile(dir_ / "e1m1.wad", level("E1M1", {{"D_E1M1", "track of e1m1"}}));
+  WriteFile(dir_ / "named.wad", level("E1M1", {{"D_ALPHA", "alpha"},
+                                               {"UMAPINFO", "MAP E1M1 { music = \"D_ALPHA\" }"}}));
+  WriteFile(dir_ / "map01.wad", level("MAP01", {{"D_RUNNIN", "track of map01"}}));
+  const std::string iwadLumps = [] {
+    std::string names;
+    for (const ParsedEntry& entry : ParseWad(ReadFile(kIwad)).entries) names += entry.Name() + " ";
+    return names;
+  }();
+  const struct {
+    std::vector<std::string> slots;
+    std::map<std::string, std::string> played;  // slot to the bytes its music lump holds
+  } cases[] = {
+      // E3M4 and E4M1 would share D_E3M4: the second gets a track of its own.
+      {{"E3M4=e3m4.wad", "E4M1=e1m1.wad:E1M1"},
+       {{"E3M4", "track of e3m4"}, {"E4M1", "track of e1m1"}}},
+      // The source's own UMAPINFO names its track, which comes along under its name.
+      {{"E1M2=named.wad:E1M1"}, {{"E1M2", "alpha"}}},
+      // A slot without a standard track keeps the level's under a name of its own.
+      {{"MAP40=map01.wad:MAP01"}, {{"MAP40", "track of map01"}}},
+      {{"E5M1=e1m1.wad:E1M1"}, {{"E5M1", "track of e1m1"}}},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> arguments{"--with-resources", "--umapinfo", "-o", "music.wad"};
+    arguments.insert(arguments.end(), c.slots.begin(), c.slots.end());
+    const ProgramResult built = Build(arguments);
+    ASSERT_EQ(built.status, 0) << c.slots[0] << "\n" << built.err;
+    const std::string pack = ReadFile(dir_ / "music.wad");
+    std::map<std::string, std::string> lumps;
+    for (const ParsedEntry& entry : ParseWad(pack).entries)
+      lumps[entry.Name()] = LumpBytes(pack, entry);
+    const auto entries = ReadUmapinfo(lumps["UMAPINFO"]);
+    for (const auto& [slot, bytes] : c.played) {
+      ASSERT_TRUE(entries.contains(slot)) << lumps["UMAPINFO"];
+      const auto music = entries.at(slot).find("MUSIC");
+      ASSERT_NE(music, entries.at(slot).end()) << lumps["UMAPINFO"];
+      const std::string lump = music->second.at(0);
+      ASSERT_TRUE(lumps.contains(lump)) << slot << " names " << lump;
+      EXPECT_EQ(lumps.at(lump), bytes) << slot;
+    }
+  }
+  // Without resources, a track of the other game is not named: the slot's own plays.
+  const ProgramResult doom2 = Build({"--umapinfo", "-o", "other.wad", "MAP01=" + kIwad + ":E1M1"});
+  ASSERT_EQ(doom2.status, 0) << doom2.err;
+  EXPECT_NE(doom2.err.find("its music D_E1M1 is no track of Doom II"), std::string::npos)
+      << doom2.err;
+  for (const auto& [slot, entry] :
+       ReadUmapinfo(LumpsNamed(ReadFile(dir_ / "other.wad"), "UMAPINFO").at(0)))
+    EXPECT_EQ(entry.count("MUSIC"), 0u) << slot;
+  // The source's named track, not carried, is not named either.
+  const ProgramResult bare = Build({"--umapinfo", "-o", "bare.wad", "E1M2=named.wad:E1M1"});
+  EXPECT_NE(bare.err.find("its music D_ALPHA is neither carried"), std::string::npos) << bare.err;
+  const auto bareEntries = ReadUmapinfo(LumpsNamed(ReadFile(dir_ / "bare.wad"), "UMAPINFO").at(0));
+  const std::string played = bareEntries.at("E1M2").find("MUSIC")->second.at(0);
+  EXPECT_NE(iwadLumps.find(played + " "), std::string::npos) << played << " is not in the IWAD";
+  // Without the lump, E3M4 and E4M1 cannot both keep their tracks, and a slot with none
+  // of its own cannot play the level's: both are said.
+  const ProgramResult shared =
+      Build({"--with-resources", "-o", "shared.wad", "E3M4=e3m4.wad", "E4M1=e1m1.wad:E1M1"});
+  EXPECT_EQ(shared.status, 1);
+  EXPECT_NE(shared.err.find("would both play D_E3M4"), std::string::npos) << shared.err;
+  const ProgramResult e5 = Build({"--with-resources", "-o", "e5.wad", "E5M1=e1m1.wad:E1M1"});
+  ASSERT_EQ(e5.status, 0) << e5.err;
+  EXPECT_NE(e5.err.find("its music cannot follow: E5M1 has no track of its own"), std::string::npos)
+      << e5.err;
+  EXPECT_TRUE(LumpsNamed(ReadFile(dir_ / "e5.wad"), "D_E5M1").empty());
 }
 
 }  // namespace

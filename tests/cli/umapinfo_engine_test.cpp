@@ -115,6 +115,41 @@ TEST_F(UmapinfoEngine, TheLevelTheLumpNamesNextIsPlayedNext) {
   EXPECT_EQ(FinishedLevels(), "E1M1 ");
 }
 
+TEST_F(UmapinfoEngine, ThePackEndsAfterItsLastLevelWhenAsked) {
+  // The slot file says it as --end-after-last does.
+  WriteFile(dir_ / "pack.txt", "E1M1=room.wad\nE1M3=room.wad:E1M1\nend = after-last\n");
+  const ProgramResult built = Build({"-o", "ended.wad", "--slots", "pack.txt"});
+  ASSERT_EQ(built.status, 0) << built.err;
+  ASSERT_EQ(Play("ended.wad", "walk.lmp").status, 0);
+  EXPECT_EQ(FinishedLevels(), "E1M1 E1M3 ");
+  // Without it the game goes on into the IWAD's E1M4, and the build says so.
+  const ProgramResult goesOn =
+      Build({"--umapinfo", "-o", "on.wad", "E1M1=room.wad", "E1M3=room.wad:E1M1"});
+  ASSERT_EQ(goesOn.status, 0) << goesOn.err;
+  EXPECT_NE(goesOn.err.find("after it the game goes on to the game's own E1M4"), std::string::npos)
+      << goesOn.err;
+  // woof names each level it sets up.
+  const std::string woof = "/usr/games/woof";
+  if (access(woof.c_str(), X_OK) != 0) GTEST_SKIP() << woof << " is not installed";
+  const auto levelsSetUp = [&](const std::string& pack) {
+    const ProgramResult played = RunProgram(
+        {woof, "-iwad", kIwad, "-file", pack, "-nosound", "-nomusic", "-fastdemo", "walk.lmp"},
+        ProgramOptions{
+            dir_.Path(),
+            {"HOME=" + home_.Path(), "XDG_DATA_HOME=" + home_.Path(),
+             "XDG_CONFIG_HOME=" + home_.Path(), "SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"},
+            120});
+    std::string levels;
+    std::istringstream lines(played.out + played.err);
+    for (std::string line; std::getline(lines, line);)
+      if (line.starts_with("P_SetupLevel: "))
+        levels += line.substr(14, line.find(' ', 14) - 14) + " ";
+    return levels;
+  };
+  EXPECT_EQ(levelsSetUp("ended.wad"), "E1M1 E1M3 ");
+  EXPECT_EQ(levelsSetUp("on.wad"), "E1M1 E1M3 E1M4 ");
+}
+
 TEST_F(UmapinfoEngine, ASecretLevelsExitLeadsBackAsInTheGame) {
   // Its entry must name E1M4: without a next the engine would look for E1M10.
   ASSERT_EQ(Build({"--umapinfo", "-o", "secret.wad", "E1M9=room.wad:E1M1"}).status, 0);

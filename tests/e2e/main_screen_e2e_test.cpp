@@ -4,9 +4,11 @@
 #include <time.h>
 
 #include <csignal>
+#include <fstream>
 #include <regex>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "app/app_state.h"
 #include "app/main_screen.h"
@@ -186,6 +188,49 @@ TEST(MainScreenE2eTest, TooSmallTerminalShowsTheNoticeAndTheScreenComesBack) {
   EXPECT_EQ(end->status, 0);
 }
 
+// Context switches the kernel counted for a process that gave up the processor: one or
+// more for every time it woke up.
+long VoluntarySwitches(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string key;
+  long count = -1;
+  while (status >> key) {
+    if (key == "voluntary_ctxt_switches:" && status >> count) return count;
+  }
+  return count;
+}
+
+// While the screen cannot be seen the clock cannot either: the tool sleeps until the
+// terminal grows, instead of waking every second.
+TEST(TooSmallE2eTest, TheToolSleepsUntilTheTerminalGrows) {
+  TmuxSession session(Tool());
+  ExpectRestingScreen(session);
+  const std::optional<pid_t> tool = FindDescendant(session.PanePid(), "cairnmill");
+  ASSERT_TRUE(tool);
+  session.Resize(70, 20);
+  ASSERT_TRUE(session.WaitForText("the terminal is 70 x 20")) << session.Text();
+  std::this_thread::sleep_for(milliseconds(500));  // the resize's own frame is done
+  const long before = VoluntarySwitches(*tool);
+  std::this_thread::sleep_for(milliseconds(3500));
+  const long after = VoluntarySwitches(*tool);
+  ASSERT_GE(before, 0);
+  EXPECT_LE(after - before, 1) << "the tool woke " << after - before << " times in 3.5 s";
+  session.Resize(80, 25);
+  ExpectRestingScreen(session);
+}
+
+// The window shrinks and grows back before the tool looks: every cell tmux cut off is
+// drawn again.
+TEST(MainScreenE2eTest, AShrinkAndGrowBackLeavesNoCellBlank) {
+  TmuxSession session(Tool());
+  ExpectRestingScreen(session);
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    session.ShrinkAndGrowBack(60 - 10 * i, 20 - 5 * i);
+    ExpectRestingScreen(session);
+  }
+}
+
 // The terminal is handed back however the tool is ended: a shell runs it and then shows
 // the status and the terminal's modes.
 struct SignalCase {
@@ -249,8 +294,15 @@ TEST(MainScreenE2eTest, RefusesWithoutATerminalAndTakesNoArguments) {
   };
   const Case cases[] = {
       {{Binary()}, 2, "cairnmill: standard input and output must be a terminal\n"},
-      {{Binary(), "extra"}, 2, "usage: cairnmill [--slots FILE | --help | --version]\n"},
-      {{Binary(), "--slots"}, 2, "usage: cairnmill [--slots FILE | --help | --version]\n"},
+      {{Binary(), "extra"},
+       2,
+       "usage: cairnmill [--slots FILE] [--game doom|doom2] | --help | --version\n"},
+      {{Binary(), "--slots"},
+       2,
+       "usage: cairnmill [--slots FILE] [--game doom|doom2] | --help | --version\n"},
+      {{Binary(), "--game", "heretic"},
+       2,
+       "usage: cairnmill [--slots FILE] [--game doom|doom2] | --help | --version\n"},
       {{Binary(), "--version"}, 0, "cairnmill 1.2\n"},
   };
   for (const Case& c : cases) {

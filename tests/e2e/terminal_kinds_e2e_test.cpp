@@ -160,6 +160,29 @@ TEST(LocaleE2eTest, FramesAndShadesAreLineDrawingCharactersOutsideUtf8) {
   }
 }
 
+// The Load file dialog's buttons keep their half-block shadows outside UTF-8 too, drawn
+// from the line-drawing set rather than as ASCII stand-ins.
+TEST(LocaleE2eTest, TheButtonShadowsAreLineDrawingCharactersOutsideUtf8) {
+  WadFolder folder;
+  SessionOptions options = Tool({"LC_ALL=C"});
+  options.workingDirectory = folder.Path();
+  TmuxSession session(options);
+  ASSERT_TRUE(session.WaitForText("Current Settings:")) << session.Text();
+  session.SendKeys({"M-p"});
+  ASSERT_TRUE(session.WaitForText("Add a pWad"));
+  session.SendKeys({"Enter"});
+  ASSERT_TRUE(session.WaitForText("Cancel")) << session.Text();
+  const Screen dialog = session.Capture();
+  EXPECT_FALSE(dialog.Contains("#")) << session.Text();
+  for (const int row : {5, 8}) {
+    EXPECT_TRUE(dialog.At(row, 54).alternate) << "right of the button on row " << row;
+    for (int column = 46; column <= 54; ++column) {
+      EXPECT_TRUE(dialog.At(row + 1, column).alternate)
+          << "below, row " << row + 1 << " column " << column;
+    }
+  }
+}
+
 TEST(LocaleE2eTest, CairnmillLinesForcesAsciiOrTheLineDrawingSet) {
   TmuxSession ascii(Tool({"LC_ALL=C.UTF-8", "CAIRNMILL_LINES=ascii"}));
   ExpectRestingScreen(ascii, Look{Look::Glyphs::kAscii});
@@ -186,6 +209,37 @@ class MetaFormsE2eTest : public testing::TestWithParam<MetaCase> {};
 
 // The tool turns on xterm's Alt modes and puts the user's own back at the end (the pane's
 // output as tmux received it shows both); xterm's Meta forms are characters it drops.
+// Ctrl+Z: while the tool is stopped the shell has its own Alt modes back; fg gives the
+// tool its own again (the pane's output as tmux received it shows the order).
+TEST(SuspendE2eTest, CtrlZHandsTheShellItsAltModesAndFgTakesThemBack) {
+  WadFolder folder;  // for the output record
+  const std::string record = folder.Path() + "/output";
+  SessionOptions options = Tool();
+  // A shell with job control; the program starts once the record is in place.
+  options.command = {"bash", "-m", "-c",
+                     "sleep 0.5; \"$0\"; echo \"stopped $?\"; read line; fg %1; "
+                     "echo \"ended $?\"; sleep 600",
+                     Binary()};
+  TmuxSession session(options);
+  session.RecordOutput(record);
+  ASSERT_TRUE(session.WaitForText("Current Settings:")) << session.Text();
+  session.SendKeys({"C-z"});
+  ASSERT_TRUE(session.WaitForText("stopped 148")) << session.Text();
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the record catches up
+  std::string output = ReadWhole(record);
+  const size_t set = output.rfind("\x1b[?1036;1039h");
+  const size_t restored = output.rfind("\x1b[?1036;1039r");
+  ASSERT_NE(restored, std::string::npos) << "the shell got the tool's Alt modes";
+  EXPECT_GT(restored, set);
+  session.SendKeys({"Enter"});
+  ASSERT_TRUE(session.WaitForText("Current Settings:")) << session.Text();
+  session.SendBytes("\x1bx");
+  ASSERT_TRUE(session.WaitForText("ended 0")) << session.Text();
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  output = ReadWhole(record);
+  EXPECT_GT(output.rfind("\x1b[?1036;1039h"), restored) << "fg did not set the Alt modes again";
+}
+
 TEST_P(MetaFormsE2eTest, MetaFormsAreDroppedAndTheAltModesAreSetAndRestored) {
   std::vector<std::string> environment = GetParam().environment;
   if (std::string(GetParam().name) == "latin1") {

@@ -316,6 +316,12 @@ void TmuxSession::Resize(int columns, int rows) {
   rows_ = rows;
 }
 
+void TmuxSession::ShrinkAndGrowBack(int columns, int rows) {
+  Tmux({"resize-window", "-t", "main", "-x", std::to_string(columns), "-y", std::to_string(rows),
+        ";", "resize-window", "-t", "main", "-x", std::to_string(columns_), "-y",
+        std::to_string(rows_)});
+}
+
 std::optional<pid_t> FindDescendant(pid_t ancestor, std::string_view name, milliseconds timeout) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   for (;;) {

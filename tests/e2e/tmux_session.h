@@ -133,6 +133,9 @@ class TmuxSession {
   std::optional<PaneEnd> WaitForEnd(milliseconds timeout = kDefaultTimeout) const;
 
   void Resize(int columns, int rows);
+  // Shrinks the window to the size and grows it back at once, in one tmux command, so the
+  // program sees both resizes only after they are over.
+  void ShrinkAndGrowBack(int columns, int rows);
   int Columns() const { return columns_; }
   int Rows() const { return rows_; }
 

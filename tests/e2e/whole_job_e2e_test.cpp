@@ -149,7 +149,8 @@ TEST_F(WholeJobTest, FromAnEmptyTableToAWrittenPwad) {
 }
 
 // Started with --slots: the cells and the output name come from the file; after a level is
-// added and the PWAD saved, the file holds the new slot beside its kept lines.
+// added and the PWAD saved, the file holds the new slot beside its kept lines, and the
+// PWAD every slot of the file, the one no cell shows too.
 TEST_F(WholeJobTest, ASlotFileFillsTheTableAndIsWrittenBack) {
   const std::string pack =
       "# the pack\n"
@@ -160,11 +161,15 @@ TEST_F(WholeJobTest, ASlotFileFillsTheTableAndIsWrittenBack) {
   Start({"--slots", "pack.txt"});
   ExpectAt(6, 20, "Current WAD:pack.wad");
   ExpectAt(9, 15, "freedoom1.wad");
+  ExpectAt(19, 7, "+ 1 slot of pack.txt not shown");
   AddFreedoomLevel("23", "13");
   ExpectAt(11, 35, "FREEDO~1.WAD");
   session_->SendText("F");
   ExpectAt(3, 3, " Set pWad...    ");
   session_->SendText("s");
+  // What the pack's slots change in its levels is said on a page.
+  ASSERT_TRUE(session_->WaitForText("What the build said")) << session_->Text();
+  session_->SendKeys({"Enter"});
   ExpectResting();
   EXPECT_TRUE(session_->WaitFor([&](const Screen&) {
     return testing::ReadFile(folder_ / "pack.txt") == pack + "E2M3=freedoom1.wad:E1M3\n";
@@ -173,7 +178,7 @@ TEST_F(WholeJobTest, ASlotFileFillsTheTableAndIsWrittenBack) {
   ASSERT_FALSE(output.Entries().empty());
   EXPECT_EQ(output.Name(0), "E1M1");
   EXPECT_FALSE(output.LevelLumps("E2M3").empty());
-  EXPECT_TRUE(output.LevelLumps("MAP01").empty());  // kept in the file, not built here
+  EXPECT_FALSE(output.LevelLumps("MAP01").empty());
   session_->SendKeys({"M-x"});
   ExpectExitsWithZero();
 

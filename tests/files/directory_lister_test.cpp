@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -196,6 +197,42 @@ TEST(DirectoryLister, ListsFilesThenDirectoriesOfARealFolder) {
   ListDirectory(table, folder.Path(), "            ");
   EXPECT_EQ(table.entryCount, 8);
   EXPECT_EQ(table.entries[5].entryName, "README.     ");
+}
+
+// Each listed entry keeps its name on the file system, so a name the list showed finds
+// the file it showed; folders, names the list did not show and a listing of another
+// folder find nothing.
+TEST(DirectoryLister, ListedNamesFindTheFilesTheListShowed) {
+  TempFolder folder;
+  folder.File("freedoom1.wad");
+  folder.File("E1.wad");
+  folder.File("notes.txt");
+  folder.Folder("Old Levels");
+  folder.Folder("sub");
+  folder.File("sub/deep.wad");
+  FileTable table;
+  ASSERT_TRUE(ListDirectory(table, folder.Path(), "*.wad"));
+  EXPECT_EQ(table.entries[1].longName, "E1.wad");
+  EXPECT_EQ(table.entries[2].longName, "freedoom1.wad");
+  EXPECT_EQ(table.entries[4].longName, "Old Levels");
+  const struct {
+    const char* name;
+    std::optional<std::string> path;
+  } cases[] = {
+      {"FREEDO~1.WAD", folder / "freedoom1.wad"},
+      {"  freedo~1.wad  ", folder / "freedoom1.wad"},
+      {"E1.WAD", folder / "E1.wad"},
+      {"NOTES.TXT", std::nullopt},   // not in this listing
+      {"OLDLEV~1\\", std::nullopt},  // a folder
+      {"FREEDO~2.WAD", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ListedPath(table, c.name), c.path) << c.name;
+  // The listing stays what it was when the folder changes.
+  folder.File("freedoom-e1.wad");
+  EXPECT_EQ(ListedPath(table, "FREEDO~1.WAD"), folder / "freedoom1.wad");
+  ASSERT_TRUE(ListDirectory(table, folder.Path(), "sub\\*.wad"));
+  EXPECT_EQ(table.entries[1].entryName, "DEEP.WAD    ");
+  EXPECT_EQ(ListedPath(table, "DEEP.WAD"), std::nullopt) << "listed from another folder";
 }
 
 TEST(DirectoryLister, AFolderOf1200FilesListsWholeWithItsFoldersAfterThem) {

@@ -17,27 +17,40 @@
 #include "screen/palette.h"
 #include "support/file_limit.h"
 #include "support/headless.h"
+#include "support/memory_limit.h"
 #include "support/temp_folder.h"
 
 namespace cairnmill::dialog_test {
 
 using testing::FileLimit;
+using testing::kAddressLimitsWork;
+using testing::LeaveOnlySpareMemory;
 using testing::ReadFile;
 using testing::SetLocalTime;
 using testing::TempFolder;
 
 constexpr uint8_t kFrame = palette::kDialog.Attribute();
 constexpr uint8_t kNameMark = palette::kDialog.Attribute();
-constexpr uint8_t kPlainLabel = 0x70;
-constexpr uint8_t kHotLetter = 0x7E;
-constexpr uint8_t kButton = 0x20;  // 0 on 2
-constexpr uint8_t kFocusedButton = 0x2F;
-constexpr uint8_t kCell = 0x30;  // 0 on 3
-constexpr uint8_t kSelectedCell = 0x2F;
-constexpr uint8_t kListBox = 0x31;
-constexpr uint8_t kBlueLine = 0x13;  // 3 on 1
-constexpr uint8_t kNameText = 0x1F;  // 15 on 1
+constexpr uint8_t kPlainLabel = 0x70;     // 0 on 7
+constexpr uint8_t kHotLetter = 0x7E;      // 14 on 7
+constexpr uint8_t kButton = 0x20;         // 0 on 2
+constexpr uint8_t kFocusedButton = 0x2F;  // 15 on 2
+constexpr uint8_t kCell = 0x30;           // 0 on 3
+constexpr uint8_t kSelectedCell = 0x2F;   // 15 on 2
+constexpr uint8_t kListBox = 0x31;        // 1 on 3
+constexpr uint8_t kBlueLine = 0x13;       // 3 on 1
+constexpr uint8_t kNameText = 0x1F;       // 15 on 1
 constexpr uint8_t kShadow = palette::kShadow.Attribute();
+// The colours the dialog has always shown, as its roles in the palette give them.
+static_assert(kPlainLabel == palette::kDialogLabel.Attribute());
+static_assert(kHotLetter == palette::kDialogHotLetter.Attribute());
+static_assert(kButton == palette::kButton.Attribute());
+static_assert(kFocusedButton == palette::kFocusedButton.Attribute());
+static_assert(kCell == palette::kListName.Attribute());
+static_assert(kSelectedCell == palette::kSelectedFile.Attribute());
+static_assert(kListBox == palette::kListBox.Attribute());
+static_assert(kBlueLine == palette::kListingLine.Attribute());
+static_assert(kNameText == palette::kNameText.Attribute());
 
 inline const std::string kBlankName(12, ' ');
 

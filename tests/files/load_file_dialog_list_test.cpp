@@ -261,6 +261,28 @@ TEST_F(LoadFileDialogTest, NoFileToSpareBeepsInsteadOfShowingAnEmptyFolder) {
   ExpectRestored();
 }
 
+// A folder too big for the memory left (as under a low ulimit -v) beeps and closes the
+// dialog as if nothing was chosen; the session goes on with the screen as it was.
+TEST_F(LoadFileDialogTest, RunningOutOfMemoryWhileListingBeepsAndClosesTheDialog) {
+  if (!kAddressLimitsWork) GTEST_SKIP() << "address space limits do not work with ASan";
+  for (int i = 0; i < 3000; ++i) folder.File("level" + std::to_string(i) + ".wad");
+  auto listShort = [this] {
+    if (!LeaveOnlySpareMemory(64 << 10)) std::_Exit(2);
+    const bool blank = Run() == kBlankName;
+    bool restored = true;
+    for (int r = 1; r <= 25; ++r) {
+      for (int c = 1; c <= 80; ++c) {
+        const Cell& now = p.console.CellAt(r, c);
+        const Cell& then = before.CellAt(r, c);
+        restored = restored && now.character == then.character && now.attribute == then.attribute;
+      }
+    }
+    const bool stayed = state.currentDirectory == folder.Path();
+    std::_Exit(blank && restored && stayed && p.bell.beeps == 1 ? 0 : 1);
+  };
+  EXPECT_EXIT(listShort(), ::testing::ExitedWithCode(0), "");
+}
+
 TEST_F(LoadFileDialogTest, AFolderThatMayNotBeEnteredIsAFailedChange) {
   // Root may enter any folder, so the check runs as an ordinary user in a child process.
   ASSERT_EQ(chmod(folder.Path().c_str(), 0755), 0);

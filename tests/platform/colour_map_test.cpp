@@ -60,35 +60,29 @@ TEST(ColourMapTest, AttributesOnTerminalsOfSixteenAndOfEightColours) {
   }
 }
 
-// Without colour, what each pair does on the screens must still show.
-TEST(ColourMapTest, MonochromeShowsEachPairByItsPart) {
-  struct Look {
-    bool bold, reverse, underline;
-  };
+// Without colour a cell shows the look its screen gave it, whatever its colours are.
+TEST(ColourMapTest, MonochromeShowsTheLookNotTheColours) {
   const struct {
-    uint8_t attribute;
-    const char* part;
-    Look look;
+    uint8_t monoLook;
+    bool bold, reverse, underline;
   } cases[] = {
-      {0x70, "menu bar, menu items, dialog labels", {false, false, false}},
-      {0x74, "hot letters", {false, false, true}},
-      {0x7E, "the dialog's hot letters", {false, false, true}},
-      {0x20, "the selected menu item, a button", {false, true, false}},
-      {0x24, "the hot letter of the selected item", {false, true, true}},
-      {0x2F, "the focused button, the selected file", {true, true, false}},
-      {0x7F, "the dialog's focused place and its frame", {true, false, false}},
-      {0x30, "the file list", {false, false, false}},
-      {0x1F, "the settings window", {false, false, false}},
-      {0x71, "the desktop", {false, false, false}},
-      {0x08, "shadows", {false, false, false}},
-      {0x3F, "help text", {true, false, false}},
+      {mono::kPlain, false, false, false},
+      {mono::kBold, true, false, false},
+      {mono::kUnderline, false, false, true},
+      {mono::kReverse, false, true, false},
+      {mono::kReverse | mono::kUnderline, false, true, true},
+      {mono::kReverse | mono::kBold, true, true, false},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.part);
-    const TerminalColours got = MapAttribute(c.attribute, ColourClass::kMono);
-    EXPECT_EQ(got.bold, c.look.bold);
-    EXPECT_EQ(got.reverse, c.look.reverse);
-    EXPECT_EQ(got.underline, c.look.underline);
+    SCOPED_TRACE(int(c.monoLook));
+    const TerminalColours got = MonoLook(c.monoLook);
+    EXPECT_EQ(got.bold, c.bold);
+    EXPECT_EQ(got.reverse, c.reverse);
+    EXPECT_EQ(got.underline, c.underline);
+  }
+  // The colours alone say nothing: green, red and white give no attribute of their own.
+  for (const uint8_t attribute : {0x20, 0x24, 0x2F, 0x7F, 0x3F, 0x0F}) {
+    EXPECT_EQ(MapAttribute(attribute, ColourClass::kMono), MonoLook(mono::kPlain));
   }
 }
 

@@ -17,12 +17,13 @@ TEST(GlyphMapTest, LinesShadesBlocksAndArrowsHaveTheirLineDrawingKeys) {
       {0xCC, 't'}, {0xB4, 'u'}, {0xB9, 'u'}, {0xC2, 'w'}, {0xCB, 'w'}, {0xC1, 'v'}, {0xCA, 'v'},
       {0xC5, 'n'}, {0xCE, 'n'}, {0xB0, 'a'}, {0xB1, 'a'}, {0xB2, 'a'},  // shades: the board
       {0xDB, '0'},                                                      // the full block
+      {0xDC, 's'},  // the lower half block of the buttons' shadows: the lowest scan line
       {0x18, '-'}, {0x19, '.'}, {0x1A, '+'}, {0x1B, ','}, {0x10, '+'}, {0x11, ','},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(AcsKey(c.code), c.key) << std::hex << int(c.code);
   }
-  for (const uint8_t code : {uint8_t{'A'}, uint8_t{' '}, uint8_t{0x82}, uint8_t{0xDC}}) {
+  for (const uint8_t code : {uint8_t{'A'}, uint8_t{' '}, uint8_t{0x82}, uint8_t{0xDF}}) {
     EXPECT_FALSE(AcsKey(code)) << std::hex << int(code);
   }
 }

@@ -3,6 +3,7 @@
 // synchronized output, a stop and continue from outside, sequences split by a slow link.
 #include <termios.h>
 
+#include "platform/terminal/frame_output.h"
 #include "platform/terminal_pty_fixture.h"
 
 namespace cairnmill {
@@ -47,6 +48,38 @@ TEST_F(TerminalKeyboardTest, EachFrameGoesOutInSynchronizedOutput) {
   EXPECT_GT(output.find("\x1b[?2026l"), output.find("\x1b[H"));
 }
 
+// ncurses ends each frame with plain colours and begins the next by setting them again:
+// where a frame sets one run of colours and the next begins with the same, both are left
+// out; anything else gets the held reset first, as ncurses counts on.
+TEST(CarryColoursTest, ARepeatedSettingAndItsResetAreLeftOut) {
+  const std::string tint = "\x1b[38;5;16m\x1b[48;5;248m";  // 0 on 7, the clock's colours
+  const std::string reset = "\x1b(B\x1b[m\x1b[39;49m\x1b[37m\x1b[40m";
+  const std::string other = "\x1b[38;5;231m\x1b[48;5;19m";
+  const struct {
+    const char* what;
+    std::string frame;
+    std::string sent;
+  } steps[] = {
+      {"a first tick: the reset is held", "\b" + tint + "3" + reset, "\b" + tint + "3"},
+      {"the next tick: its characters only", "\b" + tint + "4" + reset, "\b4"},
+      {"the cursor alone: nothing changes", "\x1b[5;14H", "\x1b[5;14H"},
+      {"a move after the reset is kept", "\b" + tint + "5" + reset + "\x1b[5;14H", "\b5\x1b[5;14H"},
+      {"other colours: the reset first", "\x1b[2;3H" + other + "x" + reset,
+       reset + "\x1b[2;3H" + other + "x"},
+      {"plain text: the reset first", "\x1b[2;3Hy", reset + "\x1b[2;3Hy"},
+      {"two runs: the frame keeps its reset", tint + "1" + other + "2" + reset,
+       tint + "1" + other + "2" + reset},
+      {"nothing held: nothing added", "\x1b[2Jz", "\x1b[2Jz"},
+      {"held again", tint + "6" + reset, tint + "6"},
+      {"an erase paints: the reset first", "\x1b[H\x1b[2J", reset + "\x1b[H\x1b[2J"},
+  };
+  ColourCarry carry;
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.what);
+    EXPECT_EQ(CarryColours(step.frame, carry), step.sent);
+  }
+}
+
 size_t Count(const std::string& text, std::string_view part) {
   size_t count = 0;
   for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
@@ -67,6 +100,23 @@ TEST_F(TerminalKeyboardTest, ResizesAreDrawnOnceAfterTheBurstAndNotAtAllWithoutA
   }
   std::this_thread::sleep_for(milliseconds(800));
   EXPECT_EQ(Count(Output().substr(before), "\x1b[?2026h"), 1u);
+}
+
+// A slow drag: resizes further apart than a burst's quiet time still do not each get a
+// frame; the last size is drawn.
+TEST_F(TerminalKeyboardTest, ResizesEightyMillisecondsApartAreDrawnAFewTimes) {
+  Type("a");
+  ASSERT_TRUE(NextKey());
+  ASSERT_TRUE(WaitForOutput("\x1b[?2026l"));
+  const size_t before = Output().size();
+  for (int i = 1; i <= 12; ++i) {
+    Resize(static_cast<unsigned short>(81 + i % 2), 25);
+    std::this_thread::sleep_for(milliseconds(80));
+  }
+  std::this_thread::sleep_for(milliseconds(800));
+  const size_t frames = Count(Output().substr(before), "\x1b[?2026h");
+  EXPECT_GE(frames, 2u) << "a drag of a second is drawn on the way";
+  EXPECT_LE(frames, 6u) << "each resize of the drag was drawn";
 }
 
 // kill -STOP, then the shell's own modes (a line at a time, echoed), then kill -CONT: the
@@ -92,6 +142,41 @@ TEST_F(TerminalKeyboardTest, AfterStopAndContinueTheModesAndTheScreenComeBack) {
   EXPECT_EQ(*key, Key::Char('b'));
   ASSERT_EQ(tcgetattr(master_, &modes), 0);
   EXPECT_EQ(modes.c_lflag & (ICANON | ECHO), 0u);
+}
+
+// Ctrl+Z hands the shell its own Alt modes before the stop, and the tool takes its own
+// back when it goes on. Here no shell waits to take the terminal (the tool leads its own
+// session), so the kernel drops the stop and the tool goes straight on.
+TEST_F(TerminalKeyboardTest, CtrlZPutsTheUsersAltModesBackUntilTheToolGoesOn) {
+  ASSERT_TRUE(WaitForOutput(kSaveAndSetAltModes));
+  Type("a");
+  ASSERT_TRUE(NextKey());
+  Type("\x1a");  // Ctrl+Z
+  ASSERT_TRUE(WaitForOutput(kRestoreAltModes)) << "the shell would keep the tool's Alt modes";
+  EXPECT_TRUE(WaitForOutput("\x1b[?1036;1039h")) << "the tool went on without its Alt modes";
+  Type("c");
+  ASSERT_TRUE(NextKey());
+  EXPECT_TRUE(WaitForOutput("\x1b[?2026h")) << "the screen it left was not drawn again";
+  Type("\x1bx");
+  const std::optional<Key> key = NextKey();
+  ASSERT_TRUE(key);
+  EXPECT_EQ(*key, Key::Extended(scan::kAltX));
+}
+
+// The terminal shrinks and grows back before the tool looks at its size: the cells the
+// terminal cut off are drawn again, in one frame that starts from a cleared screen.
+TEST_F(TerminalKeyboardTest, AShrinkAndGrowBackIsDrawnAfreshOnce) {
+  Type("a");
+  ASSERT_TRUE(NextKey());
+  ASSERT_TRUE(WaitForOutput("\x1b[?2026l"));
+  const size_t before = Output().size();
+  Resize(60, 20);
+  Resize(80, 25);
+  ASSERT_TRUE(WaitForOutput("\x1b[?2026l")) << "nothing was drawn after the resize";
+  std::this_thread::sleep_for(milliseconds(600));
+  const std::string after = Output().substr(before);
+  EXPECT_EQ(Count(after, "\x1b[?2026h"), 1u);
+  EXPECT_NE(after.find("\x1b[H\x1b[2J"), std::string::npos) << "the screen was not cleared";
 }
 
 // With the tool's own Esc delay (25 ms), as on a slow ssh link.

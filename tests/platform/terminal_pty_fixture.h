@@ -40,6 +40,15 @@ inline constexpr const char* kTestEscDelay = "500";
   }
   try {
     TerminalPlatform terminal;
+    // A screen of many colours, as the tool's are: a whole frame of it is bigger than one
+    // write and goes out in synchronized output.
+    Console& console = terminal.platform().console;
+    for (int row = 1; row <= Console::kRows; ++row) {
+      for (int column = 1; column <= Console::kColumns; ++column) {
+        console.SetColors((row + column) % 16, (row * 3 + column) % 8);
+        console.WriteAt(row, column, std::string(1, static_cast<char>('A' + (row + column) % 26)));
+      }
+    }
     for (;;) {
       const Key key = WaitKey(terminal.platform().keyboard);
       const uint8_t report[2] = {static_cast<uint8_t>(key.extended ? 1 : 0), key.code};

@@ -185,5 +185,68 @@ TEST(SaveRegionTest, ARectanglePastTheScreenKeepsToTheScreen) {
   }
 }
 
+// Without colour each role keeps the part it plays: the selection reversed, hot letters
+// underlined, the focused place (and the frames in white on grey or cyan) in bold.
+TEST(PaletteTest, EachRoleCarriesItsMonochromeLook) {
+  constexpr uint8_t kReverse = mono::kReverse, kUnderline = mono::kUnderline, kBold = mono::kBold;
+  const struct {
+    ColourPair role;
+    const char* part;
+    uint8_t look;
+  } cases[] = {
+      {palette::kMenuBar, "menu bar, menu items", 0},
+      {palette::kDialogLabel, "the dialog's labels", 0},
+      {palette::kHotLetter, "hot letters", kUnderline},
+      {palette::kDialogHotLetter, "the dialog's hot letters", kUnderline},
+      {palette::kSelectedItem, "the selected menu item", kReverse},
+      {palette::kButton, "a button", kReverse},
+      {palette::kButtonFirstWord, "the Open button's first word", kReverse},
+      {palette::kSelectedHot, "the hot letter of the selected item", kReverse | kUnderline},
+      {palette::kButtonHot, "the hot letter of a button", kReverse | kUnderline},
+      {palette::kFocusedButton, "the focused button", kReverse | kBold},
+      {palette::kSelectedFile, "the selected file", kReverse | kBold},
+      {palette::kDialogFocusLabel, "the dialog's focused place", kBold},
+      {palette::kDialog, "the dialog's frame", kBold},
+      {palette::kPromptField, "a prompt's field", kBold},
+      {palette::kHelp, "a help page's frame", kBold},
+      {palette::kHelpText, "a help page's text", 0},
+      {palette::kListName, "the file list", 0},
+      {palette::kListBox, "the file list's box", 0},
+      {palette::kListingLine, "the info line", 0},
+      {palette::kNameText, "the Name field", 0},
+      {palette::kSettings, "the settings window", 0},
+      {palette::kFuturePage, "the Future page", 0},
+      {palette::kDesktop, "the desktop", 0},
+      {palette::kShadow, "shadows", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.part);
+    Console console;
+    UseColours(console, c.role);
+    console.WriteAt(3, 4, "x");
+    EXPECT_EQ(console.AttrAt(3, 4), c.role.Attribute());
+    EXPECT_EQ(console.CellAt(3, 4).monoLook, c.look);
+  }
+}
+
+// A window's shadow and a restored rectangle keep the look as they keep the colours.
+TEST(PaletteTest, ShadowsAndRestoresKeepTheLook) {
+  Console console;
+  UseColours(console, palette::kSelectedHot);
+  console.Clear();
+  ScreenSaveBuffer buffer;
+  SaveRegion(console, buffer, 1, 1, 80, 25);
+  UseColours(console, palette::kHelp);
+  DrawWindow(console, 20, 5, 40, 15, "Help");
+  EXPECT_EQ(console.CellAt(6, 21).monoLook, mono::kBold);
+  EXPECT_EQ(console.CellAt(21, 30).monoLook, mono::kPlain) << "the shadow";
+  RestoreRegion(console, buffer, 1, 1, 80, 25);
+  for (int r = 1; r <= 25; ++r) {
+    for (int c = 1; c <= 80; ++c) {
+      ASSERT_EQ(console.CellAt(r, c).monoLook, mono::kReverse | mono::kUnderline) << r << "," << c;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace cairnmill

@@ -42,6 +42,20 @@ TEST(SlotFileTest, CommentsBlanksOutputAndSlotsInTheCommandLineSyntax) {
   EXPECT_EQ(file.lines.size(), 8u);
 }
 
+// The pack's end as a slot file option; the line is kept when the file is written back.
+TEST(SlotFileTest, EndAfterLastIsAnOptionOfThePack) {
+  const SlotFileReading reading = ParseSlotFile("E1M1=a.wad\n  end = after-last\n", "p.txt");
+  ASSERT_TRUE(reading.file) << reading.error.Text();
+  EXPECT_EQ(reading.file->options.endAfterLast, true);
+  EXPECT_EQ(reading.file->slots.size(), 1u);
+  EXPECT_EQ(SlotFileText(*reading.file, reading.file->slots, std::nullopt),
+            "E1M1=a.wad\n  end = after-last\n");
+  EXPECT_FALSE(ParseSlotFile("E1M1=a.wad\n", "p.txt").file->options.endAfterLast);
+  const SlotFileReading wrong = ParseSlotFile("end = never\n", "p.txt");
+  ASSERT_FALSE(wrong.file);
+  EXPECT_EQ(wrong.error.Text(), "p.txt:1: end takes after-last");
+}
+
 TEST(SlotFileTest, ErrorsNameTheFileAndTheLine) {
   const struct {
     const char* what;
@@ -52,8 +66,18 @@ TEST(SlotFileTest, ErrorsNameTheFileAndTheLine) {
        "p.txt:2: not a slot: hello (expected SLOT=FILE[:LEVEL][:\"Name\"] or output = FILE)"},
       {"no file", "\n\nE1M1=\n", "p.txt:3: not a slot: E1M1="},
       {"bad target", "E0M1=a.wad\n", "p.txt:1: not a slot: E0M1=a.wad"},
-      {"blanks around = (as on the command line)", "E1M1 = a.wad\n",
-       "p.txt:1: not a slot: E1M1 = a.wad"},
+      {"a target with a blank inside", "E1 M1 = a.wad\n", "p.txt:1: not a slot: E1 M1 = a.wad"},
+      {"an unknown key, named with the keys there are", "E1M1=a.wad\n\niwda = doom2.wad\n",
+       "p.txt:3: unknown key iwda (the keys are output, iwad, resources, umapinfo, "
+       "rename-clashes, strict, end)"},
+      {"a flag that is neither yes nor no", "resources = true\n",
+       "p.txt:1: resources takes yes or no"},
+      {"an option twice", "strict = yes\nSTRICT=no\n", "p.txt:2: strict given more than once"},
+      {"an empty iwad", "iwad =\n", "p.txt:1: iwad needs a file name"},
+      {"a mark inside the text is no mark",
+       "E1M1=a.wad\n\xEF\xBB\xBF"
+       "E1M2=b.wad\n",
+       "p.txt:2: not a slot"},
       {"a slot twice, in another case", "E1M1=a.wad\n# x\ne1m1=b.wad\n",
        "p.txt:3: slot E1M1 given more than once (first on line 1)"},
       {"two outputs", "output = a\noutput = b\n", "p.txt:2: output given more than once"},
@@ -98,6 +122,52 @@ TEST(SlotFileTest, WrittenBackUnchangedLinesKeepTheirText) {
   // An output where the file had none goes first.
   const SlotFile bare = *ParseSlotFile("E1M1=a.wad\n", "p").file;
   EXPECT_EQ(SlotFileText(bare, bare.slots, std::string("o.wad")), "output = o.wad\nE1M1=a.wad\n");
+}
+
+// The pack's options, in the form of the output line: blanks around "=" read the same on
+// every line, slots included, and keys in any case.
+TEST(SlotFileTest, PackOptionsAreKeyValueLinesAndBlanksAroundEqualsDoNotCount) {
+  const std::string text =
+      "iwad=/games/freedoom2.wad\n"
+      "  resources  =  yes \n"
+      "Umapinfo\t= yes\n"
+      "rename-clashes = no\n"
+      "E1M1 = maps/first.wad\n"
+      "E1M2\t=\tmaps/second.wad:E1M5\n"
+      "E1M3= a.wad:\"A = B\"\n";
+  const SlotFileReading reading = ParseSlotFile(text, "pack.txt");
+  ASSERT_TRUE(reading.file) << reading.error.Text();
+  const SlotFile& file = *reading.file;
+  EXPECT_EQ(file.options.iwad, "/games/freedoom2.wad");
+  EXPECT_EQ(file.options.withResources, true);
+  EXPECT_EQ(file.options.umapinfo, true);
+  EXPECT_EQ(file.options.renameClashes, false);
+  EXPECT_EQ(file.options.strict, std::nullopt);
+  EXPECT_FALSE(file.output);
+  ASSERT_EQ(file.slots.size(), 3u);
+  EXPECT_EQ(file.slots[0].file, "maps/first.wad");
+  EXPECT_EQ(file.slots[0].source, Map("E1M1"));
+  EXPECT_EQ(file.slots[1].file, "maps/second.wad");
+  EXPECT_EQ(file.slots[1].source, Map("E1M5"));
+  EXPECT_EQ(file.slots[2].file, "a.wad");
+  EXPECT_EQ(file.slots[2].levelName, "A = B");
+  // Written back, the option lines stay as they are.
+  EXPECT_EQ(SlotFileText(file, file.slots, std::nullopt), text);
+}
+
+TEST(SlotFileTest, AByteOrderMarkIsReadAndWrittenBack) {
+  const std::string text =
+      "\xEF\xBB\xBF"
+      "output = a.wad\nE1M1=b.wad\n";
+  const SlotFileReading reading = ParseSlotFile(text, "pack.txt");
+  ASSERT_TRUE(reading.file) << reading.error.Text();
+  EXPECT_EQ(reading.file->output, "a.wad");
+  ASSERT_EQ(reading.file->slots.size(), 1u);
+  EXPECT_EQ(reading.file->slots[0].target, Map("E1M1"));
+  EXPECT_EQ(SlotFileText(*reading.file, reading.file->slots, reading.file->output), text);
+  EXPECT_EQ(SlotFileText(*reading.file, reading.file->slots, std::string("c.wad")),
+            "\xEF\xBB\xBF"
+            "output = c.wad\nE1M1=b.wad\n");
 }
 
 TEST(SlotFileTest, SlotTextReadsBackAsTheSameSlot) {

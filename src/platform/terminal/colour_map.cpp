@@ -6,8 +6,6 @@
 namespace cairnmill {
 namespace {
 
-constexpr int kBlue = 1, kGreen = 2, kRed = 4, kGrey = 7, kYellow = 14, kWhite = 15;
-
 int Channel(uint32_t rgb, int shift) {
   return static_cast<int>((rgb >> shift) & 0xFF);
 }
@@ -38,25 +36,6 @@ uint32_t PaletteRgb(int entry) {
 // its ANSI colours there, so black stays ANSI black, which is black on every such terminal.
 int DirectColour(int pcColour) {
   return pcColour == 0 ? 0 : static_cast<int>(VgaRgb(pcColour));
-}
-
-// Without colour, each pair shows the part it plays: green backgrounds are the selection
-// (the menu's bar, the dialog's buttons and selected file) and show reversed; red and
-// yellow on grey or green are hot letters, underlined; white on grey or green is the
-// dialog's focused place (and the selected file), in bold. White is ordinary text on blue.
-TerminalColours MonoLook(uint8_t attribute) {
-  const int foreground = attribute & 0x0F;
-  const int background = attribute >> 4;
-  TerminalColours look{kGrey, 0, false, false, false};
-  const bool hotLetter = foreground == kRed || foreground == kYellow;
-  if (background == kGreen || background == kGrey) {
-    look.reverse = background == kGreen;
-    look.underline = hotLetter;
-    look.bold = foreground == kWhite;
-  } else {
-    look.bold = foreground >= 9 && background != kBlue;
-  }
-  return look;
 }
 
 }  // namespace
@@ -98,7 +77,7 @@ TerminalColours MapAttribute(uint8_t attribute, ColourClass colourClass) {
   const int background = attribute >> 4;
   switch (colourClass) {
     case ColourClass::kMono:
-      return MonoLook(attribute);
+      return MonoLook(mono::kPlain);
     case ColourClass::kEight:
       return {AnsiColour(foreground & 7), AnsiColour(background & 7), foreground >= 8};
     case ColourClass::kSixteen:
@@ -109,6 +88,14 @@ TerminalColours MapAttribute(uint8_t attribute, ColourClass colourClass) {
       return {DirectColour(foreground), DirectColour(background)};
   }
   return {};
+}
+
+TerminalColours MonoLook(uint8_t monoLook) {
+  TerminalColours look;
+  look.bold = (monoLook & mono::kBold) != 0;
+  look.underline = (monoLook & mono::kUnderline) != 0;
+  look.reverse = (monoLook & mono::kReverse) != 0;
+  return look;
 }
 
 int DistinctColourPairs(ColourClass colourClass) {

@@ -2,11 +2,13 @@
 // the PC's colour numbers put red and blue the other way round from ANSI's; terminals of 8
 // colours show the bright foregrounds in bold; 256-colour and direct-colour terminals get
 // the VGA colours themselves (the nearest palette entry, or the RGB value), so the pairs
-// keep the contrast they have on a PC; a monochrome terminal gets attributes chosen by the
-// part each colour pair plays on the screens.
+// keep the contrast they have on a PC; a monochrome terminal shows the look the screens
+// gave each cell with its colours (console.h's mono bits), never one guessed from them.
 #pragma once
 
 #include <cstdint>
+
+#include "platform/console.h"
 
 namespace cairnmill {
 
@@ -39,8 +41,11 @@ uint32_t VgaRgb(int pcColour);
 // RGB colour.
 int NearestPaletteEntry(uint32_t rgb);
 
-// The colours and attributes that show an attribute (background * 16 + foreground).
+// The colours and attributes that show an attribute (background * 16 + foreground); on a
+// monochrome terminal the plain look, which MonoLook gives its attributes.
 TerminalColours MapAttribute(uint8_t attribute, ColourClass colourClass);
+// How a monochrome terminal shows a cell of a look (console.h's mono bits).
+TerminalColours MonoLook(uint8_t monoLook);
 
 // How many foreground and background pairs MapAttribute can give in that class.
 int DistinctColourPairs(ColourClass colourClass);

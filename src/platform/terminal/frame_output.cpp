@@ -6,26 +6,156 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <optional>
+#include <span>
 #include <stdexcept>
 #include <string_view>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "platform/full_io.h"
 
 namespace cairnmill {
 namespace {
 
 constexpr std::string_view kBeginSynchronized = "\x1b[?2026h";
 constexpr std::string_view kEndSynchronized = "\x1b[?2026l";
+// A write of at most this many bytes reaches a pipe or terminal whole (POSIX's PIPE_BUF):
+// bigger frames may arrive in pieces, and only they need the synchronized-output pair.
+constexpr size_t kWholeWrite = PIPE_BUF;
 
-bool WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = write(fd, bytes.data(), bytes.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
-    bytes.remove_prefix(static_cast<size_t>(written));
+// What a piece of a frame does to the terminal, as far as its colours go.
+enum class Part {
+  kPrint,      // characters: shown in the current colours
+  kNeutral,    // cursor moves, mode switches, the bell: colours play no part
+  kAttribute,  // SGR, character set selection: changes the colours or attributes
+  kOther,      // anything else (erasing paints with the current background)
+};
+
+struct Piece {
+  Part part;
+  size_t begin, end;
+};
+
+Part CsiPart(std::string_view sequence) {
+  const char final = sequence.back();
+  const bool isPrivate = sequence.size() > 2 && (sequence[2] == '?' || sequence[2] == '>');
+  if (final == 'm') return isPrivate ? Part::kOther : Part::kAttribute;
+  if (std::string_view("ABCDEFGHdf").find(final) != std::string_view::npos) return Part::kNeutral;
+  if ((final == 'h' || final == 'l') && isPrivate) return Part::kNeutral;
+  return Part::kOther;
+}
+
+// The length of the escape sequence at `at` (0 when it is cut off), and what it does.
+std::pair<size_t, Part> EscapeAt(std::string_view frame, size_t at) {
+  if (at + 1 >= frame.size()) return {0, Part::kOther};
+  const char kind = frame[at + 1];
+  if (kind == '[') {
+    for (size_t i = at + 2; i < frame.size(); ++i) {
+      const auto c = static_cast<unsigned char>(frame[i]);
+      if (c >= 0x40 && c <= 0x7E) return {i + 1 - at, CsiPart(frame.substr(at, i + 1 - at))};
+      if (c < 0x20 || c > 0x3F) break;
+    }
+    return {0, Part::kOther};
   }
-  return true;
+  if (kind == '(' || kind == ')') {
+    return at + 2 < frame.size() ? std::pair{size_t{3}, Part::kAttribute}
+                                 : std::pair{size_t{0}, Part::kOther};
+  }
+  if (kind == '7' || kind == '8' || kind == '=' || kind == '>') return {2, Part::kNeutral};
+  return {2, Part::kOther};
+}
+
+std::vector<Piece> Pieces(std::string_view frame) {
+  std::vector<Piece> pieces;
+  for (size_t at = 0; at < frame.size();) {
+    const auto c = static_cast<unsigned char>(frame[at]);
+    size_t length = 1;
+    Part part = Part::kPrint;
+    if (c == 0x1B) {
+      std::tie(length, part) = EscapeAt(frame, at);
+      if (length == 0) {
+        length = frame.size() - at;
+        part = Part::kOther;
+      }
+    } else if (c == '\b' || c == '\r' || c == '\n' || c == '\t' || c == '\a') {
+      part = Part::kNeutral;
+    } else if (c == 0x0E || c == 0x0F) {
+      part = Part::kAttribute;  // shift out, shift in: the line-drawing set
+    } else if (c < 0x20 || c == 0x7F) {
+      part = Part::kOther;
+    }
+    if (!pieces.empty() && pieces.back().part == part && part != Part::kOther) {
+      pieces.back().end = at + length;  // runs of one kind count as one
+    } else {
+      pieces.push_back(Piece{part, at, at + length});
+    }
+    at += length;
+  }
+  return pieces;
+}
+
+bool HoldsReset(std::string_view run) {
+  return run.find("\x1b[m") != std::string_view::npos ||
+         run.find("\x1b[0m") != std::string_view::npos;
+}
+
+// What is lost on a terminal that fails is lost: the next frame repaints.
+void Send(int fd, std::string_view bytes) {
+  WriteFull(fd, std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
 }
 
 }  // namespace
+
+std::string CarryColours(std::string_view frame, ColourCarry& carry) {
+  const std::vector<Piece> pieces = Pieces(frame);
+  auto text = [&](const Piece& piece) {
+    return frame.substr(piece.begin, piece.end - piece.begin);
+  };
+
+  // The reset ncurses ends with: the last run of attributes, followed by neutral pieces only.
+  std::optional<size_t> reset;
+  for (size_t i = pieces.size(); i-- > 0;) {
+    if (pieces[i].part == Part::kNeutral) continue;
+    if (pieces[i].part == Part::kAttribute && HoldsReset(text(pieces[i]))) reset = i;
+    break;
+  }
+  // The frame's own setting: its one run of attributes besides the reset.
+  std::optional<size_t> setting;
+  int runs = 0;
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    if (pieces[i].part != Part::kAttribute || (reset && i == *reset)) continue;
+    ++runs;
+    setting = i;
+  }
+  const bool holdable = reset && runs == 1;
+
+  // The first piece that is more than a cursor move: if the terminal still shows the last
+  // frame's setting and this one sets the same again, that run is left out.
+  std::optional<size_t> repeated;
+  size_t first = 0;
+  while (first < pieces.size() && pieces[first].part == Part::kNeutral) ++first;
+  std::string shown;
+  if (!carry.heldReset.empty() && first < pieces.size()) {
+    if (pieces[first].part == Part::kAttribute && text(pieces[first]) == carry.setting) {
+      repeated = first;
+    } else {
+      shown = carry.heldReset;  // ncurses counts on plain colours here
+    }
+  }
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    if ((repeated && i == *repeated) || (holdable && i == *reset)) continue;
+    shown.append(text(pieces[i]));
+  }
+  if (holdable) {
+    carry = ColourCarry{std::string(text(pieces[*reset])), std::string(text(pieces[*setting]))};
+  } else if (first < pieces.size()) {
+    carry = {};  // the frame's own reset (or none) left the terminal as ncurses thinks
+  }
+  return shown;
+}
 
 FrameOutput::FrameOutput() {
   terminalFd_ = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
@@ -68,16 +198,27 @@ void FrameOutput::End() {
   std::fflush(stream_);
   dup2(terminalFd_, cursesFd_);
   collecting_ = false;
-  const std::string frame = TakeCollected();
+  const std::string frame = CarryColours(TakeCollected(), carry_);
   if (frame.empty()) return;
+  if (frame.size() <= kWholeWrite) {
+    Send(terminalFd_, frame);
+    return;
+  }
   std::string wrapped;
   wrapped.reserve(frame.size() + kBeginSynchronized.size() + kEndSynchronized.size());
   wrapped.append(kBeginSynchronized).append(frame).append(kEndSynchronized);
-  if (WriteAll(terminalFd_, wrapped)) bytesSent_ += wrapped.size();
+  Send(terminalFd_, wrapped);
+}
+
+void FrameOutput::SettleColours() {
+  if (carry_.heldReset.empty()) return;
+  const std::string reset = carry_.heldReset;
+  carry_ = {};
+  SendNow(reset);
 }
 
 void FrameOutput::SendNow(std::string_view bytes) {
-  if (WriteAll(terminalFd_, bytes)) bytesSent_ += bytes.size();
+  Send(terminalFd_, bytes);
 }
 
 std::string FrameOutput::TakeCollected() {

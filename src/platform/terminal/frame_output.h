@@ -1,7 +1,13 @@
-// Sends each frame to the terminal in one write, wrapped in synchronized output
-// (CSI ? 2026 h ... l; terminals without it ignore the pair), so a slow link never shows a
-// half-drawn frame. ncurses writes to a descriptor of its own; for the length of a frame
-// that descriptor points at a memory file, whose bytes then go out at once.
+// Sends each frame to the terminal in one write; a frame too big for one write the kernel
+// keeps whole goes out wrapped in synchronized output (CSI ? 2026 h ... l; terminals
+// without it ignore the pair), so a slow link never shows a half-drawn frame. ncurses
+// writes to a descriptor of its own; for the length of a frame that descriptor points at a
+// memory file, whose bytes then go out at once.
+//
+// ncurses ends every frame by putting the terminal back to plain colours and begins the
+// next one by setting them again. Where a frame sets its colours once (a clock tick) and
+// the next begins by setting the same ones, both the reset and the repeat are left out:
+// the reset is held back and sent before anything else that needs plain colours.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +16,16 @@
 #include <string_view>
 
 namespace cairnmill {
+
+// The colours a frame left the terminal in, while the reset ncurses ended it with is held.
+struct ColourCarry {
+  std::string heldReset;  // the reset not sent yet; empty: the terminal is as ncurses thinks
+  std::string setting;    // the one run of colours and attributes that frame set
+};
+
+// The bytes of a frame as ncurses wrote it that the terminal needs, given what the frame
+// before left (updated for the next one).
+std::string CarryColours(std::string_view frame, ColourCarry& carry);
 
 class FrameOutput {
  public:
@@ -28,8 +44,10 @@ class FrameOutput {
   void End();
   // Sends bytes of no frame (a mode change) to the terminal at once.
   void SendNow(std::string_view bytes);
-  // Bytes sent to the terminal so far.
-  uint64_t BytesSent() const { return bytesSent_; }
+  // Sends a held colour reset, so what follows outside a frame starts from plain colours.
+  void SettleColours();
+  // The terminal was reset behind ncurses' back (a stop and continue): nothing is held.
+  void ForgetColours() { carry_ = {}; }
 
  private:
   std::string TakeCollected();
@@ -40,7 +58,7 @@ class FrameOutput {
   int terminalFd_ = -1;
   int memoryFd_ = -1;
   bool collecting_ = false;
-  uint64_t bytesSent_ = 0;
+  ColourCarry carry_;
 };
 
 }  // namespace cairnmill

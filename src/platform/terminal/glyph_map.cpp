@@ -114,6 +114,8 @@ std::optional<char> AcsKey(uint8_t code) {
     case 0xDB:
     case 0xFE:
       return '0';  // the solid block
+    case 0xDC:
+      return 's';  // the lower half block (the buttons' shadows): the lowest scan line
     case 0x18:
     case 0x1E:
       return '-';  // up arrow

@@ -17,7 +17,8 @@ std::optional<LineStyle> LineStyleOf(const char* variable);
 
 // The VT100 alternate-character-set key ('q' horizontal line, 'a' checker board, ...)
 // that draws a code: box lines single or double as single lines, shades as the board,
-// blocks as the block, arrows and triangles as arrows. nullopt for other codes.
+// blocks as the block, the lower half block as the lowest scan line, arrows and triangles
+// as arrows. nullopt for other codes.
 std::optional<char> AcsKey(uint8_t code);
 
 // How one code is drawn: a character and whether it is in the alternate character set.

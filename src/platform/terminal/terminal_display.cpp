@@ -22,6 +22,9 @@ constexpr milliseconds kFrameInterval{33};  // about 30 frames a second
 // resize has come for this long, or at the latest this long after the first one.
 constexpr milliseconds kResizeQuiet{60};
 constexpr milliseconds kResizeLongest{500};
+// Resizes that keep coming further apart than the quiet time (a slow drag) are shown at
+// most this often, so a terminal that takes a while to draw a frame is not flooded.
+constexpr milliseconds kResizeSpacing{250};
 constexpr uint8_t kPlainAttribute = 0x07;
 
 bool UnicodeFitsOneCell(char32_t character) {
@@ -91,27 +94,39 @@ void TerminalDisplay::NoteSignals() {
     screen_.Resume();
     repaintAll_ = true;
   }
-  if (TakeResizeNote()) {
+  if (const ResizeNote note = TakeResizeNote(); note != ResizeNote::kNone) {
     if (!resizePending_) firstResize_ = now;
     resizePending_ = true;
     lastResize_ = now;
+    if (note == ResizeNote::kFromTerminal) burstFromTerminal_ = true;
   }
+}
+
+SteadyClock::time_point TerminalDisplay::ResizeDue() const {
+  return std::min(std::max(lastResize_ + kResizeQuiet, lastResizeFrame_ + kResizeSpacing),
+                  firstResize_ + kResizeLongest);
 }
 
 bool TerminalDisplay::ResizeSettled() {
   if (!resizePending_) return true;
-  const auto now = SteadyClock::now();
-  if (now - lastResize_ < kResizeQuiet && now - firstResize_ < kResizeLongest) return false;
+  if (SteadyClock::now() < ResizeDue()) return false;
   resizePending_ = false;
-  // A burst that ends at the size it started from may still have cut lines off.
-  if (screen_.ApplyResize() || burstChangedSize_) repaintAll_ = true;
+  // A burst that ends at the size it started from may still have cut lines off, and so
+  // may one the tool slept through: every resize the terminal made is drawn afresh.
+  const bool resized = screen_.ApplyResize();
+  if (resized || burstChangedSize_ || burstFromTerminal_) {
+    repaintAll_ = true;
+    clearok(curscr, TRUE);
+    lastResizeFrame_ = SteadyClock::now();
+  }
+  burstFromTerminal_ = false;
   return true;
 }
 
 std::optional<milliseconds> TerminalDisplay::UntilDue() const {
   if (!resizePending_) return std::nullopt;
-  const auto due = std::min(lastResize_ + kResizeQuiet, firstResize_ + kResizeLongest);
-  return std::max(milliseconds(1), std::chrono::ceil<milliseconds>(due - SteadyClock::now()));
+  return std::max(milliseconds(1),
+                  std::chrono::ceil<milliseconds>(ResizeDue() - SteadyClock::now()));
 }
 
 void TerminalDisplay::Present() {
@@ -149,7 +164,8 @@ void TerminalDisplay::DrawConsole() {
       const Cell& cell = console_.CellAt(row, column);
       const Glyph& glyph = glyphs_[cell.character];
       const wchar_t text[2] = {glyph.character, L'\0'};
-      attr_t attributes = CursesAttributes(looks_[cell.attribute]);
+      attr_t attributes =
+          CursesAttributes(colour ? looks_[cell.attribute] : MonoLook(cell.monoLook));
       if (glyph.alternate) attributes |= A_ALTCHARSET;
       const int pair = colour ? PairOf(cell.attribute) : 0;
       setcchar(&line[column - 1], text, attributes, 0, &pair);

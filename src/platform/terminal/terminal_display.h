@@ -1,8 +1,9 @@
 // Shows the console buffer at the top-left of the terminal, each frame in one write. The
 // terminal is written only when the buffer changed or the terminal was resized, and during
-// long work at most about 30 times a second; a burst of resizes is shown once it is over,
-// and a resize that changes nothing writes nothing. A terminal smaller than the screen
-// shows a notice saying so.
+// long work at most about 30 times a second; a burst of resizes is shown once it is over
+// (a slow one at most four times a second), every resize of the terminal is drawn afresh,
+// and a SIGWINCH sent by a process that changes nothing writes nothing. A terminal smaller than the
+// screen shows a notice saying so.
 #pragma once
 
 #include <array>
@@ -34,6 +35,8 @@ class TerminalDisplay : public Display {
   void NoteSignals();
   // Whether no resize is waiting for its burst to end; applies the new size once it has.
   bool ResizeSettled();
+  // When the waiting burst of resizes is shown.
+  std::chrono::steady_clock::time_point ResizeDue() const;
   void DrawConsole();
   void DrawTooSmallNotice();
   void ShowCursor(bool shown);
@@ -56,9 +59,11 @@ class TerminalDisplay : public Display {
   bool cursorKnown_ = false;
   bool resizePending_ = false;
   bool burstChangedSize_ = false;
+  bool burstFromTerminal_ = false;
   std::chrono::steady_clock::time_point firstResize_{};
   std::chrono::steady_clock::time_point lastResize_{};
   std::chrono::steady_clock::time_point lastPresent_{};
+  std::chrono::steady_clock::time_point lastResizeFrame_{};
 };
 
 }  // namespace cairnmill

@@ -44,8 +44,9 @@ TerminalKeyboard::TerminalKeyboard(TerminalDisplay& display, TerminalProcess& pr
     : display_(display), process_(process), decoder_(highBytes), escDelay_(escDelay) {}
 
 bool TerminalKeyboard::WaitForInput(std::optional<milliseconds> timeout) {
-  const std::optional<SteadyClock::time_point> deadline =
-      timeout ? std::optional(SteadyClock::now() + *timeout) : std::nullopt;
+  const bool timed = timeout.has_value();
+  const bool onlyLooking = timed && timeout->count() <= 0;
+  const SteadyClock::time_point deadline = SteadyClock::now() + timeout.value_or(milliseconds(0));
   for (bool looked = false;; looked = true) {
     EndIfSignalled();
     display_.Present();
@@ -54,8 +55,10 @@ bool TerminalKeyboard::WaitForInput(std::optional<milliseconds> timeout) {
     if (visible && !waiting_.empty()) return true;
 
     std::optional<milliseconds> sleep;
-    if (deadline) {
-      sleep = Until(*deadline);
+    // While the screen cannot be seen nothing the caller would draw on time (the clock)
+    // shows: the wait lasts until the screen shows again, unless it was only a look.
+    if (timed && (visible || onlyLooking)) {
+      sleep = Until(deadline);
       // Even a zero timeout looks at the input once.
       if (*sleep == milliseconds(0) && looked) return false;
     }

@@ -20,6 +20,8 @@ class TerminalKeyboard : public Keyboard {
   TerminalKeyboard(TerminalDisplay& display, TerminalProcess& process, HighBytes highBytes,
                    std::chrono::milliseconds escDelay);
 
+  // While the terminal is too small to show the screen, a timeout (but a zero one) waits
+  // on until the screen shows again: nothing drawn meanwhile could be seen.
   bool WaitForInput(std::optional<std::chrono::milliseconds> timeout) override;
   std::optional<uint8_t> TakeChar() override;
 

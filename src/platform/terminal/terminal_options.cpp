@@ -1,22 +1,12 @@
 #include "platform/terminal/terminal_options.h"
 
-#include <algorithm>
-#include <cctype>
 #include <charconv>
 
 #include "platform/console.h"
+#include "platform/text.h"
 
 namespace cairnmill {
-namespace {
-
-std::string Lower(std::string_view text) {
-  std::string lower(text);
-  std::transform(lower.begin(), lower.end(), lower.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return lower;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 std::chrono::milliseconds EscDelay(const char* escDelayVariable) {
   constexpr std::chrono::milliseconds kDefault{25};
@@ -31,13 +21,13 @@ std::chrono::milliseconds EscDelay(const char* escDelayVariable) {
 }
 
 bool CodesetIsUtf8(std::string_view codeset) {
-  const std::string name = Lower(codeset);
+  const std::string name = LowerCased(codeset);
   return name == "utf-8" || name == "utf8";
 }
 
 HighBytes HighBytesOfCodeset(std::string_view codeset) {
   if (CodesetIsUtf8(codeset)) return HighBytes::kUtf8;
-  const std::string name = Lower(codeset);
+  const std::string name = LowerCased(codeset);
   // In an ASCII locale a high byte can only be a letter with the meta bit.
   if (name.empty() || name == "ansi_x3.4-1968" || name == "ascii" || name == "us-ascii") {
     return HighBytes::kMeta;

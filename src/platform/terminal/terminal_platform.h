@@ -23,8 +23,6 @@ class TerminalPlatform {
   TerminalPlatform& operator=(const TerminalPlatform&) = delete;
 
   Platform& platform() { return platform_; }
-  // Hands the terminal back now (also done by the destructor).
-  void Restore() { screen_.Restore(); }
 
  private:
   Console console_;

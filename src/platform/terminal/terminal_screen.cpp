@@ -103,6 +103,9 @@ TerminalScreen::TerminalScreen() {
   open_ = true;
   PrepareEmergencyReset(ResetSequence(), haveSaved ? &saved : nullptr);
   output_.SendNow(std::string(kSaveMetaModes) + std::string(kSetMetaModes));
+  // The shell gets its own Alt modes back while the tool is stopped, and ours after.
+  // Plain colours too: a frame's colours may still be in force (frame_output.h).
+  InstallStopHandler(std::string(kRestoreMetaModes) + Capability("sgr0"), kSetMetaModes);
   canHideCursor_ = !Capability("civis").empty();
 
   cbreak();
@@ -131,6 +134,7 @@ TerminalScreen::~TerminalScreen() {
 void TerminalScreen::Restore() {
   if (!open_) return;
   open_ = false;
+  output_.SettleColours();  // ncurses thinks the colours plain: make them so
   curs_set(1);
   attrset(A_NORMAL);
   refresh();
@@ -144,6 +148,7 @@ void TerminalScreen::Resume() {
   if (!open_) return;
   // Whoever stopped the tool may have put the terminal in its own modes meanwhile.
   reset_prog_mode();
+  output_.ForgetColours();  // the stop put plain colours back
   output_.SendNow(kSetMetaModes);
   clearok(curscr, TRUE);
 }

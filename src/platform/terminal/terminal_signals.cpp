@@ -20,6 +20,7 @@ namespace {
 // reset prepared once at start-up before the handlers are armed.
 volatile sig_atomic_t gEndingSignal = 0;
 volatile sig_atomic_t gResized = 0;
+volatile sig_atomic_t gResizedByTerminal = 0;
 volatile sig_atomic_t gContinued = 0;
 
 constexpr size_t kMaxReset = 256;
@@ -39,6 +40,19 @@ struct sigaction gPrevious[kSignalCount];
 int gHandled[kSignalCount];
 bool gInstalled = false;
 
+// The stop (Ctrl+Z): the bytes that hand the shell its own modes first, then whatever
+// handled it before (ncurses', which leaves the screen and stops the process), then the
+// bytes that take the tool's modes back once it goes on (or was never stopped: a process
+// group without a shell to return to ignores a stop from the terminal).
+char gStopBytes[kMaxReset];
+size_t gStopLength = 0;
+char gGoOnBytes[kMaxReset];
+size_t gGoOnLength = 0;
+struct sigaction gPreviousStop;
+bool gStopInstalled = false;
+
+// Its own loop, not full_io's: it runs in a signal handler, so it calls write(2) alone
+// and touches neither errno's callers nor any state of the program's.
 void WriteAll(const char* bytes, size_t length) {
   while (length > 0) {
     const ssize_t written = write(STDOUT_FILENO, bytes, length);
@@ -59,8 +73,39 @@ void OnEndingSignal(int signal) {
   gEndingSignal = signal;
 }
 
-void OnResize(int) {
+void OnResize(int, siginfo_t* info, void*) {
+  // The kernel sends it when the terminal's size is set, even to the size it had: the
+  // terminal may have cut lines off meanwhile. One sent by kill() may change nothing.
+  if (info != nullptr && info->si_code == SI_KERNEL) gResizedByTerminal = 1;
   gResized = 1;
+}
+
+void OnStop(int signal, siginfo_t* info, void* context) {
+  const int savedErrno = errno;
+  WriteAll(gStopBytes, gStopLength);
+  if ((gPreviousStop.sa_flags & SA_SIGINFO) != 0 && gPreviousStop.sa_sigaction != nullptr) {
+    gPreviousStop.sa_sigaction(signal, info, context);
+  } else if (gPreviousStop.sa_handler != SIG_DFL && gPreviousStop.sa_handler != SIG_IGN) {
+    gPreviousStop.sa_handler(signal);
+  } else if (gPreviousStop.sa_handler == SIG_DFL) {
+    // Stop as the default action would, and come back here for the next one.
+    struct sigaction stopping {
+    }, ours{};
+    stopping.sa_handler = SIG_DFL;
+    sigemptyset(&stopping.sa_mask);
+    sigaction(SIGTSTP, &stopping, &ours);
+    sigset_t unblock;
+    sigemptyset(&unblock);
+    sigaddset(&unblock, SIGTSTP);
+    sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
+    raise(SIGTSTP);
+    sigaction(SIGTSTP, &ours, nullptr);
+  }
+  WriteAll(gGoOnBytes, gGoOnLength);
+  // Whether stopped or not, the screen was left: the display takes it back as after a
+  // SIGCONT (no SIGCONT comes when the kernel dropped the stop).
+  gContinued = 1;
+  errno = savedErrno;
 }
 
 void OnContinue(int) {
@@ -75,10 +120,14 @@ void OnFatalSignal(int signal) {
 
 void Install(int signal, void (*handler)(int), struct sigaction* previous) {
   struct sigaction action {};
-  action.sa_handler = handler;
+  if (handler == nullptr) {
+    action.sa_sigaction = OnResize;
+    action.sa_flags = SA_SIGINFO;
+  } else {
+    action.sa_handler = handler;
+  }
   sigemptyset(&action.sa_mask);
   // Ending signals and the resize must interrupt the wait for a key, so no SA_RESTART.
-  action.sa_flags = 0;
   sigaction(signal, &action, previous);
   // A fault-like signal that the caller ignores (SIGPIPE, say) stays ignored.
   if (handler == OnFatalSignal && previous->sa_handler == SIG_IGN) {
@@ -87,7 +136,7 @@ void Install(int signal, void (*handler)(int), struct sigaction* previous) {
 }
 
 void (*HandlerFor(int signal))(int) {
-  if (signal == SIGWINCH) return OnResize;
+  if (signal == SIGWINCH) return nullptr;  // OnResize, which reads where it came from
   if (signal == SIGCONT) return OnContinue;
   if (signal == SIGXFSZ) return SIG_IGN;
   for (const int s : kEndingSignals) {
@@ -117,7 +166,29 @@ void InstallSignalHandlers() {
   gInstalled = true;
 }
 
+void InstallStopHandler(std::string_view bytesBeforeStop, std::string_view bytesAfterStop) {
+  gStopLength = std::min(bytesBeforeStop.size(), kMaxReset);
+  std::memcpy(gStopBytes, bytesBeforeStop.data(), gStopLength);
+  gGoOnLength = std::min(bytesAfterStop.size(), kMaxReset);
+  std::memcpy(gGoOnBytes, bytesAfterStop.data(), gGoOnLength);
+  if (gStopInstalled) return;
+  struct sigaction action {};
+  action.sa_sigaction = OnStop;
+  action.sa_flags = SA_SIGINFO | SA_RESTART;
+  sigemptyset(&action.sa_mask);
+  if (sigaction(SIGTSTP, &action, &gPreviousStop) != 0) return;
+  if ((gPreviousStop.sa_flags & SA_SIGINFO) == 0 && gPreviousStop.sa_handler == SIG_IGN) {
+    sigaction(SIGTSTP, &gPreviousStop, nullptr);  // a stop the caller ignores stays ignored
+    return;
+  }
+  gStopInstalled = true;
+}
+
 void RemoveSignalHandlers() {
+  if (gStopInstalled) {
+    sigaction(SIGTSTP, &gPreviousStop, nullptr);
+    gStopInstalled = false;
+  }
   if (!gInstalled) return;
   for (size_t i = 0; i < kSignalCount; ++i) sigaction(gHandled[i], &gPrevious[i], nullptr);
   gInstalled = false;
@@ -127,10 +198,12 @@ int PendingEndingSignal() {
   return gEndingSignal;
 }
 
-bool TakeResizeNote() {
-  if (gResized == 0) return false;
+ResizeNote TakeResizeNote() {
+  if (gResized == 0) return ResizeNote::kNone;
   gResized = 0;
-  return true;
+  const bool byTerminal = gResizedByTerminal != 0;
+  gResizedByTerminal = 0;
+  return byTerminal ? ResizeNote::kFromTerminal : ResizeNote::kAsked;
 }
 
 bool TakeContinueNote() {

@@ -17,13 +17,23 @@ namespace cairnmill {
 // screen and the terminal modes to restore. Call before InstallSignalHandlers.
 void PrepareEmergencyReset(std::string_view resetSequence, const termios* savedModes);
 void InstallSignalHandlers();
+// Has a stop (Ctrl+Z) write the first bytes before whatever handled it so far (ncurses'
+// own handler, which leaves the screen and stops the process) takes over, and the second
+// once that returns, when the process goes on. Call once the screen is set up;
+// RemoveSignalHandlers puts the earlier handler back.
+void InstallStopHandler(std::string_view bytesBeforeStop, std::string_view bytesAfterStop);
 // Puts back the handlers that were there before InstallSignalHandlers.
 void RemoveSignalHandlers();
 
 // The ending signal that arrived, or 0.
 int PendingEndingSignal();
-// Whether the terminal changed size since the last call.
-bool TakeResizeNote();
+enum class ResizeNote {
+  kNone,
+  kAsked,         // a SIGWINCH sent by a process: the size may be as it was
+  kFromTerminal,  // sent by the kernel as the terminal's size was set: repaint it all
+};
+// Whether a SIGWINCH came since the last call, and from where.
+ResizeNote TakeResizeNote();
 // Whether the process was continued (after a stop) since the last call.
 bool TakeContinueNote();
 

@@ -1,5 +1,7 @@
 #include "wad/media/wad_lumps.h"
 
+#include <algorithm>
+
 namespace cairnmill::media {
 
 Bytes LumpData(const SourceWad& wad, const WadDirectoryEntry& entry) {
@@ -12,7 +14,16 @@ Bytes LumpData(const SourceWad& wad, const WadDirectoryEntry& entry) {
 
 std::optional<Bytes> NamedLump(const SourceLevels& wad, std::string_view name) {
   const WadDirectoryEntry* entry = wad.LastOutsideLevels(name);
-  if (entry == nullptr) return std::nullopt;
+  if (entry == nullptr) {
+    // No level lump bears the names looked up here (PLAYPAL, TEXTURE1, PNAMES, ...).
+    const uint64_t wanted = LookupKey(MakeLumpName(name));
+    const std::vector<WadDirectoryEntry>& directory = wad.Directory();
+    const auto found = std::find_if(
+        directory.rbegin(), directory.rend(),
+        [wanted](const WadDirectoryEntry& e) { return LookupKey(e.lumpName) == wanted; });
+    if (found == directory.rend()) return std::nullopt;
+    entry = &*found;
+  }
   return LumpData(wad.Source(), *entry);
 }
 
@@ -22,6 +33,16 @@ Bytes FileData(const std::string& path) {
   if (!bytes.empty() && file.ReadAt(0, bytes) != bytes.size())
     throw ReadError("the file ended early");
   return bytes;
+}
+
+Palette GamePalette(const std::string& iwadPath, SourceTable& sources) {
+  if (iwadPath.empty()) return Palette::Freedoom();
+  ScanProgress quiet;
+  const std::optional<Bytes> playpal = NamedLump(sources.Open(iwadPath, quiet), "PLAYPAL");
+  if (playpal) {
+    if (std::optional<Palette> palette = Palette::FromPlaypal(*playpal)) return *palette;
+  }
+  return Palette::Freedoom();
 }
 
 }  // namespace cairnmill::media

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "wad/media/doom_picture.h"
+#include "wad/media/palette.h"
 #include "wad/source_levels.h"
 
 namespace cairnmill::media {
@@ -14,8 +15,13 @@ namespace cairnmill::media {
 // ReadError.
 Bytes LumpData(const SourceWad& wad, const WadDirectoryEntry& entry);
 
-// The last lump of that name outside the levels, or nothing.
+// The last lump of that name outside the levels, or nothing: a lump of map information,
+// or any other when `wad` keeps its whole directory (a SourceTable of directories).
 std::optional<Bytes> NamedLump(const SourceLevels& wad, std::string_view name);
+
+// The palette pictures are drawn in: the IWAD's PLAYPAL; Freedoom's without an IWAD, or
+// for one without a PLAYPAL. Throws WadError.
+Palette GamePalette(const std::string& iwadPath, SourceTable& sources);
 
 // A whole regular file. Throws ReadError.
 Bytes FileData(const std::string& path);

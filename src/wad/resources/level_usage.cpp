@@ -3,17 +3,13 @@
 #include <array>
 #include <unordered_set>
 
+#include "wad/map_records.h"
 #include "wad/resources/textmap.h"
 #include "wad/wad_format.h"
 
 namespace cairnmill::resources {
 
 namespace {
-
-constexpr size_t kSidedefSize = 30;
-constexpr size_t kSectorSize = 26;
-constexpr size_t kSidedefNames[] = {4, 12, 20};  // upper, lower, middle
-constexpr size_t kSectorNames[] = {4, 12};       // floor, ceiling
 
 void NeedWholeRecords(std::span<const uint8_t> bytes, size_t record, const char* lump) {
   if (bytes.size() % record != 0) {
@@ -49,13 +45,23 @@ void CollectNames(std::span<const uint8_t> bytes, size_t record, const size_t (&
   }
 }
 
+// The things single player spawns at some skill: one with no skill bit is never spawned,
+// and one for multiplayer only (Doom's bit 16; Hexen's without its single-player bit
+// 256) is not spawned in single player.
+bool SpawnedInSinglePlayer(int flags, MapFormat format) {
+  if ((flags & 7) == 0) return false;
+  return format == MapFormat::kHexen ? (flags & 0x100) != 0 : (flags & 0x10) == 0;
+}
+
 void CollectThingTypes(std::span<const uint8_t> bytes, MapFormat format, std::set<int>& types) {
-  // Doom: x, y, angle, type, flags. Hexen: tid, x, y, z, angle, type, flags, special, args.
-  const size_t record = format == MapFormat::kHexen ? 20 : 10;
-  const size_t typeAt = format == MapFormat::kHexen ? 10 : 6;
+  const size_t record = RecordsOf(format).thingSize;
+  const size_t typeAt = RecordsOf(format).thingType;
   NeedWholeRecords(bytes, record, "THINGS");
   const LumpReader lump(bytes, "THINGS");
-  for (size_t at = 0; at < bytes.size(); at += record) types.insert(lump.Int16At(at + typeAt));
+  for (size_t at = 0; at < bytes.size(); at += record) {
+    if (SpawnedInSinglePlayer(lump.Int16At(at + typeAt + 2), format))
+      types.insert(lump.Int16At(at + typeAt));
+  }
 }
 
 template <size_t N>
@@ -85,18 +91,18 @@ LevelUsage ReadUsage(const LevelLumps& level) {
     usage.thingsChecked = text.doomNumbers;
     return usage;
   }
-  CollectNames(level.sidedefs, kSidedefSize, kSidedefNames, "SIDEDEFS", usage.textures);
-  CollectNames(level.sectors, kSectorSize, kSectorNames, "SECTORS", usage.flats);
+  CollectNames(level.sidedefs, kSidedefSize, kSidedefTextures, "SIDEDEFS", usage.textures);
+  CollectNames(level.sectors, kSectorSize, kSectorFlats, "SECTORS", usage.flats);
   CollectThingTypes(level.things, level.format, usage.thingTypes);
   return usage;
 }
 
 Bytes RenameInSidedefs(std::span<const uint8_t> sidedefs, const Renames& textures) {
-  return RenameFields(sidedefs, kSidedefSize, kSidedefNames, "SIDEDEFS", textures);
+  return RenameFields(sidedefs, kSidedefSize, kSidedefTextures, "SIDEDEFS", textures);
 }
 
 Bytes RenameInSectors(std::span<const uint8_t> sectors, const Renames& flats) {
-  return RenameFields(sectors, kSectorSize, kSectorNames, "SECTORS", flats);
+  return RenameFields(sectors, kSectorSize, kSectorFlats, "SECTORS", flats);
 }
 
 Bytes RenameInTextmap(std::span<const uint8_t> textmap, const Renames& textures,

@@ -8,11 +8,13 @@
 #include <span>
 #include <string>
 
+#include "wad/level_lumps.h"
 #include "wad/resources/lump_bytes.h"
 
 namespace cairnmill::resources {
 
-enum class MapFormat { kDoom, kHexen, kUdmf };
+// The level rule's format (wad/level_lumps.h), the one type of a level's format.
+using MapFormat = LevelFormat;
 
 // The lumps of one level that name resources; the others do not matter here.
 struct LevelLumps {
@@ -26,7 +28,7 @@ struct LevelLumps {
 struct LevelUsage {
   std::set<std::string> textures;  // "-" (no texture) left out
   std::set<std::string> flats;
-  std::set<int> thingTypes;
+  std::set<int> thingTypes;   // of the things single player spawns at some skill
   bool thingsChecked = true;  // false for UDMF namespaces whose numbers are not Doom's
 };
 

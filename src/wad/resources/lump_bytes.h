@@ -9,15 +9,18 @@
 #include <string_view>
 #include <vector>
 
+#include "wad/wad_error.h"
 #include "wad/wad_format.h"
 
 namespace cairnmill::resources {
 
 using Bytes = std::vector<uint8_t>;
 
-// A resource lump whose contents do not fit its format; the message names the lump.
-struct ResourceFormatError : std::runtime_error {
-  using std::runtime_error::runtime_error;
+// A resource lump whose contents do not fit its format; the message names the lump (and,
+// once the build has said which, the source).
+struct ResourceFormatError : WadError {
+  explicit ResourceFormatError(const std::string& message)
+      : WadError(WadErrorKind::kDamaged, "", message) {}
 };
 
 // Eight bytes: the name, then zero bytes.

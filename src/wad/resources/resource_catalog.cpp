@@ -1,5 +1,7 @@
 #include "wad/resources/resource_catalog.h"
 
+#include <algorithm>
+
 namespace cairnmill::resources {
 
 ResourceCatalog::ResourceCatalog(const WadIndex& wad,
@@ -24,10 +26,24 @@ void ResourceCatalog::ReadTables(const std::vector<std::string>* fallbackPnames)
     const std::vector<TextureDefinition>& textures = tables_[table - 1];
     for (size_t i = 0; i < textures.size(); ++i) {
       textureOrder_.push_back(textures[i].name);
-      // The engines find the first texture of a name.
-      textures_.emplace(textures[i].name, std::pair{table, i});
+      textures_.emplace_back(LookupKey(MakeLumpName(textures[i].name)), std::pair{table, i});
     }
   }
+  // The engines find the first texture of a name: TEXTURE1's before TEXTURE2's.
+  std::stable_sort(textures_.begin(), textures_.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  textures_.erase(std::unique(textures_.begin(), textures_.end(),
+                              [](const auto& a, const auto& b) { return a.first == b.first; }),
+                  textures_.end());
+}
+
+const std::pair<int, size_t>* ResourceCatalog::Texture(const std::string& name) const {
+  if (name.empty() || name.size() > sizeof(LumpName)) return nullptr;
+  const uint64_t key = LookupKey(MakeLumpName(name));
+  const auto found =
+      std::lower_bound(textures_.begin(), textures_.end(), key,
+                       [](const auto& texture, uint64_t k) { return texture.first < k; });
+  return found == textures_.end() || found->first != key ? nullptr : &found->second;
 }
 
 void ResourceCatalog::ReadAnimations() {
@@ -42,26 +58,21 @@ void ResourceCatalog::ReadAnimations() {
 }
 
 const TextureDefinition* ResourceCatalog::FindTexture(const std::string& name) const {
-  const auto found = textures_.find(name);
-  if (found == textures_.end()) return nullptr;
-  return &tables_[found->second.first - 1][found->second.second];
+  const std::pair<int, size_t>* found = Texture(name);
+  return found == nullptr ? nullptr : &tables_[found->first - 1][found->second];
 }
 
 int ResourceCatalog::TableOf(const std::string& name) const {
-  const auto found = textures_.find(name);
-  return found == textures_.end() ? 0 : found->second.first;
+  const std::pair<int, size_t>* found = Texture(name);
+  return found == nullptr ? 0 : found->first;
 }
 
 std::optional<size_t> ResourceCatalog::FlatLump(const std::string& name) const {
-  const auto found = directory_.flats.find(name);
-  if (found == directory_.flats.end()) return std::nullopt;
-  return found->second;
+  return directory_.flats.Find(name);
 }
 
 std::optional<size_t> ResourceCatalog::LooseLump(const std::string& name) const {
-  const auto found = directory_.loose.find(name);
-  if (found == directory_.loose.end()) return std::nullopt;
-  return found->second;
+  return directory_.loose.Find(name);
 }
 
 const Bytes& ResourceCatalog::LumpBytes(size_t index) const {

@@ -2,6 +2,7 @@
 // music, looked up by name. Lump contents are read once, when first asked for.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -58,7 +59,9 @@ class ResourceCatalog {
   std::vector<std::string> pnames_;
   bool hasTable_[2] = {false, false};
   std::vector<TextureDefinition> tables_[2];
-  std::map<std::string, std::pair<int, size_t>> textures_;  // name to table, position
+  // By LookupKey of the name, sorted: the table (1 or 2) and the position in it.
+  std::vector<std::pair<uint64_t, std::pair<int, size_t>>> textures_;
+  const std::pair<int, size_t>* Texture(const std::string& name) const;
   std::vector<std::string> textureOrder_;
   bool hasAnimated_ = false;
   bool hasSwitches_ = false;

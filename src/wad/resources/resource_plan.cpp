@@ -4,10 +4,13 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <tuple>
 #include <unordered_map>
 
 #include "wad/resources/music_names.h"
 #include "wad/resources/resource_output.h"
+#include "wad/umapinfo/level_names.h"
+#include "wad/umapinfo/umapinfo_document.h"
 
 namespace cairnmill::resources {
 
@@ -59,6 +62,32 @@ bool SamePatches(const std::vector<PatchSource>& a, const std::vector<PatchSourc
   return true;
 }
 
+std::string TextOf(const Bytes& bytes) {
+  return std::string(bytes.begin(), bytes.end());
+}
+
+// The track the source's own map information names for a level: its UMAPINFO's music,
+// else its ZMAPINFO's or MAPINFO's.
+std::optional<std::string> NamedTrackOf(const ResourceCatalog& source, const std::string& map) {
+  const WadIndex& wad = source.Wad();
+  if (const auto lump = wad.FindLast("UMAPINFO")) {
+    const umapinfo::ParseOutcome parsed = umapinfo::Parse(TextOf(wad.Read(*lump)));
+    const umapinfo::MapEntry* entry = parsed.document ? parsed.document->Find(map) : nullptr;
+    const umapinfo::Property* music = entry ? entry->Find("music") : nullptr;
+    if (music != nullptr && !music->values.empty()) return CanonicalName(music->values[0].text);
+  }
+  for (const char* name : {"ZMAPINFO", "MAPINFO"}) {
+    const auto lump = wad.FindLast(name);
+    if (!lump) continue;
+    const auto levels = umapinfo::ReadMapInfoLevels(TextOf(wad.Read(*lump)));
+    const auto found = levels.find(map);
+    if (found != levels.end() && !found->second.music.empty())
+      return CanonicalName(found->second.music);
+    return std::nullopt;
+  }
+  return std::nullopt;
+}
+
 class Planner {
  public:
   Planner(const GameResources& game, bool renameClashes)
@@ -78,14 +107,17 @@ class Planner {
     if (level.catalog == nullptr || level.catalog->Wad().Iwad()) return;
     const ResourceCatalog& source = *level.catalog;
     const LevelUsage& usage = level.usage;
-    std::map<std::string, std::string> carried;  // textures and flats carried: original to final
-    for (const std::string& name :
-         InOrder(Wanted(usage.textures, source, true), source.TextureOrder())) {
+    const NameSet wantedTextures = Wanted(usage.textures, source, true);
+    const NameSet wantedFlats = Wanted(usage.flats, source, false);
+    // textures and flats carried: original to final
+    std::map<std::string, std::string> carried = MovedRanges(level, wantedTextures, true);
+    std::map<std::string, std::string> carriedFlats = MovedRanges(level, wantedFlats, false);
+    for (const std::string& name : InOrder(wantedTextures, source.TextureOrder())) {
+      if (carried.contains(name)) continue;
       if (auto final = CarryTexture(level, name)) carried[name] = *final;
     }
-    std::map<std::string, std::string> carriedFlats;
-    for (const std::string& name :
-         InOrder(Wanted(usage.flats, source, false), source.FlatOrder())) {
+    for (const std::string& name : InOrder(wantedFlats, source.FlatOrder())) {
+      if (carriedFlats.contains(name)) continue;
       if (auto final = CarryFlat(level, name)) carriedFlats[name] = *final;
     }
     NoteRenames(carried, rewrite.textures);
@@ -97,7 +129,7 @@ class Planner {
   ResourcePlan Finish() {
     const CarriedResources carried{textureDefinitions_, patches_.Entries(), flats_.Entries(),
                                    animations_,         switches_,          music_};
-    ResourcePlan plan{WriteResourceLumps(carried, game_.catalog), {}, musicOfSlot_};
+    ResourcePlan plan{WriteResourceLumps(carried, game_.catalog), {}, musicOfSlot_, namedMusic_};
     return plan;
   }
 
@@ -157,6 +189,104 @@ class Planner {
       }
     }
     return wanted;
+  }
+
+  // The ranges the level needs whole (an animation's frames; a switch's two halves) of
+  // which some name would be given to another resource: each moves whole under fresh
+  // names, in its order, so that the level animates with its own frames and its ANIMATED
+  // or SWITCHES entry spans them. Once per source and range.
+  std::map<std::string, std::string> MovedRanges(const LevelSource& level, const NameSet& wanted,
+                                                 bool textures) {
+    const ResourceCatalog& source = *level.catalog;
+    std::map<std::string, std::string> moved;
+    for (const std::vector<std::string>& range : RangesOf(source, textures)) {
+      if (range.empty() ||
+          !std::all_of(range.begin(), range.end(), [&](auto& n) { return wanted.contains(n); }))
+        continue;
+      const auto key = std::tuple{&source, textures, range.front(), range.back()};
+      auto found = movedRanges_.find(key);
+      if (found == movedRanges_.end()) {
+        std::map<std::string, std::string> names;
+        if (textures_.Renames() && RangeClashes(level, range, textures)) {
+          for (const std::string& frame : range)
+            names[frame] = textures ? MoveTexture(level, frame) : MoveFlat(level, frame);
+        }
+        found = movedRanges_.emplace(key, std::move(names)).first;
+      }
+      for (const auto& [frame, name] : found->second) {
+        moved[frame] = name;
+        (textures ? textures_ : flats_).AddUser(name, level.targetMap);
+      }
+    }
+    return moved;
+  }
+
+  static std::vector<std::vector<std::string>> RangesOf(const ResourceCatalog& source,
+                                                        bool textures) {
+    std::vector<std::vector<std::string>> ranges;
+    const std::vector<std::string>& order = textures ? source.TextureOrder() : source.FlatOrder();
+    for (const Animation& animation : source.Animated()) {
+      if (animation.texture == textures)
+        ranges.push_back(AnimationFrames(order, animation.first, animation.last));
+    }
+    if (!textures) return ranges;
+    for (const SwitchPair& pair : source.Switches()) {
+      if (source.FindTexture(pair.off) != nullptr && source.FindTexture(pair.on) != nullptr)
+        ranges.push_back({pair.off, pair.on});
+    }
+    return ranges;
+  }
+
+  bool RangeClashes(const LevelSource& level, const std::vector<std::string>& range,
+                    bool textures) {
+    const ResourceCatalog& source = *level.catalog;
+    for (const std::string& frame : range) {
+      if (textures) {
+        if (game_.catalog == nullptr) return false;  // carrying it fails with its reason
+        const TextureDefinition& texture = *source.FindTexture(frame);
+        const std::vector<PatchSource> patches = Patches(source, texture);
+        const TextureDefinition* own = game_.catalog->FindTexture(frame);
+        if (own != nullptr && *own == texture &&
+            SamePatches(patches, Patches(*game_.catalog, *own)))
+          continue;
+        const Claim claim{frame, ContentOf(texture, patches), level.shownSource, level.targetMap};
+        if (textures_.WouldRename(claim, IwadTexture(frame))) return true;
+      } else {
+        const Bytes& bytes = source.LumpBytes(*source.FlatLump(frame));
+        const Bytes* iwad = IwadFlat(frame);
+        if (iwad != nullptr && *iwad == bytes) continue;
+        if (flats_.WouldRename(Claim{frame, bytes, level.shownSource, level.targetMap}, iwad))
+          return true;
+      }
+    }
+    return false;
+  }
+
+  const Bytes* IwadFlat(const std::string& name) const {
+    if (game_.catalog == nullptr) return nullptr;
+    const auto lump = game_.catalog->FlatLump(name);
+    return lump ? &game_.catalog->LumpBytes(*lump) : nullptr;
+  }
+
+  std::string MoveFlat(const LevelSource& level, const std::string& name) {
+    const Bytes& bytes = level.catalog->LumpBytes(*level.catalog->FlatLump(name));
+    return flats_.PlaceRenamed(Claim{name, bytes, level.shownSource, level.targetMap});
+  }
+
+  std::string MoveTexture(const LevelSource& level, const std::string& name) {
+    const ResourceCatalog& source = *level.catalog;
+    TextureDefinition texture = *source.FindTexture(name);
+    const std::vector<PatchSource> patches = Patches(source, texture);
+    const std::string final = textures_.PlaceRenamed(
+        Claim{name, ContentOf(texture, patches), level.shownSource, level.targetMap});
+    for (size_t i = 0; i < patches.size(); ++i) {
+      if (!patches[i].fromIwad)
+        texture.patches[i].patch =
+            CarryPatch(level, texture.patches[i].patch, patches[i].Contents());
+    }
+    texture.name = final;
+    textureDefinitions_.push_back(CarriedTexture{std::move(texture), source.TableOf(name)});
+    return final;
   }
 
   PatchSource FindPatch(const ResourceCatalog& source, const std::string& texture,
@@ -296,12 +426,19 @@ class Planner {
   }
 
   void CarryMusic(const LevelSource& level) {
+    if (game_.umapinfo) CarryNamedMusic(level);
     const auto sourceName = MusicLumpFor(level.sourceMap);
-    const auto targetName = MusicLumpFor(level.targetMap);
-    if (!sourceName || !targetName) return;
+    if (!sourceName) return;
     const auto lump = level.catalog->LooseLump(*sourceName);
     if (!lump) return;
     const Bytes& bytes = level.catalog->LumpBytes(*lump);
+    const auto targetName = MusicLumpFor(level.targetMap);
+    // A slot without a standard track plays the level's own under a name of its own, to
+    // which only a UMAPINFO can point.
+    if (!targetName) {
+      if (game_.umapinfo) musicOfSlot_[level.targetMap] = CarryTrack(bytes, level);
+      return;
+    }
     if (game_.catalog != nullptr) {
       const auto iwad = game_.catalog->LooseLump(*targetName);
       if (iwad && game_.catalog->LumpBytes(*iwad) == bytes) return;
@@ -312,12 +449,49 @@ class Planner {
         musicOfSlot_[level.targetMap] = *targetName;
         return;
       }
+      // Two slots that play one lump (E3M4 and E4M1): the UMAPINFO gives the second its own.
+      if (game_.umapinfo) {
+        musicOfSlot_[level.targetMap] = CarryTrack(bytes, level);
+        return;
+      }
       throw ResourceError(music.level + " and " + level.targetMap + " would both play " +
                           *targetName + ", with different music from " + music.origin + " and " +
                           level.shownSource);
     }
     music_.push_back(CarriedMusic{*targetName, bytes, level.targetMap, level.shownSource});
     musicOfSlot_[level.targetMap] = *targetName;
+  }
+
+  // The track under a name no other lump has: D_ and the slot ("D_E4M1", "D_MAP40"), or a
+  // fresh one; the same track carried already keeps its name.
+  std::string CarryTrack(const Bytes& bytes, const LevelSource& level,
+                         const std::string& preferred = "") {
+    for (const CarriedMusic& music : music_) {
+      if (music.bytes == bytes && (preferred.empty() || music.name == preferred)) return music.name;
+    }
+    std::string name = preferred.empty() ? "D_" + level.targetMap : preferred;
+    const bool carried = std::any_of(music_.begin(), music_.end(),
+                                     [&](const CarriedMusic& music) { return music.name == name; });
+    if (name.size() > 8 || carried || (preferred.empty() && taken_.Contains(name)))
+      name = taken_.Fresh(name);
+    taken_.Add(name);
+    music_.push_back(CarriedMusic{name, bytes, level.targetMap, level.shownSource});
+    return name;
+  }
+
+  // The tracks the source's UMAPINFO or MAPINFO names for the level, carried under their
+  // own names (or fresh ones where another track has the name).
+  void CarryNamedMusic(const LevelSource& level) {
+    const std::optional<std::string> named = NamedTrackOf(*level.catalog, level.sourceMap);
+    if (!named) return;
+    const auto lump = level.catalog->LooseLump(*named);
+    if (!lump) return;
+    const Bytes& bytes = level.catalog->LumpBytes(*lump);
+    if (game_.catalog != nullptr) {
+      const auto iwad = game_.catalog->LooseLump(*named);
+      if (iwad && game_.catalog->LumpBytes(*iwad) == bytes) return;
+    }
+    namedMusic_[level.targetMap][*named] = CarryTrack(bytes, level, *named);
   }
 
   const GameResources& game_;
@@ -330,10 +504,14 @@ class Planner {
   std::map<std::string, Bytes> iwadTextures_;
   std::map<std::pair<const ResourceCatalog*, std::string>, std::optional<std::string>>
       weighedTextures_;
+  std::map<std::tuple<const ResourceCatalog*, bool, std::string, std::string>,
+           std::map<std::string, std::string>>
+      movedRanges_;
   std::vector<Animation> animations_;
   std::vector<SwitchPair> switches_;
   std::vector<CarriedMusic> music_;
   std::map<std::string, std::string> musicOfSlot_;
+  std::map<std::string, std::map<std::string, std::string>> namedMusic_;
 
  public:
   void TakeAll(const std::vector<LevelSource>& levels) {

@@ -27,6 +27,10 @@ struct LevelSource {
 struct GameResources {
   const ResourceCatalog* catalog = nullptr;  // the IWAD, or none (--iwad not given)
   std::string shownName;
+  // The pack gets a UMAPINFO, which can point a slot at a track under a name of its own:
+  // a slot without a standard track, two slots sharing one, a track the source's own
+  // map information names.
+  bool umapinfo = false;
 };
 
 struct OutputLump {
@@ -44,10 +48,13 @@ struct ResourcePlan {
   std::vector<OutputLump> lumps;             // in the order they are written
   std::vector<LevelRewrite> rewrites;        // one per level, in the order given
   std::map<std::string, std::string> music;  // slot to the music lump carried for it
+  // Slot to the tracks its source's map information names, each to its name in the pack.
+  std::map<std::string, std::map<std::string, std::string>> namedMusic;
 };
 
 // Throws ResourceError (a clash, textures without an IWAD, a patch found nowhere, two
-// slots that would play the same music lump with different tracks) and
+// slots that would play the same music lump with different tracks, without a UMAPINFO
+// to tell them apart) and
 // ResourceFormatError (a lump that does not fit its format).
 ResourcePlan PlanResources(const std::vector<LevelSource>& levels, const GameResources& game,
                            bool renameClashes);

@@ -61,6 +61,26 @@ std::string ResourcePool::Place(Claim claim, const Bytes* iwadContent) {
   return name;
 }
 
+bool ResourcePool::WouldRename(const Claim& claim, const Bytes* iwadContent) const {
+  const bool carried = std::any_of(entries_.begin(), entries_.end(), [&](const Carried& entry) {
+    return entry.original == claim.name && entry.content == claim.content;
+  });
+  if (carried) return false;
+  const bool held = std::any_of(entries_.begin(), entries_.end(),
+                                [&](const Carried& entry) { return entry.name == claim.name; });
+  return held || iwadContent != nullptr;
+}
+
+std::string ResourcePool::PlaceRenamed(Claim claim) {
+  std::string name = taken_.Fresh(claim.name);
+  entries_.push_back(Carried{claim.name,
+                             name,
+                             std::move(claim.content),
+                             std::move(claim.origin),
+                             {std::move(claim.user)}});
+  return name;
+}
+
 void ResourcePool::Clash(const Claim& claim, const Carried* earlier) const {
   const std::string second = claim.origin + " (used by " + claim.user + ")";
   if (earlier == nullptr) {

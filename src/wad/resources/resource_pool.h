@@ -11,12 +11,14 @@
 #include <vector>
 
 #include "wad/resources/lump_bytes.h"
+#include "wad/wad_error.h"
 
 namespace cairnmill::resources {
 
 // Why the resources of a build cannot be carried; the message says what to do.
-struct ResourceError : std::runtime_error {
-  using std::runtime_error::runtime_error;
+struct ResourceError : WadError {
+  explicit ResourceError(const std::string& message)
+      : WadError(WadErrorKind::kResourceClash, "", message) {}
 };
 
 // Names no fresh name may take: every name of the IWAD and of the sources, and those
@@ -61,9 +63,17 @@ class ResourcePool {
   // of that name, if it has one (which the caller has found to differ). Throws
   // ResourceError on a clash that may not be renamed.
   std::string Place(Claim claim, const Bytes* iwadContent);
+  // Whether Place would give the claim a fresh name: another resource holds its name, or
+  // the IWAD's (`iwadContent`) differs, and no resource of that name and contents is
+  // carried.
+  bool WouldRename(const Claim& claim, const Bytes* iwadContent) const;
+  // The claim under a fresh name whatever is carried: a frame of an animation whose range
+  // must move whole.
+  std::string PlaceRenamed(Claim claim);
   // Another level needs the resource carried under `name`.
   void AddUser(const std::string& name, const std::string& user);
   const std::vector<Carried>& Entries() const { return entries_; }
+  bool Renames() const { return renameClashes_; }
 
  private:
   [[noreturn]] void Clash(const Claim& claim, const Carried* earlier) const;

@@ -2,7 +2,10 @@
 
 #include <cctype>
 #include <functional>
+#include <optional>
 #include <string_view>
+
+#include "platform/text.h"
 
 namespace cairnmill::resources {
 
@@ -72,36 +75,34 @@ class Tokenizer {
   size_t at_ = 0;
 };
 
-std::string Lower(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return lower;
-}
-
 // One `key = value;` of the text: the block it sits in ("" at the top), its key in
 // lower case, and the value's token.
 struct Assignment {
   std::string block;
   std::string key;
   Token value;
+  int blockNumber = 0;  // counts the blocks opened, so each thing is told from the next
 };
 
 void ForEachAssignment(std::string_view text, const std::function<void(const Assignment&)>& visit) {
   Tokenizer tokens(text);
   std::string block;
+  int blockNumber = 0;
   Token previous;
   for (Token token = tokens.Next(); token.kind != Kind::kEnd; token = tokens.Next()) {
     const std::string_view spelled = text.substr(token.begin, token.end - token.begin);
     if (token.kind == Kind::kPunctuation && spelled == "{" && previous.kind == Kind::kIdentifier) {
-      block = Lower(text.substr(previous.begin, previous.end - previous.begin));
+      block = LowerCased(text.substr(previous.begin, previous.end - previous.begin));
+      ++blockNumber;
     } else if (token.kind == Kind::kPunctuation && spelled == "}") {
       block.clear();
     } else if (token.kind == Kind::kPunctuation && spelled == "=" &&
                previous.kind == Kind::kIdentifier) {
-      const std::string key = Lower(text.substr(previous.begin, previous.end - previous.begin));
+      const std::string key =
+          LowerCased(text.substr(previous.begin, previous.end - previous.begin));
       token = tokens.Next();
       if (token.kind == Kind::kEnd) break;
-      visit(Assignment{block, key, token});
+      visit(Assignment{block, key, token, blockNumber});
     }
     previous = token;
   }
@@ -134,10 +135,43 @@ Role RoleOf(const Assignment& assignment) {
 
 }  // namespace
 
+namespace {
+
+// A thing block read so far: its type counts once it is spawned at some skill in single
+// player (UDMF's skill and mode keys are false unless set).
+struct ThingBlock {
+  int number = 0;
+  std::optional<int> type;
+  bool skill = false;
+  bool single = false;
+  void AddTo(std::set<int>& types) const {
+    if (type && skill && single) types.insert(*type);
+  }
+};
+
+bool IsTrue(std::string_view text, const Token& token) {
+  return token.kind == Kind::kIdentifier &&
+         LowerCased(text.substr(token.begin, token.end - token.begin)) == "true";
+}
+
+}  // namespace
+
 TextmapUsage ReadTextmapUsage(std::span<const uint8_t> bytes) {
   const std::string_view text = AsText(bytes);
   TextmapUsage usage;
+  ThingBlock thing;
   ForEachAssignment(text, [&](const Assignment& assignment) {
+    if (assignment.block == "thing") {
+      if (assignment.blockNumber != thing.number) {
+        thing.AddTo(usage.thingTypes);
+        thing = ThingBlock{};
+        thing.number = assignment.blockNumber;
+      }
+      const bool skillKey = assignment.key.size() == 6 && assignment.key.starts_with("skill") &&
+                            assignment.key[5] >= '1' && assignment.key[5] <= '5';
+      if (skillKey && IsTrue(text, assignment.value)) thing.skill = true;
+      if (assignment.key == "single" && IsTrue(text, assignment.value)) thing.single = true;
+    }
     const Role role = RoleOf(assignment);
     if (role != Role::kNone) {
       const std::string name = StringName(text, assignment.value);
@@ -146,16 +180,16 @@ TextmapUsage ReadTextmapUsage(std::span<const uint8_t> bytes) {
       }
     } else if (assignment.block == "thing" && assignment.key == "type" &&
                assignment.value.kind == Kind::kNumber) {
-      usage.thingTypes.insert(
-          std::atoi(std::string(text.substr(assignment.value.begin,
-                                            assignment.value.end - assignment.value.begin))
-                        .c_str()));
+      thing.type = std::atoi(std::string(text.substr(assignment.value.begin,
+                                                     assignment.value.end - assignment.value.begin))
+                                 .c_str());
     } else if (assignment.block.empty() && assignment.key == "namespace" &&
                assignment.value.kind == Kind::kString) {
-      const std::string space = Lower(StringName(text, assignment.value));
+      const std::string space = LowerCased(StringName(text, assignment.value));
       usage.doomNumbers = space == "doom" || space == "dsda";
     }
   });
+  thing.AddTo(usage.thingTypes);
   return usage;
 }
 

@@ -19,6 +19,7 @@ TextureDefinition ParseTexture(const LumpReader& lump, size_t at,
   texture.columnDirectory = lump.Int32At(at + 16);
   const int16_t count = lump.Int16At(at + 20);
   if (count < 0) lump.Fail("texture " + texture.name + " has a negative patch count");
+  texture.patches.reserve(static_cast<size_t>(count));
   for (int16_t i = 0; i < count; ++i) {
     const size_t p = at + kTextureHeader + kPlacementSize * static_cast<size_t>(i);
     const int16_t index = lump.Int16At(p + 4);

@@ -1,14 +1,21 @@
 #include "wad/resources/wad_index.h"
 
+#include <algorithm>
 #include <stdexcept>
+
+#include "platform/text.h"
 
 namespace cairnmill::resources {
 
 namespace {
 
+// CanonicalName, spelled out in place: an IWAD's index names thousands of lumps.
 IndexedLump Indexed(const WadDirectoryEntry& entry) {
-  return IndexedLump{CanonicalName(NameBytes(entry.lumpName)), entry.lumpOffset, entry.lumpSize,
-                     entry.lumpName};
+  const LumpName& raw = entry.lumpName;
+  const auto length = static_cast<size_t>(std::find(raw.begin(), raw.end(), '\0') - raw.begin());
+  IndexedLump lump{std::string(raw.data(), length), entry.lumpOffset, entry.lumpSize, raw};
+  for (char& c : lump.name) c = UpperCased(c);
+  return lump;
 }
 
 SourceLevels WholeSource(const std::string& path) {
@@ -22,7 +29,7 @@ WadIndex::WadIndex(const std::string& path) : WadIndex(WholeSource(path)) {}
 
 WadIndex::WadIndex(const SourceLevels& source)
     : path_(source.Source().Path()), source_(source.SharedSource()) {
-  iwad_ = source_->Header().magic[0] == 'I';
+  iwad_ = source_->Header().IsIwad();
   if (source.Directory().size() != static_cast<size_t>(source_->Header().lumpCount)) {
     throw std::logic_error("the directory of " + path_ + " was not kept");
   }

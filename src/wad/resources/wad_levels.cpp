@@ -4,18 +4,6 @@ namespace cairnmill::resources {
 
 namespace {
 
-MapFormat FormatOf(LevelFormat format) {
-  switch (format) {
-    case LevelFormat::kHexen:
-      return MapFormat::kHexen;
-    case LevelFormat::kUdmf:
-      return MapFormat::kUdmf;
-    case LevelFormat::kDoom:
-      break;
-  }
-  return MapFormat::kDoom;
-}
-
 template <typename Item>
 std::string Listed(const char* what, const std::vector<Item>& items) {
   if (items.empty()) return "";
@@ -58,7 +46,7 @@ const WadLevel* LastLevel(const std::vector<WadLevel>& levels, const MapName& ma
 
 LevelLumps ReadLevelLumps(const WadIndex& wad, const WadLevel& level) {
   LevelLumps lumps;
-  lumps.format = FormatOf(level.format);
+  lumps.format = level.format;
   for (const WadDirectoryEntry& entry : level.lumps) {
     const std::string name = CanonicalName(NameBytes(entry.lumpName));
     Bytes* target = name == "THINGS"     ? &lumps.things

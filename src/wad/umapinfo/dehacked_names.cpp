@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "platform/text.h"
+#include "wad/slots/slot_rules.h"
 #include "wad/umapinfo/level_names.h"
-#include "wad/umapinfo/slot_rules.h"
 
 namespace cairnmill::umapinfo {
 

@@ -1,11 +1,14 @@
 #include "wad/umapinfo/level_facts.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 #include "platform/text.h"
+#include "wad/map_records.h"
 #include "wad/umapinfo/umapinfo_scanner.h"
 
 namespace cairnmill::umapinfo {
@@ -27,16 +30,10 @@ bool IsHexenSecretExit(int special) {
   return special == 244;
 }
 
-int Int16At(std::string_view bytes, size_t offset) {
-  const auto low = static_cast<uint8_t>(bytes[offset]);
-  const auto high = static_cast<uint8_t>(bytes[offset + 1]);
+int Int16At(const char* bytes) {
+  const auto low = static_cast<uint8_t>(bytes[0]);
+  const auto high = static_cast<uint8_t>(bytes[1]);
   return static_cast<int16_t>(static_cast<uint16_t>(low | (high << 8)));
-}
-
-template <typename Visit>
-void ForEachRecord(std::string_view lump, size_t size, Visit visit) {
-  for (size_t offset = 0; offset + size <= lump.size(); offset += size)
-    visit(lump.substr(offset, size));
 }
 
 void NoteExit(LevelFacts& facts, int special, bool hexen) {
@@ -91,7 +88,8 @@ bool NextUdmfBlock(Scanner& scanner, UdmfBlock& block) {
   return true;
 }
 
-void NoteUdmfBlock(LevelFacts& facts, const UdmfBlock& block, bool hexen) {
+void NoteUdmfBlock(LevelFacts& facts, const UdmfBlock& block, bool hexen,
+                   const std::function<void(int)>& countThing) {
   const auto field = [&block](const char* key) -> std::optional<int> {
     const auto found = block.fields.find(key);
     return found == block.fields.end() ? std::nullopt : Integer(found->second);
@@ -101,47 +99,183 @@ void NoteUdmfBlock(LevelFacts& facts, const UdmfBlock& block, bool hexen) {
   } else if (block.type == "sector") {
     if (const auto tag = field("id")) NoteSectorTag(facts, *tag);
   } else if (block.type == "thing") {
-    if (const auto type = field("type")) ++facts.thingCounts[*type];
+    if (const auto type = field("type")) countThing(*type);
   }
 }
+
+// Doom: 14-byte lines with the special at 6, 10-byte things with the type at 6.
+// Hexen: 16-byte lines with a one-byte special at 6, 20-byte things with the type at 10.
+// Both: 26-byte sectors with the tag at 24.
+const MapRecords& RecordsFor(bool hexen) {
+  return RecordsOf(hexen ? LevelFormat::kHexen : LevelFormat::kDoom);
+}
+
+size_t RecordSize(FactsLump lump, bool hexen) {
+  switch (lump) {
+    case FactsLump::kThings:
+      return RecordsFor(hexen).thingSize;
+    case FactsLump::kLinedefs:
+      return RecordsFor(hexen).lineSize;
+    case FactsLump::kSectors:
+    case FactsLump::kTextmap:
+      break;
+  }
+  return kSectorSize;
+}
+
+// A block of a text map longer than this (or a comment between blocks) is taken for
+// damage: the text is not held whole while the end of a block is looked for.
+constexpr size_t kLongestUdmfBlock = size_t{1} << 20;
 
 }  // namespace
 
-LevelFacts ReadLevelFacts(const LevelLumps& lumps) {
-  if (!lumps.textmap.empty()) return ReadUdmfFacts(lumps.textmap);
-  LevelFacts facts;
-  const bool hexen = lumps.hexenFormat;
-  // Doom: 14-byte lines with the special at 6, 10-byte things with the type at 6.
-  // Hexen: 16-byte lines with a one-byte special at 6, 20-byte things with the type at 10.
-  ForEachRecord(lumps.linedefs, hexen ? 16 : 14, [&](std::string_view line) {
-    NoteExit(facts, hexen ? static_cast<uint8_t>(line[6]) : Int16At(line, 6), hexen);
-  });
-  ForEachRecord(lumps.things, hexen ? 20 : 10, [&](std::string_view thing) {
-    ++facts.thingCounts[Int16At(thing, hexen ? 10 : 6)];
-  });
-  ForEachRecord(lumps.sectors, 26,
-                [&](std::string_view sector) { NoteSectorTag(facts, Int16At(sector, 24)); });
-  return facts;
+void LevelFactsReader::Read(FactsLump lump, std::string_view bytes) {
+  if (lump != FactsLump::kTextmap) return ReadRecords(lump, bytes);
+  if (textDamaged_) return;
+  text_.append(bytes);
+  ReadText(false);
 }
 
-LevelFacts ReadUdmfFacts(std::string_view textmap) {
-  LevelFacts facts;
-  Scanner scanner(textmap);
-  bool hexen = false;
+void LevelFactsReader::End(FactsLump lump) {
+  partialSize_ = 0;
+  if (lump != FactsLump::kTextmap) return;
+  if (!textDamaged_) ReadText(true);
+  std::string().swap(text_);
+}
+
+void LevelFactsReader::ReadRecords(FactsLump lump, std::string_view bytes) {
+  const size_t size = RecordSize(lump, hexen_);
+  if (partialSize_ > 0) {
+    const size_t wanted = std::min(size - partialSize_, bytes.size());
+    std::copy_n(bytes.data(), wanted, partial_.data() + partialSize_);
+    partialSize_ += wanted;
+    bytes.remove_prefix(wanted);
+    if (partialSize_ < size) return;
+    Record(lump, partial_.data());
+    partialSize_ = 0;
+  }
+  const char* const end = bytes.data() + (bytes.size() / size) * size;
+  ReadWholeRecords(lump, bytes.data(), end, size);
+  partialSize_ = bytes.size() % size;
+  std::copy_n(end, partialSize_, partial_.data());
+}
+
+// One loop per kind of record: a level has thousands of lines, most of them no exit.
+void LevelFactsReader::ReadWholeRecords(FactsLump lump, const char* record, const char* end,
+                                        size_t size) {
+  const MapRecords& records = RecordsFor(hexen_);
+  switch (lump) {
+    case FactsLump::kThings:
+      for (; record != end; record += size) CountThing(Int16At(record + records.thingType));
+      return;
+    case FactsLump::kLinedefs:
+      for (const char* special = record + records.lineSpecial; record != end;
+           record += size, special += size) {
+        const int number = records.byteSpecial ? static_cast<uint8_t>(*special) : Int16At(special);
+        if (number != 0) NoteExit(facts_, number, hexen_);
+      }
+      return;
+    case FactsLump::kSectors:
+      for (; record != end; record += size) NoteSectorTag(facts_, Int16At(record + kSectorTag));
+      return;
+    case FactsLump::kTextmap:
+      break;
+  }
+}
+
+void LevelFactsReader::Record(FactsLump lump, const char* record) {
+  ReadWholeRecords(lump, record, record + RecordSize(lump, hexen_), RecordSize(lump, hexen_));
+}
+
+void LevelFactsReader::CountThing(int type) {
+  if (type == 0) {
+    ++zeroTypes_;
+    return;
+  }
+  size_t slot = (static_cast<uint32_t>(type) * 0x9E3779B1u) >> 24;
+  for (size_t probe = 0; probe < kCountSlots; ++probe, slot = (slot + 1) % kCountSlots) {
+    if (countedType_[slot] == type) {
+      ++count_[slot];
+      return;
+    }
+    if (countedType_[slot] == 0) {
+      countedType_[slot] = type;
+      count_[slot] = 1;
+      return;
+    }
+  }
+  ++moreTypes_[type];
+}
+
+// Reads the blocks the text holds whole; the rest waits for more text, unless `last`.
+void LevelFactsReader::ReadText(bool last) {
+  Scanner scanner(text_);
+  size_t read = 0;
   UdmfBlock block;
+  const auto countThing = [this](int type) { CountThing(type); };
   try {
     while (NextUdmfBlock(scanner, block)) {
+      read = scanner.Position();
       // ZDoom's namespaces number line specials as Hexen does.
       if (block.type == "namespace") {
         const std::string& name = block.fields[""];
-        hexen = name == "zdoom" || name == "hexen" || name == "vavoom";
+        textHexen_ = name == "zdoom" || name == "hexen" || name == "vavoom";
       }
-      NoteUdmfBlock(facts, block, hexen);
+      NoteUdmfBlock(facts_, block, textHexen_, countThing);
     }
   } catch (const SyntaxError&) {
-    // A damaged text map: what was read before the damage still counts.
+    // Damage, or a block that goes on past the text read so far.
+    if (last) read = text_.size();
   }
-  return facts;
+  // Blanks between blocks are not kept while the next block is waited for (a text map
+  // padded with megabytes of them, or of zero bytes, is no damage).
+  const size_t blank = text_.find_first_not_of(std::string_view(" \t\n\r\0", 5), read);
+  read = blank == std::string::npos ? text_.size() : blank;
+  // A damaged text map: what was read before the damage still counts.
+  if (!last && text_.size() - read > kLongestUdmfBlock) {
+    textDamaged_ = true;
+    read = text_.size();
+  }
+  text_.erase(0, read);
+}
+
+LevelFacts LevelFactsReader::Take() {
+  std::vector<std::pair<int, int>> counts(moreTypes_.begin(), moreTypes_.end());
+  for (size_t slot = 0; slot < kCountSlots; ++slot) {
+    if (countedType_[slot] != 0) counts.emplace_back(countedType_[slot], count_[slot]);
+  }
+  if (zeroTypes_ > 0) counts.emplace_back(0, zeroTypes_);
+  std::sort(counts.begin(), counts.end());
+  facts_.thingCounts = ThingCounts(std::move(counts));
+  countedType_.fill(0);
+  zeroTypes_ = 0;
+  moreTypes_.clear();
+  return std::move(facts_);
+}
+
+int ThingCounts::Count(int thingType) const {
+  const auto found = std::lower_bound(counts_.begin(), counts_.end(), std::pair(thingType, 0));
+  return found != counts_.end() && found->first == thingType ? found->second : 0;
+}
+
+LevelFacts ReadLevelFacts(const LevelLumps& lumps) {
+  if (!lumps.textmap.empty()) return ReadUdmfFacts(lumps.textmap);
+  LevelFactsReader reader(lumps.hexenFormat);
+  const auto read = [&reader](FactsLump lump, std::string_view bytes) {
+    reader.Read(lump, bytes);
+    reader.End(lump);
+  };
+  read(FactsLump::kLinedefs, lumps.linedefs);
+  read(FactsLump::kThings, lumps.things);
+  read(FactsLump::kSectors, lumps.sectors);
+  return reader.Take();
+}
+
+LevelFacts ReadUdmfFacts(std::string_view textmap) {
+  LevelFactsReader reader(false);
+  reader.Read(FactsLump::kTextmap, textmap);
+  reader.End(FactsLump::kTextmap);
+  return reader.Take();
 }
 
 }  // namespace cairnmill::umapinfo

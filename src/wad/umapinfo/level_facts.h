@@ -2,10 +2,14 @@
 // the boss rules, the monsters on it. Read from Doom-format, Hexen-format and UDMF maps.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <map>
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace cairnmill::umapinfo {
 
@@ -18,15 +22,69 @@ struct LevelLumps {
   bool hexenFormat = false;  // a BEHAVIOR lump: Hexen-format records and specials
 };
 
+// How many things of each editor number a level holds: a few dozen kinds, kept in one
+// block, in order of their numbers.
+class ThingCounts {
+ public:
+  ThingCounts() = default;
+  // NOLINTNEXTLINE(google-explicit-constructor): a table of counts is one, written out.
+  ThingCounts(const std::map<int, int>& counts) : counts_(counts.begin(), counts.end()) {}
+  explicit ThingCounts(std::vector<std::pair<int, int>> sorted) : counts_(std::move(sorted)) {}
+  int Count(int thingType) const;
+
+ private:
+  std::vector<std::pair<int, int>> counts_;
+};
+
 struct LevelFacts {
   bool normalExit = false;
   bool secretExit = false;
-  std::set<int> sectorTags;        // only the tags the boss rules act on: 666, 667
-  std::map<int, int> thingCounts;  // editor number to how many
-  int Count(int thingType) const {
-    const auto found = thingCounts.find(thingType);
-    return found == thingCounts.end() ? 0 : found->second;
-  }
+  std::set<int> sectorTags;  // only the tags the boss rules act on: 666, 667
+  ThingCounts thingCounts;   // editor number to how many
+  int Count(int thingType) const { return thingCounts.Count(thingType); }
+};
+
+// The lumps the facts are read from.
+enum class FactsLump { kThings, kLinedefs, kSectors, kTextmap };
+
+// Gathers the facts from a level's lumps as they are read, piece by piece, so that no
+// lump is ever held whole: a piece may end anywhere, within a record or a UDMF block.
+class LevelFactsReader {
+ public:
+  // hexenFormat: the binary lumps hold Hexen-format records and specials.
+  explicit LevelFactsReader(bool hexenFormat) : hexen_(hexenFormat) {}
+
+  // The next bytes of `lump`. The pieces of one lump come in order and before its End;
+  // the lumps come one after the other.
+  void Read(FactsLump lump, std::string_view bytes);
+  // The lump has no more bytes: a record cut short at its end is ignored, as the engines
+  // cannot use it, and a text map ends there.
+  void End(FactsLump lump);
+  LevelFacts Take();
+
+ private:
+  void ReadRecords(FactsLump lump, std::string_view bytes);
+  void ReadWholeRecords(FactsLump lump, const char* record, const char* end, size_t size);
+  void Record(FactsLump lump, const char* record);
+  void CountThing(int type);
+  void ReadText(bool last);
+
+  bool hexen_;
+  LevelFacts facts_;
+  // A record that a piece ended within, kept until the rest of it comes.
+  std::array<char, 32> partial_{};
+  size_t partialSize_ = 0;
+  // Thing counts by type, in a small open table: a level has thousands of things of a
+  // few dozen kinds.
+  static constexpr size_t kCountSlots = 256;
+  std::array<int32_t, kCountSlots> countedType_{};  // 0: free (type 0 is counted apart)
+  std::array<int32_t, kCountSlots> count_{};
+  int zeroTypes_ = 0;
+  std::map<int, int> moreTypes_;  // those that found the table full
+  // UDMF: the text not yet read, from the start of the block it ends within.
+  std::string text_;
+  bool textHexen_ = false;
+  bool textDamaged_ = false;
 };
 
 // Records cut short at the end of a lump are ignored, as the engines cannot use them.

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "platform/text.h"
+
 namespace cairnmill::umapinfo {
 
 namespace {
@@ -29,8 +31,12 @@ bool SourceEndsGame(const MapEntry* entry) {
 
 class EntryBuilder {
  public:
-  EntryBuilder(const PackLevel& level, const PackSlots& slots, PackOutcome& outcome)
-      : level_(level), slots_(slots), outcome_(outcome), source_(SourceEntryOf(level)) {}
+  EntryBuilder(const PackLevel& level, const PackSlots& slots, PackOutcome& outcome, bool endsGame)
+      : level_(level),
+        slots_(slots),
+        outcome_(outcome),
+        source_(SourceEntryOf(level)),
+        endsGame_(endsGame) {}
 
   MapEntry Build() {
     AddText("levelname", LevelName());
@@ -39,8 +45,12 @@ class EntryBuilder {
     if (next_) AddText("next", SlotName(*next_));
     nextSecret_ = NextSecret();
     if (nextSecret_) AddText("nextsecret", SlotName(*nextSecret_));
+    if (source_ == nullptr || source_->Find("skytexture") == nullptr) AddText("skytexture", Sky());
     CarrySourceKeys();
     AddBossActions();
+    if (endsGame_ && !SourceEndsGame(source_) && entry_.Find("endgame") == nullptr)
+      Add(Property{"endgame", {Value::Identifier("true")}});
+    AddEpisode();
     return entry_;
   }
   const std::optional<MapSlot>& WrittenNext() const { return next_; }
@@ -64,30 +74,60 @@ class EntryBuilder {
     if (text) Add(Property{std::move(key), {Value::String(*text)}});
   }
 
+  // The name the user gives wins; otherwise the source's own, from its UMAPINFO, its
+  // MAPINFO or its DEHACKED, in that order.
   std::optional<std::string> LevelName() {
-    const std::string map = SlotName(level_.source);
+    if (level_.givenName) return level_.givenName;
     std::optional<std::string> name = SingleText(source_, "levelname");
     if (!name && level_.info != nullptr) {
       const MapInfoLevel* mapinfo = SourceMapInfo();
       if (mapinfo != nullptr && !mapinfo->name.empty()) name = mapinfo->name;
-      const auto dehacked = level_.info->dehackedNames.find(map);
+      const auto dehacked = level_.info->dehackedNames.find(SlotName(level_.source));
       if (!name && dehacked != level_.info->dehackedNames.end()) name = dehacked->second;
     }
-    if (name && level_.givenName && *name != *level_.givenName)
-      Warn("the name given on the command line is not used: the source names the level \"" + *name +
-           "\"");
-    return name ? name : level_.givenName;
+    return name;
   }
 
+  // A track that plays: one the pack carries, or one of the game's IWAD. The source's
+  // own choice comes first, then the track of the level's old slot.
   std::optional<std::string> Music() {
-    if (auto music = SingleText(source_, "music")) return music;
+    std::optional<std::string> named = SingleText(source_, "music");
     const MapInfoLevel* mapinfo = SourceMapInfo();
-    if (mapinfo != nullptr && !mapinfo->music.empty()) return mapinfo->music;
+    if (!named && mapinfo != nullptr && !mapinfo->music.empty()) named = mapinfo->music;
+    if (named) {
+      const std::string lump = UpperCased(*named);
+      if (const auto carried = level_.namedMusic.find(lump); carried != level_.namedMusic.end())
+        return carried->second;
+      if (IsGameTrack(lump, level_.target.doom2)) return lump;
+      Warn("its music " + lump + " is neither carried nor a track of the game, and is left out" +
+           CarryHint());
+    }
     // The level's own track, carried under the new slot's lump, plays from there.
     if (level_.carriedMusic) return level_.carriedMusic;
-    std::string music = DefaultMusic(level_.source);
-    return music.empty() ? std::nullopt : std::optional<std::string>(music);
+    const std::string music = DefaultMusic(level_.source);
+    if (music.empty()) return std::nullopt;
+    if (level_.source.doom2 != level_.target.doom2) {
+      Warn("its music " + music + " is no track of " + (level_.target.doom2 ? "Doom II" : "Doom") +
+           ", so the slot's own plays" + CarryHint());
+      return std::nullopt;
+    }
+    return music;
   }
+
+  // The sky of the level's old slot, where the new slot's is another.
+  std::optional<std::string> Sky() {
+    const std::string own = DefaultSky(level_.source);
+    if (own == DefaultSky(level_.target)) return std::nullopt;
+    if (!IsGameSky(own, level_.target.doom2)) {
+      Warn("its sky " + own + " is no texture of " + (level_.target.doom2 ? "Doom II" : "Doom") +
+           ", so " + SlotName(level_.target) + "'s " + DefaultSky(level_.target) + " shows");
+      return std::nullopt;
+    }
+    return own;
+  }
+
+  // What would bring a source's track along.
+  static std::string CarryHint() { return " (--with-resources carries a track its source holds)"; }
 
   const MapInfoLevel* SourceMapInfo() const {
     if (level_.info == nullptr) return nullptr;
@@ -109,7 +149,7 @@ class EntryBuilder {
   }
 
   std::optional<MapSlot> Next() const {
-    if (SourceEndsGame(source_)) return std::nullopt;
+    if (SourceEndsGame(source_) || endsGame_) return std::nullopt;
     if (auto chosen = SourceChoice("next")) return chosen;
     const Destination exit = NormalExitOf(level_.target);
     // An episode's or the game's end stays where the slot puts it, unless the source
@@ -161,14 +201,39 @@ class EntryBuilder {
     }
   }
 
+  // The first level of an episode no menu offers (E5 and after) gets an entry there.
+  void AddEpisode() {
+    if (source_ != nullptr && source_->Find("episode") != nullptr) return;
+    const auto starts = slots_.UnlistedEpisodeStarts();
+    if (std::find(starts.begin(), starts.end(), level_.target) == starts.end()) return;
+    const std::string title = "Episode " + std::to_string(level_.target.episode);
+    // The menu draws the name where the game has no such picture.
+    Add(Property{
+        "episode",
+        {Value::String("M_EPI" + std::to_string(level_.target.episode)), Value::String(title),
+         Value::String(std::to_string(level_.target.episode % 10))}});
+  }
+
   const PackLevel& level_;
   const PackSlots& slots_;
   PackOutcome& outcome_;
   const MapEntry* source_;
+  bool endsGame_;
   MapEntry entry_{SlotName(level_.target), {}};
   std::optional<MapSlot> next_;
   std::optional<MapSlot> nextSecret_;
 };
+
+// Where the game goes after the pack's last level when its entry does not end it there.
+// Said with a lump only, which could end it: without one every pack goes on alike.
+std::optional<std::string> AfterTheLast(const PackLevel& level, const PackSlots& slots,
+                                        const EntryBuilder* entry) {
+  if (entry == nullptr || slots.LastOfGame(level.target.doom2) != level.target) return std::nullopt;
+  const std::optional<MapSlot> next = entry->WrittenNext();
+  if (!next || slots.Filled(*next)) return std::nullopt;
+  return "the pack's last level: after it the game goes on to the game's own " + SlotName(*next) +
+         " (--end-after-last ends the game here)";
+}
 
 void WarnAboutSlot(const PackLevel& level, const PackSlots& slots, const EntryBuilder* entry,
                    PackOutcome& outcome) {
@@ -176,20 +241,34 @@ void WarnAboutSlot(const PackLevel& level, const PackSlots& slots, const EntryBu
     outcome.warnings.push_back(
         SlotWarning{level.target, level.file, level.source, std::move(message)});
   };
-  if (entry == nullptr) {
-    for (const BossRule& rule : MissingBossRules(level))
-      warn("its ending needs " + DescribeBossRule(rule, level.source) + ", which " +
-           SlotName(level.target) + " does not have");
-    for (const BossRule& rule : GainedBossRules(level))
-      warn(DescribeBossRule(rule, level.target) + " acts on it here, which " +
-           SlotName(level.source) + " does not have");
-  }
+  // Said whether or not the lump is written: only engines that read UMAPINFO follow it.
+  const std::string given = entry ? "; its UMAPINFO entry gives it as a bossaction" : "";
+  const std::string cleared = entry ? "; its UMAPINFO entry clears it (bossaction = clear)" : "";
+  for (const BossRule& rule : MissingBossRules(level))
+    warn("its ending needs " + DescribeBossRule(rule, level.source) + ", which " +
+         SlotName(level.target) + " does not have" + given);
+  for (const BossRule& rule : GainedBossRules(level))
+    warn(DescribeBossRule(rule, level.target) + " acts on it here, which " +
+         SlotName(level.source) + " does not have" + cleared);
   const std::optional<MapSlot> none;
   if (auto problem = SecretExitProblem(level, slots, entry ? entry->WrittenNextSecret() : none))
     warn(*problem);
   if (auto problem = WayBackProblem(level, slots, entry ? entry->WrittenNext() : none))
     warn(*problem);
   if (auto note = EndingNote(level)) warn(*note);
+  if (auto after = AfterTheLast(level, slots, entry)) warn(*after);
+  // The engines pick the sky by slot; only a UMAPINFO gives a level another.
+  const std::string sky = DefaultSky(level.source);
+  const MapEntry* own = SourceEntryOf(level);
+  if (entry == nullptr && sky != DefaultSky(level.target) &&
+      (own == nullptr || own->Find("skytexture") == nullptr))
+    warn("its sky " + sky + " (of " + SlotName(level.source) + ") is not " +
+         SlotName(level.target) + "'s " + DefaultSky(level.target) +
+         "; only a UMAPINFO (--umapinfo) can keep it");
+  // Only a UMAPINFO names a track for a slot that has none of its own.
+  if (entry == nullptr && DefaultMusic(level.target).empty() && !DefaultMusic(level.source).empty())
+    warn("its music cannot follow: " + SlotName(level.target) +
+         " has no track of its own, and only a UMAPINFO (--umapinfo) can name one");
 }
 
 }  // namespace
@@ -220,7 +299,26 @@ std::optional<MapSlot> PackSlots::NextInOrder(const MapSlot& slot, bool inclusiv
   return std::nullopt;
 }
 
-PackOutcome PlanPack(const std::vector<PackLevel>& levels, bool writeUmapinfo) {
+std::optional<MapSlot> PackSlots::LastOfGame(bool doom2) const {
+  std::optional<MapSlot> last;
+  std::optional<MapSlot> lastSecret;
+  for (const MapSlot& slot : filled_) {
+    if (slot.doom2 != doom2) continue;
+    (IsSecretSlot(slot) ? lastSecret : last) = slot;
+  }
+  return last ? last : lastSecret;
+}
+
+std::vector<MapSlot> PackSlots::UnlistedEpisodeStarts() const {
+  std::vector<MapSlot> starts;
+  for (const MapSlot& slot : filled_) {
+    if (slot.doom2 || slot.episode < 5) continue;
+    if (starts.empty() || starts.back().episode != slot.episode) starts.push_back(slot);
+  }
+  return starts;
+}
+
+PackOutcome PlanPack(const std::vector<PackLevel>& levels, bool writeUmapinfo, bool endAfterLast) {
   std::vector<const PackLevel*> ordered;
   for (const PackLevel& level : levels) ordered.push_back(&level);
   std::sort(ordered.begin(), ordered.end(),
@@ -233,7 +331,8 @@ PackOutcome PlanPack(const std::vector<PackLevel>& levels, bool writeUmapinfo) {
       WarnAboutSlot(*level, slots, nullptr, outcome);
       continue;
     }
-    EntryBuilder builder(*level, slots, outcome);
+    const bool last = endAfterLast && slots.LastOfGame(level->target.doom2) == level->target;
+    EntryBuilder builder(*level, slots, outcome, last);
     outcome.umapinfo->entries.push_back(builder.Build());
     WarnAboutSlot(*level, slots, &builder, outcome);
   }

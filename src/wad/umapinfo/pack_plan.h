@@ -10,9 +10,9 @@
 #include <utility>
 #include <vector>
 
+#include "wad/slots/slot_rules.h"
 #include "wad/umapinfo/level_facts.h"
 #include "wad/umapinfo/level_names.h"
-#include "wad/umapinfo/slot_rules.h"
 #include "wad/umapinfo/umapinfo_document.h"
 
 namespace cairnmill::umapinfo {
@@ -33,6 +33,8 @@ struct PackLevel {
   LevelFacts facts;
   std::optional<std::string> givenName;       // from the command line
   std::optional<std::string> carriedMusic{};  // the slot's track carried with the level
+  // The tracks the source's map information names, carried: source's name to the pack's.
+  std::map<std::string, std::string> namedMusic{};
 };
 
 struct SlotWarning {
@@ -51,8 +53,10 @@ struct PackOutcome {
 // The source's UMAPINFO entry for the level, if it has one.
 const MapEntry* SourceEntryOf(const PackLevel& level);
 
-// `levels` in any order, one per target slot.
-PackOutcome PlanPack(const std::vector<PackLevel>& levels, bool writeUmapinfo);
+// `levels` in any order, one per target slot. `endAfterLast`: the last filled slot of
+// each game ends the game (endgame = true) instead of going on to the game's next level.
+PackOutcome PlanPack(const std::vector<PackLevel>& levels, bool writeUmapinfo,
+                     bool endAfterLast = false);
 
 // The slots of a pack, and where each source level went.
 class PackSlots {
@@ -64,6 +68,12 @@ class PackSlots {
   // The first filled slot after `slot` (or at it, with `inclusive`) in the pack's order,
   // of the same game and not a secret level.
   std::optional<MapSlot> NextInOrder(const MapSlot& slot, bool inclusive) const;
+  // The pack's last level of that game: its last filled slot but a secret level, or its
+  // last secret level when it has no other.
+  std::optional<MapSlot> LastOfGame(bool doom2) const;
+  // Doom's filled episodes past the fourth, which no new-game menu offers: the first
+  // filled slot of each.
+  std::vector<MapSlot> UnlistedEpisodeStarts() const;
 
  private:
   std::set<MapSlot> filled_;

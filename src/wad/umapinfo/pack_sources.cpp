@@ -9,14 +9,15 @@
 namespace cairnmill::umapinfo {
 
 PackPlan PlanPackFromSources(const std::vector<SlotSource>& slots, bool writeUmapinfo,
-                             SourceTable& sources) {
+                             SourceTable& sources, bool endAfterLast) {
   ScanProgress quiet;
   std::map<std::string, std::set<std::string>> levelsOfFile;
   for (const SlotSource& slot : slots) levelsOfFile[slot.path].insert(UpperCased(slot.level));
   PackPlan plan;
   std::map<std::string, SourceReading> readings;
   for (const auto& [path, levels] : levelsOfFile) {
-    SourceReading& reading = readings[path] = ReadSource(sources.Open(path, quiet), levels);
+    SourceReading& reading = readings[path] =
+        ReadSource(sources.Open(path, quiet), levels, writeUmapinfo);
     for (const std::string& damaged : reading.damagedLumps)
       plan.sourceNotes.push_back({path, damaged + "; its map information there is not used"});
     if (!reading.info.umapinfoError.empty())
@@ -32,9 +33,9 @@ PackPlan PlanPackFromSources(const std::vector<SlotSource>& slots, bool writeUma
     const auto source = ParseMapSlot(slot.level);
     if (facts == reading.levels.end() || !target || !source) continue;
     levels.push_back(PackLevel{*target, *source, slot.path, &reading.info, facts->second,
-                               slot.givenName, slot.carriedMusic});
+                               slot.givenName, slot.carriedMusic, slot.namedMusic});
   }
-  plan.outcome = PlanPack(levels, writeUmapinfo);
+  plan.outcome = PlanPack(levels, writeUmapinfo, endAfterLast);
   return plan;
 }
 

@@ -2,6 +2,7 @@
 // read once for its map information and for the levels its slots take.
 #pragma once
 
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,8 +17,11 @@ struct SlotSource {
   std::string path;    // the source file as opened
   std::string level;   // the level in it
   std::optional<std::string> givenName;
-  // The track a build with resources carries for the slot, under the slot's own lump.
+  // The track a build with resources carries for the slot, under the slot's own lump
+  // (or one of its own where the slot has none).
   std::optional<std::string> carriedMusic{};
+  // The tracks the source's map information names, carried: source's name to the pack's.
+  std::map<std::string, std::string> namedMusic{};
 };
 
 struct SourceNote {
@@ -33,6 +37,6 @@ struct PackPlan {
 // Reads the sources from the build's own table. Throws WadError naming the source, as
 // the build would. A level its source does not hold is left out (the build reports it).
 PackPlan PlanPackFromSources(const std::vector<SlotSource>& slots, bool writeUmapinfo,
-                             SourceTable& sources);
+                             SourceTable& sources, bool endAfterLast = false);
 
 }  // namespace cairnmill::umapinfo

@@ -1,6 +1,10 @@
 #include "wad/umapinfo/source_info.h"
 
+#include <algorithm>
+#include <array>
+#include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "wad/map_name.h"
@@ -22,21 +26,73 @@ std::string LumpText(const SourceWad& source, const WadDirectoryEntry& entry) {
   return data;
 }
 
-// The facts of the copy of the level a build takes, from exactly the lumps it copies.
-LevelFacts FactsOf(const SourceWad& source, const SourceLevel& level) {
-  std::map<std::string, const WadDirectoryEntry*> lumps;
-  for (const LevelLump& lump : level.lumps)
-    if (lump.role == LumpRole::kMapLump)
-      lumps[CanonicalName(NameBytes(lump.entry.lumpName))] = &lump.entry;
-  const auto text = [&](const char* name) {
-    const auto found = lumps.find(name);
-    return found == lumps.end() ? std::string() : LumpText(source, *found->second);
-  };
-  return ReadLevelFacts({text("THINGS"), text("LINEDEFS"), text("SECTORS"), text("TEXTMAP"),
-                         level.format == LevelFormat::kHexen});
-}
+// Map lumps are read for their facts through a buffer of this size, never whole.
+constexpr size_t kFactsBlock = size_t{64} << 10;
 
-void ReadInformation(const SourceLevels& source, SourceReading& reading) {
+class FactsReading {
+ public:
+  explicit FactsReading(const SourceWad& source)
+      : source_(source), buffer_(std::make_unique_for_overwrite<uint8_t[]>(kFactsBlock)) {}
+
+  // The facts of the copy of the level a build takes, from exactly the lumps it copies
+  // (the last of each name), reading only the lumps the facts come from.
+  LevelFacts Of(const SourceLevel& level) {
+    std::array<const WadDirectoryEntry*, 4> lumps{};  // by FactsLump
+    for (const LevelLump& lump : level.lumps) {
+      if (lump.role != LumpRole::kMapLump) continue;
+      if (const auto which = FactsLumpNamed(lump.entry.lumpName))
+        lumps[static_cast<size_t>(*which)] = &lump.entry;
+    }
+    LevelFactsReader reader(level.format == LevelFormat::kHexen);
+    const WadDirectoryEntry* textmap = lumps[static_cast<size_t>(FactsLump::kTextmap)];
+    if (textmap != nullptr && textmap->lumpSize > 0) {
+      Read(*textmap, FactsLump::kTextmap, reader);
+    } else {
+      for (const FactsLump lump : {FactsLump::kLinedefs, FactsLump::kThings, FactsLump::kSectors})
+        if (const WadDirectoryEntry* entry = lumps[static_cast<size_t>(lump)])
+          Read(*entry, lump, reader);
+    }
+    return reader.Take();
+  }
+
+ private:
+  static std::optional<FactsLump> FactsLumpNamed(const LumpName& name) {
+    static constexpr std::array<std::pair<std::string_view, FactsLump>, 4> kNames{{
+        {"THINGS", FactsLump::kThings},
+        {"LINEDEFS", FactsLump::kLinedefs},
+        {"SECTORS", FactsLump::kSectors},
+        {"TEXTMAP", FactsLump::kTextmap},
+    }};
+    const uint64_t key = LookupKey(name);
+    for (const auto& [text, lump] : kNames)
+      if (key == LookupKey(MakeLumpName(text))) return lump;
+    return std::nullopt;
+  }
+
+  void Read(const WadDirectoryEntry& entry, FactsLump lump, LevelFactsReader& reader) {
+    source_.CheckLump(entry);
+    int64_t offset = entry.lumpOffset;
+    int64_t left = entry.lumpSize;
+    try {
+      while (left > 0) {
+        const auto wanted = static_cast<size_t>(std::min<int64_t>(left, kFactsBlock));
+        const size_t got = source_.File().ReadAt(offset, std::span(buffer_.get(), wanted));
+        reader.Read(lump, std::string_view(reinterpret_cast<const char*>(buffer_.get()), got));
+        if (got < wanted) break;
+        offset += static_cast<int64_t>(got);
+        left -= static_cast<int64_t>(got);
+      }
+    } catch (const ReadError& error) {
+      throw WadError(WadErrorKind::kCantRead, source_.Path(), error.what());
+    }
+    reader.End(lump);
+  }
+
+  const SourceWad& source_;
+  std::unique_ptr<uint8_t[]> buffer_;
+};
+
+void ReadInformation(const SourceLevels& source, bool withNames, SourceReading& reading) {
   const auto text = [&](const char* name) -> std::optional<std::string> {
     const WadDirectoryEntry* entry = source.LastOutsideLevels(name);
     if (entry == nullptr) return std::nullopt;
@@ -54,6 +110,7 @@ void ReadInformation(const SourceLevels& source, SourceReading& reading) {
     reading.info.umapinfo = std::move(parsed.document);
     if (!reading.info.umapinfo) reading.info.umapinfoError = parsed.error.Describe();
   }
+  if (!withNames) return;
   // ZDoom reads ZMAPINFO in place of MAPINFO when both are there.
   auto mapinfo = text("ZMAPINFO");
   if (!mapinfo) mapinfo = text("MAPINFO");
@@ -64,13 +121,15 @@ void ReadInformation(const SourceLevels& source, SourceReading& reading) {
 
 }  // namespace
 
-SourceReading ReadSource(const SourceLevels& source, const std::set<std::string>& levelNames) {
+SourceReading ReadSource(const SourceLevels& source, const std::set<std::string>& levelNames,
+                         bool withNames) {
   SourceReading reading;
-  ReadInformation(source, reading);
+  ReadInformation(source, withNames, reading);
+  FactsReading facts(source.Source());
   for (const std::string& name : levelNames) {
     const std::optional<MapName> map = MapName::Parse(name);
     const SourceLevel* level = map ? source.Last(*map) : nullptr;
-    if (level != nullptr) reading.levels[map->Text()] = FactsOf(source.Source(), *level);
+    if (level != nullptr) reading.levels[map->Text()] = facts.Of(*level);
   }
   return reading;
 }

@@ -24,7 +24,11 @@ struct SourceReading {
 };
 
 // From the source as the build reads it. Throws WadError as the build would for its
-// lumps. The last lump of a name counts, as in the engines.
-SourceReading ReadSource(const SourceLevels& source, const std::set<std::string>& levelNames);
+// lumps. The last lump of a name counts, as in the engines. withNames: the level names and
+// the order the source's MAPINFO and DEHACKED give too, which only a UMAPINFO lump
+// written for the pack needs; its UMAPINFO is read either way (its boss actions bear on
+// the slot warnings).
+SourceReading ReadSource(const SourceLevels& source, const std::set<std::string>& levelNames,
+                         bool withNames = true);
 
 }  // namespace cairnmill::umapinfo

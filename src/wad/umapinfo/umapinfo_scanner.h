@@ -27,6 +27,8 @@ class Scanner {
  public:
   explicit Scanner(std::string_view text) : text_(text) {}
   Token Next();
+  // How far into the text the scanner has read.
+  size_t Position() const { return position_; }
 
  private:
   void SkipBlanksAndComments();

@@ -42,8 +42,45 @@ TEST(LevelUsage, HexenThingsKeepTheirTypeAtItsOwnPlace) {
   lumps.format = MapFormat::kHexen;
   // tid, x, y, z, angle, type, flags, special, five args.
   lumps.things = B(Int16Bytes(5) + Int16Bytes(0) + Int16Bytes(0) + Int16Bytes(0) + Int16Bytes(90) +
-                   Int16Bytes(3001) + Int16Bytes(7) + std::string(6, '\0'));
+                   Int16Bytes(3001) + Int16Bytes(0x107) + std::string(6, '\0'));
   EXPECT_EQ(ReadUsage(lumps).thingTypes, (std::set<int>{3001}));
+}
+
+// A thing that no skill spawns, or only multiplayer does, is no type the level needs.
+TEST(LevelUsage, OnlyThingsSinglePlayerSpawnsCount) {
+  const auto doomThing = [](int type, int flags) {
+    return Int16Bytes(0) + Int16Bytes(0) + Int16Bytes(0) + Int16Bytes(type) + Int16Bytes(flags);
+  };
+  const auto hexenThing = [](int type, int flags) {
+    return std::string(10, '\0') + Int16Bytes(type) + Int16Bytes(flags) + std::string(6, '\0');
+  };
+  const struct {
+    MapFormat format;
+    std::string things;
+    std::set<int> types;
+  } cases[] = {
+      {MapFormat::kDoom, doomThing(3001, 1) + doomThing(32000, 0), {3001}},    // no skill bit
+      {MapFormat::kDoom, doomThing(3002, 4) + doomThing(3003, 0x17), {3002}},  // multiplayer
+      {MapFormat::kDoom, doomThing(3004, 0x27) + doomThing(3005, 0x47), {3004, 3005}},
+      {MapFormat::kHexen, hexenThing(3001, 0x107) + hexenThing(3002, 0x207), {3001}},
+      {MapFormat::kHexen, hexenThing(3001, 0x100) + hexenThing(3002, 0x102), {3002}},
+  };
+  for (const auto& c : cases) {
+    LevelLumps lumps;
+    lumps.format = c.format;
+    lumps.things = B(c.things);
+    EXPECT_EQ(ReadUsage(lumps).thingTypes, c.types);
+  }
+  LevelLumps udmf;
+  udmf.format = MapFormat::kUdmf;
+  udmf.textmap =
+      B("namespace = \"doom\";\n"
+        "thing { type = 3001; skill2 = true; single = true; }\n"
+        "thing { type = 3002; single = true; }\n"                          // no skill
+        "thing { type = 3003; skill1 = true; coop = true; dm = true; }\n"  // multiplayer only
+        "thing { skill5 = TRUE; single = true; type = 3004; }\n"
+        "thing { type = 3005; skill3 = false; single = true; }\n");
+  EXPECT_EQ(ReadUsage(udmf).thingTypes, (std::set<int>{3001, 3004}));
 }
 
 TEST(LevelUsage, LumpsThatAreNotWholeRecordsAreRefused) {
@@ -63,8 +100,8 @@ TEST(LevelUsage, LumpsThatAreNotWholeRecordsAreRefused) {
 
 const char* const kTextmap = R"(namespace = "Doom";
 // sidedef { texturetop = "COMMENTED"; }
-thing { x = 0.0; y = 0.0; TYPE = 3004; }
-thing { type = 1; }
+thing { x = 0.0; y = 0.0; TYPE = 3004; skill1 = true; single = true; }
+thing { type = 1; skill4 = true; single = true; }
 sidedef
 {
   sector = 0;

@@ -163,10 +163,13 @@ TEST(Namespaces, FlatsComeFromBetweenTheirMarkersAndPatchesFromOutsideFlatsAndSp
                                                             {"FF_END", 0},
                                                             {"D_RUNNIN", 900}}));
   EXPECT_EQ(found.flatOrder, (std::vector<std::string>{"LAVA1", "LAVA2", "LAVA1"}));
-  EXPECT_EQ(found.flats.at("LAVA1"), 14u) << "the last of a name";
-  std::vector<std::string> loose;
-  for (const auto& [name, index] : found.loose) loose.push_back(name);
-  EXPECT_EQ(loose, (std::vector<std::string>{"D_RUNNIN", "PATCH1", "PATCH2"}));
+  EXPECT_EQ(found.flats.Find("LAVA1"), 14u) << "the last of a name";
+  EXPECT_EQ(found.flats.Find("LAVA2"), 4u);
+  EXPECT_EQ(found.flats.Find("PATCH1"), std::nullopt);
+  for (const auto& [name, index] : {std::pair("PATCH1", 0u), {"PATCH2", 11u}, {"D_RUNNIN", 16u}})
+    EXPECT_EQ(found.loose.Find(name), index) << name;
+  for (const char* name : {"TROOA1", "LAVA1", "LAVA2", "FF_START", "P_START", "S_END", ""})
+    EXPECT_EQ(found.loose.Find(name), std::nullopt) << name;
 }
 
 }  // namespace

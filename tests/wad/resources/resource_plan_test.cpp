@@ -246,6 +246,67 @@ TEST_F(ResourcePlanTest, AnAnimationTravelsWholeAndASwitchWithBothSides) {
   EXPECT_EQ(switches.back(), (SwitchPair{"SW1NEW", "SW2NEW", 3}));
 }
 
+// Two sources animate flats of the same names, and differ in the middle frame: the second's
+// whole range moves under fresh names, so each level animates with its own frames. The
+// same holds for both halves of a switch.
+TEST_F(ResourcePlanTest, AClashInsideAnAnimationMovesTheSecondSourcesWholeRange) {
+  Game();
+  const auto mod = [&](const std::string& name, char middle, const std::string& onPatch) {
+    const std::string table = TextureLump(
+        {{"STARTAN", 64, 128, {{0}}}, {"SW1NEW", 64, 64, {{2}}}, {"SW2NEW", 64, 64, {{3}}}});
+    const Bytes animated = EncodeAnimated({{false, "ANIM3", "ANIM1", 8}});
+    const Bytes switches = EncodeSwitches({{"SW1NEW", "SW2NEW", 3}});
+    return &Wad(name, Concat({DoomLevel("MAP01", {{"SW1NEW"}}, {{"ANIM1", "FLOOR0"}}),
+                              {{"PNAMES", PnamesLump({"WALL1", "WALL2", "OFFP", "ONP"})},
+                               {"TEXTURE1", table},
+                               {"OFFP", "off-patch"},
+                               {"ONP", onPatch},
+                               {"FF_START", ""},
+                               {"ANIM1", FlatLump('a')},
+                               {"ANIM2", FlatLump(middle)},
+                               {"ANIM3", FlatLump('c')},
+                               {"FF_END", ""},
+                               {"ANIMATED", std::string(animated.begin(), animated.end())},
+                               {"SWITCHES", std::string(switches.begin(), switches.end())}}}));
+  };
+  const ResourceCatalog* first = mod("first.wad", 'b', "on-patch");
+  const ResourceCatalog* second = mod("second.wad", 'x', "other-on-patch");
+  const ResourcePlan plan = Plan({Level(*first, "MAP01", "MAP01", "first.wad"),
+                                  Level(*second, "MAP01", "MAP02", "second.wad")},
+                                 true);
+  EXPECT_TRUE(plan.rewrites[0].Empty());
+  EXPECT_EQ(plan.rewrites[1].flats,
+            (Renames{{"ANIM1", "ANIM101"}, {"ANIM2", "ANIM201"}, {"ANIM3", "ANIM301"}}));
+  EXPECT_EQ(plan.rewrites[1].textures, (Renames{{"SW1NEW", "SW1NEW01"}, {"SW2NEW", "SW2NEW01"}}));
+  // In the pack's flat order, each level's range holds its own source's frames.
+  std::vector<std::string> flatOrder;
+  bool flats = false;
+  for (const OutputLump& lump : plan.lumps) {
+    if (lump.name == "FF_START" || lump.name == "FF_END") flats = lump.name == "FF_START";
+    if (flats && lump.name != "FF_START") flatOrder.push_back(lump.name);
+  }
+  const std::vector<Animation> animated = ParseAnimated(PlanLump(plan, "ANIMATED"));
+  ASSERT_GE(animated.size(), 2u);
+  EXPECT_EQ(animated[animated.size() - 2], (Animation{false, "ANIM3", "ANIM1", 8}));
+  EXPECT_EQ(animated.back(), (Animation{false, "ANIM301", "ANIM101", 8}));
+  const std::vector<std::string> firstFrames = AnimationFrames(flatOrder, "ANIM1", "ANIM3");
+  const std::vector<std::string> secondFrames = AnimationFrames(flatOrder, "ANIM101", "ANIM301");
+  ASSERT_EQ(firstFrames.size(), 3u);
+  ASSERT_EQ(secondFrames.size(), 3u);
+  for (size_t i = 0; i < 3; ++i) {
+    const std::string frame = "ANIM" + std::to_string(i + 1);
+    EXPECT_EQ(PlanLump(plan, firstFrames[i]), first->LumpBytes(*first->FlatLump(frame))) << frame;
+    EXPECT_EQ(PlanLump(plan, secondFrames[i]), second->LumpBytes(*second->FlatLump(frame)))
+        << frame;
+  }
+  const std::vector<SwitchPair> pairs = ParseSwitches(PlanLump(plan, "SWITCHES"));
+  EXPECT_EQ(pairs.back(), (SwitchPair{"SW1NEW01", "SW2NEW01", 3}));
+  // Without --rename-clashes it is the clash it was.
+  EXPECT_THROW(Plan({Level(*first, "MAP01", "MAP01", "first.wad"),
+                     Level(*second, "MAP01", "MAP02", "second.wad")}),
+               ResourceError);
+}
+
 TEST_F(ResourcePlanTest, TwoSlotsThatPlayOneLumpCannotKeepTwoTracks) {
   Game();
   const ResourceCatalog& doom = Wad("doom.wad", Concat({DoomLevel("E3M4", {}, {}),

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string_view>
+#include <vector>
 
 #include "support/wad_fixture.h"
 
@@ -93,6 +95,61 @@ TEST(LevelFacts, CountsTheThingsOnTheMap) {
   EXPECT_EQ(hexen.Count(7), 1);
   const LevelFacts udmf = ReadLevelFacts({.textmap = "thing { x = 1.5; type = 3003; }"});
   EXPECT_EQ(udmf.Count(3003), 1);
+}
+
+// A build reads a level's lumps in blocks: the facts may not depend on where the blocks
+// end, within a record, a token, a string or a comment.
+TEST(LevelFacts, LumpsReadInPiecesGiveTheFactsOfTheWholeLumps) {
+  const std::string textmap =
+      "// a comment\nnamespace = \"zdoom\";\n/* block\ncomment */ thing { type = 16; x = 1.5e-3; }"
+      "\nthing{type=16;} linedef { special = 243; comment = \"a } ; string\"; }"
+      "sector { id = 666; } thing { type = -7; }";
+  const std::string damaged = textmap + " sector { id = 667 ";
+  struct Lump {
+    FactsLump lump;
+    std::string bytes;
+  };
+  const std::vector<Lump> doom{{FactsLump::kLinedefs, DoomLine(1) + DoomLine(51) + DoomLine(11)},
+                               {FactsLump::kThings, DoomThing(16) + DoomThing(3003) + "\x01"},
+                               {FactsLump::kSectors, Sector(667) + Sector(666)}};
+  const auto inPieces = [](const std::vector<Lump>& lumps, bool hexen, size_t piece) {
+    LevelFactsReader reader(hexen);
+    for (const Lump& lump : lumps) {
+      for (size_t at = 0; at < lump.bytes.size(); at += piece)
+        reader.Read(lump.lump, std::string_view(lump.bytes).substr(at, piece));
+      reader.End(lump.lump);
+    }
+    return reader.Take();
+  };
+  const auto expectSame = [](const LevelFacts& got, const LevelFacts& whole, size_t piece) {
+    EXPECT_EQ(got.normalExit, whole.normalExit) << piece;
+    EXPECT_EQ(got.secretExit, whole.secretExit) << piece;
+    EXPECT_EQ(got.sectorTags, whole.sectorTags) << piece;
+    for (const int type : {16, 3003, -7, 1, 0}) EXPECT_EQ(got.Count(type), whole.Count(type));
+  };
+  const LevelFacts wholeText = ReadUdmfFacts(textmap);
+  EXPECT_TRUE(wholeText.normalExit);
+  EXPECT_EQ(wholeText.Count(16), 2);
+  EXPECT_EQ(wholeText.Count(-7), 1);
+  EXPECT_EQ(wholeText.sectorTags, std::set<int>{666});
+  const LevelFacts wholeDamaged = ReadUdmfFacts(damaged);
+  const LevelFacts wholeDoom = ReadLevelFacts(
+      {.things = doom[1].bytes, .linedefs = doom[0].bytes, .sectors = doom[2].bytes});
+  EXPECT_EQ(wholeDoom.Count(16), 1);
+  EXPECT_EQ(wholeDoom.sectorTags, (std::set<int>{666, 667}));
+  // Megabytes of blanks between blocks, as a text map padded with zero bytes has.
+  const std::string padded = "thing { type = 16; }" + std::string(3 << 20, '\0') + " \n" +
+                             std::string(2 << 20, ' ') + "linedef { special = 11; }";
+  const LevelFacts wholePadded = ReadUdmfFacts(padded);
+  EXPECT_TRUE(wholePadded.normalExit);
+  EXPECT_EQ(wholePadded.Count(16), 1);
+  for (const size_t piece : {size_t{4096}, size_t{65536}, size_t{1} << 20})
+    expectSame(inPieces({{FactsLump::kTextmap, padded}}, false, piece), wholePadded, piece);
+  for (size_t piece = 1; piece <= textmap.size(); ++piece) {
+    expectSame(inPieces({{FactsLump::kTextmap, textmap}}, false, piece), wholeText, piece);
+    expectSame(inPieces({{FactsLump::kTextmap, damaged}}, false, piece), wholeDamaged, piece);
+    expectSame(inPieces(doom, false, piece), wholeDoom, piece);
+  }
 }
 
 }  // namespace

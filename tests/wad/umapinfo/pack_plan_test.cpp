@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace cairnmill::umapinfo {
 namespace {
 
@@ -39,6 +41,23 @@ std::vector<std::string> Messages(const PackOutcome& outcome) {
   return messages;
 }
 
+// The warnings that contain `fragment`.
+size_t CountOf(const PackOutcome& outcome, const std::string& fragment) {
+  const std::vector<std::string> messages = Messages(outcome);
+  return std::count_if(messages.begin(), messages.end(),
+                       [&](const std::string& m) { return m.find(fragment) != m.npos; });
+}
+
+// The warnings but those about the sky and the pack's last level, which have tests of
+// their own.
+std::vector<std::string> SkyAside(const PackOutcome& outcome) {
+  std::vector<std::string> messages = Messages(outcome);
+  std::erase_if(messages, [](const std::string& m) {
+    return m.find(": its sky ") != m.npos || m.find(": the pack's last level") != m.npos;
+  });
+  return messages;
+}
+
 // The entry's properties as "key = values" lines, as they would be written.
 std::vector<std::string> Keys(const PackOutcome& outcome, const char* map) {
   const MapEntry* entry = outcome.umapinfo.value().Find(map);
@@ -57,13 +76,19 @@ using Lines = std::vector<std::string>;
 TEST(SlotWarnings, ABossEndingMovedOutOfItsSlot) {
   // freedoom1's E2M8: no exit line, Cyberdemons.
   const LevelFacts e2m8 = Boss({{16, 3}}, {}, false);
-  EXPECT_EQ(Messages(PlanPack({Level("E1M1", "E2M8", e2m8)}, false)),
+  EXPECT_EQ(SkyAside(PlanPack({Level("E1M1", "E2M8", e2m8)}, false)),
             Lines{"E1M1 E2M8: its ending needs the E2M8 rule (when every Cyberdemon is dead, the "
                   "level ends), which E1M1 does not have"});
+  // The lump gives the rule back as the exit switch, and the warning stays for the engines
+  // that do not read it.
   const PackOutcome written = PlanPack({Level("E1M1", "E2M8", e2m8)}, true);
-  EXPECT_EQ(Messages(written), Lines{});
+  EXPECT_EQ(SkyAside(written),
+            Lines{"E1M1 E2M8: its ending needs the E2M8 rule (when every Cyberdemon is dead, the "
+                  "level ends), which E1M1 does not have; its UMAPINFO entry gives it as a "
+                  "bossaction"});
   EXPECT_EQ(Keys(written, "E1M1"),
-            (Lines{"music = \"D_E2M8\"", "next = \"E1M2\"", "bossaction = cyberdemon, 52, 0"}));
+            (Lines{"music = \"D_E2M8\"", "next = \"E1M2\"", "skytexture = \"SKY2\"",
+                   "bossaction = cyberdemon, 11, 0"}));
 }
 
 TEST(SlotWarnings, BossRulesThatStillActOrAreNotNeeded) {
@@ -83,7 +108,7 @@ TEST(SlotWarnings, BossRulesThatStillActOrAreNotNeeded) {
       {"MAP07", "MAP07", Boss({{67, 2}, {68, 2}}, {666, 667}, true), 0},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(PlanPack({Level(c.target, c.source, c.facts)}, false).warnings.size(), c.warnings)
+    EXPECT_EQ(SkyAside(PlanPack({Level(c.target, c.source, c.facts)}, false)).size(), c.warnings)
         << c.source << " in " << c.target;
   }
 }
@@ -92,11 +117,14 @@ TEST(SlotWarnings, ARuleTheNewSlotWouldAddIsClearedByTheLump) {
   // freedoom1's E4M8 has Cyberdemons and an exit line: in E2M8 the last Cyberdemon's
   // death would end it early.
   const LevelFacts e4m8 = Boss({{16, 4}, {7, 2}}, {}, true);
-  EXPECT_EQ(Messages(PlanPack({Level("E2M8", "E4M8", e4m8)}, false)),
+  EXPECT_EQ(SkyAside(PlanPack({Level("E2M8", "E4M8", e4m8)}, false)),
             Lines{"E2M8 E4M8: the E2M8 rule (when every Cyberdemon is dead, the level ends) acts "
                   "on it here, which E4M8 does not have"});
   const PackOutcome written = PlanPack({Level("E2M8", "E4M8", e4m8)}, true);
-  EXPECT_EQ(Messages(written), Lines{});
+  EXPECT_EQ(SkyAside(written),
+            Lines{"E2M8 E4M8: the E2M8 rule (when every Cyberdemon is dead, the level ends) acts "
+                  "on it here, which E4M8 does not have; its UMAPINFO entry clears it "
+                  "(bossaction = clear)"});
   EXPECT_EQ(Keys(written, "E2M8").back(), "bossaction = clear");
   // A rule on tagged sectors acts only where the sectors are: only the episode's end.
   EXPECT_EQ(Messages(PlanPack({Level("E1M8", "E1M1", Boss({{3003, 2}}, {}, true))}, false)),
@@ -112,8 +140,8 @@ TEST(SlotWarnings, EveryNeededRuleIsWrittenOnceOneIsMissing) {
   const PackOutcome outcome =
       PlanPack({Level("MAP08", "MAP07", Boss({{67, 2}, {68, 2}}, {666, 667}, true))}, true);
   EXPECT_EQ(Keys(outcome, "MAP08"),
-            (Lines{"music = \"D_SHAWN\"", "next = \"MAP09\"", "bossaction = fatso, 38, 666",
-                   "bossaction = arachnotron, 30, 667"}));
+            (Lines{"music = \"D_SHAWN\"", "next = \"MAP09\"", "bossaction = fatso, 23, 666",
+                   "bossaction = arachnotron, 158, 667"}));
 }
 
 TEST(SlotWarnings, SecretExitsAndWaysBack) {
@@ -135,7 +163,7 @@ TEST(SlotWarnings, SecretExitsAndWaysBack) {
       {{Level("MAP30", "MAP29")}, {"MAP30 MAP29: MAP30 ends the game after this level"}},
       {{Level("E2M8", "E1M8")}, {}},  // an episode's end, moved to another episode's end
   };
-  for (const auto& c : cases) EXPECT_EQ(Messages(PlanPack(c.pack, false)), c.warnings);
+  for (const auto& c : cases) EXPECT_EQ(SkyAside(PlanPack(c.pack, false)), c.warnings);
 }
 
 TEST(UmapinfoPlan, TheLumpNamesWayOutWhereTheSlotsHaveNone) {
@@ -143,7 +171,7 @@ TEST(UmapinfoPlan, TheLumpNamesWayOutWhereTheSlotsHaveNone) {
   const PackOutcome outcome = PlanPack(
       {Level("E1M1", "E1M3", Exits(true, true)), Level("E1M5", "E1M5"), Level("E1M9", "E1M9")},
       true);
-  EXPECT_EQ(Messages(outcome), Lines{});
+  EXPECT_EQ(SkyAside(outcome), Lines{});
   EXPECT_EQ(Keys(outcome, "E1M1"),
             (Lines{"music = \"D_E1M3\"", "next = \"E1M5\"", "nextsecret = \"E1M9\""}));
   EXPECT_EQ(Keys(outcome, "E1M9"), (Lines{"music = \"D_E1M9\"", "next = \"E1M5\""}));
@@ -171,7 +199,7 @@ TEST(UmapinfoPlan, ThePacksOrderCrossesEpisodesButNotTheirEnds) {
   EXPECT_EQ(Keys(outcome, "E2M1")[1], "next = \"E3M1\"");
 }
 
-TEST(UmapinfoPlan, NamesComeFromTheSourceFirst) {
+TEST(UmapinfoPlan, TheUsersNameWinsThenTheSourcesNames) {
   SourceInfo all;
   all.umapinfo = Parse("MAP E1M1 { levelname = \"From UMAPINFO\" }").document;
   all.mapinfo = {{"E1M1", {"From MAPINFO", ""}}, {"E1M2", {"From MAPINFO", "D_CUSTOM"}}};
@@ -181,15 +209,17 @@ TEST(UmapinfoPlan, NamesComeFromTheSourceFirst) {
       Level("E1M3", "E1M3", kPlain, &all), Level("E1M4", "E1M4", kPlain, &all)};
   pack[0].givenName = "Given";
   pack[3].givenName = "Given \"quoted\"";
+  pack[1].namedMusic = {{"D_CUSTOM", "D_CUSTOM"}};  // carried with the level
   const PackOutcome outcome = PlanPack(pack, true);
-  EXPECT_EQ(Keys(outcome, "E1M1")[0], "levelname = \"From UMAPINFO\"");
+  // A name the user gives wins over every name of the source.
+  EXPECT_EQ(Keys(outcome, "E1M1")[0], "levelname = \"Given\"");
   EXPECT_EQ(Keys(outcome, "E1M2")[0], "levelname = \"From MAPINFO\"");
   EXPECT_EQ(Keys(outcome, "E1M2")[1], "music = \"D_CUSTOM\"");
   EXPECT_EQ(Keys(outcome, "E1M3")[0], "levelname = \"From DEHACKED\"");
   EXPECT_EQ(Keys(outcome, "E1M4")[0], R"(levelname = "Given \"quoted\"")");
-  EXPECT_EQ(Messages(outcome),
-            Lines{"E1M1 E1M1: the name given on the command line is not used: the source names "
-                  "the level \"From UMAPINFO\""});
+  EXPECT_EQ(SkyAside(outcome), Lines{});
+  pack[0].givenName.reset();
+  EXPECT_EQ(Keys(PlanPack(pack, true), "E1M1")[0], "levelname = \"From UMAPINFO\"");
 }
 
 TEST(UmapinfoPlan, ASourcesEntriesFollowTheirLevels) {
@@ -209,10 +239,11 @@ TEST(UmapinfoPlan, ASourcesEntriesFollowTheirLevels) {
                    "nextsecret = \"E2M5\"", "skytexture = \"SKY3\"", "partime = 90",
                    "bossaction = clear"}));
   // E1M7 is not in the pack, and the source ends the game there anyway.
-  EXPECT_EQ(Keys(outcome, "E2M3"),
-            (Lines{"music = \"D_E1M2\"", "exitpic = \"PIC\"", "endgame = true"}));
+  EXPECT_EQ(Keys(outcome, "E2M3"), (Lines{"music = \"D_E1M2\"", "skytexture = \"SKY1\"",
+                                          "exitpic = \"PIC\"", "endgame = true"}));
   EXPECT_EQ(Keys(outcome, "E2M5"),
-            (Lines{"music = \"D_E1M9\"", "next = \"E2M1\"", "intertext = \"Back\", \"again\""}));
+            (Lines{"music = \"D_E1M9\"", "next = \"E2M1\"", "skytexture = \"SKY1\"",
+                   "intertext = \"Back\", \"again\""}));
 }
 
 TEST(UmapinfoPlan, AMapinfosNextCountsWhereTheSourceHasNoUmapinfo) {
@@ -231,7 +262,7 @@ TEST(UmapinfoPlan, WhatCannotBeWrittenIsLeftOutWithAWarning) {
   source.umapinfo = Parse("MAP E1M1 { skytexture = \"SKYISTOOLONG\" partime = 1.5 }").document;
   const PackOutcome outcome = PlanPack({Level("E1M2", "E1M1", kPlain, &source)}, true);
   EXPECT_EQ(Keys(outcome, "E1M2"), (Lines{"music = \"D_E1M1\"", "next = \"E1M3\""}));
-  EXPECT_EQ(Messages(outcome),
+  EXPECT_EQ(SkyAside(outcome),
             (Lines{"E1M2 E1M1: UMAPINFO key skytexture left out: \"SKYISTOOLONG\" is longer than "
                    "8 characters",
                    "E1M2 E1M1: UMAPINFO key partime left out: expects a whole number"}));
@@ -245,6 +276,113 @@ TEST(UmapinfoPlan, LevelsOfTwoSourcesAreToldApart) {
                                         Level("E1M3", "E1M2", kPlain, &kNoInfo, "a.wad")},
                                        true);
   EXPECT_EQ(Keys(outcome, "E1M1")[1], "next = \"E1M3\"");
+}
+
+// Every music the lump names is a lump of the pack or a track of the game's IWAD.
+TEST(UmapinfoPlan, MusicNamesOnlyLumpsThatExist) {
+  SourceInfo named;
+  named.umapinfo =
+      Parse("MAP E1M1 { music = \"D_ALPHA\" } MAP MAP05 { music = \"d_runnin\" }").document;
+  const struct {
+    const char* target;
+    const char* source;
+    const SourceInfo* info;
+    std::map<std::string, std::string> namedMusic;
+    std::optional<std::string> carried;
+    const char* music;  // "" for none
+    size_t warnings;
+  } cases[] = {
+      {"E1M5", "E1M1", &named, {{"D_ALPHA", "D_ALPHA"}}, std::nullopt, "D_ALPHA", 0},
+      {"E1M5", "E1M1", &named, {{"D_ALPHA", "D_ALPHA1"}}, std::nullopt, "D_ALPHA1", 0},  // a clash
+      {"E1M5", "E1M1", &named, {}, std::nullopt, "D_E1M1", 1},      // not carried: its old slot's
+      {"MAP02", "MAP05", &named, {}, std::nullopt, "D_RUNNIN", 0},  // the game's own track
+      {"MAP01", "E1M1", &kNoInfo, {}, std::nullopt, "", 1},         // D_E1M1 is no Doom II lump
+      {"MAP40", "E1M1", &kNoInfo, {}, "D_MAP40", "D_MAP40", 0},     // carried under its own name
+      {"MAP40", "MAP03", &kNoInfo, {}, std::nullopt, "D_COUNTD", 0},
+      {"E4M1", "E1M1", &kNoInfo, {}, "D_E4M1", "D_E4M1", 0},  // apart from E3M4's D_E3M4
+  };
+  for (const auto& c : cases) {
+    PackLevel level = Level(c.target, c.source, kPlain, c.info);
+    level.namedMusic = c.namedMusic;
+    level.carriedMusic = c.carried;
+    const PackOutcome outcome = PlanPack({level}, true);
+    const MapEntry* entry = outcome.umapinfo->Find(c.target);
+    const Property* music = entry->Find("music");
+    EXPECT_EQ(music ? music->values[0].text : "", c.music) << c.target << " " << c.source;
+    EXPECT_EQ(CountOf(outcome, ": its music "), c.warnings) << c.target << " " << c.source;
+  }
+  // Without the lump, a slot with no track of its own cannot play the level's.
+  EXPECT_EQ(Messages(PlanPack({Level("E5M1", "E1M1")}, false)),
+            Lines{"E5M1 E1M1: its music cannot follow: E5M1 has no track of its own, and only a "
+                  "UMAPINFO (--umapinfo) can name one"});
+  EXPECT_EQ(PlanPack({Level("E1M5", "E1M1")}, false).warnings.size(), 0u);
+}
+
+// The engines pick the sky by the slot; the lump keeps the level's old slot's.
+TEST(UmapinfoPlan, EachLevelKeepsTheSkyOfItsSourceSlot) {
+  const struct {
+    const char* target;
+    const char* source;
+    const char* sky;  // written; "" for none
+    size_t warnings;  // about the sky, with the lump
+  } cases[] = {
+      {"E1M1", "E3M1", "SKY3", 0},   {"E3M5", "E3M1", "", 0},       {"E1M1", "E4M2", "SKY4", 0},
+      {"E2M1", "E5M1", "SKY1", 0},   {"MAP01", "MAP15", "SKY2", 0}, {"MAP15", "MAP20", "", 0},
+      {"MAP21", "MAP11", "SKY1", 0}, {"MAP40", "MAP25", "", 0},     {"MAP12", "MAP40", "SKY3", 0},
+      {"MAP01", "E4M1", "", 1},  // Doom II has no SKY4: the slot's shows
+      {"E4M1", "MAP25", "SKY3", 0},
+  };
+  for (const auto& c : cases) {
+    const PackOutcome outcome = PlanPack({Level(c.target, c.source)}, true);
+    const Property* sky = outcome.umapinfo->Find(c.target)->Find("skytexture");
+    EXPECT_EQ(sky ? sky->values[0].text : "", c.sky) << c.source << " in " << c.target;
+    EXPECT_EQ(CountOf(outcome, ": its sky "), c.warnings) << c.source << " in " << c.target;
+  }
+  EXPECT_EQ(Messages(PlanPack({Level("MAP01", "MAP15")}, false)),
+            Lines{"MAP01 MAP15: its sky SKY2 (of MAP15) is not MAP01's SKY1; only a UMAPINFO "
+                  "(--umapinfo) can keep it"});
+  // A sky the source's own entry names travels with it, and no warning is needed.
+  SourceInfo own;
+  own.umapinfo = Parse("MAP MAP15 { skytexture = \"MYSKY\" }").document;
+  const PackOutcome written = PlanPack({Level("MAP01", "MAP15", kPlain, &own)}, true);
+  EXPECT_EQ(Keys(written, "MAP01").back(), "skytexture = \"MYSKY\"");
+  EXPECT_TRUE(PlanPack({Level("MAP01", "MAP15", kPlain, &own)}, false).warnings.empty());
+}
+
+// --end-after-last: the pack's last level of its game ends the game instead of going on
+// to the IWAD's next level; without it the build says where the game goes.
+TEST(UmapinfoPlan, ThePacksLastLevelEndsTheGameWhenAsked) {
+  std::vector<PackLevel> pack;
+  for (const char* map : {"MAP01", "MAP02", "MAP03", "MAP04", "MAP05", "MAP06", "MAP07"})
+    pack.push_back(Level(map, map));
+  const PackOutcome ended = PlanPack(pack, true, true);
+  EXPECT_EQ(Keys(ended, "MAP07").back(), "endgame = true");
+  EXPECT_EQ(ended.umapinfo->Find("MAP07")->Find("next"), nullptr);
+  EXPECT_EQ(ended.umapinfo->Find("MAP06")->Find("endgame"), nullptr);
+  EXPECT_EQ(CountOf(ended, "the pack's last level"), 0u);
+  EXPECT_EQ(SkyAside(ended), Lines{});
+
+  const PackOutcome goesOn = PlanPack(pack, true);
+  EXPECT_EQ(Keys(goesOn, "MAP07").back(), "next = \"MAP08\"");
+  EXPECT_EQ(Messages(goesOn),
+            Lines{"MAP07 MAP07: the pack's last level: after it the game goes on to the game's own "
+                  "MAP08 (--end-after-last ends the game here)"});
+  // A last level whose slot ends the game already, or the secret level after it, needs
+  // nothing more.
+  EXPECT_EQ(CountOf(PlanPack({Level("E1M8", "E1M8"), Level("E1M9", "E1M9")}, true),
+                    "the pack's last level"),
+            0u);
+  EXPECT_EQ(Keys(PlanPack({Level("E1M8", "E1M8")}, true, true), "E1M8").back(), "endgame = true");
+}
+
+TEST(UmapinfoPlan, EpisodesNoMenuOffersGetEntries) {
+  const PackOutcome outcome = PlanPack(
+      {Level("E1M1", "E1M1"), Level("E5M1", "E1M2"), Level("E5M2", "E1M3"), Level("E6M3", "E1M4")},
+      true);
+  EXPECT_EQ(Keys(outcome, "E5M1").back(), "episode = \"M_EPI5\", \"Episode 5\", \"5\"");
+  EXPECT_EQ(Keys(outcome, "E6M3").back(), "episode = \"M_EPI6\", \"Episode 6\", \"6\"");
+  for (const char* map : {"E1M1", "E5M2"})
+    EXPECT_EQ(outcome.umapinfo->Find(map)->Find("episode"), nullptr) << map;
 }
 
 }  // namespace

@@ -46,19 +46,19 @@ TEST(PackSources, ReadsEachSourcesInformationAndTheLastCopyOfALevel) {
                       {"ENDMAP", ""},
                       {"DEHACKED", "[STRINGS]\nHUSTR_E1M4 = E1M4: From Dehacked\n"},
                       {"UMAPINFO", "MAP E1M3 { levelname = \"Three\" partime = 60 }"}}));
-  const PackPlan plan = PlanFrom(
-      {{"E2M1", dir / "a.wad", "E1M3", std::nullopt}, {"E2M2", dir / "a.wad", "e1m4", "Given"}},
-      true);
+  const PackPlan plan = PlanFrom({{"E2M1", dir / "a.wad", "E1M3", std::nullopt},
+                                  {"E2M2", dir / "a.wad", "e1m4", std::nullopt}},
+                                 true);
   const std::vector<std::string> expected{
       "E2M1: its secret exit in E2M1 leads to E2M9, which the pack does not fill",
-      "E2M2: the name given on the command line is not used: the source names the "
-      "level \"From Dehacked\""};
+      "E2M2: the pack's last level: after it the game goes on to the game's own E2M3 "
+      "(--end-after-last ends the game here)"};
   EXPECT_EQ(Messages(plan), expected);
   EXPECT_TRUE(plan.sourceNotes.empty());
   EXPECT_EQ(Write(*plan.outcome.umapinfo),
             "MAP E2M1\n{\n  levelname = \"Three\"\n  music = \"D_E1M3\"\n  next = \"E2M2\"\n"
-            "  partime = 60\n}\n\nMAP E2M2\n{\n  levelname = \"From Dehacked\"\n"
-            "  music = \"D_E1M4\"\n  next = \"E2M3\"\n}\n");
+            "  skytexture = \"SKY1\"\n  partime = 60\n}\n\nMAP E2M2\n{\n  levelname = \"From "
+            "Dehacked\"\n  music = \"D_E1M4\"\n  next = \"E2M3\"\n  skytexture = \"SKY1\"\n}\n");
 }
 
 TEST(PackSources, AnUnreadableUmapinfoIsReportedAndNotUsed) {

@@ -1,0 +1,122 @@
+#include "cli/output_checks.h"
+
+#include <map>
+#include <vector>
+
+#include "cli/cli_messages.h"
+#include "platform/paths.h"
+#include "platform/wad_files.h"
+
+namespace cairnmill::cli {
+
+namespace {
+
+// An input of the build by where it leads, and what the user called it.
+struct Input {
+  std::string place;
+  std::string what;  // "the source a.wad"
+};
+
+std::vector<Input> InputsOf(const pack::PackRecipe& recipe) {
+  std::vector<Input> found;
+  const auto add = [&found](const std::string& path, const std::string& what) {
+    if (std::string place = FilePlace(path); !place.empty()) found.push_back({place, what});
+  };
+  for (const pack::PackSlot& slot : recipe.slots)
+    add(slot.file.path, "the source " + slot.file.shown);
+  for (const std::string& file : recipe.slotFiles) add(file, "the slot file " + file);
+  if (const auto& iwad = recipe.options.iwad) add(iwad->path, "the IWAD " + iwad->shown);
+  return found;
+}
+
+// The output's own file: a link is followed as the writer follows it.
+std::string OutputPlace(const std::string& path) {
+  try {
+    return FilePlace(ResolveOutputPath(path));
+  } catch (const WriteError&) {
+    return FilePlace(path);  // the writer refuses it, with its reason
+  }
+}
+
+std::optional<std::string> ClashWith(const std::vector<Input>& inputs, const std::string& place) {
+  if (place.empty()) return std::nullopt;
+  for (const Input& input : inputs) {
+    if (input.place == place) return input.what;
+  }
+  return std::nullopt;
+}
+
+// Whether an earlier make rule is what is at `path`: nothing, an empty file, or text whose
+// first line names a target. Anything else (a WAD, a source file of a program) is kept.
+bool HoldsAMakeRule(const std::string& path) {
+  const std::optional<ExistingFile> existing = InspectExistingFile(path);
+  if (!existing || !existing->regular || existing->empty) return true;
+  std::string text(4096, '\0');
+  try {
+    const SourceFile file(path);
+    text.resize(file.ReadAt(0, {reinterpret_cast<uint8_t*>(text.data()), text.size()}));
+  } catch (const ReadError&) {
+    return true;  // the write says why it cannot replace it
+  }
+  const std::string first = text.substr(0, text.find('\n'));
+  return text.find('\0') == std::string::npos && first.find(':') != std::string::npos;
+}
+
+constexpr const char* kForceHint = " (--force replaces it)";
+
+}  // namespace
+
+void SettleSourceNames(pack::PackRecipe& recipe, const FileNaming& naming) {
+  if (naming.dosNames && !recipe.toStandardOutput) {
+    const std::string& output = recipe.output.path;
+    const std::string leftOut =
+        NormalisePath(output.starts_with('/') ? output : JoinPath(naming.workingDirectory, output));
+    for (pack::PackSlot& slot : recipe.slots) {
+      slot.file = NameFileBeside(naming, slot.file.shown, leftOut);
+    }
+  }
+  std::map<std::string, std::string> pathOf;  // place: the first path that leads there
+  for (pack::PackSlot& slot : recipe.slots) {
+    const std::string place = FilePlace(slot.file.path);
+    if (place.empty()) continue;
+    slot.file.path = pathOf.try_emplace(place, slot.file.path).first->second;
+  }
+}
+
+std::optional<OutputFailure> CheckOutputs(const pack::PackRecipe& recipe,
+                                          const AutomationOptions& options) {
+  if (recipe.toStandardOutput) return std::nullopt;
+  const std::vector<Input> read = InputsOf(recipe);
+  const std::string& shown = recipe.output.shown;
+  const std::string outputPlace = OutputPlace(recipe.output.path);
+  if (auto input = ClashWith(read, outputPlace)) {
+    return OutputFailure{WadErrorKind::kBadRecipe,
+                         shown + ": the output may not replace " + *input};
+  }
+  const std::string& depfile = options.depfile;
+  if (!depfile.empty()) {
+    const std::string rulePlace = OutputPlace(depfile);
+    if (auto input = ClashWith(read, rulePlace)) {
+      return OutputFailure{WadErrorKind::kBadRecipe,
+                           depfile + ": the make rule may not replace " + *input};
+    }
+    if (!rulePlace.empty() && rulePlace == outputPlace) {
+      return OutputFailure{WadErrorKind::kBadRecipe,
+                           depfile + ": the make rule may not replace the output " + shown};
+    }
+  }
+  if (options.force) return std::nullopt;
+  try {
+    CheckNotForeign(recipe.output.path);
+  } catch (const WriteError& error) {
+    return OutputFailure{WadErrorKind::kCantWrite, shown + ": " + error.what() + kForceHint};
+  }
+  if (!depfile.empty() && !HoldsAMakeRule(depfile)) {
+    return OutputFailure{
+        WadErrorKind::kCantWrite,
+        depfile + ": is not a make rule; it is not replaced" + std::string(kForceHint)};
+  }
+  return std::nullopt;
+}
+
+}  // namespace cairnmill::cli

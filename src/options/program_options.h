@@ -1,0 +1,92 @@
+// The options of both programs in one table: names, values, help and the man page's order.
+// Both front ends read their arguments through ParseOptions and print --help from the table,
+// so an option is added once, here, and shows in both places.
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace cairnmill {
+
+// Which program takes an option (a set of these).
+enum ProgramMask : unsigned { kInteractiveTool = 1, kBatchBuilder = 2 };
+
+enum class OptionId {
+  kOutput,
+  kSlots,
+  kGame,
+  kDryRun,
+  kJson,
+  kDepfile,
+  kDosNames,
+  kForce,
+  kList,
+  kUmapinfo,
+  kEndAfterLast,
+  kWithResources,
+  kIwad,
+  kRenameClashes,
+  kStrict,
+  kCheck,
+  kVanilla,
+  kLump,
+  kFlat,
+  kPatch,
+  kTexture,
+  kSky,
+  kExtract,
+  kPreview,
+  kHelp,
+  kVersion,
+};
+
+enum class ValueKind {
+  kNone,      // a flag
+  kRequired,  // --name VALUE, --name=VALUE, -xVALUE, -x VALUE
+  kOptional,  // only --name=VALUE; "--name VALUE" leaves VALUE an operand
+};
+
+// One row of the table. To add an option: a row here (in the man page's order), a case
+// where the program reads it, and its entry in the man page's OPTIONS section.
+struct OptionSpec {
+  OptionId id;
+  const char* name;  // the long name, without "--"
+  char shortName;    // 0: none
+  ValueKind value;
+  const char* valueName;  // OUT, FILE...; nullptr for a flag
+  unsigned programs;      // ProgramMask bits
+  const char* help;       // lines of --help after the names, '\n' between lines
+  const char* alias;      // another spelling shown with it in --help ("@FILE"), or nullptr
+};
+
+// Every option of both programs, in the man pages' order.
+std::span<const OptionSpec> OptionTable();
+
+// One argument as read: an option with its value, or an operand (a slot, a file).
+struct ParsedArgument {
+  std::optional<OptionId> option;  // nothing: an operand
+  std::string value;               // the option's value, or the operand
+  bool hasValue = false;           // for kOptional: whether "=VALUE" was given
+  std::string spelling;            // how the option was written: "-o", "--output"
+};
+
+struct ParsedOptions {
+  std::vector<ParsedArgument> arguments;  // in the order given
+  std::optional<std::string> error;       // a usage error, naming the argument
+};
+
+// Reads `arguments` (without the program's name) against the rows of `program`. Options
+// and operands may come in any order; "--" ends the options. A value is never taken from
+// the next argument when that argument is itself an option ("-o --json" is refused); a
+// file whose name starts with "-" is written "./-name" or "--output=-name".
+ParsedOptions ParseOptions(ProgramMask program, const std::vector<std::string>& arguments);
+
+// The "Options:" part of --help for `program`, from the table.
+std::string OptionsHelp(ProgramMask program);
+
+// The spelling of an option in messages: "-o" when it has a short name, else "--name".
+std::string OptionSpelling(OptionId id);
+
+}  // namespace cairnmill

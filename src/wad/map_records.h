@@ -1,0 +1,39 @@
+// The binary records of a Doom- or Hexen-format level: each record's size and where the
+// fields the tools read lie in it. The one table of them: the resource scan
+// (resources/level_usage.cpp) and the level facts of the slot warnings and UMAPINFO
+// (umapinfo/level_facts.cpp) read records through it.
+#pragma once
+
+#include <cstddef>
+
+#include "wad/level_lumps.h"
+
+namespace cairnmill {
+
+struct MapRecords {
+  size_t thingSize = 0;      // THINGS
+  size_t thingType = 0;      // the editor number, 16 bits
+  size_t lineSize = 0;       // LINEDEFS
+  size_t lineSpecial = 0;    // the action special
+  bool byteSpecial = false;  // a one-byte special (Hexen), else 16 bits (Doom)
+};
+
+// Doom: things of x, y, angle, type, flags; lines of two vertexes, flags, special, tag,
+// two sides. Hexen: things of tid, x, y, z, angle, type, flags, special, five arguments;
+// lines of two vertexes, flags, a one-byte special, five arguments, two sides.
+inline constexpr MapRecords kDoomRecords{10, 6, 14, 6, false};
+inline constexpr MapRecords kHexenRecords{20, 10, 16, 6, true};
+
+// The records of a binary format; UDMF's level is text and has none (Doom's are given).
+constexpr const MapRecords& RecordsOf(LevelFormat format) {
+  return format == LevelFormat::kHexen ? kHexenRecords : kDoomRecords;
+}
+
+// SIDEDEFS and SECTORS are alike in both formats.
+inline constexpr size_t kSidedefSize = 30;
+inline constexpr size_t kSidedefTextures[] = {4, 12, 20};  // upper, lower, middle
+inline constexpr size_t kSectorSize = 26;
+inline constexpr size_t kSectorFlats[] = {4, 12};  // floor, ceiling
+inline constexpr size_t kSectorTag = 24;
+
+}  // namespace cairnmill

@@ -1,0 +1,177 @@
+#include "wad/pack/resource_step.h"
+
+#include <memory>
+#include <optional>
+
+#include "wad/pack/wad_report.h"
+#include "wad/resources/resource_check.h"
+#include "wad/resources/resource_plan.h"
+#include "wad/resources/wad_levels.h"
+
+namespace cairnmill::pack {
+
+namespace {
+
+using resources::LevelSource;
+using resources::ResourceCatalog;
+using resources::WadIndex;
+
+class Preparation {
+ public:
+  Preparation(const PackOptions& options, const ShownName& shown, SourceTable& sources)
+      : options_(options), shown_(shown), sources_(sources) {
+    if (options.iwad) {
+      ScanProgress quiet;
+      RequireIwad(sources_.Open(options.iwad->path, quiet), options.iwad->shown);
+      iwad_ = &Load(options.iwad->path).catalog;
+    }
+  }
+
+  ResourceStep Run(const std::map<MapName, LevelRequest>& requests) {
+    CollectLevels(requests);
+    resources::ResourcePlan plan;
+    if (options_.withResources) {
+      plan = resources::PlanResources(
+          levels_,
+          resources::GameResources{iwad_, iwad_ ? shown_(iwad_->Name()) : "", options_.umapinfo},
+          options_.renameClashes);
+    }
+    ResourceStep step;
+    step.music = plan.music;
+    step.namedMusic = plan.namedMusic;
+    // Looked at before the plan's lumps are handed on.
+    if (options_.strict) step.missing = Missing(plan);
+    for (size_t i = 0; i < plan.rewrites.size(); ++i) {
+      if (!plan.rewrites[i].Empty()) ApplyRenames(i, plan.rewrites[i], step);
+    }
+    for (resources::OutputLump& lump : plan.lumps) {
+      step.lumps.push_back(ExtraLump{MakeLumpName(lump.name), std::move(lump.bytes)});
+    }
+    return step;
+  }
+
+ private:
+  // Each level's map lumps are read for what they name and let go at once: of a pack of
+  // large levels only the names stay in memory. A level the plan renames in is read again.
+  void CollectLevels(const std::map<MapName, LevelRequest>& requests) {
+    for (const auto& [target, request] : requests) {
+      LoadedWad& source = Load(request.path);
+      const resources::WadLevel* level = resources::LastLevel(source.Levels(), request.source);
+      if (level == nullptr) continue;  // the build says the level is missing
+      LevelSource found{
+          target.Text(), request.source.Text(), shown_(request.path), &source.catalog, {}};
+      found.usage = UsageOf(found, resources::ReadLevelLumps(source.index, *level));
+      levels_.push_back(std::move(found));
+      places_.push_back(LevelPlace{target, &source.index, level});
+    }
+  }
+
+  static resources::LevelUsage UsageOf(const LevelSource& level,
+                                       const resources::LevelLumps& lumps) {
+    try {
+      return resources::ReadUsage(lumps);
+    } catch (const resources::ResourceFormatError& error) {
+      throw resources::ResourceFormatError(level.shownSource + ": level " + level.sourceMap + ": " +
+                                           error.what());
+    }
+  }
+
+  resources::LevelLumps LumpsOf(size_t i) const {
+    return resources::ReadLevelLumps(*places_[i].index, *places_[i].level);
+  }
+
+  // What each level, rewritten as the plan says, needs that the game and the plan lack.
+  std::vector<std::string> Missing(const resources::ResourcePlan& plan) const {
+    std::vector<std::string> lines;
+    const resources::ProvidedResources provided = resources::ProvidedBy(plan, *iwad_);
+    for (size_t i = 0; i < levels_.size(); ++i) {
+      const auto missing = resources::FindMissing(UsageAfterRenames(plan, i), provided);
+      if (!missing.Empty()) {
+        lines.push_back(places_[i].target.Text() + ": missing " +
+                        resources::DescribeMissing(missing));
+      }
+    }
+    return lines;
+  }
+
+  struct LoadedWad {
+    LoadedWad(const SourceLevels& source, const std::vector<std::string>* pnames)
+        : index(source), catalog(index, pnames) {}
+    // Found when a slot first asks: the IWAD is often only the game.
+    const std::vector<resources::WadLevel>& Levels() {
+      if (!levels) levels = resources::LevelsOf(index);
+      return *levels;
+    }
+    WadIndex index;
+    ResourceCatalog catalog;
+    std::optional<std::vector<resources::WadLevel>> levels;
+  };
+
+  LoadedWad& Load(const std::string& path) {
+    std::unique_ptr<LoadedWad>& wad = loaded_[path];
+    if (wad) return *wad;
+    try {
+      ScanProgress quiet;
+      wad = std::make_unique<LoadedWad>(sources_.Open(path, quiet),
+                                        iwad_ ? &iwad_->Pnames() : nullptr);
+    } catch (const resources::ResourceFormatError& error) {
+      loaded_.erase(path);
+      throw resources::ResourceFormatError(shown_(path) + ": " + error.what());
+    }
+    return *loaded_[path];
+  }
+
+  // What level `i` names once the plan's renames are made in its map lumps.
+  resources::LevelUsage UsageAfterRenames(const resources::ResourcePlan& plan, size_t i) const {
+    if (plan.rewrites.size() <= i || plan.rewrites[i].Empty()) return levels_[i].usage;
+    const resources::LevelRewrite& rewrite = plan.rewrites[i];
+    return UsageOf(levels_[i], resources::Renamed(LumpsOf(i), rewrite.textures, rewrite.flats));
+  }
+
+  void ApplyRenames(size_t i, const resources::LevelRewrite& rewrite, ResourceStep& step) const {
+    const resources::LevelLumps lumps = LumpsOf(i);
+    const resources::LevelLumps renamed =
+        resources::Renamed(lumps, rewrite.textures, rewrite.flats);
+    const LevelSource& level = levels_[i];
+    const std::string where =
+        level.targetMap + " (" + level.shownSource + ":" + level.sourceMap + "): ";
+    for (const auto& [kind, renames] :
+         {std::pair{"texture ", &rewrite.textures}, std::pair{"flat ", &rewrite.flats}}) {
+      for (const auto& [from, to] : *renames) {
+        step.renames.push_back(where + kind + from + " is " + to + " in the pack");
+      }
+    }
+    auto& rewritten = step.rewrittenLumps[places_[i].target];
+    if (lumps.format == resources::MapFormat::kUdmf) {
+      rewritten["TEXTMAP"] = renamed.textmap;
+    } else {
+      rewritten["SIDEDEFS"] = renamed.sidedefs;
+      rewritten["SECTORS"] = renamed.sectors;
+    }
+  }
+
+  const PackOptions& options_;
+  const ShownName& shown_;
+  SourceTable& sources_;
+  std::map<std::string, std::unique_ptr<LoadedWad>> loaded_;
+  const ResourceCatalog* iwad_ = nullptr;
+  // Where a level of levels_ is: its slot, and its lumps in its source.
+  struct LevelPlace {
+    MapName target;
+    const WadIndex* index = nullptr;
+    const resources::WadLevel* level = nullptr;
+  };
+
+  std::vector<LevelSource> levels_;  // the build's levels found in their sources
+  std::vector<LevelPlace> places_;   // and the place of each
+};
+
+}  // namespace
+
+ResourceStep PrepareResources(const std::map<MapName, LevelRequest>& requests,
+                              const PackOptions& options, const ShownName& shown,
+                              SourceTable& sources) {
+  return Preparation(options, shown, sources).Run(requests);
+}
+
+}  // namespace cairnmill::pack

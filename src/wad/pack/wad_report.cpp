@@ -1,0 +1,198 @@
+#include "wad/pack/wad_report.h"
+
+#include <cstdio>
+#include <set>
+
+#include "platform/text.h"
+#include "wad/resources/resource_check.h"
+#include "wad/resources/resource_pool.h"
+#include "wad/resources/vanilla_limits.h"
+#include "wad/resources/wad_levels.h"
+#include "wad/slots/slot_rules.h"
+#include "wad/source_wad.h"
+#include "wad/umapinfo/named_lumps.h"
+#include "wad/umapinfo/source_info.h"
+
+namespace cairnmill::pack {
+
+namespace resources = cairnmill::resources;
+
+namespace {
+
+void RequireIwadMagic(bool iwad, const std::string& shown) {
+  if (!iwad) {
+    throw WadError(WadErrorKind::kNotAnIwad, "",
+                   shown + " is not an IWAD (--iwad names the game's main file)");
+  }
+}
+
+std::vector<std::string> EntryLines(const umapinfo::MapEntry& entry) {
+  std::vector<std::string> lines;
+  for (const umapinfo::Property& property : entry.properties) {
+    const std::string text = umapinfo::Write(umapinfo::Document{{{entry.map, {property}}}});
+    const size_t start = text.find("{\n  ") + 4;
+    lines.push_back("UMAPINFO " + text.substr(start, text.find("\n}") - start));
+  }
+  return lines;
+}
+
+// What one level of a checked pack lacks: the resources neither the game nor the pack
+// provides, and with `vanilla` what the original executables cannot take.
+std::vector<std::string> LevelProblems(const resources::MissingResources& found,
+                                       const resources::LevelUsage& usage,
+                                       const resources::WadLevel& level,
+                                       const resources::ProvidedResources& provided,
+                                       const std::set<int>& dehacked, bool vanilla) {
+  resources::MissingResources missing = found;
+  std::vector<int> patched;
+  std::erase_if(missing.thingTypes, [&](int type) {
+    const bool doom2 = vanilla && provided.game == resources::Game::kDoom &&
+                       resources::GameDefinesThing(resources::Game::kDoom2, type);
+    const bool fromPatch = dehacked.contains(type);
+    if (fromPatch && !doom2) patched.push_back(type);
+    return doom2 || fromPatch;  // said below, or defined by the pack's patch
+  });
+  std::vector<std::string> problems;
+  if (!missing.Empty()) problems.push_back("missing " + resources::DescribeMissing(missing));
+  if (!vanilla) return problems;
+  for (std::string& limit : resources::LevelLimitProblems(level, usage, provided.game))
+    problems.push_back("vanilla: " + limit);
+  if (!patched.empty()) {
+    std::string types;
+    for (const int type : patched) types += (types.empty() ? "" : ", ") + std::to_string(type);
+    problems.push_back("vanilla: thing types " + types +
+                       " need the pack's DEHACKED, which the original executables do not "
+                       "read (apply it to the executable)");
+  }
+  return problems;
+}
+
+// What the pack's UMAPINFO names that neither the pack nor the IWAD holds, or why the
+// lump cannot be read.
+std::vector<std::string> UmapinfoProblems(const resources::WadIndex& pack,
+                                          const resources::WadIndex& iwad,
+                                          const resources::ProvidedResources& provided) {
+  const auto lump = pack.FindLast("UMAPINFO");
+  if (!lump) return {};
+  const resources::Bytes bytes = pack.Read(*lump);
+  const umapinfo::ParseOutcome parsed = umapinfo::Parse(std::string(bytes.begin(), bytes.end()));
+  if (!parsed.document) return {"UMAPINFO cannot be read: " + parsed.error.Describe()};
+  std::vector<std::string> problems;
+  const auto hasLump = [&](const std::string& name) {
+    return pack.FindLast(name).has_value() || iwad.FindLast(name).has_value();
+  };
+  const auto hasTexture = [&](const std::string& name) { return provided.textures.contains(name); };
+  for (const std::string& missing :
+       umapinfo::MissingNamedLumps(*parsed.document, hasLump, hasTexture))
+    problems.push_back("UMAPINFO: " + missing + " is in neither the pack nor the IWAD");
+  return problems;
+}
+
+}  // namespace
+
+void RequireIwad(const SourceLevels& iwad, const std::string& shown) {
+  RequireIwadMagic(iwad.Source().Header().IsIwad(), shown);
+}
+
+PackCheck CheckPack(const std::string& path, const std::string& iwadPath,
+                    const std::string& iwadShown, bool vanilla,
+                    const std::function<void(const std::string&)>& lacking) {
+  const resources::WadIndex iwadIndex(iwadPath);
+  RequireIwadMagic(iwadIndex.Iwad(), iwadShown);
+  const resources::ResourceCatalog iwad(iwadIndex);
+  const resources::WadIndex pack(path);
+  const resources::ResourceCatalog packCatalog(pack, &iwad.Pnames());
+  const resources::ProvidedResources provided = resources::ProvidedBy(packCatalog, iwad);
+  const std::vector<int> numbers = resources::DehackedThingNumbers(pack);
+  const std::set<int> dehacked(numbers.begin(), numbers.end());
+  const std::vector<resources::WadLevel> levels = resources::LevelsOf(pack);
+  PackCheck check;
+  check.levelsChecked = levels.size();
+  for (const resources::WadLevel& level : levels) {
+    const resources::LevelUsage usage =
+        resources::ReadUsage(resources::ReadLevelLumps(pack, level));
+    const std::vector<std::string> problems = LevelProblems(
+        resources::FindMissing(usage, provided), usage, level, provided, dehacked, vanilla);
+    if (problems.empty()) continue;
+    ++check.lackingLevels;
+    for (const std::string& problem : problems) {
+      check.lacking.push_back(level.map.Text() + ": " + problem);
+      lacking(check.lacking.back());
+    }
+  }
+  check.packProblems = UmapinfoProblems(pack, iwadIndex, provided);
+  if (vanilla) {
+    for (std::string& problem : resources::PackLimitProblems(pack))
+      check.packProblems.push_back("vanilla: " + problem);
+  }
+  return check;
+}
+
+std::vector<std::string> ResourceColumns(const std::string& path) {
+  const resources::WadIndex wad(path);
+  const resources::ResourceCatalog catalog(wad);
+  std::vector<std::string> columns;
+  for (const resources::WadLevel& level : resources::LevelsOf(wad)) {
+    resources::LevelUsage usage;
+    try {
+      usage = resources::ReadUsage(resources::ReadLevelLumps(wad, level));
+    } catch (const resources::ResourceFormatError& error) {
+      // One odd level does not keep the others from being counted.
+      columns.push_back(std::string("  resources not counted (") + error.what() + ")");
+      continue;
+    }
+    const resources::OwnResourceCounts counts = resources::CountOwnResources(usage, catalog);
+    // A level that draws with nothing (a test's, a stub) has nothing to say here.
+    if (counts.textures == 0 && counts.flats == 0) {
+      columns.emplace_back();
+      continue;
+    }
+    char text[96];
+    std::snprintf(text, sizeof text, "  %zu textures (%zu own), %zu flats (%zu own)",
+                  counts.textures, counts.ownTextures, counts.flats, counts.ownFlats);
+    columns.push_back(text);
+  }
+  return columns;
+}
+
+ListExtras UmapinfoListing(const std::string& path, const std::vector<std::string>& levels,
+                           bool withEntries) {
+  ScanProgress quiet;
+  return UmapinfoListing(SourceLevels(path, quiet), levels, withEntries);
+}
+
+ListExtras UmapinfoListing(const SourceLevels& source, const std::vector<std::string>& levels,
+                           bool withEntries) {
+  const umapinfo::SourceReading reading =
+      umapinfo::ReadSource(source, std::set<std::string>(levels.begin(), levels.end()));
+  ListExtras extras;
+  if (withEntries && !reading.info.umapinfoError.empty()) {
+    extras.error = "cannot read its UMAPINFO: " + reading.info.umapinfoError;
+    return extras;
+  }
+  std::set<std::string> held;
+  for (const std::string& level : levels) {
+    const std::string name = UpperCased(level);
+    held.insert(name);
+    std::vector<std::string>& lines = extras.underLevel[level];
+    const umapinfo::MapEntry* entry =
+        reading.info.umapinfo ? reading.info.umapinfo->Find(name) : nullptr;
+    if (withEntries && entry != nullptr) lines = EntryLines(*entry);
+    const auto slot = umapinfo::ParseMapSlot(name);
+    const auto facts = reading.levels.find(name);
+    if (!slot || facts == reading.levels.end()) continue;
+    for (const std::string& note : umapinfo::LevelNotes(*slot, facts->second))
+      lines.push_back("note: " + note);
+  }
+  if (!withEntries) return extras;
+  if (!reading.hasUmapinfo) extras.after.push_back("no UMAPINFO lump");
+  if (!reading.info.umapinfo) return extras;
+  for (const umapinfo::MapEntry& entry : reading.info.umapinfo->entries) {
+    if (held.contains(entry.map)) continue;
+    extras.after.push_back("UMAPINFO entry for " + entry.map + ", a level the file does not hold:");
+    for (const std::string& line : EntryLines(entry)) extras.after.push_back("  " + line);
+  }
+  return extras;
+}
+
+}  // namespace cairnmill::pack

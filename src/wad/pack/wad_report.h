@@ -1,0 +1,54 @@
+// What the batch tool says about one WAD beyond its levels: the check of a pack against
+// its IWAD (--check), and what --list adds under each level (its resources, what its
+// ending and secret exit depend on, the source's UMAPINFO entries).
+#pragma once
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "wad/source_levels.h"
+
+namespace cairnmill::pack {
+
+// The levels of a pack that lack something neither the IWAD nor the pack provides (with
+// `vanilla`, also what breaks the original executables' limits), and what the pack as a
+// whole lacks (music, skies and pictures its UMAPINFO names).
+struct PackCheck {
+  std::vector<std::string> lacking;  // "MAP01: missing flat CMFLATA", one a problem
+  size_t lackingLevels = 0;
+  std::vector<std::string> packProblems;
+  size_t levelsChecked = 0;
+  bool Clean() const { return lacking.empty() && packProblems.empty(); }
+};
+// Throws WadError: a file that cannot be read, an IWAD that is none (kNotAnIwad), a
+// resource lump that cannot be read (resources::ResourceFormatError).
+// `lacking` hears of each such level as it is found.
+PackCheck CheckPack(const std::string& path, const std::string& iwadPath,
+                    const std::string& iwadShown, bool vanilla,
+                    const std::function<void(const std::string&)>& lacking);
+
+// For each level of the WAD in directory order: how many textures and flats it uses and
+// how many of them the WAD defines itself ("" for a level that uses none). Throws WadError.
+std::vector<std::string> ResourceColumns(const std::string& path);
+
+// The lines --list prints under each level (keyed by level name) and after them: what the
+// level's ending and secret exit depend on, and with `withEntries` the source's UMAPINFO
+// entries. Throws WadError.
+struct ListExtras {
+  std::map<std::string, std::vector<std::string>> underLevel;
+  std::vector<std::string> after;
+  std::optional<std::string> error;  // the entries asked for cannot be read
+};
+ListExtras UmapinfoListing(const std::string& path, const std::vector<std::string>& levels,
+                           bool withEntries);
+// The same, from the file as it has been read already.
+ListExtras UmapinfoListing(const SourceLevels& source, const std::vector<std::string>& levels,
+                           bool withEntries);
+
+// The pack's IWAD as the build read it; throws WadError kNotAnIwad when it is none.
+void RequireIwad(const SourceLevels& iwad, const std::string& shown);
+
+}  // namespace cairnmill::pack

@@ -1,0 +1,103 @@
+#include "wad/resources/vanilla_limits.h"
+
+#include <cstdlib>
+#include <string_view>
+
+#include "platform/text.h"
+#include "wad/resources/animations.h"
+#include "wad/wad_format.h"
+
+namespace cairnmill::resources {
+
+namespace {
+
+const WadDirectoryEntry* Lump(const WadLevel& level, std::string_view name) {
+  for (const WadDirectoryEntry& entry : level.lumps)
+    if (CanonicalName(PrintableName(entry.lumpName)) == name) return &entry;
+  return nullptr;
+}
+
+size_t Records(const WadLevel& level, std::string_view name, size_t record) {
+  const WadDirectoryEntry* entry = Lump(level, name);
+  return entry == nullptr ? 0 : static_cast<size_t>(entry->lumpSize) / record;
+}
+
+std::string Over(size_t count, const char* what, size_t limit) {
+  return std::to_string(count) + " " + what + ", more than the original executables' " +
+         std::to_string(limit);
+}
+
+}  // namespace
+
+std::vector<std::string> LevelLimitProblems(const WadLevel& level, const LevelUsage& usage,
+                                            Game game) {
+  if (level.format != LevelFormat::kDoom)
+    return {std::string("a ") + FormatName(level.format) +
+            "-format level, which the original executables cannot play"};
+  std::vector<std::string> problems;
+  const struct {
+    const char* lump;
+    size_t record;
+    const char* what;
+  } counted[] = {
+      {"LINEDEFS", 14, "linedefs"}, {"SIDEDEFS", 30, "sidedefs"}, {"VERTEXES", 4, "vertexes"}};
+  for (const auto& c : counted) {
+    const size_t count = Records(level, c.lump, c.record);
+    if (count > kVanillaMaxRecords) problems.push_back(Over(count, c.what, kVanillaMaxRecords));
+  }
+  if (const WadDirectoryEntry* blockmap = Lump(level, "BLOCKMAP");
+      blockmap != nullptr && static_cast<size_t>(blockmap->lumpSize) > kVanillaMaxBlockmap) {
+    problems.push_back("a BLOCKMAP of " +
+                       Over(static_cast<size_t>(blockmap->lumpSize), "bytes", kVanillaMaxBlockmap));
+  }
+  if (game == Game::kDoom && usage.thingsChecked) {
+    std::string doom2;
+    for (const int type : usage.thingTypes) {
+      if (GameDefinesThing(Game::kDoom2, type) && !GameDefinesThing(Game::kDoom, type))
+        doom2 += (doom2.empty() ? "" : ", ") + std::to_string(type);
+    }
+    if (!doom2.empty()) problems.push_back("Doom II thing types " + doom2 + " under a Doom IWAD");
+  }
+  return problems;
+}
+
+std::vector<std::string> PackLimitProblems(const WadIndex& wad) {
+  std::vector<std::string> problems;
+  if (const auto animated = wad.FindLast("ANIMATED")) {
+    const size_t count = ParseAnimated(wad.Read(*animated)).size();
+    if (count > kVanillaMaxAnims)
+      problems.push_back("ANIMATED: " + Over(count, "animations", kVanillaMaxAnims) +
+                         " (MAXANIMS)");
+  }
+  if (const auto switches = wad.FindLast("SWITCHES")) {
+    const size_t count = ParseSwitches(wad.Read(*switches)).size();
+    if (count > kVanillaMaxSwitches)
+      problems.push_back("SWITCHES: " + Over(count, "switch pairs", kVanillaMaxSwitches) +
+                         " (MAXSWITCHES)");
+  }
+  return problems;
+}
+
+std::vector<int> DehackedThingNumbers(const WadIndex& wad) {
+  std::vector<int> numbers;
+  for (size_t i = 0; i < wad.Lumps().size(); ++i) {
+    if (wad.Lumps()[i].name != "DEHACKED") continue;
+    const Bytes bytes = wad.Read(i);
+    const std::string text =
+        LowerCased(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    for (size_t at = 0; at < text.size();) {
+      size_t end = text.find('\n', at);
+      if (end == std::string::npos) end = text.size();
+      std::string_view line = std::string_view(text).substr(at, end - at);
+      at = end + 1;
+      while (!line.empty() && std::isspace(static_cast<unsigned char>(line.front())))
+        line.remove_prefix(1);
+      const size_t equals = line.find('=');
+      if (!line.starts_with("id #") || equals == std::string_view::npos) continue;
+      numbers.push_back(std::atoi(std::string(line.substr(equals + 1)).c_str()));
+    }
+  }
+  return numbers;
+}
+
+}  // namespace cairnmill::resources

@@ -1,0 +1,174 @@
+// The pack road as a screen calls it: a recipe planned once (its warnings in the batch
+// tool's words, its missing levels), failures by kind, and a write of the plan that skips
+// a missing level as the interactive build does, byte for byte.
+#include "wad/pack/pack.h"
+
+#include <gtest/gtest.h>
+
+#include "support/resource_fixture.h"
+#include "support/table_cases.h"
+
+namespace cairnmill {
+namespace {
+
+using namespace testing;
+
+MapName Map(std::string_view text) {
+  return *MapName::Parse(text);
+}
+
+class PackTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    WriteFile(dir / "a.wad", WadBytes(Concat({DoomLevel("E1M1", {{}}, {{"FLOOR0", "CEIL0"}}),
+                                              DoomLevel("E1M8", {{}}, {{"FLOOR1", "CEIL1"}})})));
+    WriteFile(dir / "game.wad", WadBytes(Level("E1M1", "g"), "IWAD"));
+  }
+
+  pack::PackSlot Slot(const char* target, const std::string& file, const char* source) const {
+    return {Map(target), {dir / file, file}, Map(source), std::nullopt};
+  }
+
+  pack::PackRecipe Recipe(std::vector<pack::PackSlot> slots) const {
+    pack::PackRecipe recipe;
+    recipe.output = {dir / "out.wad", "out.wad"};
+    recipe.slots = std::move(slots);
+    return recipe;
+  }
+
+  TempFolder dir;
+};
+
+TEST_F(PackTest, ThePlanListsWarningsInTheBuildersWordsAndTheMissingLevels) {
+  pack::PackRecipe recipe = Recipe({Slot("E1M8", "a.wad", "E1M1"), Slot("E1M2", "a.wad", "E3M3")});
+  recipe.missingLevelFails = false;
+  const pack::PlanOutcome planned = pack::PlanPack(recipe);
+  ASSERT_TRUE(planned.plan) << planned.failure.reason;
+  EXPECT_EQ(planned.plan->missingLevels, std::vector<MapName>{Map("E1M2")});
+  EXPECT_EQ(planned.plan->warnings,
+            std::vector<std::string>{"E1M8 (a.wad:E1M1): E1M8 ends the episode after this level"});
+  EXPECT_TRUE(planned.plan->missingResources.empty());
+  EXPECT_EQ(planned.plan->unplanned, std::nullopt);
+}
+
+// The interactive build's road (the 27 slots, a missing level skipped with the observer
+// told) and the pack's write of the same slots give the same bytes.
+TEST_F(PackTest, AWriteThatSkipsMissingLevelsWritesWhatTheInteractiveBuildWrites) {
+  WriteFile(dir / "b.wad", WadBytes(Concat({Level("E2M2", "c"), Level("E2M2", "d")})));
+  pack::PackRecipe recipe = Recipe({Slot("E1M1", "a.wad", "E1M8"), Slot("E1M3", "b.wad", "E2M2"),
+                                    Slot("E3M9", "a.wad", "E1M5")});
+  recipe.missingLevelFails = false;
+  const pack::PlanOutcome planned = pack::PlanPack(recipe);
+  ASSERT_TRUE(planned.plan) << planned.failure.reason;
+  Recorder viaPack;
+  std::vector<WadDirectoryEntry> directory;
+  ASSERT_TRUE(pack::WritePack(*planned.plan, dir / "pack.wad", viaPack, directory).Ok());
+
+  Recorder viaSlots;
+  const SlotRequests requests = [&](int episode, int mission) -> std::optional<LevelRequest> {
+    for (const pack::PackSlot& slot : recipe.slots) {
+      if (slot.target == *MapName::Episodic(episode, mission))
+        return LevelRequest{slot.file.path, slot.source};
+    }
+    return std::nullopt;
+  };
+  ASSERT_TRUE(WritePwad(dir / "slots.wad", requests, viaSlots, directory).Ok());
+  EXPECT_EQ(ReadFile(dir / "pack.wad"), ReadFile(dir / "slots.wad"));
+  EXPECT_EQ(viaPack.missing, std::vector<std::string>{"E3M9"});
+  EXPECT_EQ(viaPack.duplicated, viaSlots.duplicated);
+  LevelRequest held{dir / "b.wad", Map("E2M2")};
+  EXPECT_EQ(pack::LevelDuplicatedWarning(recipe, Map("E1M3"), held, 2),
+            "b.wad holds level E2M2 2 times; the last, which engines play, goes into E1M3");
+}
+
+// A renamed clash is listed for a page, naming the level, its source and both names.
+TEST_F(PackTest, TheRenamesOfClashesAreListed) {
+  for (const char* name : {"c.wad", "d.wad"}) {
+    std::vector<TestLump> lumps =
+        DoomLevel(name[0] == 'c' ? "MAP01" : "MAP02", {{}}, {{"OWNFLAT", "OWNFLAT"}});
+    lumps.insert(lumps.end(), {{"F_START", ""}, {"OWNFLAT", FlatLump(name[0])}, {"F_END", ""}});
+    WriteFile(dir / name, WadBytes(lumps));
+  }
+  pack::PackRecipe recipe =
+      Recipe({Slot("MAP01", "c.wad", "MAP01"), Slot("MAP02", "d.wad", "MAP02")});
+  recipe.options.withResources = true;
+  recipe.options.renameClashes = true;
+  recipe.options.iwad = pack::NamedFile{dir / "game.wad", "game.wad"};
+  const pack::PlanOutcome planned = pack::PlanPack(recipe);
+  ASSERT_TRUE(planned.plan) << planned.failure.reason;
+  EXPECT_EQ(planned.plan->renames,
+            std::vector<std::string>{"MAP02 (d.wad:MAP02): flat OWNFLAT is OWNFLA01 in the pack"});
+  EXPECT_TRUE(planned.plan->warnings.empty());
+}
+
+// A screen that builds one slot file's pack takes its options as the batch tool does.
+TEST_F(PackTest, ASlotFilesOptionsAreThePacksWithItsIwadNamedFromItsFolder) {
+  const SlotFileReading reading =
+      ParseSlotFile("iwad = game.wad\nresources = yes\nstrict = no\nE1M1=a.wad\n", "p.txt");
+  ASSERT_TRUE(reading.file) << reading.error.Text();
+  const pack::FileNamer namer = [](const std::string& given, const std::string& folder) {
+    return pack::NamedFile{folder + "/" + given, given};
+  };
+  const pack::PackOptions options = pack::OptionsOf(reading.file->options, "/packs", namer);
+  EXPECT_TRUE(options.withResources);
+  EXPECT_FALSE(options.renameClashes);
+  EXPECT_FALSE(options.umapinfo);
+  EXPECT_FALSE(options.strict);
+  ASSERT_TRUE(options.iwad);
+  EXPECT_EQ(options.iwad->path, "/packs/game.wad");
+  EXPECT_EQ(options.iwad->shown, "game.wad");
+  EXPECT_FALSE(pack::OptionsOf({}, "/packs", namer).iwad);
+}
+
+// What a Save screen does: plan, then write; the first failure is told by its kind.
+TEST_F(PackTest, FailuresComeBackByKind) {
+  WriteFile(dir / "junk.wad", "JUNK and more bytes than a header");
+  const struct {
+    const char* what;
+    std::function<void(pack::PackRecipe&)> change;
+    WadErrorKind kind;
+    std::string file;  // as shown; empty: the reason is the whole message
+  } cases[] = {
+      {"a source that is no WAD",
+       [&](pack::PackRecipe& r) { r.slots.push_back(Slot("E1M2", "junk.wad", "E1M1")); },
+       WadErrorKind::kNotAWad, "junk.wad"},
+      {"an IWAD that is a PWAD",
+       [&](pack::PackRecipe& r) {
+         r.options.withResources = true;
+         r.options.iwad = pack::NamedFile{dir / "a.wad", "a.wad"};
+       },
+       WadErrorKind::kNotAnIwad, ""},
+      {"strict without an IWAD", [](pack::PackRecipe& r) { r.options.strict = true; },
+       WadErrorKind::kBadRecipe, ""},
+      {"UMAPINFO for two games",
+       [&](pack::PackRecipe& r) {
+         r.options.umapinfo = true;
+         r.slots.push_back(Slot("MAP01", "a.wad", "E1M1"));
+       },
+       WadErrorKind::kBadRecipe, ""},
+      {"a source that is not there",
+       [&](pack::PackRecipe& r) {
+         r.options.withResources = true;
+         r.options.iwad = pack::NamedFile{dir / "game.wad", "game.wad"};
+         r.slots.push_back(Slot("E1M2", "gone.wad", "E1M1"));
+       },
+       WadErrorKind::kCantRead, "gone.wad"},
+  };
+  ForEachCase(cases, [&](const auto& c) {
+    pack::PackRecipe recipe = Recipe({Slot("E1M1", "a.wad", "E1M1")});
+    c.change(recipe);
+    const pack::PlanOutcome planned = pack::PlanPack(recipe);
+    Recorder quiet;
+    std::vector<WadDirectoryEntry> directory;
+    const WadOutcome outcome =
+        planned.plan ? pack::WritePack(*planned.plan, recipe.output.path, quiet, directory)
+                     : planned.failure;
+    EXPECT_EQ(outcome.error, c.kind) << outcome.reason;
+    EXPECT_EQ(outcome.file.empty() ? "" : recipe.Shown(outcome.file), c.file);
+    EXPECT_FALSE(outcome.reason.empty());
+    EXPECT_FALSE(std::filesystem::exists(recipe.output.path));
+  });
+}
+
+}  // namespace
+}  // namespace cairnmill
