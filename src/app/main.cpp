@@ -9,6 +9,7 @@
 #include "app/main_screen.h"
 #include "options/program_options.h"
 #include "platform/process_info.h"
+#include "platform/safe_text.h"
 #include "platform/terminal/terminal_platform.h"
 
 namespace {
@@ -63,7 +64,8 @@ int Run(const Arguments& arguments) {
     SlotTableLoading loading = LoadSlotTable(*arguments.slotFile, state.currentDirectory,
                                              state.levelSlots, state.outputWadName);
     if (!loading.binding) {
-      std::fprintf(stderr, "cairnmill: %s\n", loading.error.c_str());
+      // The slot file's names, control bytes and all, must not act on the terminal.
+      std::fprintf(stderr, "cairnmill: %s\n", SafeText(loading.error).c_str());
       return 2;
     }
     state.slotFile = std::move(loading.binding);

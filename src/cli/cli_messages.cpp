@@ -1,6 +1,10 @@
 #include "cli/cli_messages.h"
 
 #include <cstdio>
+#include <regex>
+
+#include "platform/safe_text.h"
+#include "wad/map_name.h"
 
 namespace cairnmill::cli {
 
@@ -50,22 +54,38 @@ int ExitStatusOf(WadErrorKind kind) {
   }
 }
 
+// For a file that cannot be found whose name ends in ":" and something like a level name
+// that is none (wad:E1M10): the colon was read as part of the name, which is said.
+std::string NotALevelHint(const WadOutcome& outcome, const std::string& shownFile) {
+  if (outcome.error != WadErrorKind::kCantRead) return "";
+  const size_t colon = shownFile.rfind(':');
+  if (colon == std::string::npos) return "";
+  const std::string tail = shownFile.substr(colon + 1);
+  static const std::regex kLevelLike("^([Ee][0-9]+[Mm][0-9]+|[Mm][Aa][Pp][0-9]+)$");
+  if (!std::regex_match(tail, kLevelLike) || MapName::Parse(tail)) return "";
+  return " (" + tail +
+         " is no level name: ExMy takes x and y 1 to 9, MAPxx 01 to 99; so \":" + tail +
+         "\" was read as part of the file name)";
+}
+
 int Failed(const WadOutcome& outcome, const std::string& shownFile) {
   if (outcome.file.empty()) {
-    std::fprintf(stderr, "%s: %s\n", kProgram, outcome.reason.c_str());
+    std::fprintf(stderr, "%s: %s\n", kProgram, SafeText(outcome.reason).c_str());
   } else {
-    std::fprintf(stderr, "%s: %s: %s\n", kProgram, shownFile.c_str(), Describe(outcome).c_str());
+    std::fprintf(stderr, "%s: %s: %s%s\n", kProgram, QuotedName(shownFile).c_str(),
+                 SafeText(Describe(outcome)).c_str(),
+                 SafeText(NotALevelHint(outcome, shownFile)).c_str());
   }
   return ExitStatusOf(outcome.error);
 }
 
 int Refused(int status, const std::string& message) {
-  std::fprintf(stderr, "%s: %s\n", kProgram, message.c_str());
+  std::fprintf(stderr, "%s: %s\n", kProgram, SafeText(message).c_str());
   return status;
 }
 
 int UsageFailure(const std::string& message) {
-  std::fprintf(stderr, "%s: %s (see %s --help)\n", kProgram, message.c_str(), kProgram);
+  std::fprintf(stderr, "%s: %s (see %s --help)\n", kProgram, SafeText(message).c_str(), kProgram);
   return kUsageError;
 }
 
