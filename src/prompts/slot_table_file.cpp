@@ -89,7 +89,8 @@ Game MostSlotsGame(const SlotFile& file) {
 }
 
 std::string SlotFileOutputPath(const SlotFileBinding& binding, const std::string& outputWadName) {
-  return ResolveDosPath(binding.folder, TidyWadName(outputWadName));
+  // As cairnmill-build names it from the slot file: the path itself, no DOS lookup.
+  return Absolute(binding.folder, TidyWadName(outputWadName));
 }
 
 pack::PackRecipe PackRecipeOf(const SlotFileBinding& binding, const LevelSlotTable& slots,
