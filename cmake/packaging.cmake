@@ -11,11 +11,27 @@ foreach(page cairnmill.1 cairnmill-build.1)
     VERBATIM)
   list(APPEND zipped_pages ${zipped})
 endforeach()
-add_custom_target(man_pages ALL DEPENDS ${zipped_pages})
+# A native package's changelog, gzipped the same way.
+configure_file(${CMAKE_SOURCE_DIR}/cmake/debian-changelog.in ${CMAKE_BINARY_DIR}/doc/changelog @ONLY)
+set(zipped_changelog ${CMAKE_BINARY_DIR}/doc/changelog.gz)
+add_custom_command(OUTPUT ${zipped_changelog}
+  COMMAND gzip -9 -n -k -f ${CMAKE_BINARY_DIR}/doc/changelog
+  DEPENDS ${CMAKE_BINARY_DIR}/doc/changelog
+  VERBATIM)
+add_custom_target(man_pages ALL DEPENDS ${zipped_pages} ${zipped_changelog})
+install(FILES ${zipped_changelog} DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES ${zipped_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
+# bash-completion loads a command's completion by its name: one file serves both programs.
 install(FILES ${CMAKE_SOURCE_DIR}/completion/cairnmill-build
   DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
+install(FILES ${CMAKE_SOURCE_DIR}/completion/cairnmill-build
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME cairnmill)
+install(FILES ${CMAKE_SOURCE_DIR}/completion/_cairnmill
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions)
+# The JSON Schema of cairnmill-build's --json output, for scripts to validate against.
+install(FILES ${CMAKE_SOURCE_DIR}/docs/cairnmill-build.schema.json
+  DESTINATION ${CMAKE_INSTALL_DOCDIR})
 # Debian's form of the licence notice; the full text is the system's common-licenses copy.
 install(FILES ${CMAKE_SOURCE_DIR}/cmake/debian-copyright
   DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME copyright)
@@ -36,7 +52,8 @@ set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_SOURCE_DIR}/LICENSE)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_SECTION games)
+# A tool for making game data, not a game: lintian keeps "games" for what /usr/games holds.
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "freedoom | doom-wad, bash-completion")
 # dpkg-shlibdeps reads the real libraries the programs link (ncursesw, libstdc++, libc);

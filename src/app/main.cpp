@@ -7,8 +7,10 @@
 
 #include "app/app_state.h"
 #include "app/main_screen.h"
+#include "options/exit_status.h"
 #include "options/program_options.h"
 #include "platform/process_info.h"
+#include "platform/safe_text.h"
 #include "platform/terminal/terminal_platform.h"
 
 namespace {
@@ -51,20 +53,21 @@ int Run(const Arguments& arguments) {
   using namespace cairnmill;
   if (!StandardStreamsAreTerminals()) {
     std::fputs("cairnmill: standard input and output must be a terminal\n", stderr);
-    return 2;
+    return cairnmill::kUsageError;
   }
   AppState state;
   state.currentDirectory = WorkingDirectory();
   if (state.currentDirectory.empty()) {
     std::fputs("cairnmill: cannot read the current directory\n", stderr);
-    return 1;
+    return cairnmill::kBuildFailed;
   }
   if (arguments.slotFile) {
     SlotTableLoading loading = LoadSlotTable(*arguments.slotFile, state.currentDirectory,
                                              state.levelSlots, state.outputWadName);
     if (!loading.binding) {
-      std::fprintf(stderr, "cairnmill: %s\n", loading.error.c_str());
-      return 2;
+      // The slot file's names, control bytes and all, must not act on the terminal.
+      std::fprintf(stderr, "cairnmill: %s\n", SafeText(loading.error).c_str());
+      return cairnmill::kUsageError;
     }
     state.slotFile = std::move(loading.binding);
     state.game = GameOf(*state.slotFile);
@@ -81,7 +84,7 @@ int main(int argc, char** argv) {
   if (ReadArguments(std::vector<std::string>(argv + 1, argv + argc), arguments)) {
     // The terminal is not touched yet: the usage says how the tool is started.
     std::fputs(kUsage, stderr);
-    return 2;
+    return cairnmill::kUsageError;
   }
   if (arguments.help) {
     std::fputs(kUsage, stdout);
@@ -92,17 +95,17 @@ int main(int argc, char** argv) {
         "Options:\n",
         stdout);
     std::fputs(cairnmill::OptionsHelp(cairnmill::kInteractiveTool).c_str(), stdout);
-    return 0;
+    return cairnmill::kSuccess;
   }
   if (arguments.version) {
     std::fputs("cairnmill " CAIRNMILL_VERSION "\n", stdout);
-    return 0;
+    return cairnmill::kSuccess;
   }
   try {
     return Run(arguments);
   } catch (const std::exception& error) {
     // The terminal was handed back as the stack unwound.
     std::fprintf(stderr, "cairnmill: %s\n", error.what());
-    return 1;
+    return cairnmill::kBuildFailed;
   }
 }

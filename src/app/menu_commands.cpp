@@ -9,11 +9,13 @@
 #include "files/load_file_dialog.h"
 #include "menus/future_page.h"
 #include "menus/menu_engine.h"
+#include "platform/dos_names.h"
 #include "platform/text.h"
 #include "platform/wad_files.h"
 #include "prompts/prompts.h"
 #include "prompts/pwad_builder.h"
 #include "prompts/words_page.h"
+#include "wad/wad_names.h"
 
 namespace cairnmill {
 
@@ -26,31 +28,28 @@ void AddLevel(AppState& state, Platform& platform) {
   if (IsBlank(fileName)) return;
   const bool doom2 = state.game == Game::kDoom2;
   const LevelAnswer target = doom2 ? AskTargetMap(platform) : AskTargetSlot(platform);
-  const LevelAnswer source = doom2 ? AskSourceMap(platform) : AskSourceLevel(platform);
+  // A name the list showed opens the file the list showed, even once another file has
+  // taken its alias over.
+  const std::optional<std::string> listed = ListedPath(state.fileTable, fileName);
+  // Under the Doom II table a level of a Doom WAD is asked for as ExMy.
+  const bool askMap = doom2 && GameOfLevels(listed.value_or(ResolveDosPath(
+                                   state.currentDirectory, TidyWadName(fileName)))) != Game::kDoom;
+  const LevelAnswer source = askMap ? AskSourceMap(platform) : AskSourceLevel(platform);
   // The dialog may have changed directory: the file is opened later from where it was chosen.
   LevelSlot& slot = state.levelSlots.At(LevelSlot::LevelOf(target.episode, target.mission));
   FillSlot(slot, fileName, source.episode, source.mission, state.currentDirectory);
-  // A name the list showed opens the file the list showed, even once another file has
-  // taken its alias over.
-  if (const std::optional<std::string> listed = ListedPath(state.fileTable, fileName))
-    slot.realPath = *listed;
+  if (listed) slot.realPath = *listed;
 }
 
 // "Save pWad...", and after a successful build the slot file of --slots, if any, and
 // what the build had to say.
 void SavePwad(AppState& state, Platform& platform) {
   std::vector<std::string> words;
-  // Under a slot file the output goes beside it, wherever the dialog has been.
-  const std::string outputFolder = state.slotFile ? state.slotFile->folder : std::string();
-  PwadTables tables{state.levelSlots,
-                    state.outputWadName,
-                    state.outputDirectory,
-                    state.currentDirectory,
-                    state.game,
-                    outputFolder,
-                    &words};
+  PwadTables tables{state.levelSlots,       state.outputWadName, state.outputDirectory,
+                    state.currentDirectory, state.game,          &words};
   if (state.slotFile) {
-    // The slot file's pack, as cairnmill-build builds it from the same file.
+    // The slot file's pack, as cairnmill-build builds it from the same file; the output
+    // goes beside the slot file, wherever the dialog has been.
     tables.packRecipe = [&state] {
       return PackRecipeOf(*state.slotFile, state.levelSlots, state.outputWadName,
                           state.currentDirectory);

@@ -14,6 +14,7 @@
 #include "cli/plan_report.h"
 #include "platform/fatal_signals.h"
 #include "platform/process_info.h"
+#include "platform/safe_text.h"
 #include "platform/scratch_folder.h"
 #include "platform/wad_files.h"
 #include "wad/build_preview.h"
@@ -57,7 +58,7 @@ class ConsoleReport : public BuildObserver {
  private:
   void Warn(const std::string& text) {
     ClearProgress();
-    std::fprintf(stderr, "%s: warning: %s\n", kProgram, text.c_str());
+    std::fprintf(stderr, "%s: warning: %s\n", kProgram, SafeText(text).c_str());
   }
 
   const pack::PackRecipe& recipe_;
@@ -80,7 +81,7 @@ void WarnOfCaseTwin(const pack::PackRecipe& recipe, const AutomationOptions& opt
   if (options.dosNames || recipe.toStandardOutput) return;
   if (auto twin = CaseTwinOf(recipe.output.path)) {
     std::fprintf(stderr, "%s: warning: %s is left as it is; %s is a new file\n", kProgram,
-                 twin->c_str(), recipe.output.shown.c_str());
+                 QuotedName(*twin).c_str(), QuotedName(recipe.output.shown).c_str());
   }
 }
 
@@ -177,13 +178,13 @@ int Build(const CommandLine& line, const UmapinfoOptions& options) {
     return ExitStatusOf(WadErrorKind::kResourcesMissing);
   }
   for (const std::string& warning : plan.warnings) {
-    std::fprintf(stderr, "%s: warning: %s\n", kProgram, warning.c_str());
+    std::fprintf(stderr, "%s: warning: %s\n", kProgram, SafeText(warning).c_str());
   }
   int status =
       line.automation.dryRun ? DryRun(plan, line.automation.json) : Write(plan, line.automation);
   if (status == kSuccess && !recipe.preview.empty()) status = WritePreview(plan);
   if (status == kSuccess && plan.unplanned) {
-    std::fprintf(stderr, "%s: warning: %s\n", kProgram, plan.unplanned->c_str());
+    std::fprintf(stderr, "%s: warning: %s\n", kProgram, SafeText(*plan.unplanned).c_str());
   }
   return status;
 }

@@ -3,6 +3,7 @@
 #include "cli/depfile.h"
 #include "platform/paths.h"
 #include "platform/process_info.h"
+#include "platform/safe_text.h"
 #include "platform/text_files.h"
 #include "platform/wad_files.h"
 
@@ -17,7 +18,7 @@ std::optional<std::string> RuleUnwritable(const std::string& depfile) {
     CheckReplaceable(ResolveOutputPath(depfile));
     const OutputFile probe(depfile);
   } catch (const WriteError& error) {
-    return depfile + ": cannot write: " + error.what();
+    return QuotedName(depfile) + ": cannot write: " + error.what();
   }
   return std::nullopt;
 }
@@ -31,7 +32,7 @@ std::optional<OutputFailure> BuildOutput::Prepare() {
         MakeRule(recipe_.output.shown, recipe_.Dependencies(), unwritable);
     if (!rule) {
       return OutputFailure{WadErrorKind::kCantWrite,
-                           unwritable + ": a make rule cannot name it (-M)"};
+                           QuotedName(unwritable) + ": a make rule cannot name it (-M)"};
     }
     rule_ = *rule;
     if (auto unwritable = RuleUnwritable(options_.depfile)) {
@@ -71,8 +72,8 @@ std::optional<OutputFailure> BuildOutput::Finish() {
     ReplaceTextFile(options_.depfile, rule_);
   } catch (const WriteError& error) {
     return OutputFailure{WadErrorKind::kRuleNotWritten,
-                         options_.depfile + ": cannot write: " + error.what() + "; the PWAD " +
-                             recipe_.output.shown + " was written"};
+                         QuotedName(options_.depfile) + ": cannot write: " + error.what() +
+                             "; the PWAD " + QuotedName(recipe_.output.shown) + " was written"};
   }
   return std::nullopt;
 }

@@ -2,6 +2,10 @@
 
 #include <cstdio>
 
+#include "platform/safe_text.h"
+#include "platform/text.h"
+#include "wad/map_name.h"
+
 namespace cairnmill::cli {
 
 namespace {
@@ -51,22 +55,60 @@ int ExitStatusOf(WadErrorKind kind) {
   }
 }
 
+// The digits at the start of `text`, taken off it; how many there were.
+size_t TakeDigits(std::string_view& text) {
+  size_t count = 0;
+  while (count < text.size() && text[count] >= '0' && text[count] <= '9') ++count;
+  text.remove_prefix(count);
+  return count;
+}
+
+// ExNMN or MAPN with any run of digits, in either case: what a user means as a level.
+bool LooksLikeALevel(std::string_view text) {
+  const std::string upper = UpperCased(text);
+  std::string_view rest = upper;
+  if (rest.starts_with("MAP")) {
+    rest.remove_prefix(3);
+    return TakeDigits(rest) > 0 && rest.empty();
+  }
+  if (!rest.starts_with('E')) return false;
+  rest.remove_prefix(1);
+  if (TakeDigits(rest) == 0 || !rest.starts_with('M')) return false;
+  rest.remove_prefix(1);
+  return TakeDigits(rest) > 0 && rest.empty();
+}
+
+// For a file that cannot be found whose name ends in ":" and something like a level name
+// that is none (wad:E1M10): the colon was read as part of the name, which is said.
+std::string NotALevelHint(const WadOutcome& outcome, const std::string& shownFile) {
+  if (outcome.error != WadErrorKind::kCantRead) return "";
+  const size_t colon = shownFile.rfind(':');
+  if (colon == std::string::npos) return "";
+  const std::string tail = shownFile.substr(colon + 1);
+  if (!LooksLikeALevel(tail) || MapName::Parse(tail)) return "";
+  return " (" + tail +
+         " is no level name: ExMy takes x and y 1 to 9, MAPxx 01 to 99; so \":" + tail +
+         "\" was read as part of the file name)";
+}
+
 int Failed(const WadOutcome& outcome, const std::string& shownFile) {
   if (outcome.file.empty()) {
-    std::fprintf(stderr, "%s: %s\n", kProgram, outcome.reason.c_str());
+    std::fprintf(stderr, "%s: %s\n", kProgram, SafeText(outcome.reason).c_str());
   } else {
-    std::fprintf(stderr, "%s: %s: %s\n", kProgram, shownFile.c_str(), Describe(outcome).c_str());
+    std::fprintf(stderr, "%s: %s: %s%s\n", kProgram, QuotedName(shownFile).c_str(),
+                 SafeText(Describe(outcome)).c_str(),
+                 SafeText(NotALevelHint(outcome, shownFile)).c_str());
   }
   return ExitStatusOf(outcome.error);
 }
 
 int Refused(int status, const std::string& message) {
-  std::fprintf(stderr, "%s: %s\n", kProgram, message.c_str());
+  std::fprintf(stderr, "%s: %s\n", kProgram, SafeText(message).c_str());
   return status;
 }
 
 int UsageFailure(const std::string& message) {
-  std::fprintf(stderr, "%s: %s (see %s --help)\n", kProgram, message.c_str(), kProgram);
+  std::fprintf(stderr, "%s: %s (see %s --help)\n", kProgram, SafeText(message).c_str(), kProgram);
   return kUsageError;
 }
 

@@ -5,18 +5,14 @@
 #include <map>
 #include <string>
 
+#include "options/exit_status.h"
 #include "wad/wad_error.h"
 
 namespace cairnmill::cli {
 
 inline constexpr const char* kProgram = "cairnmill-build";
 
-// The exit statuses, the only place they are defined; a failure's is chosen from its kind.
-inline constexpr int kSuccess = 0;
-inline constexpr int kBuildFailed = 1;
-inline constexpr int kUsageError = 2;
-// The PWAD was committed, but the make rule of -M could not be written after it.
-inline constexpr int kRuleNotWritten = 3;
+// The exit status of a failure of that kind (the statuses are options/exit_status.h's).
 int ExitStatusOf(WadErrorKind kind);
 
 // The name of a path as the user wrote it, where `shown` knows it.

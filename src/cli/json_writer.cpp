@@ -80,6 +80,31 @@ std::string JsonString(std::string_view bytes) {
   return json + "\"";
 }
 
+bool IsUtf8(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const size_t length = Utf8Length(bytes);
+    if (length == 0) return false;
+    bytes.remove_prefix(length);
+  }
+  return true;
+}
+
+std::string HexBytes(std::string_view bytes) {
+  std::string hex;
+  for (const char c : bytes) {
+    char pair[3];
+    std::snprintf(pair, sizeof pair, "%02x", static_cast<unsigned char>(c));
+    hex += pair;
+  }
+  return hex;
+}
+
+JsonObject& JsonObject::AddFileName(std::string_view key, std::string_view bytesKey,
+                                    std::string_view name) {
+  Add(key, name);
+  return IsUtf8(name) ? *this : Add(bytesKey, HexBytes(name));
+}
+
 JsonObject& JsonObject::Member(std::string_view key, std::string_view json) {
   if (!members_.empty()) members_ += ", ";
   members_ += JsonString(key) + ": " + std::string(json);

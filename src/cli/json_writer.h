@@ -13,6 +13,12 @@ namespace cairnmill::cli {
 // not UTF-8 each become U+FFFD, since JSON text is Unicode.
 std::string JsonString(std::string_view bytes);
 
+// Whether `bytes` is UTF-8 throughout, so JsonString gives them back unchanged.
+bool IsUtf8(std::string_view bytes);
+// The bytes in lower-case hex, two digits each: a file name that is not UTF-8, as a
+// script can give it back to the system.
+std::string HexBytes(std::string_view bytes);
+
 class JsonObject {
  public:
   JsonObject& Add(std::string_view key, std::string_view text);
@@ -22,6 +28,8 @@ class JsonObject {
   JsonObject& Add(std::string_view key, int64_t number);
   JsonObject& Add(std::string_view key, int number) { return Add(key, int64_t{number}); }
   JsonObject& Add(std::string_view key, bool flag);
+  // A file name under `key`, and when it is not UTF-8 its bytes in hex under `bytesKey`.
+  JsonObject& AddFileName(std::string_view key, std::string_view bytesKey, std::string_view name);
   // A member whose value is JSON already (an object or an array).
   JsonObject& AddJson(std::string_view key, std::string_view json);
   std::string Text() const { return "{" + members_ + "}"; }

@@ -20,6 +20,7 @@
 #include "cli/umapinfo_options.h"
 #include "platform/fatal_signals.h"
 #include "platform/process_info.h"
+#include "platform/safe_text.h"
 #include "wad/pack/wad_report.h"
 #include "wad/wad_summary.h"
 
@@ -40,12 +41,13 @@ std::string LevelNotes(const LevelSummary& level) {
 
 // The resource columns of --list; a texture table that cannot be read is said once, and
 // the levels are listed without them.
-std::vector<std::string> ListedResources(const std::string& path, const std::string& shown) {
+std::vector<pack::LevelResources> ListedResources(const std::string& path,
+                                                  const std::string& shown) {
   try {
-    return pack::ResourceColumns(path);
+    return pack::ResourceCounts(path);
   } catch (const std::runtime_error& failure) {
-    std::fprintf(stderr, "%s: %s: warning: resources not counted: %s\n", kProgram, shown.c_str(),
-                 failure.what());
+    std::fprintf(stderr, "%s: %s: warning: resources not counted: %s\n", kProgram,
+                 QuotedName(shown).c_str(), SafeText(failure.what()).c_str());
     return {};
   }
 }
@@ -58,7 +60,8 @@ std::optional<pack::ListExtras> ListingExtras(const std::string& shown, const Wa
   try {
     pack::ListExtras extras = pack::UmapinfoListing(*summary.source, names, withUmapinfo);
     if (!extras.error) return extras;
-    std::fprintf(stderr, "%s: %s: %s\n", kProgram, shown.c_str(), extras.error->c_str());
+    std::fprintf(stderr, "%s: %s: %s\n", kProgram, QuotedName(shown).c_str(),
+                 SafeText(*extras.error).c_str());
   } catch (const WadError& error) {
     Failed(WadOutcome::Of(error), shown);
   }
@@ -79,25 +82,25 @@ bool ListOne(const std::string& given, const CommandLine& line, std::vector<std:
   }
   const std::optional<pack::ListExtras> extras = ListingExtras(shown, summary, line.umapinfo.write);
   if (!extras) return false;
-  const std::vector<std::string> resources = ListedResources(path, shown);
+  const std::vector<pack::LevelResources> resources = ListedResources(path, shown);
   if (line.automation.json) {
-    json.push_back(ListingJson(shown, summary, extras->underLevel, extras->after, resources));
+    json.push_back(ListingJson(shown, summary, *extras, resources));
     return true;
   }
-  std::printf("%s: %s, %d lumps, %zu levels\n", shown.c_str(), summary.iwad ? "IWAD" : "PWAD",
-              summary.lumpCount, summary.levels.size());
+  std::printf("%s: %s, %d lumps, %zu levels\n", QuotedName(shown).c_str(),
+              summary.iwad ? "IWAD" : "PWAD", summary.lumpCount, summary.levels.size());
   for (size_t i = 0; i < summary.levels.size(); ++i) {
     const LevelSummary& level = summary.levels[i];
     std::printf("%-5s %-5s %6lld lumps %12lld bytes%s%s\n", level.map.Text().c_str(),
                 FormatName(level.format), static_cast<long long>(level.lumpCount),
                 static_cast<long long>(level.dataSize), LevelNotes(level).c_str(),
-                i < resources.size() ? resources[i].c_str() : "");
+                i < resources.size() ? SafeText(resources[i].Column()).c_str() : "");
     // A name the file holds twice has its notes under the copy that is played.
     if (level.copy != level.copies) continue;
     for (const std::string& extra : extras->underLevel.at(level.map.Text()))
-      std::printf("  %s\n", extra.c_str());
+      std::printf("  %s\n", SafeText(extra).c_str());
   }
-  for (const std::string& extra : extras->after) std::printf("%s\n", extra.c_str());
+  for (const std::string& extra : extras->after) std::printf("%s\n", SafeText(extra).c_str());
   return true;
 }
 

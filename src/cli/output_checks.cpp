@@ -5,6 +5,7 @@
 
 #include "cli/cli_messages.h"
 #include "platform/paths.h"
+#include "platform/safe_text.h"
 #include "platform/wad_files.h"
 
 namespace cairnmill::cli {
@@ -23,9 +24,10 @@ std::vector<Input> InputsOf(const pack::PackRecipe& recipe) {
     if (std::string place = FilePlace(path); !place.empty()) found.push_back({place, what});
   };
   for (const pack::PackSlot& slot : recipe.slots)
-    add(slot.file.path, "the source " + slot.file.shown);
-  for (const std::string& file : recipe.slotFiles) add(file, "the slot file " + file);
-  if (const auto& iwad = recipe.options.iwad) add(iwad->path, "the IWAD " + iwad->shown);
+    add(slot.file.path, "the source " + QuotedName(slot.file.shown));
+  for (const std::string& file : recipe.slotFiles) add(file, "the slot file " + QuotedName(file));
+  if (const auto& iwad = recipe.options.iwad)
+    add(iwad->path, "the IWAD " + QuotedName(iwad->shown));
   return found;
 }
 
@@ -87,7 +89,7 @@ std::optional<OutputFailure> CheckOutputs(const pack::PackRecipe& recipe,
                                           const AutomationOptions& options) {
   if (recipe.toStandardOutput) return std::nullopt;
   const std::vector<Input> read = InputsOf(recipe);
-  const std::string& shown = recipe.output.shown;
+  const std::string shown = QuotedName(recipe.output.shown);
   const std::string outputPlace = OutputPlace(recipe.output.path);
   if (auto input = ClashWith(read, outputPlace)) {
     return OutputFailure{WadErrorKind::kBadRecipe,
@@ -98,11 +100,12 @@ std::optional<OutputFailure> CheckOutputs(const pack::PackRecipe& recipe,
     const std::string rulePlace = OutputPlace(depfile);
     if (auto input = ClashWith(read, rulePlace)) {
       return OutputFailure{WadErrorKind::kBadRecipe,
-                           depfile + ": the make rule may not replace " + *input};
+                           QuotedName(depfile) + ": the make rule may not replace " + *input};
     }
     if (!rulePlace.empty() && rulePlace == outputPlace) {
-      return OutputFailure{WadErrorKind::kBadRecipe,
-                           depfile + ": the make rule may not replace the output " + shown};
+      return OutputFailure{
+          WadErrorKind::kBadRecipe,
+          QuotedName(depfile) + ": the make rule may not replace the output " + shown};
     }
   }
   if (options.force) return std::nullopt;
@@ -114,7 +117,7 @@ std::optional<OutputFailure> CheckOutputs(const pack::PackRecipe& recipe,
   if (!depfile.empty() && !HoldsAMakeRule(depfile)) {
     return OutputFailure{
         WadErrorKind::kCantWrite,
-        depfile + ": is not a make rule; it is not replaced" + std::string(kForceHint)};
+        QuotedName(depfile) + ": is not a make rule; it is not replaced" + std::string(kForceHint)};
   }
   return std::nullopt;
 }

@@ -8,6 +8,7 @@
 
 #include "wad/build_preview.h"
 #include "wad/pack/pack_recipe.h"
+#include "wad/pack/wad_report.h"
 #include "wad/wad_summary.h"
 
 namespace cairnmill::cli {
@@ -16,15 +17,15 @@ namespace cairnmill::cli {
 std::string PlanText(const pack::PackRecipe& recipe, const BuildPreview& preview);
 std::string PlanJson(const pack::PackRecipe& recipe, const BuildPreview& preview);
 
-// `notesUnder` (by level name, given under the copy that is played) and `notesAfter`: the
-// lines the text listing prints under the levels and after them.
-// `resources`: the resource column of each level, in directory order (may be shorter).
+// --list --json for one file: its levels with the lines the text listing prints under
+// them and after them (`extras`), each level's counts from `resources` (directory order;
+// may be shorter), and with --umapinfo the file's UMAPINFO entries.
 std::string ListingJson(const std::string& shownFile, const WadSummary& summary,
-                        const std::map<std::string, std::vector<std::string>>& notesUnder,
-                        const std::vector<std::string>& notesAfter,
-                        const std::vector<std::string>& resources);
+                        const pack::ListExtras& extras,
+                        const std::vector<pack::LevelResources>& resources);
 
-// The version of the JSON's schema: raised only when a member changes meaning or goes.
-inline constexpr int kJsonSchema = 1;
+// The version of the JSON's schema (docs/cairnmill-build.schema.json): raised with any
+// change of a member's meaning, a member that goes or one that comes.
+inline constexpr int kJsonSchema = 2;
 
 }  // namespace cairnmill::cli

@@ -26,7 +26,9 @@ constexpr std::array kOptions = {
     OptionSpec{OptionId::kSlots, "slots", 0, ValueKind::kRequired, "FILE", kBatchBuilder,
                "read slots from FILE: one SLOT a line, blank lines and\n"
                "lines starting with # passed over, \"output = OUT\" for\n"
-               "the PWAD (-o wins); names are taken from FILE's folder",
+               "the PWAD, \"iwad = IWAD\", \"resources\", \"umapinfo\",\n"
+               "\"rename-clashes\", \"strict = yes\" and \"end = after-last\"\n"
+               "(the command line wins); names are taken from FILE's folder",
                "@FILE"},
     OptionSpec{OptionId::kDryRun, "dry-run", 0, ValueKind::kNone, nullptr, kBatchBuilder,
                "print each slot's level, format, lumps and bytes and the\n"
@@ -296,6 +298,8 @@ std::string NamesOf(const OptionSpec& spec) {
   std::string names = spec.shortName != 0 ? Spelled(spec, true) + ", " : "";
   names += Spelled(spec, false);
   if (spec.value == ValueKind::kRequired) names += " " + std::string(spec.valueName);
+  // An optional value is the mode's operands ("--list FILE..."), or "--list=FILE".
+  if (spec.value == ValueKind::kOptional) names += " " + std::string(spec.valueName) + "...";
   if (spec.alias != nullptr) names += ", " + std::string(spec.alias);
   return names;
 }

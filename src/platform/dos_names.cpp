@@ -206,26 +206,46 @@ DosFolder::DosFolder(const std::string& directory, std::string_view leftOut) : p
     }
     entries_.push_back(std::move(entry));
   }
-  // Aliases are numbered in the order of the long names. Sorting places rather than the
-  // entries themselves keeps a big folder's sort cheap.
+  GiveShortNames();
+}
+
+void DosFolder::GiveShortNames() {
+  // Sorting places rather than the entries themselves keeps a big folder's sorts cheap.
   std::vector<uint32_t> order(entries_.size());
   for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<uint32_t>(i);
-  std::sort(order.begin(), order.end(),
-            [this](uint32_t a, uint32_t b) { return entries_[a].longName < entries_[b].longName; });
-  std::vector<std::string> longNames;
-  longNames.reserve(entries_.size());
-  for (const uint32_t i : order) longNames.push_back(entries_[i].longName);
-  const std::vector<std::string> shortNames = DosShortNames(longNames);
-  for (size_t i = 0; i < order.size(); ++i) {
-    DosEntry& entry = entries_[order[i]];
-    const size_t dot = shortNames[i].find('.');
-    entry.name = shortNames[i].substr(0, dot);
-    entry.extension = dot == std::string::npos ? std::string() : shortNames[i].substr(dot + 1);
-  }
-  std::sort(order.begin(), order.end(), [this](uint32_t a, uint32_t b) {
+  auto byShortName = [this](uint32_t a, uint32_t b) {
     return std::tie(entries_[a].name, entries_[a].extension) <
            std::tie(entries_[b].name, entries_[b].extension);
-  });
+  };
+  auto take = [](DosEntry& entry, const std::string& shortName) {
+    const size_t dot = shortName.find('.');
+    entry.name = shortName.substr(0, dot);
+    entry.extension = dot == std::string::npos ? std::string() : shortName.substr(dot + 1);
+  };
+  // Mostly every name fits 8.3 and no two differ in case only: each is its own short name,
+  // whatever order the names come in.
+  const bool allFit = std::all_of(entries_.begin(), entries_.end(),
+                                  [](const DosEntry& entry) { return FitsDos83(entry.longName); });
+  bool twins = !allFit;
+  if (allFit) {
+    for (DosEntry& entry : entries_) take(entry, UpperCased(entry.longName));
+    std::sort(order.begin(), order.end(), byShortName);
+    for (size_t i = 1; i < order.size() && !twins; ++i) {
+      twins = !byShortName(order[i - 1], order[i]);
+    }
+  }
+  if (twins) {
+    // Aliases and case twins are numbered in the order of the long names.
+    std::sort(order.begin(), order.end(), [this](uint32_t a, uint32_t b) {
+      return entries_[a].longName < entries_[b].longName;
+    });
+    std::vector<std::string> longNames;
+    longNames.reserve(entries_.size());
+    for (const uint32_t i : order) longNames.push_back(entries_[i].longName);
+    const std::vector<std::string> shortNames = DosShortNames(longNames);
+    for (size_t i = 0; i < order.size(); ++i) take(entries_[order[i]], shortNames[i]);
+    std::sort(order.begin(), order.end(), byShortName);
+  }
   std::vector<DosEntry> sorted;
   sorted.reserve(entries_.size());
   for (const uint32_t i : order) sorted.push_back(std::move(entries_[i]));

@@ -59,6 +59,9 @@ class DosFolder {
   std::vector<DosEntry> DotEntries() const;
 
  private:
+  // The 8.3 names (and aliases) of the entries read, and their order by them.
+  void GiveShortNames();
+
   std::string path_;
   int descriptor_ = -1;
   std::vector<DosEntry> entries_;

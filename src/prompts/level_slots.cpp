@@ -2,6 +2,7 @@
 
 #include "platform/dos_names.h"
 #include "wad/wad_names.h"
+#include "wad/wad_summary.h"
 
 namespace cairnmill {
 
@@ -34,6 +35,14 @@ std::vector<MapName> LevelSlotTable::UsedTargets() const {
     if (slot.Used()) targets.push_back(target);
   }
   return targets;
+}
+
+std::optional<Game> GameOfLevels(const std::string& path) {
+  WadSummary summary;
+  if (!SummariseWad(path, summary).Ok() || summary.levels.empty()) return std::nullopt;
+  int doom2 = 0;
+  for (const LevelSummary& level : summary.levels) doom2 += level.map.IsEpisodic() ? -1 : 1;
+  return doom2 > 0 ? Game::kDoom2 : Game::kDoom;
 }
 
 std::vector<MapName> TableTargets(Game game) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,10 @@ class LevelSlotTable {
  private:
   std::map<MapName, LevelSlot> slots_;
 };
+
+// The game most of the levels of the WAD at `path` belong to; nothing for a file that
+// cannot be read or holds no level.
+std::optional<Game> GameOfLevels(const std::string& path);
 
 // The targets the panel's table shows for the game: E1M1 ... E3M9 or MAP01 ... MAP32.
 std::vector<MapName> TableTargets(Game game);

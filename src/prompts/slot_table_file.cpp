@@ -6,7 +6,6 @@
 #include "platform/wad_files.h"
 #include "wad/pwad_writer.h"
 #include "wad/wad_names.h"
-#include "wad/wad_summary.h"
 
 namespace cairnmill {
 
@@ -77,12 +76,8 @@ SlotTableLoading LoadSlotTable(const std::string& path, const std::string& worki
 
 Game GameOf(const SlotFileBinding& binding) {
   if (const std::optional<std::string>& iwad = binding.file.options.iwad) {
-    WadSummary summary;
-    if (SummariseWad(Absolute(binding.folder, *iwad), summary).Ok() && !summary.levels.empty()) {
-      int doom2 = 0;
-      for (const LevelSummary& level : summary.levels) doom2 += level.map.IsEpisodic() ? -1 : 1;
-      return doom2 > 0 ? Game::kDoom2 : Game::kDoom;
-    }
+    if (const std::optional<Game> game = GameOfLevels(Absolute(binding.folder, *iwad)))
+      return *game;
   }
   return MostSlotsGame(binding.file);
 }
@@ -94,7 +89,8 @@ Game MostSlotsGame(const SlotFile& file) {
 }
 
 std::string SlotFileOutputPath(const SlotFileBinding& binding, const std::string& outputWadName) {
-  return ResolveDosPath(binding.folder, TidyWadName(outputWadName));
+  // As cairnmill-build names it from the slot file: the path itself, no DOS lookup.
+  return Absolute(binding.folder, TidyWadName(outputWadName));
 }
 
 pack::PackRecipe PackRecipeOf(const SlotFileBinding& binding, const LevelSlotTable& slots,

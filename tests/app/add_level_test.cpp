@@ -10,6 +10,7 @@
 #include "app/screen_snapshot.h"
 #include "support/headless.h"
 #include "support/temp_folder.h"
+#include "support/wad_fixture.h"
 
 namespace cairnmill {
 namespace {
@@ -124,6 +125,39 @@ TEST_F(AddLevelTest, AListedAliasOpensTheFileTheListShowed) {
   const LevelSlot& slot = state_.levelSlots.At(1, 2);
   EXPECT_EQ(slot.fileName, "FREEDO~1.WAD");
   EXPECT_EQ(slot.realPath, folder_ / "freedoom1.wad");
+}
+
+// Under the Doom II table the source prompt follows the chosen file: a Doom WAD's level is
+// asked for as ExMy, a Doom II WAD's (or one that holds no level) as MAPxx.
+TEST_F(AddLevelTest, TheDoom2TableAsksADoomWadForAnExMyLevel) {
+  state_.game = Game::kDoom2;
+  const struct {
+    const char* what;
+    std::string bytes;
+    const char* title;
+    const char* answer;
+    const char* source;
+  } cases[] = {
+      {"a Doom WAD", testing::WadBytes({{"E1M1", ""}, {"THINGS", "a"}}), "Loading Wad ExMy", "23",
+       "E2M3"},
+      {"a Doom II WAD", testing::WadBytes({{"MAP01", ""}, {"THINGS", "a"}}), "Loading Wad MAPxx",
+       "23", "MAP23"},
+      {"no WAD", "PWAD", "Loading Wad MAPxx", "07", "MAP07"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::WriteFile(folder_ / "A.WAD", c.bytes);
+    AppState state = state_;
+    HeadlessPlatform p;
+    p.keyboard.PressAlt('P').Press(ascii::kEnter).Press(ascii::kTab).Press(ascii::kEnter);
+    p.keyboard.Type("05").Then(
+        [&] { EXPECT_NE(p.TextAt(5, 5, 41).find(c.title), std::string::npos); });
+    p.keyboard.Type(c.answer);
+    EXPECT_THROW(RunTool(state, p.platform), ScriptEnded);
+    const LevelSlot& slot = state.levelSlots.At(*MapName::Parse("MAP05"));
+    EXPECT_EQ(slot.fileName, "A.WAD       ");
+    EXPECT_EQ(slot.Source(), *MapName::Parse(c.source));
+  }
 }
 
 }  // namespace

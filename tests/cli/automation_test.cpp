@@ -12,6 +12,7 @@ namespace {
 using namespace testing;
 
 constexpr const char* kPython = "/usr/bin/python3";
+const std::string kSchema = std::string(CAIRNMILL_SOURCE_DIR) + "/docs/cairnmill-build.schema.json";
 
 ProgramResult Tool(const TempFolder& dir, std::vector<std::string> arguments) {
   arguments.insert(arguments.begin(), BuildTool());
@@ -19,19 +20,23 @@ ProgramResult Tool(const TempFolder& dir, std::vector<std::string> arguments) {
 }
 
 // What a Python expression over the parsed JSON `data` prints; "ERROR ..." when the text
-// is not JSON.
+// is not JSON, "INVALID ..." when it does not follow the schema in docs/.
 std::string FromJson(const std::string& json, const std::string& expression) {
   TempFolder scratch;
   WriteFile(scratch / "in.json", json);
   const std::string program =
-      "import json, sys\n"
+      "import json, sys, jsonschema\n"
       "try:\n"
       "    data = json.load(open(sys.argv[1], encoding='utf-8'))\n"
       "except ValueError as error:\n"
       "    print('ERROR', error); sys.exit(0)\n"
+      "schema = json.load(open(sys.argv[2], encoding='utf-8'))\n"
+      "for error in jsonschema.Draft202012Validator(schema).iter_errors(data):\n"
+      "    print('INVALID', list(error.absolute_path), error.message); sys.exit(0)\n"
       "print((" +
       expression + "), end='')\n";
-  return RunProgram({kPython, "-c", program, scratch / "in.json"}).out;
+  const ProgramResult result = RunProgram({kPython, "-c", program, scratch / "in.json", kSchema});
+  return result.out + result.err;
 }
 
 class AutomationTest : public ::testing::Test {
@@ -153,7 +158,7 @@ TEST_F(AutomationTest, DryRunTellsTheBuildAndWritesNothing) {
             std::string::npos)
       << text.out;
   EXPECT_NE(text.out.find("E1M1  Doom       5 lumps"), std::string::npos) << text.out;
-  EXPECT_NE(text.out.find("<- MAP05 of maps/Two Words.wad  \"Big \"One\"\""), std::string::npos)
+  EXPECT_NE(text.out.find("<- MAP05 of maps/Two Words.wad  \"Big \\\"One\\\"\""), std::string::npos)
       << text.out;
   EXPECT_EQ(FromJson(json.out, "data['output_bytes'], data['entries'], data['output']"),
             "(" + size + ", 12, 'pack.wad')");
@@ -162,7 +167,7 @@ TEST_F(AutomationTest, DryRunTellsTheBuildAndWritesNothing) {
                      "l['gl_nodes'], l['copies'], l['name']) for l in data['levels']]"),
             "[('E1M1', 'maps/one.wad', 'E1M2', 'Doom', 5, False, 1, None), "
             "('MAP01', 'maps/Two Words.wad', 'MAP05', 'Doom', 5, False, 1, 'Big \"One\"')]");
-  EXPECT_EQ(FromJson(json.out, "data['schema'], data['lumps'], data['slot_files']"), "(1, [], [])");
+  EXPECT_EQ(FromJson(json.out, "data['schema'], data['lumps'], data['slot_files']"), "(2, [], [])");
   // A dry run fails as the build would.
   const ProgramResult missing = Tool(dir, {"-o", "p.wad", "E1M3=maps/one.wad", "--dry-run"});
   EXPECT_EQ(missing.status, 1);
@@ -176,7 +181,8 @@ TEST_F(AutomationTest, DryRunTellsTheBuildAndWritesNothing) {
 }
 
 // The bytes of file names that JSON must escape: quotes, backslashes, control bytes, and
-// bytes that are not UTF-8 (each shown as U+FFFD).
+// bytes that are not UTF-8 (each shown as U+FFFD, and the whole name given again in hex
+// as file_bytes, through which a script finds the file).
 TEST_F(AutomationTest, JsonStringsHoldAnyFileName) {
   const struct {
     const char* what;
@@ -195,7 +201,51 @@ TEST_F(AutomationTest, JsonStringsHoldAnyFileName) {
     const ProgramResult result = Tool(dir, {"--list", c.name, "--json"});
     ASSERT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(FromJson(result.out, "repr(data['file'])"), c.parsed) << result.out;
+    const std::string found = "open(b'" + dir.Path() +
+                              "/' + bytes.fromhex(data['file_bytes']), 'rb').read(4) "
+                              "if 'file_bytes' in data else 'utf-8'";
+    EXPECT_EQ(FromJson(result.out, found),
+              c.parsed.find("\ufffd") != std::string::npos ? "b'PWAD'" : "utf-8");
+    // The dry run names the slot's file and the output the same way.
+    const ProgramResult dry =
+        Tool(dir, {"--dry-run", "--json", "-o", c.name + ".out", "E1M1=" + c.name});
+    ASSERT_EQ(dry.status, 0) << dry.err;
+    EXPECT_EQ(FromJson(dry.out, "repr(data['levels'][0]['file'])"), c.parsed) << dry.out;
+    EXPECT_EQ(FromJson(dry.out,
+                       "bytes.fromhex(data['levels'][0].get('file_bytes', '')) == "
+                       "bytes.fromhex(data.get('output_name_bytes', ''))[:-4]"),
+              "True");
   });
+}
+
+// Lump names as the engines read them, up to their first NUL; the resources as numbers;
+// with --umapinfo the file's UMAPINFO entries, held or not.
+TEST_F(AutomationTest, JsonGivesNamesCutAtNulAndCountsAsNumbers) {
+  const ProgramResult dry =
+      Tool(dir, {"--dry-run", "--json", "--umapinfo", "-o", "p.wad", "E1M1=maps/one.wad"});
+  ASSERT_EQ(dry.status, 0) << dry.err;
+  EXPECT_EQ(FromJson(dry.out, "[l['name'] for l in data['lumps']]"), "['UMAPINFO']");
+  WriteFile(dir / "info.wad", WadBytes(Concat({Level("MAP01", "a"),
+                                               {{"UMAPINFO",
+                                                 "map MAP01 { levelname = \"One\" par = 90 "
+                                                 "bossaction = clear }\n"
+                                                 "map MAP07 { next = \"MAP08\" }\n"}}})));
+  const ProgramResult listed = Tool(dir, {"--list", "--umapinfo", "--json", "info.wad"});
+  ASSERT_EQ(listed.status, 0) << listed.err;
+  EXPECT_EQ(FromJson(listed.out,
+                     "[(e['map'], e['held'], [(p['key'], p['values']) for p in e['properties']]) "
+                     "for e in data['umapinfo']]"),
+            "[('MAP01', True, [('levelname', ['One']), ('par', [90]), "
+            "('bossaction', [{'identifier': 'clear'}])]), "
+            "('MAP07', False, [('next', ['MAP08'])])]");
+  // The fixture's level lumps are no real records: counted as nothing, with the reason.
+  EXPECT_EQ(FromJson(listed.out,
+                     "data['levels'][0]['resources'], 'resources_error' in "
+                     "data['levels'][0]"),
+            "(None, True)")
+      << listed.out;
+  const ProgramResult plain = Tool(dir, {"--list", "--json", "info.wad"});
+  EXPECT_EQ(FromJson(plain.out, "data['umapinfo']"), "None");
 }
 
 TEST_F(AutomationTest, UsageOfTheNewOptions) {

@@ -20,6 +20,18 @@ ProgramResult Tool(const TempFolder& dir, std::vector<std::string> arguments) {
   return RunProgram(arguments, ProgramOptions{dir.Path(), {}, 30});
 }
 
+// What is wrong with `json` against the schema in docs/ (python3-jsonschema); "" when
+// nothing is.
+std::string SchemaErrors(const std::string& json) {
+  TempFolder scratch;
+  WriteFile(scratch / "out.json", json);
+  const std::string source = CAIRNMILL_SOURCE_DIR;
+  const ProgramResult check =
+      RunProgram({"/usr/bin/python3", source + "/tests/cli/json_schema_check.py",
+                  source + "/docs/cairnmill-build.schema.json", scratch / "out.json"});
+  return check.status == 0 ? "" : check.out + check.err;
+}
+
 class CommandLineTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -80,6 +92,11 @@ TEST_F(CommandLineTest, OptionsReadTheSameInAnyOrderAndSpelling) {
     if (c.status == 2) {
       EXPECT_TRUE(result.out.empty());
     }
+    const bool json =
+        std::find(c.arguments.begin(), c.arguments.end(), "--json") != c.arguments.end();
+    if (json && c.status == 0) {
+      EXPECT_EQ(SchemaErrors(result.out), "");
+    }
   });
   EXPECT_FALSE(std::filesystem::exists(dir / "x.wad"));
   EXPECT_FALSE(std::filesystem::exists(dir / "--umapinfo"));
@@ -93,6 +110,7 @@ TEST_F(CommandLineTest, ListingSeveralFilesAsJsonGivesAnArrayOfTheOneFileObjects
   const ProgramResult second = Tool(dir, {"--list", "b.wad", "--json"});
   const auto line = [](std::string text) { return text.substr(0, text.size() - 1); };
   EXPECT_EQ(both.out, "[\n  " + line(one.out) + ",\n  " + line(second.out) + "\n]\n");
+  EXPECT_EQ(SchemaErrors(both.out), "");
   // The text listings one after another, a blank line between.
   const ProgramResult text = Tool(dir, {"--list", "a.wad", "b.wad"});
   EXPECT_EQ(text.out,

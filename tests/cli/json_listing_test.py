@@ -1,11 +1,14 @@
 #!/usr/bin/env python3
-"""cairnmill-build --list --json on Freedoom's IWADs: the JSON parses and says what the
-text listing says, level by level. Argument: the build folder."""
+"""cairnmill-build --list --json on Freedoom's IWADs: the JSON parses, follows the schema in
+docs/, and says what the text listing says, level by level. Arguments: the build folder,
+the source folder."""
 import json
 import os
 import re
 import subprocess
 import sys
+
+import jsonschema
 
 GAMES = ["/usr/share/games/doom/freedoom1.wad", "/usr/share/games/doom/freedoom2.wad"]
 LINE = re.compile(r"^(\S+)\s+(\S+)\s+(\d+) lumps\s+(\d+) bytes(  GL nodes)?"
@@ -15,6 +18,14 @@ LINE = re.compile(r"^(\S+)\s+(\S+)\s+(\d+) lumps\s+(\d+) bytes(  GL nodes)?"
 def run(tool, *arguments):
     done = subprocess.run([tool, *arguments], capture_output=True, check=True)
     return done.stdout
+
+
+def counts(column):
+    """The text column "47 textures (3 own), 12 flats (1 own)" as the JSON's numbers."""
+    found = re.match(r"^(\d+) textures \((\d+) own\), (\d+) flats \((\d+) own\)$", column or "")
+    if not found:
+        return None
+    return dict(zip(["textures", "own_textures", "flats", "own_flats"], map(int, found.groups())))
 
 
 def text_levels(text):
@@ -31,30 +42,42 @@ def text_levels(text):
         levels.append({"map": match[1], "format": match[2], "lumps": int(match[3]),
                        "bytes": int(match[4]), "gl_nodes": bool(match[5]), "copy": copy,
                        "copies": copies, "played": copy == copies,
-                       "resources": match[11] or ""})
+                       "resources": counts(match[11])})
     return head, levels
 
 
 def main():
     tool = os.path.join(sys.argv[1], "cairnmill-build")
+    with open(os.path.join(sys.argv[2], "docs", "cairnmill-build.schema.json")) as schema:
+        validator = jsonschema.Draft202012Validator(json.load(schema))
     missing = [game for game in GAMES if not os.path.exists(game)]
     if missing:
         print("install Debian's freedoom:", *missing)
         return 77
     for game in GAMES:
         data = json.loads(run(tool, "--list", game, "--json"))
+        validator.validate(data)
         head, levels = text_levels(run(tool, "--list", game))
-        assert data["schema"] == 1, data["schema"]
+        assert data["schema"] == 2, data["schema"]
         assert data["file"] == head[1] == game, (data["file"], head[1])
         assert data["type"] == head[2] == "IWAD", data["type"]
         assert data["lumps"] == int(head[3]), (data["lumps"], head[3])
         assert len(data["levels"]) == int(head[4]) == len(levels)
         # The notes (UMAPINFO facts) are checked with the UMAPINFO work; here the levels.
         assert all(isinstance(level.pop("notes"), list) for level in data["levels"])
+        # The text shows textures and flats; the JSON adds patches and music.
+        for level in data["levels"]:
+            if level["resources"]:
+                assert level["resources"].pop("patches") >= 0
+                assert level["resources"].pop("music") in (0, 1)
         assert data["levels"] == levels, game
         assert len(levels) >= 32, len(levels)
         assert all(level["resources"] for level in levels), "Freedoom's levels use textures"
         print(game, "holds", len(levels), "levels; JSON and text agree")
+    # Both games at once: an array of the two listings, valid too.
+    both = json.loads(run(tool, "--list", "--json", *GAMES))
+    validator.validate(both)
+    assert [listing["file"] for listing in both] == GAMES
     return 0
 
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The bash completion of cairnmill-build, called as bash calls it: COMP_WORDS split at "=" and
-# ":" as COMP_WORDBREAKS does, or whole. Arguments: the source folder, the build folder.
+# The bash completion of both programs, called as bash calls it (COMP_LINE, COMP_POINT and
+# COMP_WORDS split at COMP_WORDBREAKS). Arguments: the source folder, the build folder.
 set -uo pipefail
 source_dir=$1
 build_dir=$2
@@ -30,21 +30,30 @@ touch "$work/maps/one.wad" "$work/maps/two.wad" "$work/pack.txt"
 # shellcheck source=/dev/null
 . "$source_dir/completion/cairnmill-build"
 
-# Runs the completion on the words (the last is the one under the cursor) and compares the
-# sorted replies with the expected ones, given one per line.
+# Runs the completion on a command line (the cursor at its end), as bash runs it: COMP_LINE
+# and COMP_POINT, and COMP_WORDS split at the blanks and at COMP_WORDBREAKS. Compares the
+# sorted replies with the expected ones (the part readline replaces, quoted), given one per
+# word.
 expect_replies() {
-  local what=$1 expected=$2
-  shift 2
-  COMP_WORDS=("$@")
+  local what=$1 expected=$2 line=$3 function=${4:-_cairnmill_build}
+  COMP_LINE=$line
+  COMP_POINT=${#line}
+  COMP_WORDBREAKS=$' \t\n"\'@><=;|&(:'
+  read -ra COMP_WORDS <<<"${line//[=:]/ & }"
+  [[ $line == *" " ]] && COMP_WORDS+=("")
   COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
   COMPREPLY=()
-  _cairnmill_build
+  "$function"
   local got wanted
-  read -ra wanted <<<"$expected"
+  if [[ $expected == *"\\ "* ]]; then
+    mapfile -t wanted <<<"$expected"
+  else
+    read -ra wanted <<<"$expected"
+  fi
   got=$(printf '%s\n' "${COMPREPLY[@]}" | sort)
   expected=$(printf '%s\n' "${wanted[@]}" | sort)
   if [[ $got != "$expected" ]]; then
-    printf 'FAIL %s\n  words: %s\n  expected: %s\n  got: %s\n' "$what" "$*" \
+    printf 'FAIL %s\n  line: %s\n  expected: %s\n  got: %s\n' "$what" "$line" \
       "$(tr '\n' ' ' <<<"$expected")" "$(tr '\n' ' ' <<<"$got")"
     failures=$((failures + 1))
   fi
@@ -52,27 +61,34 @@ expect_replies() {
 
 program="$build_dir/cairnmill-build"
 cd "$work" || exit 1
-wad="$work/small.wad"
+wad="small.wad"
 expect_replies "slot names of an episode" "E2M1= E2M2= E2M3= E2M4= E2M5= E2M6= E2M7= E2M8= E2M9=" \
-  "$program" E2
+  "$program E2"
 expect_replies "MAPxx slot names" "MAP90= MAP91= MAP92= MAP93= MAP94= MAP95= MAP96= MAP97= MAP98= MAP99=" \
-  "$program" MAP9
+  "$program MAP9"
 expect_replies "long options from --help" \
   "--output --slots --dry-run --json --depfile --dos-names --force --list --umapinfo --end-after-last --with-resources --iwad --rename-clashes --strict --check --vanilla --lump --flat --patch --texture --sky --extract --preview --help --version" \
-  "$program" --
-expect_replies "the levels --list finds, split at = and :" ":E2M4 :E3M7" "$program" E1M1 = "$wad" :
-expect_replies "a level started, split" "E3M7" "$program" E1M1 = "$wad" : E3
-expect_replies "a level started, whole" "E5M5=$wad:E2M4" "$program" "E5M5=$wad:E2"
-expect_replies "file names after a slot" "maps/one.wad maps/two.wad" "$program" MAP01 = maps/
-expect_replies "file names after a slot, whole" "MAP01=maps/one.wad MAP01=maps/two.wad" \
-  "$program" MAP01=maps/
-expect_replies "a folder after -o" "maps/" "$program" -o ma
-expect_replies "the file after --list" "small.wad" "$program" --list sm
-expect_replies "a slot after a whole slot argument" "E1M9=" "$program" "E1M1=$wad:E2M4" E1M9
-expect_replies "a slot file after @" "@pack.txt" "$program" @pa
-expect_replies "no levels in a missing file" "" "$program" E1M1 = nothing.wad :
+  "$program --"
+expect_replies "the levels --list finds, after the colon" "E2M4 E3M7" "$program E1M1=$wad:"
+expect_replies "a level started" "E3M7" "$program E1M1=$wad:E3"
+expect_replies "file names after a slot, after the =" "maps/one.wad maps/two.wad" \
+  "$program MAP01=maps/"
+expect_replies "a folder after -o" "maps/" "$program -o ma"
+expect_replies "a file after --slots=" "pack.txt" "$program --slots=pa"
+expect_replies "the file after --list" "small.wad" "$program --list sm"
+expect_replies "a slot after a whole slot argument" "E1M9=" "$program E1M1=$wad:E2M4 E1M9"
+expect_replies "a slot file after @, the @ kept" "@pack.txt" "$program @pa"
+expect_replies "no levels in a missing file" "" "$program E1M1=nothing.wad:"
+mkdir "with blank" && cp small.wad "with blank/my maps.wad"
+expect_replies "a name with a blank, quoted" $'with\\ blank/' "$program wit"
+expect_replies "inside it" $'with\\ blank/my\\ maps.wad' "$program with\\ blank/m"
+expect_replies "its levels" "E2M4 E3M7" "$program E1M1=with\\ blank/my\\ maps.wad:"
+expect_replies "the interactive tool's options" "--slots" "$build_dir/cairnmill --sl" _cairnmill
+expect_replies "its slot file" "pack.txt" "$build_dir/cairnmill --slots pa" _cairnmill
 
 # Every slot and every option when nothing is typed yet.
+COMP_LINE="$program "
+COMP_POINT=${#COMP_LINE}
 COMP_WORDS=("$program" "")
 COMP_CWORD=1
 _cairnmill_build
@@ -92,7 +108,13 @@ printf '%s\n' "x.wad: PWAD, 3 levels" "MAP01  UDMF  5 lumps" "E1M1 doom 10 lumps
   "  MAP02 indented" "MAP07" "Total: 3"
 STUB
 chmod +x "$work/stub"
-expect_replies "levels of another --list layout" ":MAP01 :E1M1 :MAP07" "$work/stub" MAP01 = "$wad" :
+expect_replies "levels of another --list layout" "MAP01 E1M1 MAP07" "$work/stub MAP01=$wad:"
+
+# The zsh completion names every option --help lists.
+for option in $(_cairnmill_build_options "$program"); do
+  grep -qE -- "(^|[{'(), *])$option([=+[,}]|')" "$source_dir/completion/_cairnmill" ||
+    { echo "FAIL zsh completion lacks $option"; failures=$((failures + 1)); }
+done
 
 [[ $failures -eq 0 ]] && echo "completion: all cases hold"
 exit $((failures > 0))

@@ -21,7 +21,7 @@ deb=${debs[0]}
 
 field() { dpkg-deb -f "$deb" "$1"; }
 [[ $(field Package) == cairnmill ]] || fail "package name $(field Package)"
-[[ $(field Section) == games ]] || fail "section $(field Section)"
+[[ $(field Section) == utils ]] || fail "section $(field Section)"
 [[ $(field Maintainer) == *@* ]] || fail "maintainer $(field Maintainer)"
 [[ -n $(field Description) ]] || fail "no description"
 depends=$(field Depends)
@@ -33,7 +33,9 @@ done
 contents=$(dpkg-deb -c "$deb" | awk '{print $NF}')
 for path in usr/bin/cairnmill usr/bin/cairnmill-build usr/share/man/man1/cairnmill.1.gz \
   usr/share/man/man1/cairnmill-build.1.gz usr/share/bash-completion/completions/cairnmill-build \
-  usr/share/doc/cairnmill/copyright; do
+  usr/share/bash-completion/completions/cairnmill usr/share/zsh/vendor-completions/_cairnmill \
+  usr/share/doc/cairnmill/copyright usr/share/doc/cairnmill/changelog.gz \
+  usr/share/doc/cairnmill/cairnmill-build.schema.json; do
   grep -qxF "./$path" <<<"$contents" || fail "the package lacks /$path"
 done
 
@@ -46,7 +48,8 @@ check_installed() {
   "$root/usr/bin/cairnmill-build" --help | grep -q -- '--list' || fail "cairnmill-build --help"
   # The installed completion asks the installed program for its options.
   local replies
-  replies=$(bash -c '. "$1"; COMP_WORDS=("$2" --li); COMP_CWORD=1; _cairnmill_build
+  replies=$(bash -c '. "$1"; COMP_LINE="$2 --li"; COMP_POINT=${#COMP_LINE}
+    COMP_WORDS=("$2" --li); COMP_CWORD=1; _cairnmill_build
     printf "%s\n" "${COMPREPLY[@]}"' - "$root/usr/share/bash-completion/completions/cairnmill-build" \
     "$root/usr/bin/cairnmill-build")
   [[ $replies == --list ]] || fail "the installed completion offers \"$replies\" for --li"
@@ -61,6 +64,25 @@ check_installed() {
 }
 dpkg-deb -x "$deb" "$work/root"
 check_installed "$work/root"
+
+# lintian finds no error and no warning, and the pages read without a word from man's
+# warnings or lexgrog.
+if command -v lintian >/dev/null; then
+  lintian --fail-on error,warning "$deb" >"$work/lintian.log" 2>&1 ||
+    { cat "$work/lintian.log"; fail "lintian"; }
+else
+  echo "lintian is not installed: not run"
+fi
+if command -v man >/dev/null && command -v lexgrog >/dev/null; then
+  for page in cairnmill cairnmill-build; do
+    warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l \
+      "$work/root/usr/share/man/man1/$page.1.gz" 2>&1 >/dev/null)
+    [[ -z $warnings ]] || fail "man --warnings $page.1: $warnings"
+    lexgrog "$work/root/usr/share/man/man1/$page.1.gz" >/dev/null 2>"$work/lexgrog.log" ||
+      fail "lexgrog $page.1: $(cat "$work/lexgrog.log")"
+    [[ ! -s $work/lexgrog.log ]] || fail "lexgrog $page.1: $(cat "$work/lexgrog.log")"
+  done
+fi
 
 if [[ ${CAIRNMILL_DPKG_INSTALL:-} == 1 || ${CI:-} == true ]] && [[ $(id -u) -eq 0 ]] &&
   command -v dpkg >/dev/null && command -v apt-get >/dev/null; then

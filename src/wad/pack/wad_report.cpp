@@ -4,6 +4,7 @@
 #include <set>
 
 #include "platform/text.h"
+#include "wad/resources/music_names.h"
 #include "wad/resources/resource_check.h"
 #include "wad/resources/resource_pool.h"
 #include "wad/resources/vanilla_limits.h"
@@ -88,6 +89,29 @@ std::vector<std::string> UmapinfoProblems(const resources::WadIndex& pack,
   return problems;
 }
 
+ListedValue::Kind ListedKindOf(umapinfo::Value::Kind kind) {
+  switch (kind) {
+    case umapinfo::Value::Kind::kNumber:
+      return ListedValue::Kind::kNumber;
+    case umapinfo::Value::Kind::kIdentifier:
+      return ListedValue::Kind::kIdentifier;
+    case umapinfo::Value::Kind::kString:
+      break;
+  }
+  return ListedValue::Kind::kString;
+}
+
+ListedEntry ListedEntryOf(const umapinfo::MapEntry& entry) {
+  ListedEntry listed{entry.map, {}};
+  for (const umapinfo::Property& property : entry.properties) {
+    ListedProperty& into = listed.properties.emplace_back(ListedProperty{property.key, {}});
+    for (const umapinfo::Value& value : property.values) {
+      into.values.push_back(ListedValue{ListedKindOf(value.kind), value.text});
+    }
+  }
+  return listed;
+}
+
 }  // namespace
 
 void RequireIwad(const SourceLevels& iwad, const std::string& shown) {
@@ -128,31 +152,47 @@ PackCheck CheckPack(const std::string& path, const std::string& iwadPath,
   return check;
 }
 
-std::vector<std::string> ResourceColumns(const std::string& path) {
+std::string LevelResources::Column() const {
+  if (!error.empty()) return "  resources not counted (" + error + ")";
+  // A level that draws with nothing (a test's, a stub) has nothing to say here.
+  if (textures == 0 && flats == 0) return "";
+  char text[96];
+  std::snprintf(text, sizeof text, "  %zu textures (%zu own), %zu flats (%zu own)", textures,
+                ownTextures, flats, ownFlats);
+  return text;
+}
+
+std::vector<LevelResources> ResourceCounts(const std::string& path) {
   const resources::WadIndex wad(path);
   const resources::ResourceCatalog catalog(wad);
-  std::vector<std::string> columns;
+  std::vector<LevelResources> counted;
   for (const resources::WadLevel& level : resources::LevelsOf(wad)) {
+    LevelResources& row = counted.emplace_back();
+    const std::optional<std::string> track = resources::MusicLumpFor(level.map.Text());
+    row.music = track && catalog.LooseLump(*track) ? 1 : 0;
     resources::LevelUsage usage;
     try {
       usage = resources::ReadUsage(resources::ReadLevelLumps(wad, level));
     } catch (const resources::ResourceFormatError& error) {
       // One odd level does not keep the others from being counted.
-      columns.push_back(std::string("  resources not counted (") + error.what() + ")");
+      row.error = error.what();
       continue;
     }
     const resources::OwnResourceCounts counts = resources::CountOwnResources(usage, catalog);
-    // A level that draws with nothing (a test's, a stub) has nothing to say here.
-    if (counts.textures == 0 && counts.flats == 0) {
-      columns.emplace_back();
-      continue;
+    row.textures = counts.textures;
+    row.ownTextures = counts.ownTextures;
+    row.flats = counts.flats;
+    row.ownFlats = counts.ownFlats;
+    std::set<std::string> patches;
+    for (const std::string& name : usage.textures) {
+      if (const resources::TextureDefinition* texture = catalog.FindTexture(name)) {
+        for (const resources::PatchPlacement& placement : texture->patches)
+          patches.insert(placement.patch);
+      }
     }
-    char text[96];
-    std::snprintf(text, sizeof text, "  %zu textures (%zu own), %zu flats (%zu own)",
-                  counts.textures, counts.ownTextures, counts.flats, counts.ownFlats);
-    columns.push_back(text);
+    row.patches = patches.size();
   }
-  return columns;
+  return counted;
 }
 
 ListExtras UmapinfoListing(const std::string& path, const std::vector<std::string>& levels,
@@ -185,8 +225,11 @@ ListExtras UmapinfoListing(const SourceLevels& source, const std::vector<std::st
       lines.push_back("note: " + note);
   }
   if (!withEntries) return extras;
+  extras.withEntries = true;
   if (!reading.hasUmapinfo) extras.after.push_back("no UMAPINFO lump");
   if (!reading.info.umapinfo) return extras;
+  for (const umapinfo::MapEntry& entry : reading.info.umapinfo->entries)
+    extras.entries.push_back(ListedEntryOf(entry));
   for (const umapinfo::MapEntry& entry : reading.info.umapinfo->entries) {
     if (held.contains(entry.map)) continue;
     extras.after.push_back("UMAPINFO entry for " + entry.map + ", a level the file does not hold:");

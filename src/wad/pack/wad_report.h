@@ -30,9 +30,39 @@ PackCheck CheckPack(const std::string& path, const std::string& iwadPath,
                     const std::string& iwadShown, bool vanilla,
                     const std::function<void(const std::string&)>& lacking);
 
-// For each level of the WAD in directory order: how many textures and flats it uses and
-// how many of them the WAD defines itself ("" for a level that uses none). Throws WadError.
-std::vector<std::string> ResourceColumns(const std::string& path);
+// What one level uses, as --list counts it.
+struct LevelResources {
+  std::string error;  // why the level's resources could not be counted; "" when they were
+  size_t textures = 0;
+  size_t ownTextures = 0;  // of those, the ones its own WAD defines
+  size_t flats = 0;
+  size_t ownFlats = 0;
+  size_t patches = 0;  // the patches its own textures are made of
+  size_t music = 0;    // 1 when its WAD holds the track of the level's name
+
+  // The text listing's column: "  47 textures (3 own), 12 flats (1 own)", "" for a
+  // level that uses none.
+  std::string Column() const;
+};
+
+// For each level of the WAD in directory order, what it uses. Throws WadError.
+std::vector<LevelResources> ResourceCounts(const std::string& path);
+
+// One entry of a file's UMAPINFO as --list gives it: the map and its properties, each
+// value a string, a number (as written) or an identifier (lower case).
+struct ListedValue {
+  enum class Kind { kString, kNumber, kIdentifier };
+  Kind kind = Kind::kString;
+  std::string text;
+};
+struct ListedProperty {
+  std::string key;
+  std::vector<ListedValue> values;
+};
+struct ListedEntry {
+  std::string map;
+  std::vector<ListedProperty> properties;
+};
 
 // The lines --list prints under each level (keyed by level name) and after them: what the
 // level's ending and secret exit depend on, and with `withEntries` the source's UMAPINFO
@@ -41,6 +71,8 @@ struct ListExtras {
   std::map<std::string, std::vector<std::string>> underLevel;
   std::vector<std::string> after;
   std::optional<std::string> error;  // the entries asked for cannot be read
+  bool withEntries = false;          // whether the entries were asked for
+  std::vector<ListedEntry> entries;  // the file's UMAPINFO entries, in its order
 };
 ListExtras UmapinfoListing(const std::string& path, const std::vector<std::string>& levels,
                            bool withEntries);

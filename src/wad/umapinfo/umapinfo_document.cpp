@@ -119,7 +119,7 @@ ParseOutcome Parse(std::string_view text) {
   try {
     return ParseOutcome{Parser(text).ReadAll(), {}};
   } catch (const SyntaxError& error) {
-    return ParseOutcome{std::nullopt, ParseError{error.line, error.column, error.message}};
+    return ParseOutcome{std::nullopt, ParseError{error.line, error.column, error.what()}};
   }
 }
 

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "wad/wad_error.h"
+
 namespace cairnmill::umapinfo {
 
 struct Token {
@@ -16,11 +18,13 @@ struct Token {
   int column = 1;
 };
 
-// Thrown by the scanner and the parser; Parse turns it into a ParseError.
-struct SyntaxError {
+// Thrown by the scanner and the parser; Parse turns it into a ParseError. Text that cannot
+// be read is a damaged lump, as the WAD core's other errors of that kind.
+struct SyntaxError : WadError {
+  SyntaxError(int atLine, int atColumn, const std::string& message)
+      : WadError(WadErrorKind::kDamaged, "", message), line(atLine), column(atColumn) {}
   int line;
   int column;
-  std::string message;
 };
 
 class Scanner {
