@@ -8,10 +8,11 @@
 // already holds (a second THINGS belongs to no level this marker starts).
 //
 // A new map format starts here: its LevelFormat and FormatName, and its lumps in the rule
-// (level_lumps.cpp); a binary one adds its records to map_records.h. The reader, the
-// writer, the dry run and the listing then carry it as they are; what its levels name
-// (resources/level_usage.cpp, and resources/textmap.cpp for a text format) and their
-// exits, things and tags (umapinfo/level_facts.cpp) are read by format.
+// (level_lumps.cpp); a binary one adds its records to map_records.h, a text one reads its
+// tokens through textmap_tokens.h. The reader, the writer, the dry run and the listing
+// then carry it as they are; what its levels name (resources/level_usage.cpp, and
+// resources/textmap.cpp for a text format) and their exits, things and tags
+// (umapinfo/level_facts.cpp) are read by format.
 #pragma once
 
 #include <cstdint>

@@ -45,6 +45,20 @@ std::optional<MapName> MapName::Parse(std::string_view text) {
   return Spelled(UpperCased(text));
 }
 
+bool MapName::IsEngineSpelling(std::string_view text) {
+  const std::string name = UpperCased(text);
+  const auto digits = [&name](size_t from, size_t to) {
+    if (from >= to) return false;
+    for (size_t i = from; i < to; ++i)
+      if (!IsDigit(name[i])) return false;
+    return true;
+  };
+  if (name.size() > 8) return false;
+  if (name.rfind("MAP", 0) == 0) return digits(3, name.size());
+  const size_t m = name.find('M', 1);
+  return name[0] == 'E' && m != std::string::npos && digits(1, m) && digits(m + 1, name.size());
+}
+
 std::optional<MapName> MapName::SpelledByMarker(const LumpName& marker) {
   const std::string_view bytes = NameBytes(marker);
   for (const size_t length : {size_t{4}, size_t{5}}) {

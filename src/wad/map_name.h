@@ -21,6 +21,10 @@ class MapName {
   static MapName NoLevel() { return MapName(0, 0, 0); }
   // "E1M1" to "E9M9" or "MAP01" to "MAP99" in either case, nothing more.
   static std::optional<MapName> Parse(std::string_view text);
+  // Whether the engines take `text` for a map's name in UMAPINFO: "E", digits, "M",
+  // digits, or "MAP" and digits, in either case and at most eight characters. Wider than
+  // Parse (E10M1, MAP100, MAP1), so a map entry no slot holds is still read and kept.
+  static bool IsEngineSpelling(std::string_view text);
   // The level a marker starts: its name exactly in upper case, then a zero byte, the end
   // of the eight bytes or any other byte that is not a digit (so E1M10 is not E1M1).
   static std::optional<MapName> OfMarker(const LumpName& marker) {

@@ -8,6 +8,28 @@
 namespace cairnmill {
 namespace {
 
+// UMAPINFO may name maps no slot holds: the engines' spelling is wider than Parse, and a
+// name Parse takes is always one of them.
+TEST(MapName, TheEnginesSpellingTakesWiderNamesThanParse) {
+  const struct {
+    const char* text;
+    bool engines;
+  } cases[] = {
+      {"E1M1", true},     {"map07", true},      {"E10M1", true}, {"E1M10", true},
+      {"MAP100", true},   {"MAP1", true},       {"MAP00", true}, {"E0M0", true},
+      {"MAP00001", true}, {"MAP000001", false}, {"EM1", false},  {"E1M", false},
+      {"MAP", false},     {"MAP0A", false},     {"E1X1", false}, {"", false},
+      {"GL_E1M1", false}, {" E1M1", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(MapName::IsEngineSpelling(c.text), c.engines);
+    if (MapName::Parse(c.text)) {
+      EXPECT_TRUE(MapName::IsEngineSpelling(c.text));
+    }
+  }
+}
+
 TEST(MapName, ParsesEveryExMyAndMapxxInEitherCaseAndNothingElse) {
   const struct {
     const char* text;

@@ -6,74 +6,14 @@
 #include <string_view>
 
 #include "platform/text.h"
+#include "wad/textmap_tokens.h"
 
 namespace cairnmill::resources {
 
 namespace {
 
-enum class Kind { kIdentifier, kString, kNumber, kPunctuation, kEnd };
-
-struct Token {
-  Kind kind = Kind::kEnd;
-  size_t begin = 0;  // for a string: the opening quote
-  size_t end = 0;    // one past the last character (the closing quote)
-};
-
-class Tokenizer {
- public:
-  explicit Tokenizer(std::string_view text) : text_(text) {}
-
-  Token Next() {
-    SkipBlanks();
-    if (at_ >= text_.size()) return Token{Kind::kEnd, at_, at_};
-    const size_t begin = at_;
-    const char c = text_[at_];
-    if (c == '"') return String(begin);
-    if (std::isalpha(static_cast<unsigned char>(c)) || c == '_') {
-      while (at_ < text_.size() && (std::isalnum(Byte()) || text_[at_] == '_')) ++at_;
-      return Token{Kind::kIdentifier, begin, at_};
-    }
-    if (std::isdigit(static_cast<unsigned char>(c)) || c == '-' || c == '+' || c == '.') {
-      ++at_;
-      while (at_ < text_.size() && (std::isalnum(Byte()) || text_[at_] == '.')) ++at_;
-      return Token{Kind::kNumber, begin, at_};
-    }
-    ++at_;
-    return Token{Kind::kPunctuation, begin, at_};
-  }
-
- private:
-  unsigned char Byte() const { return static_cast<unsigned char>(text_[at_]); }
-
-  Token String(size_t begin) {
-    for (++at_; at_ < text_.size() && text_[at_] != '"'; ++at_) {
-      if (text_[at_] == '\\') ++at_;
-    }
-    if (at_ >= text_.size()) throw ResourceFormatError("TEXTMAP: unterminated string");
-    ++at_;
-    return Token{Kind::kString, begin, at_};
-  }
-
-  void SkipBlanks() {
-    while (at_ < text_.size()) {
-      if (std::isspace(Byte())) {
-        ++at_;
-      } else if (text_.substr(at_, 2) == "//") {
-        while (at_ < text_.size() && text_[at_] != '\n') ++at_;
-      } else if (text_.substr(at_, 2) == "/*") {
-        const size_t close = text_.find("*/", at_ + 2);
-        if (close == std::string_view::npos)
-          throw ResourceFormatError("TEXTMAP: unterminated comment");
-        at_ = close + 2;
-      } else {
-        return;
-      }
-    }
-  }
-
-  std::string_view text_;
-  size_t at_ = 0;
-};
+using Kind = TextmapToken::Kind;
+using Token = TextmapToken;
 
 // One `key = value;` of the text: the block it sits in ("" at the top), its key in
 // lower case, and the value's token.
@@ -84,8 +24,8 @@ struct Assignment {
   int blockNumber = 0;  // counts the blocks opened, so each thing is told from the next
 };
 
-void ForEachAssignment(std::string_view text, const std::function<void(const Assignment&)>& visit) {
-  Tokenizer tokens(text);
+void VisitAssignments(std::string_view text, const std::function<void(const Assignment&)>& visit) {
+  TextmapTokenizer tokens(text);
   std::string block;
   int blockNumber = 0;
   Token previous;
@@ -105,6 +45,15 @@ void ForEachAssignment(std::string_view text, const std::function<void(const Ass
       visit(Assignment{block, key, token, blockNumber});
     }
     previous = token;
+  }
+}
+
+// Throws ResourceFormatError for an unterminated string or comment.
+void ForEachAssignment(std::string_view text, const std::function<void(const Assignment&)>& visit) {
+  try {
+    VisitAssignments(text, visit);
+  } catch (const TextmapError& error) {
+    throw ResourceFormatError(error.what());
   }
 }
 

@@ -1,6 +1,6 @@
-// The parts of a UDMF TEXTMAP that name resources: texturetop, texturemiddle and
-// texturebottom of sidedefs, texturefloor and textureceiling of sectors, and the type of
-// things. Only these values are read or rewritten; the rest of the text is kept byte for
+// The parts of a UDMF TEXTMAP (read through wad/textmap_tokens.h) that name resources: texturetop,
+// texturemiddle and texturebottom of sidedefs, texturefloor and textureceiling of sectors, and the
+// type of things. Only these values are read or rewritten; the rest of the text is kept byte for
 // byte.
 #pragma once
 

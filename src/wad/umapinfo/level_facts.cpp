@@ -9,7 +9,7 @@
 
 #include "platform/text.h"
 #include "wad/map_records.h"
-#include "wad/umapinfo/umapinfo_scanner.h"
+#include "wad/textmap_tokens.h"
 
 namespace cairnmill::umapinfo {
 
@@ -60,30 +60,37 @@ struct UdmfBlock {
   std::map<std::string, std::string> fields;
 };
 
-std::string UdmfValue(Scanner& scanner) {
+// A token's text as a value: a string's characters without its quotes.
+std::string UdmfText(std::string_view text, const TextmapToken& token) {
+  return token.kind == TextmapToken::Kind::kString ? token.Unquoted(text)
+                                                   : std::string(token.In(text));
+}
+
+std::string UdmfValue(TextmapTokenizer& tokens, std::string_view text) {
   std::string value;
-  for (Token token = scanner.Next();; token = scanner.Next()) {
-    if (token.kind == Token::Kind::kEnd) throw SyntaxError{token.line, token.column, "no ';'"};
-    if (token.kind == Token::Kind::kSymbol && token.text == ";") return value;
-    value += token.text;
+  for (TextmapToken token = tokens.Next();; token = tokens.Next()) {
+    if (token.kind == TextmapToken::Kind::kEnd) throw TextmapError("no ';'");
+    if (token.kind == TextmapToken::Kind::kPunctuation && token.In(text) == ";") return value;
+    value += UdmfText(text, token);
   }
 }
 
 // Reads the block or assignment that starts with `name`; false at the end of the text.
-bool NextUdmfBlock(Scanner& scanner, UdmfBlock& block) {
-  const Token name = scanner.Next();
-  if (name.kind == Token::Kind::kEnd) return false;
-  block = UdmfBlock{LowerCased(name.text), {}};
-  const Token opening = scanner.Next();
-  if (opening.text == "=") {
-    block.fields[""] = LowerCased(UdmfValue(scanner));
+// Throws TextmapError for a block that is damaged or that the text ends within.
+bool NextUdmfBlock(TextmapTokenizer& tokens, std::string_view text, UdmfBlock& block) {
+  const TextmapToken name = tokens.Next();
+  if (name.kind == TextmapToken::Kind::kEnd) return false;
+  block = UdmfBlock{LowerCased(UdmfText(text, name)), {}};
+  const std::string opening = UdmfText(text, tokens.Next());
+  if (opening == "=") {
+    block.fields[""] = LowerCased(UdmfValue(tokens, text));
     return true;
   }
-  if (opening.text != "{") throw SyntaxError{opening.line, opening.column, "expected '{'"};
-  for (Token key = scanner.Next(); key.text != "}"; key = scanner.Next()) {
-    if (key.kind == Token::Kind::kEnd) throw SyntaxError{key.line, key.column, "no '}'"};
-    if (scanner.Next().text != "=") throw SyntaxError{key.line, key.column, "expected '='"};
-    block.fields[LowerCased(key.text)] = UdmfValue(scanner);
+  if (opening != "{") throw TextmapError("expected '{'");
+  for (TextmapToken key = tokens.Next(); UdmfText(text, key) != "}"; key = tokens.Next()) {
+    if (key.kind == TextmapToken::Kind::kEnd) throw TextmapError("no '}'");
+    if (UdmfText(text, tokens.Next()) != "=") throw TextmapError("expected '='");
+    block.fields[LowerCased(UdmfText(text, key))] = UdmfValue(tokens, text);
   }
   return true;
 }
@@ -209,13 +216,13 @@ void LevelFactsReader::CountThing(int type) {
 
 // Reads the blocks the text holds whole; the rest waits for more text, unless `last`.
 void LevelFactsReader::ReadText(bool last) {
-  Scanner scanner(text_);
+  TextmapTokenizer tokens(text_);
   size_t read = 0;
   UdmfBlock block;
   const auto countThing = [this](int type) { CountThing(type); };
   try {
-    while (NextUdmfBlock(scanner, block)) {
-      read = scanner.Position();
+    while (NextUdmfBlock(tokens, text_, block)) {
+      read = tokens.Position();
       // ZDoom's namespaces number line specials as Hexen does.
       if (block.type == "namespace") {
         const std::string& name = block.fields[""];
@@ -223,7 +230,7 @@ void LevelFactsReader::ReadText(bool last) {
       }
       NoteUdmfBlock(facts_, block, textHexen_, countThing);
     }
-  } catch (const SyntaxError&) {
+  } catch (const TextmapError&) {
     // Damage, or a block that goes on past the text read so far.
     if (last) read = text_.size();
   }

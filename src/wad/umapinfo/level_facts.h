@@ -1,5 +1,6 @@
 // What a level's own data says about how it ends: its exit lines, its sectors tagged for
-// the boss rules, the monsters on it. Read from Doom-format, Hexen-format and UDMF maps.
+// the boss rules, the monsters on it. Read from Doom-format, Hexen-format and UDMF maps
+// (their records are wad/map_records.h's, their text wad/textmap_tokens.h's).
 #pragma once
 
 #include <array>

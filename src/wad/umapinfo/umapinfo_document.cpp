@@ -1,8 +1,7 @@
 #include "wad/umapinfo/umapinfo_document.h"
 
-#include <cctype>
-
 #include "platform/text.h"
+#include "wad/map_name.h"
 #include "wad/umapinfo/umapinfo_scanner.h"
 
 namespace cairnmill::umapinfo {
@@ -49,7 +48,7 @@ class Parser {
     const Token map = Expect(Token::Kind::kIdentifier, "MAP");
     if (LowerCased(map.text) != "map") Fail(map, "expected MAP");
     const Token name = Expect(Token::Kind::kIdentifier, "a map name");
-    if (!IsMapName(name.text)) Fail(name, "not a map name: " + name.text);
+    if (!MapName::IsEngineSpelling(name.text)) Fail(name, "not a map name: " + name.text);
     ExpectSymbol('{');
     MapEntry entry{UpperCased(name.text), {}};
     while (!IsSymbol(current_, '}')) {
@@ -121,20 +120,6 @@ ParseOutcome Parse(std::string_view text) {
   } catch (const SyntaxError& error) {
     return ParseOutcome{std::nullopt, ParseError{error.line, error.column, error.what()}};
   }
-}
-
-bool IsMapName(std::string_view text) {
-  const std::string name = UpperCased(text);
-  const auto digits = [&name](size_t from, size_t to) {
-    if (from >= to) return false;
-    for (size_t i = from; i < to; ++i)
-      if (!std::isdigit(static_cast<unsigned char>(name[i]))) return false;
-    return true;
-  };
-  if (name.size() > 8) return false;
-  if (name.rfind("MAP", 0) == 0) return digits(3, name.size());
-  const size_t m = name.find('M', 1);
-  return name[0] == 'E' && m != std::string::npos && digits(1, m) && digits(m + 1, name.size());
 }
 
 std::string Quote(std::string_view text) {

@@ -59,7 +59,6 @@ ParseOutcome Parse(std::string_view text);
 // can: a string holding a zero byte, a lump name longer than 8 characters, a map name
 // that is not one, values of the wrong kind for a key the format defines.
 std::optional<std::string> Inexpressible(const Property& property);
-bool IsMapName(std::string_view text);
 
 // The lump's text. Properties must be expressible (checked by the caller).
 std::string Write(const Document& document);

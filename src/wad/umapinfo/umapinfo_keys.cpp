@@ -4,6 +4,7 @@
 #include <array>
 #include <span>
 
+#include "wad/map_name.h"
 #include "wad/umapinfo/umapinfo_document.h"
 
 namespace cairnmill::umapinfo {
@@ -76,7 +77,7 @@ std::optional<std::string> CheckByKey(const Property& property) {
   if (Contains(kLumpKeys, key)) return SingleString(property, 8);
   if (key == "next" || key == "nextsecret") {
     if (auto wrong = SingleString(property, 8)) return wrong;
-    if (!IsMapName(property.values[0].text))
+    if (!MapName::IsEngineSpelling(property.values[0].text))
       return "\"" + property.values[0].text + "\" is not a map name";
     return std::nullopt;
   }
