@@ -40,7 +40,9 @@ class EntryBuilder {
         endsGame_(endsGame) {}
 
   MapEntry Build() {
-    AddText("levelname", LevelName());
+    const std::optional<std::string> name = LevelName();
+    AddText("levelname", name);
+    if (!name) WarnAboutSlotsNamePicture();
     AddText("music", Music());
     next_ = Next();
     if (next_) AddText("next", SlotName(*next_));
@@ -87,6 +89,18 @@ class EntryBuilder {
       if (!name && dehacked != level_.info->dehackedNames.end()) name = dehacked->second;
     }
     return name;
+  }
+
+  // The engines draw the entry's levelname on the intermission; without one (and without
+  // a picture of the source's own) they show the game's picture of the slot's name, the
+  // name of the level the game has there.
+  void WarnAboutSlotsNamePicture() {
+    if (level_.target == level_.source || SingleText(source_, "levelpic")) return;
+    const MapSlot& slot = level_.target;
+    const bool pictured = slot.doom2 ? slot.map <= 32 : slot.episode <= 4 && slot.map <= 9;
+    if (!pictured) return;
+    Warn("it has no name of its own, so the intermission shows the game's name picture of " +
+         SlotName(slot) + " (a name given as " + SlotName(slot) + ":\"NAME\" shows instead)");
   }
 
   // A track that plays: one the pack carries, or one of the game's IWAD. The source's
