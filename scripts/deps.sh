@@ -31,4 +31,4 @@ install_missing_packages() {
 BUILD_PACKAGES=(cmake make g++ libncurses-dev pkg-config libstb-dev libsndfile1-dev)
 TEST_PACKAGES=(libgtest-dev python3-jsonschema lintian tmux zsh clang clang-format libclang-rt-14-dev freedoom freedm zdbsp chocolate-doom
   dsda-doom woof-doom deutex glbsp procps dpkg-dev man-db python3-pil fonts-dejavu-core ncurses-term
-  locales xterm xvfb xdotool python3 make strace valgrind time)
+  locales xterm xvfb x11-apps xdotool python3 make strace valgrind time)

@@ -45,17 +45,11 @@ void AddLevel(AppState& state, Platform& platform) {
 // what the build had to say.
 void SavePwad(AppState& state, Platform& platform) {
   std::vector<std::string> words;
-  // Under a slot file the output goes beside it, wherever the dialog has been.
-  const std::string outputFolder = state.slotFile ? state.slotFile->folder : std::string();
-  PwadTables tables{state.levelSlots,
-                    state.outputWadName,
-                    state.outputDirectory,
-                    state.currentDirectory,
-                    state.game,
-                    outputFolder,
-                    &words};
+  PwadTables tables{state.levelSlots,       state.outputWadName, state.outputDirectory,
+                    state.currentDirectory, state.game,          &words};
   if (state.slotFile) {
-    // The slot file's pack, as cairnmill-build builds it from the same file.
+    // The slot file's pack, as cairnmill-build builds it from the same file; the output
+    // goes beside the slot file, wherever the dialog has been.
     tables.packRecipe = [&state] {
       return PackRecipeOf(*state.slotFile, state.levelSlots, state.outputWadName,
                           state.currentDirectory);

@@ -9,6 +9,7 @@
 #include "cli/build_output.h"
 #include "cli/cli_messages.h"
 #include "cli/file_naming.h"
+#include "cli/media_actions.h"
 #include "cli/output_checks.h"
 #include "cli/plan_report.h"
 #include "platform/fatal_signals.h"
@@ -142,6 +143,8 @@ pack::RecipeRequest RequestOf(const CommandLine& line, const UmapinfoOptions& op
   request.umapinfo = options.write;
   request.endAfterLast = options.endAfterLast;
   request.strict = line.resources.strict;
+  request.imports = line.media.imports;
+  request.preview = line.media.preview;
   return request;
 }
 
@@ -162,7 +165,10 @@ int Build(const CommandLine& line, const UmapinfoOptions& options) {
     return Refused(ExitStatusOf(refused->kind), refused->message);
   }
   if (auto problem = pack::RecipeProblem(recipe)) return UsageFailure(*problem);
-  const pack::PlanOutcome planned = pack::PlanPack(recipe);
+  const pack::PlanOutcome planned = [&recipe] {
+    TerminalProgress progress("importing ");
+    return pack::PlanPack(recipe, &progress);
+  }();
   if (!planned.plan) return Failed(planned.failure, recipe.Shown(planned.failure.file));
   const pack::PackPlan& plan = *planned.plan;
   if (!plan.missingResources.empty()) {
@@ -174,8 +180,9 @@ int Build(const CommandLine& line, const UmapinfoOptions& options) {
   for (const std::string& warning : plan.warnings) {
     std::fprintf(stderr, "%s: warning: %s\n", kProgram, SafeText(warning).c_str());
   }
-  const int status =
+  int status =
       line.automation.dryRun ? DryRun(plan, line.automation.json) : Write(plan, line.automation);
+  if (status == kSuccess && !recipe.preview.empty()) status = WritePreview(plan);
   if (status == kSuccess && plan.unplanned) {
     std::fprintf(stderr, "%s: warning: %s\n", kProgram, SafeText(*plan.unplanned).c_str());
   }

@@ -14,6 +14,7 @@ constexpr const char* kHelpStart =
     "       cairnmill-build [-o OUT] --slots FILE [SLOT...]\n"
     "       cairnmill-build --list [--json] [--umapinfo] FILE...\n"
     "       cairnmill-build --check [--vanilla] --iwad IWAD FILE\n"
+    "       cairnmill-build --extract DIR [--iwad IWAD] FILE\n"
     "\n"
     "Builds the patch WAD OUT from levels of other WAD files, as Cairnmill's\n"
     "\"Save pWad...\" does. Each SLOT fills one target level:\n"
@@ -47,6 +48,11 @@ ParseResult Usage(std::string message) {
 // for --list.
 std::optional<std::string> TakeOperands(const std::vector<std::string>& operands, CommandLine& line,
                                         bool listing) {
+  if (!line.media.extractDir.empty()) {
+    if (operands.size() != 1) return "--extract DIR takes one WAD to take apart";
+    line.checkFile = operands.front();
+    return std::nullopt;
+  }
   if (line.resources.check) {
     if (operands.size() != 1) return "--check takes one file to check";
     line.checkFile = operands.front();
@@ -81,6 +87,19 @@ std::optional<std::string> BuildError(const CommandLine& line, bool output) {
   return std::nullopt;
 }
 
+// --extract takes the IWAD whose colours its pictures are written in, nothing else.
+std::optional<std::string> ExtractError(const CommandLine& line, bool outputOrList) {
+  const ResourceOptions& resources = line.resources;
+  const AutomationOptions& automation = line.automation;
+  const bool other = outputOrList || resources.check || resources.withResources ||
+                     resources.renameClashes || resources.strict || resources.vanilla ||
+                     line.umapinfo.write || !line.media.imports.empty() ||
+                     !line.media.preview.empty() || !automation.slotFiles.empty() ||
+                     automation.dryRun || automation.json || !automation.depfile.empty();
+  if (other) return "--extract takes only --iwad IWAD and the WAD to take apart";
+  return std::nullopt;
+}
+
 // What the command line asks for, once every argument has been read.
 ParseResult ChooseAction(CommandLine line, const std::optional<std::string>& output, bool list,
                          bool help, bool version) {
@@ -88,6 +107,10 @@ ParseResult ChooseAction(CommandLine line, const std::optional<std::string>& out
     line.action = CommandLine::Action::kHelp;
   } else if (version) {
     line.action = CommandLine::Action::kVersion;
+  } else if (!line.media.extractDir.empty()) {
+    if (auto wrong = ExtractError(line, output.has_value() || list)) return Usage(*wrong);
+    line.action = CommandLine::Action::kExtract;
+    return ParseResult{std::move(line), {}};
   } else if (line.resources.check) {
     if (output || list) return Usage("--check takes no -o and no --list");
     line.action = CommandLine::Action::kCheck;
@@ -188,6 +211,14 @@ std::optional<std::string> TakeOption(const ParsedArgument& argument, CommandLin
     case OptionId::kVersion:
       values.version = true;
       break;
+    case OptionId::kLump:
+    case OptionId::kFlat:
+    case OptionId::kPatch:
+    case OptionId::kTexture:
+    case OptionId::kSky:
+    case OptionId::kExtract:
+    case OptionId::kPreview:
+      return TakeMediaOption(argument, line.media);
     case OptionId::kGame:  // the interactive tool's alone: never read for this program
       break;
   }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cli/automation_options.h"
+#include "cli/media_options.h"
 #include "cli/resource_options.h"
 #include "cli/umapinfo_options.h"
 #include "wad/map_name.h"
@@ -18,15 +19,16 @@ using cairnmill::ParseSlot;
 using cairnmill::SlotArgument;
 
 struct CommandLine {
-  enum class Action { kBuild, kList, kCheck, kHelp, kVersion };
+  enum class Action { kBuild, kList, kCheck, kExtract, kHelp, kVersion };
   Action action = Action::kBuild;
   std::string output;                  // -o OUT, as given
   std::vector<std::string> listFiles;  // --list FILE..., in order
   std::vector<SlotArgument> slots;
   ResourceOptions resources;
-  std::string checkFile;         // --check FILE
+  std::string checkFile;         // --check FILE, or the WAD --extract takes apart
   AutomationOptions automation;  // --slots, --dry-run, --json, -M, --dos-names, --force
   UmapinfoOptions umapinfo;
+  MediaOptions media;  // --lump ... --sky, --extract, --preview
 };
 
 struct UsageError {

@@ -15,6 +15,7 @@
 #include "cli/command_line.h"
 #include "cli/file_naming.h"
 #include "cli/json_writer.h"
+#include "cli/media_actions.h"
 #include "cli/plan_report.h"
 #include "cli/umapinfo_options.h"
 #include "platform/fatal_signals.h"
@@ -166,6 +167,8 @@ int Actions(const std::vector<std::string>& arguments) {
       return List(line);
     case CommandLine::Action::kCheck:
       return Check(line);
+    case CommandLine::Action::kExtract:
+      return Extract(line.media.extractDir, line.checkFile, line.resources.iwad);
     case CommandLine::Action::kBuild:
       break;
   }

@@ -160,7 +160,9 @@ std::string PlanJson(const pack::PackRecipe& recipe, const BuildPreview& preview
       .Add("entries", int64_t{preview.entryCount})
       .AddJson("slot_files", JsonStrings(recipe.slotFiles));
   if (const auto bytes = SlotFileBytes(recipe.slotFiles)) plan.AddJson("slot_files_bytes", *bytes);
-  return plan.AddJson("levels", JsonArray(levels)).AddJson("lumps", JsonArray(lumps)).Text() + "\n";
+  plan.AddJson("levels", JsonArray(levels)).AddJson("lumps", JsonArray(lumps));
+  if (!recipe.preview.empty()) plan.AddFileName("preview", "preview_name_bytes", recipe.preview);
+  return plan.Text() + "\n";
 }
 
 std::string ListingJson(const std::string& shownFile, const WadSummary& summary,

@@ -26,6 +26,6 @@ std::string ListingJson(const std::string& shownFile, const WadSummary& summary,
 
 // The version of the JSON's schema (docs/cairnmill-build.schema.json): raised with any
 // change of a member's meaning, a member that goes or one that comes.
-inline constexpr int kJsonSchema = 2;
+inline constexpr int kJsonSchema = 3;
 
 }  // namespace cairnmill::cli

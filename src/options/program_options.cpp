@@ -93,6 +93,38 @@ constexpr std::array kOptions = {
                "MAXANIMS, MAXSWITCHES), Doom II things under a Doom IWAD, and\n"
                "things only the pack's DEHACKED defines",
                nullptr},
+    OptionSpec{OptionId::kLump, "lump", 0, ValueKind::kRequired, "NAME=FILE", kBatchBuilder,
+               "put FILE into the pack as lump NAME: a PNG, GIF or BMP as a\n"
+               "Doom picture in the pack's palette (a PLAYPAL it brings in,\n"
+               "else --iwad's, else Freedoom's), a WAV, FLAC or Ogg as a DMX\n"
+               "sound, anything else (MIDI, MUS, a Doom picture, NAME.lmp)\n"
+               "as it is; in a slot file: lump NAME = FILE, and so the four\n"
+               "below",
+               nullptr},
+    OptionSpec{OptionId::kFlat, "flat", 0, ValueKind::kRequired, "NAME=FILE", kBatchBuilder,
+               "a 64 x 64 flat (a picture or 4096 raw bytes) in\n"
+               "FF_START/FF_END",
+               nullptr},
+    OptionSpec{OptionId::kPatch, "patch", 0, ValueKind::kRequired, "NAME=FILE", kBatchBuilder,
+               "a patch in PP_START/PP_END", nullptr},
+    OptionSpec{OptionId::kTexture, "texture", 0, ValueKind::kRequired, "NAME=PATCH", kBatchBuilder,
+               "a texture of one patch, added to TEXTURE1 and PNAMES (the\n"
+               "game's, so --iwad is needed unless resources are carried)",
+               nullptr},
+    OptionSpec{OptionId::kSky, "sky", 0, ValueKind::kRequired, "SLOT=FILE", kBatchBuilder,
+               "a sky for SLOT: patch and texture SKYSLOT, named in the\n"
+               "UMAPINFO lump with --umapinfo",
+               nullptr},
+    OptionSpec{OptionId::kExtract, "extract", 0, ValueKind::kRequired, "DIR", kBatchBuilder,
+               "with FILE: write FILE's lumps into DIR: pictures as PNG (in\n"
+               "the IWAD's palette or FILE's own), sounds as WAV, music as\n"
+               "MIDI or MUS, any other lump as it is, and DIR/pack.txt, a\n"
+               "slot file that builds FILE again",
+               nullptr},
+    OptionSpec{OptionId::kPreview, "preview", 0, ValueKind::kRequired, "FILE.png", kBatchBuilder,
+               "with a build or --dry-run: draw every slot's map in a grid,\n"
+               "with its slot, name, source and warnings",
+               nullptr},
     OptionSpec{OptionId::kHelp, "help", 'h', ValueKind::kNone, nullptr, kBoth, "show this help",
                nullptr},
     OptionSpec{OptionId::kVersion, "version", 0, ValueKind::kNone, nullptr, kBoth,

@@ -31,6 +31,13 @@ enum class OptionId {
   kStrict,
   kCheck,
   kVanilla,
+  kLump,
+  kFlat,
+  kPatch,
+  kTexture,
+  kSky,
+  kExtract,
+  kPreview,
   kHelp,
   kVersion,
 };

@@ -109,6 +109,7 @@ const char* ErrorMessage(BuildError error) {
     case BuildError::kResourceClash:
     case BuildError::kResourcesMissing:
     case BuildError::kBadRecipe:
+    case BuildError::kBadImport:
     case BuildError::kRuleNotWritten:  // the batch tool's make rule alone
     case BuildError::kNone:
       break;
@@ -167,9 +168,7 @@ std::vector<MapName> ReachedTargets(const PwadTables& tables) {
 
 // The plain build: each slot's level copied under its slot's name.
 BuildOutcome RunBuild(const PwadTables& tables, Platform& platform) {
-  const std::string& outputFolder =
-      tables.outputFolder.empty() ? tables.currentDirectory : tables.outputFolder;
-  const std::string outputPath = ResolveDosPath(outputFolder, tables.outputWadName);
+  const std::string outputPath = ResolveDosPath(tables.currentDirectory, tables.outputWadName);
   DrawProgressWindow(platform.console);
 
   // Only to name the files in what the build says: by the name each file has, as a

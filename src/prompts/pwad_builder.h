@@ -22,15 +22,12 @@ struct PwadTables {
   const std::string& currentDirectory;
   // The game whose table the panel shows: each of its slots is reached, used or not.
   Game game = Game::kDoom;
-  // Where the output name is taken from when not the current directory (a slot file's
-  // folder).
-  std::string outputFolder = {};
   // What the build has to say besides its progress (a level it skipped, a level its source
   // holds twice), in the batch builder's words; nothing is collected without it.
   std::vector<std::string>* words = nullptr;
   // Under a slot file: the pack it makes of the table, asked for once the names are tidied.
   // The build then plans and writes it as cairnmill-build does (the file's options, every
-  // slot), and a failure is said among the words.
+  // slot, the output beside the slot file), and a failure is said among the words.
   std::function<pack::PackRecipe()> packRecipe = {};
 };
 

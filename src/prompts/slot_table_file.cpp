@@ -89,7 +89,8 @@ Game MostSlotsGame(const SlotFile& file) {
 }
 
 std::string SlotFileOutputPath(const SlotFileBinding& binding, const std::string& outputWadName) {
-  return ResolveDosPath(binding.folder, TidyWadName(outputWadName));
+  // As cairnmill-build names it from the slot file: the path itself, no DOS lookup.
+  return Absolute(binding.folder, TidyWadName(outputWadName));
 }
 
 pack::PackRecipe PackRecipeOf(const SlotFileBinding& binding, const LevelSlotTable& slots,
@@ -111,6 +112,7 @@ pack::PackRecipe PackRecipeOf(const SlotFileBinding& binding, const LevelSlotTab
                                    [](const std::string& given, const std::string& folder) {
                                      return pack::NamedFile{Absolute(folder, given), given};
                                    });
+  recipe.imports = pack::ImportsOf(binding.file, binding.folder);
   recipe.missingLevelFails = false;
   return recipe;
 }

@@ -81,6 +81,13 @@ class SlotFileParser {
     const std::string_view content = Trimmed(line);
     if (content.find('\0') != std::string_view::npos) return Fail(number, "holds a zero byte");
     if (content.empty() || content.starts_with('#')) return true;
+    media::ImportLineReading import =
+        media::ParseImportLine(content, shownName_ + ":" + std::to_string(number));
+    if (import.isImport) {
+      if (!import.line) return Fail(number, import.error);
+      file_.imports.push_back(std::move(*import.line));
+      return true;
+    }
     const std::optional<KeyValue> pair = SplitAtEquals(content);
     if (pair && IsKeyWord(pair->key)) return TakeKey(LowerCased(pair->key), pair->value, number);
     // "E1M1 = a.wad" reads as "E1M1=a.wad".

@@ -24,6 +24,7 @@ enum class WadErrorKind {
   kResourceClash,     // the resources the levels use cannot be carried as asked
   kResourcesMissing,  // a strict pack lacks what a level needs
   kBadRecipe,         // the recipe itself is wrong: a bad slot file line, options that clash
+  kBadImport,         // a file the recipe brings in cannot be read or made into its lump
   kRuleNotWritten     // the PWAD was committed, but the make rule after it could not be written
 };
 using BuildError = WadErrorKind;

@@ -2,12 +2,15 @@
 // the output named, the PWAD saved, and the panel showing the completed names.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
 #include "app/main_screen.h"
 #include "support/headless.h"
+#include "support/run_program.h"
 #include "support/wad_fixture.h"
+#include "support/wad_reader.h"
 
 namespace cairnmill {
 namespace {
@@ -88,6 +91,51 @@ TEST(WholeRoadTest, ASlotFileIsReadAtStartAndWrittenBackAfterTheSave) {
   EXPECT_EQ(testing::ReadFile(folder / "out.wad"),
             testing::ExpectedPwad(testing::Join({level("E1M1"), level("E1M9"), level("MAP01")})));
   EXPECT_EQ(testing::ReadFile(folder / "pack.txt"), pack + "E1M9=LEVELS.WAD:E2M3\n");
+}
+
+// A slot file that brings a picture, a flat, a patch, a track and a sky in beside its
+// level (the sky's texture joins the IWAD's table, its pictures the IWAD's colours): the
+// Save converts them as cairnmill-build does and writes the same bytes.
+TEST(WholeRoadTest, ASlotFileWithImportsIsSavedAsTheBatchToolBuildsIt) {
+  testing::TempFolder folder;
+  testing::WriteFile(folder / "LEVELS.WAD",
+                     testing::WadBytes({{"MAP01", ""}, {"THINGS", "abc"}, {"BLOCKMAP", "defg"}}));
+  const std::string fixtures = std::string(CAIRNMILL_SOURCE_DIR) + "/tests/wad/media/fixtures/";
+  std::filesystem::create_directories(folder / "art");
+  for (const char* name : {"title.png", "flat.png", "rgb.bmp", "indexed.gif"})
+    std::filesystem::copy_file(fixtures + name, folder / ("art/" + std::string(name)));
+  testing::WriteFile(folder / "theme.mid", std::string("MThd\0\0\0\6\0\0\0\1\0\x60", 14));
+  const std::string pack =
+      "output = out.wad\n"
+      "umapinfo = yes\n"
+      "iwad = " +
+      testing::kGamesFolder +
+      "freedoom2.wad\n"
+      "MAP01=LEVELS.WAD\n"
+      "lump TITLEPIC = art/title.png\n"
+      "flat MYFLAT1 = art/flat.png\n"
+      "patch MYWALL1 = art/rgb.bmp\n"
+      "lump D_RUNNIN = theme.mid\n"
+      "sky MAP01 = art/indexed.gif\n";
+  testing::WriteFile(folder / "pack.txt", pack);
+
+  HeadlessPlatform p;
+  AppState state;
+  StartWithSlotFile(state, folder.Path(), "pack.txt");
+  p.keyboard.Type("F").Type("s");  // Save pWad...
+  EXPECT_THROW(RunTool(state, p.platform), ScriptEnded);
+
+  const testing::ProgramResult built = testing::RunProgram(
+      {testing::BuildTool(), "--slots", "pack.txt", "-o", "batch.wad"}, {folder.Path()});
+  ASSERT_EQ(built.status, 0) << built.err;
+  const std::string saved = testing::ReadFile(folder / "out.wad");
+  EXPECT_EQ(saved, testing::ReadFile(folder / "batch.wad"));
+  std::vector<std::string> names;
+  for (const testing::ParsedEntry& entry : testing::ParseWad(saved).entries)
+    names.push_back(entry.Name());
+  for (const char* name : {"TITLEPIC", "MYFLAT1", "MYWALL1", "D_RUNNIN", "SKYMAP01", "UMAPINFO"})
+    EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
+  EXPECT_EQ(testing::ReadFile(folder / "pack.txt"), pack);
 }
 
 // A slot file that can no longer be written (its folder is gone) is said on the screen;

@@ -58,7 +58,7 @@ def main():
         data = json.loads(run(tool, "--list", game, "--json"))
         validator.validate(data)
         head, levels = text_levels(run(tool, "--list", game))
-        assert data["schema"] == 2, data["schema"]
+        assert data["schema"] == 3, data["schema"]
         assert data["file"] == head[1] == game, (data["file"], head[1])
         assert data["type"] == head[2] == "IWAD", data["type"]
         assert data["lumps"] == int(head[3]), (data["lumps"], head[3])

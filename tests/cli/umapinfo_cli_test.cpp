@@ -126,8 +126,13 @@ TEST_F(UmapinfoBuild, ASourcesOwnEntriesFollowItsLevelsToTheirNewSlots) {
   const ProgramResult built = Build({"-o", "moved.wad", "--umapinfo", "E2M3=own.wad:E1M1",
                                      "E2M5=own.wad:E1M2", "E2M9=own.wad:E1M9"});
   ASSERT_EQ(built.status, 0) << built.err;
-  // The secret level's own next leads back into the pack: no warning but the pack's end.
-  EXPECT_EQ(built.err, GoesOn("E2M5 (own.wad:E1M2)", "E2M6"));
+  // The secret level's own next leads back into the pack: no warning but the nameless
+  // level's and the pack's end.
+  EXPECT_EQ(built.err,
+            "cairnmill-build: warning: E2M5 (own.wad:E1M2): it has no name of its own, so the "
+            "intermission shows the game's name picture of E2M5 (a name given as E2M5:\"NAME\" "
+            "shows instead)\n" +
+                GoesOn("E2M5 (own.wad:E1M2)", "E2M6"));
   const umapinfo::Document document = UmapinfoOf(dir_ / "moved.wad");
   ASSERT_EQ(document.entries.size(), 3u);
   EXPECT_EQ(Keys(document, "E2M3"),

@@ -334,8 +334,9 @@ TEST_F(SlotPackTest, TheWarningsOfASaveAreShownOnAPage) {
   ExpectExitsWithZero();
 }
 
-// A slot file that carries its levels' resources and writes UMAPINFO: the interactive
-// Save writes what cairnmill-build writes, and both engines play it.
+// A slot file that carries its levels' resources, renames a clash and writes UMAPINFO: the
+// interactive Save writes what cairnmill-build writes, its page tells the rename, and both
+// engines play the pack.
 TEST_F(SlotPackTest, AResourcePackWithUmapinfoPlaysInBothEngines) {
   const std::string chocolate = "/usr/games/chocolate-doom";
   const std::string dsda = "/usr/games/dsda-doom";
@@ -347,25 +348,31 @@ TEST_F(SlotPackTest, AResourcePackWithUmapinfoPlaysInBothEngines) {
   workshop.Build(
       {"mod.wad", "MAP01", "CMTEXA", "CMPATA", "ag128_1", "CMFLATA", "aqf001", "D_STALKS"});
   ASSERT_TRUE(workshop.Ok()) << workshop.Problem();
+  // Another whose texture of the same name is made otherwise.
+  workshop.Build({"mod2.wad", "MAP02", "CMTEXA", "CMPATB", "amod1", "CMFLATB", "aqf002", ""});
+  ASSERT_TRUE(workshop.Ok()) << workshop.Problem();
   Link("freedoom2.wad", folder_ / "freedoom2.wad");
   const std::string pack =
       "output = res.wad\n"
       "iwad = freedoom2.wad\n"
       "resources = yes\n"
       "umapinfo = yes\n"
+      "rename-clashes = yes\n"
       "MAP01=mod.wad:MAP01:\"Made Here\"\n"
-      "MAP02=freedoom2.wad:MAP02\n";
+      "MAP02=mod2.wad:MAP02\n"
+      "MAP03=freedoom2.wad:MAP03\n";
   WriteFile(folder_ / "pack.txt", pack);
   StartIn(folder_.Path(), {"--slots", "pack.txt"});
   ExpectAt(9, 7, "01 mod.wad      ");
   Save();
   ASSERT_TRUE(WaitForFile(folder_ / "res.wad")) << session_->Text();
-  const std::vector<std::string> said = BatchBuild(folder_ / "pack.txt", folder_ / "batch.wad");
-  if (said.empty()) {
-    ExpectResting();
-  } else {
-    ExpectWordsPage(said);
-  }
+  BatchBuild(folder_ / "pack.txt", folder_ / "batch.wad");
+  // The batch tool does not print what it renamed; the page does.
+  ASSERT_TRUE(session_->WaitForText("What the build said")) << session_->Text();
+  EXPECT_TRUE(session_->WaitForText("MAP02 (mod2.wad:MAP02): texture CMTEXA is"))
+      << session_->Text();
+  session_->SendKeys({"Enter"});
+  ExpectResting();
   EXPECT_TRUE(SameBytes(folder_ / "res.wad", folder_ / "batch.wad"));
   const auto parsed = cairnmill::testing::ParseWad(ReadFile(folder_ / "res.wad"));
   std::vector<std::string> names;
@@ -396,7 +403,7 @@ TEST_F(SlotPackTest, AResourcePackWithUmapinfoPlaysInBothEngines) {
     std::future<cairnmill::testing::ProgramResult> result;
   };
   std::vector<Run> runs;
-  for (const char* map : {"1", "2"}) {
+  for (const char* map : {"1", "2", "3"}) {
     runs.push_back({std::string("chocolate-doom -merge, map ") + map,
                     std::async(std::launch::async, play, chocolate,
                                std::vector<std::string>{"-merge", "res.wad"}, map)});

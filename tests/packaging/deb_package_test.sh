@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The Debian package of a build: made by cpack, it holds both programs, their manual pages
-# and the completion, depends on the ncursesw runtime, and the programs run from where it
-# puts them. With CAIRNMILL_DPKG_INSTALL=1 (or CI=true) as root it is also installed with
+# and the completion, depends on the ncursesw, libsndfile and stb runtimes, and the
+# programs run from where it puts them. With CAIRNMILL_DPKG_INSTALL=1 (or CI=true) as root it is also installed with
 # dpkg -i, tried and removed again; that changes the machine, so only a throwaway one does it.
 # Arguments: the build folder. Exit 77 (skipped) without Debian's package tools.
 set -euo pipefail
@@ -26,7 +26,7 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [[ -n $(field Description) ]] || fail "no description"
 depends=$(field Depends)
 depended=$(sed 's/ *([^)]*)//g; s/, */\n/g' <<<"$depends")
-for library in libncursesw6 libtinfo6 libc6 libstdc++6; do
+for library in libncursesw6 libtinfo6 libsndfile1 libstb0 libc6 libstdc++6; do
   grep -qxF "$library" <<<"$depended" || fail "Depends lacks $library: $depends"
 done
 

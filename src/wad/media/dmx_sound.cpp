@@ -23,8 +23,10 @@ void Append32(Bytes& out, uint32_t value) {
   Append16(out, value >> 16);
 }
 
+// A byte at a time: g++ 12 at -O3 takes an insert of a literal's range into an empty
+// vector for an overflow (-Wstringop-overflow), a false positive.
 void AppendText(Bytes& out, std::string_view text) {
-  out.insert(out.end(), text.begin(), text.end());
+  for (const char c : text) out.push_back(static_cast<uint8_t>(c));
 }
 
 }  // namespace

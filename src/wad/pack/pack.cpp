@@ -4,6 +4,7 @@
 #include <new>
 #include <utility>
 
+#include "wad/pack/media_step.h"
 #include "wad/pack/resource_step.h"
 #include "wad/slots/slot_rules.h"
 #include "wad/umapinfo/pack_sources.h"
@@ -35,7 +36,8 @@ BuildPlan LevelsOf(const PackRecipe& recipe) {
 
 class Planner {
  public:
-  explicit Planner(const PackRecipe& recipe) : recipe_(recipe) {}
+  Planner(const PackRecipe& recipe, ImportObserver& importObserver)
+      : recipe_(recipe), importObserver_(importObserver) {}
 
   PackPlan Run() {
     PackPlan plan;
@@ -51,6 +53,11 @@ class Planner {
     if (options.withResources || options.strict) AddResources(plan, music);
     PlanUmapinfo(plan, music);
     FindMissingLevels(plan);
+    // Last: a sky names its texture in the UMAPINFO lump, and an import may replace a lump
+    // planned before it.
+    for (std::string& warning : AddImports(recipe_, importObserver_, plan.build.extraLumps)) {
+      plan.warnings.push_back(std::move(warning));
+    }
     return plan;
   }
 
@@ -129,16 +136,18 @@ class Planner {
   }
 
   const PackRecipe& recipe_;
+  ImportObserver& importObserver_;
 };
 
 }  // namespace
 
-PlanOutcome PlanPack(const PackRecipe& recipe) {
+PlanOutcome PlanPack(const PackRecipe& recipe, ImportObserver* importObserver) {
   if (const std::optional<std::string> problem = RecipeProblem(recipe)) {
     return {std::nullopt, WadOutcome{WadErrorKind::kBadRecipe, "", *problem}};
   }
   try {
-    return {Planner(recipe).Run(), {}};
+    ImportObserver quiet;
+    return {Planner(recipe, importObserver != nullptr ? *importObserver : quiet).Run(), {}};
   } catch (const WadError& error) {
     return {std::nullopt, WadOutcome::Of(error)};
   } catch (const std::bad_alloc&) {
@@ -162,6 +171,19 @@ WadOutcome WritePack(const PackPlan& plan, const std::string& writePath, BuildOb
                       plan.recipe.output.shown + ": " + plan.missingResources.front()};
   }
   return WritePwad(writePath, plan.build, observer, directory);
+}
+
+WadOutcome DrawPackPicture(const PackPlan& plan, std::vector<uint8_t>& png) {
+  try {
+    png = PackPicture(plan);
+    return {};
+  } catch (const WadError& error) {
+    return WadOutcome::Of(error);
+  } catch (const std::bad_alloc&) {
+    return WadOutcome{WadErrorKind::kOutOfMemory, "", "out of memory"};
+  } catch (const std::runtime_error& error) {
+    return WadOutcome{WadErrorKind::kCantWrite, "", error.what()};
+  }
 }
 
 std::string LevelDuplicatedWarning(const PackRecipe& recipe, const MapName& target,

@@ -5,12 +5,13 @@
 // missing; writing copies the plan into the PWAD. A front end:
 //
 //   pack::PackRecipe recipe = ...;            // or pack::GatherRecipe(request, namer)
-//   pack::PlanOutcome planned = pack::PlanPack(recipe);
+//   pack::PlanOutcome planned = pack::PlanPack(recipe);  // or (recipe, &importObserver)
 //   if (!planned.plan) -> planned.failure.error says what kind of failure it is
 //   planned.plan->warnings, ->missingLevels, ->renames: what to tell the user
 //   WadOutcome written = pack::WritePack(*planned.plan, path, observer, directory);
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -46,14 +47,23 @@ struct PackPlan {
   std::unique_ptr<SourceTable> sources;
 };
 
+// Told as planning reads each file the recipe brings in (they can be many, and large).
+class ImportObserver {
+ public:
+  virtual ~ImportObserver() = default;
+  virtual void Importing(size_t /*done*/, size_t /*count*/, const std::string& /*file*/) {}
+};
+
 // The plan, or why there is none: kBadRecipe (RecipeProblem's words), kNotAnIwad, a
 // source that cannot be read (kCantRead, kNotAWad, kDamaged, naming it), resources that
-// cannot be carried (kResourceClash, kDamaged without a file), kOutOfMemory.
+// cannot be carried (kResourceClash, kDamaged without a file), a file brought in that
+// cannot be read or converted (kBadImport, naming the recipe's line), kOutOfMemory. The
+// import warnings follow the others.
 struct PlanOutcome {
   std::optional<PackPlan> plan;
   WadOutcome failure;
 };
-PlanOutcome PlanPack(const PackRecipe& recipe);
+PlanOutcome PlanPack(const PackRecipe& recipe, ImportObserver* importObserver = nullptr);
 
 // What the plan would write, found without writing: the output looked at as a write
 // looks at it first (an IWAD is never replaced), then the sources as the writer reads them.
@@ -64,6 +74,11 @@ WadOutcome PreviewPack(const PackPlan& plan, BuildPreview& preview);
 // nothing, for a plan that lacks resources; otherwise as WritePwad.
 WadOutcome WritePack(const PackPlan& plan, const std::string& writePath, BuildObserver& observer,
                      std::vector<WadDirectoryEntry>& directory);
+
+// The picture of the pack (the recipe's preview): every slot's map from above in a grid,
+// with its slot, the level's name, its source and its warnings, as PNG bytes in `png`.
+// A source that cannot be read, naming it; kCantWrite for a picture that cannot be made.
+WadOutcome DrawPackPicture(const PackPlan& plan, std::vector<uint8_t>& png);
 
 // The writer's warnings in the words cairnmill-build prints after "warning: ".
 std::string LevelDuplicatedWarning(const PackRecipe& recipe, const MapName& target,

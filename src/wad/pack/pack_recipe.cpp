@@ -31,6 +31,8 @@ class Gathering {
 
   RecipeOutcome Run() {
     for (const SlotArgument& slot : request_.slots) Add(slot, "", "the command line");
+    recipe_.imports = request_.imports;
+    recipe_.preview = request_.preview;
     for (const std::string& name : request_.slotFiles) {
       if (!failure_.Ok()) break;
       ReadSlotFile(name);
@@ -70,6 +72,8 @@ class Gathering {
       Fail(WadErrorKind::kBadRecipe, name + ": output given by " + *outputFrom_ + " already");
     }
     TakeOptions(reading.file->options, name, folder);
+    for (media::ImportLine& import : ImportsOf(*reading.file, folder))
+      recipe_.imports.push_back(std::move(import));
   }
 
   void TakeOptions(const SlotFileOptions& options, const std::string& name,
@@ -165,6 +169,10 @@ std::vector<std::string> PackRecipe::Dependencies() const {
   for (const std::string& name : slotFiles) {
     if (seen.insert(name).second) files.push_back(name);
   }
+  for (const media::ImportLine& import : imports) {
+    if (import.kind == media::ImportKind::kTexture) continue;  // names a patch, not a file
+    if (seen.insert(import.value).second) files.push_back(import.value);
+  }
   return files;
 }
 
@@ -195,6 +203,16 @@ PackOptions OptionsOf(const SlotFileOptions& options, const std::string& folder,
   pack.endAfterLast = options.endAfterLast.value_or(false);
   if (options.iwad) pack.iwad = namer(*options.iwad, folder);
   return pack;
+}
+
+std::vector<media::ImportLine> ImportsOf(const SlotFile& file, const std::string& folder) {
+  std::vector<media::ImportLine> imports = file.imports;
+  for (media::ImportLine& import : imports) {
+    if (import.kind != media::ImportKind::kTexture && !import.value.starts_with('/') &&
+        !folder.empty())
+      import.value = JoinPath(folder, import.value);
+  }
+  return imports;
 }
 
 RecipeOutcome GatherRecipe(const RecipeRequest& request, const FileNamer& namer) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "wad/map_name.h"
+#include "wad/media/import_lines.h"
 #include "wad/slot_file.h"
 #include "wad/slot_syntax.h"
 #include "wad/wad_error.h"
@@ -44,13 +45,18 @@ struct PackRecipe {
   std::vector<PackSlot> slots;         // in the order they are written
   std::vector<std::string> slotFiles;  // as given, read in this order
   PackOptions options;
+  // The files the pack brings in beside its levels (lump, flat, patch, texture and sky
+  // lines), in the order they go in: each file's name as it is opened.
+  std::vector<media::ImportLine> imports;
+  std::string preview;  // the picture of the pack to draw (--preview), as given; or empty
   // A level not in its source fails the build (the batch tool); false skips its slot, as
   // the interactive tool does.
   bool missingLevelFails = true;
 
   // The name messages give a path: as the user wrote it.
   std::string Shown(const std::string& path) const;
-  // The sources, each once in the order first named, then the slot files.
+  // The sources, each once in the order first named, then the slot files and the files
+  // the pack brings in.
   std::vector<std::string> Dependencies() const;
 };
 
@@ -70,6 +76,8 @@ struct RecipeRequest {
   bool umapinfo = false;
   bool strict = false;
   bool endAfterLast = false;
+  std::vector<media::ImportLine> imports;  // they go in before the slot files' own
+  std::string preview;                     // as given; empty when not asked for
 };
 
 // Finds the file a name given in `folder` means ("" for the front end's own folder).
@@ -88,6 +96,9 @@ struct RecipeOutcome {
   std::optional<PackRecipe> recipe;
   WadOutcome failure;
 };
+// A slot file's import lines with their files named from `folder`, the slot file's own.
+std::vector<media::ImportLine> ImportsOf(const SlotFile& file, const std::string& folder);
+
 RecipeOutcome GatherRecipe(const RecipeRequest& request, const FileNamer& namer);
 
 }  // namespace cairnmill::pack

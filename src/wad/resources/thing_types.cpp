@@ -1,7 +1,12 @@
 #include "wad/resources/thing_types.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cstdlib>
 #include <iterator>
+#include <string>
+
+#include "platform/text.h"
 
 namespace cairnmill::resources {
 
@@ -29,6 +34,23 @@ bool GameDefinesThing(Game game, int type) {
   if (type >= 64 && type <= 89) return game == Game::kDoom2;
   return Among(std::begin(kDoomHighNumbers), std::end(kDoomHighNumbers), type) ||
          Among(std::begin(kPortNumbers), std::end(kPortNumbers), type);
+}
+
+std::set<int> DehackedThingNumbers(std::string_view patch) {
+  const std::string text = LowerCased(patch);
+  std::set<int> numbers;
+  for (size_t at = 0; at < text.size();) {
+    size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    std::string_view line = std::string_view(text).substr(at, end - at);
+    at = end + 1;
+    while (!line.empty() && std::isspace(static_cast<unsigned char>(line.front())))
+      line.remove_prefix(1);
+    const size_t equals = line.find('=');
+    if (!line.starts_with("id #") || equals == std::string_view::npos) continue;
+    numbers.insert(std::atoi(std::string(line.substr(equals + 1)).c_str()));
+  }
+  return numbers;
 }
 
 }  // namespace cairnmill::resources

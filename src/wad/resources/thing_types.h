@@ -3,10 +3,17 @@
 // shows nothing in the others.
 #pragma once
 
+#include <set>
+#include <string_view>
+
 namespace cairnmill::resources {
 
 enum class Game { kDoom, kDoom2 };
 
 bool GameDefinesThing(Game game, int type);
+
+// The thing numbers a DEHACKED patch gives to things ("ID # = N" in a Thing block), which
+// a level may place.
+std::set<int> DehackedThingNumbers(std::string_view patch);
 
 }  // namespace cairnmill::resources

@@ -1,6 +1,6 @@
 #include "wad/resources/vanilla_limits.h"
 
-#include <cstdlib>
+#include <set>
 #include <string_view>
 
 #include "platform/text.h"
@@ -83,19 +83,9 @@ std::vector<int> DehackedThingNumbers(const WadIndex& wad) {
   for (size_t i = 0; i < wad.Lumps().size(); ++i) {
     if (wad.Lumps()[i].name != "DEHACKED") continue;
     const Bytes bytes = wad.Read(i);
-    const std::string text =
-        LowerCased(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-    for (size_t at = 0; at < text.size();) {
-      size_t end = text.find('\n', at);
-      if (end == std::string::npos) end = text.size();
-      std::string_view line = std::string_view(text).substr(at, end - at);
-      at = end + 1;
-      while (!line.empty() && std::isspace(static_cast<unsigned char>(line.front())))
-        line.remove_prefix(1);
-      const size_t equals = line.find('=');
-      if (!line.starts_with("id #") || equals == std::string_view::npos) continue;
-      numbers.push_back(std::atoi(std::string(line.substr(equals + 1)).c_str()));
-    }
+    const std::set<int> patched = DehackedThingNumbers(
+        std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    numbers.insert(numbers.end(), patched.begin(), patched.end());
   }
   return numbers;
 }

@@ -25,6 +25,8 @@ class ThingCounts {
   ThingCounts(const std::map<int, int>& counts) : counts_(counts.begin(), counts.end()) {}
   explicit ThingCounts(std::vector<std::pair<int, int>> sorted) : counts_(std::move(sorted)) {}
   int Count(int thingType) const;
+  // (editor number, count) pairs in order of their numbers.
+  const std::vector<std::pair<int, int>>& Types() const { return counts_; }
 
  private:
   std::vector<std::pair<int, int>> counts_;

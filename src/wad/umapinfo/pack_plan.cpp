@@ -4,6 +4,7 @@
 #include <array>
 
 #include "platform/text.h"
+#include "wad/resources/thing_types.h"
 
 namespace cairnmill::umapinfo {
 
@@ -39,7 +40,9 @@ class EntryBuilder {
         endsGame_(endsGame) {}
 
   MapEntry Build() {
-    AddText("levelname", LevelName());
+    const std::optional<std::string> name = LevelName();
+    AddText("levelname", name);
+    if (!name) WarnAboutSlotsNamePicture();
     AddText("music", Music());
     next_ = Next();
     if (next_) AddText("next", SlotName(*next_));
@@ -86,6 +89,18 @@ class EntryBuilder {
       if (!name && dehacked != level_.info->dehackedNames.end()) name = dehacked->second;
     }
     return name;
+  }
+
+  // The engines draw the entry's levelname on the intermission; without one (and without
+  // a picture of the source's own) they show the game's picture of the slot's name, the
+  // name of the level the game has there.
+  void WarnAboutSlotsNamePicture() {
+    if (level_.target == level_.source || SingleText(source_, "levelpic")) return;
+    const MapSlot& slot = level_.target;
+    const bool pictured = slot.doom2 ? slot.map <= 32 : slot.episode <= 4 && slot.map <= 9;
+    if (!pictured) return;
+    Warn("it has no name of its own, so the intermission shows the game's name picture of " +
+         SlotName(slot) + " (a name given as " + SlotName(slot) + ":\"NAME\" shows instead)");
   }
 
   // A track that plays: one the pack carries, or one of the game's IWAD. The source's
@@ -235,6 +250,23 @@ std::optional<std::string> AfterTheLast(const PackLevel& level, const PackSlots&
          " (--end-after-last ends the game here)";
 }
 
+// The thing numbers the level places that only its source's DEHACKED defines: the pack
+// does not carry the patch, so without it the engines spawn nothing there.
+std::optional<std::string> DehackedThingsProblem(const PackLevel& level) {
+  if (level.info == nullptr || level.info->dehackedThings.empty()) return std::nullopt;
+  const auto game = level.target.doom2 ? resources::Game::kDoom2 : resources::Game::kDoom;
+  std::string types;
+  for (const auto& [type, count] : level.facts.thingCounts.Types()) {
+    if (resources::GameDefinesThing(game, type) || !level.info->dehackedThings.contains(type))
+      continue;
+    types += (types.empty() ? "" : ", ") + std::to_string(type);
+  }
+  if (types.empty()) return std::nullopt;
+  return "thing types " + types +
+         " are defined only by its source's DEHACKED, which is not in the pack: load that "
+         "patch with the pack, or the engines leave those things out";
+}
+
 void WarnAboutSlot(const PackLevel& level, const PackSlots& slots, const EntryBuilder* entry,
                    PackOutcome& outcome) {
   const auto warn = [&](std::string message) {
@@ -257,6 +289,7 @@ void WarnAboutSlot(const PackLevel& level, const PackSlots& slots, const EntryBu
     warn(*problem);
   if (auto note = EndingNote(level)) warn(*note);
   if (auto after = AfterTheLast(level, slots, entry)) warn(*after);
+  if (auto things = DehackedThingsProblem(level)) warn(*things);
   // The engines pick the sky by slot; only a UMAPINFO gives a level another.
   const std::string sky = DefaultSky(level.source);
   const MapEntry* own = SourceEntryOf(level);

@@ -23,6 +23,9 @@ struct SourceInfo {
   std::string umapinfoError;  // why its UMAPINFO could not be read; empty when it could
   std::map<std::string, MapInfoLevel> mapinfo;
   std::map<std::string, std::string> dehackedNames;
+  // The thing numbers its DEHACKED gives to things; read only when a level of the source
+  // places a thing the game does not define.
+  std::set<int> dehackedThings;
 };
 
 struct PackLevel {

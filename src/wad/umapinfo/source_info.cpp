@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "wad/map_name.h"
+#include "wad/resources/thing_types.h"
 
 namespace cairnmill::umapinfo {
 
@@ -111,6 +112,27 @@ void ReadInformation(const SourceLevels& source, bool withNames, SourceReading& 
     reading.info.dehackedNames = ReadDehackedLevelNames(*dehacked);
 }
 
+// A level placing a thing number no game defines may take it from its source's DEHACKED:
+// only then is the patch read for its thing numbers.
+bool PlacesUndefinedThings(const SourceReading& reading) {
+  for (const auto& [name, facts] : reading.levels)
+    for (const auto& [type, count] : facts.thingCounts.Types())
+      if (!resources::GameDefinesThing(resources::Game::kDoom2, type)) return true;
+  return false;
+}
+
+void ReadDehackedThings(const SourceLevels& source, SourceReading& reading) {
+  const WadDirectoryEntry* entry = source.LastOutsideLevels("DEHACKED");
+  if (entry == nullptr) return;
+  try {
+    reading.info.dehackedThings =
+        resources::DehackedThingNumbers(LumpText(source.Source(), *entry));
+  } catch (const WadError& error) {
+    // A patch past the file's end is passed over; reading the names notes it.
+    if (error.Kind() != WadErrorKind::kDamaged) throw;
+  }
+}
+
 }  // namespace
 
 SourceReading ReadSource(const SourceLevels& source, const std::set<std::string>& levelNames,
@@ -123,6 +145,7 @@ SourceReading ReadSource(const SourceLevels& source, const std::set<std::string>
     const SourceLevel* level = map ? source.Last(*map) : nullptr;
     if (level != nullptr) reading.levels[map->Text()] = facts.Of(*level);
   }
+  if (PlacesUndefinedThings(reading)) ReadDehackedThings(source, reading);
   return reading;
 }
 

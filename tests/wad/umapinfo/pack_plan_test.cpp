@@ -48,12 +48,13 @@ size_t CountOf(const PackOutcome& outcome, const std::string& fragment) {
                        [&](const std::string& m) { return m.find(fragment) != m.npos; });
 }
 
-// The warnings but those about the sky and the pack's last level, which have tests of
-// their own.
+// The warnings but those about the sky, the pack's last level and a level without a name,
+// which have tests of their own.
 std::vector<std::string> SkyAside(const PackOutcome& outcome) {
   std::vector<std::string> messages = Messages(outcome);
   std::erase_if(messages, [](const std::string& m) {
-    return m.find(": its sky ") != m.npos || m.find(": the pack's last level") != m.npos;
+    return m.find(": its sky ") != m.npos || m.find(": the pack's last level") != m.npos ||
+           m.find(": it has no name of its own") != m.npos;
   });
   return messages;
 }
@@ -220,6 +221,40 @@ TEST(UmapinfoPlan, TheUsersNameWinsThenTheSourcesNames) {
   EXPECT_EQ(SkyAside(outcome), Lines{});
   pack[0].givenName.reset();
   EXPECT_EQ(Keys(PlanPack(pack, true), "E1M1")[0], "levelname = \"From UMAPINFO\"");
+}
+
+// The engines draw a levelname on the intermission; without one they show the game's
+// picture of the slot's name, which names another level once the level has moved.
+TEST(UmapinfoPlan, AMovedLevelWithoutANameIsSaidToShowTheSlotsNamePicture) {
+  SourceInfo pictured;
+  pictured.umapinfo = Parse("MAP MAP02 { levelpic = \"OWNNAME\" }").document;
+  const struct {
+    const char* target;
+    const char* source;
+    const SourceInfo* info;
+    bool named;
+    bool said;
+  } cases[] = {
+      {"E1M3", "E1M1", &kNoInfo, false, true},   {"MAP05", "MAP01", &kNoInfo, false, true},
+      {"MAP32", "MAP01", &kNoInfo, false, true}, {"E1M3", "E1M1", &kNoInfo, true, false},
+      {"E1M1", "E1M1", &kNoInfo, false, false},  {"MAP05", "MAP02", &pictured, false, false},
+      {"E5M1", "E1M1", &kNoInfo, false, false},  {"MAP33", "MAP01", &kNoInfo, false, false},
+      {"E4M9", "E1M1", &kNoInfo, false, true},
+  };
+  for (const auto& c : cases) {
+    PackLevel level = Level(c.target, c.source, kPlain, c.info);
+    if (c.named) level.givenName = "Named";
+    const std::string note = std::string(c.target) + " " + c.source +
+                             ": it has no name of its own, so the intermission shows the game's "
+                             "name picture of " +
+                             c.target + " (a name given as " + c.target +
+                             ":\"NAME\" shows instead)";
+    const std::vector<std::string> messages = Messages(PlanPack({level}, true));
+    EXPECT_EQ(std::count(messages.begin(), messages.end(), note), c.said ? 1 : 0)
+        << c.target << " " << c.source;
+    // Only the UMAPINFO lump gives a level's name to the intermission at all.
+    EXPECT_EQ(CountOf(PlanPack({level}, false), "no name of its own"), 0u);
+  }
 }
 
 TEST(UmapinfoPlan, ASourcesEntriesFollowTheirLevels) {

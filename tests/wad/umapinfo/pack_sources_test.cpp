@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "support/wad_fixture.h"
 #include "wad/wad_error.h"
 
@@ -99,6 +101,42 @@ TEST(PackSources, ADamagedInformationLumpIsPassedOverWithANote) {
             "lump DEHACKED reaches past the end of the file; its map information there is not "
             "used");
   EXPECT_EQ(plan.outcome.umapinfo->entries.size(), 1u);
+}
+
+std::string Things(const std::vector<int>& types) {
+  std::string things;
+  for (const int type : types)
+    things += Int16Bytes(0) + Int16Bytes(0) + Int16Bytes(0) + Int16Bytes(type) + Int16Bytes(7);
+  return things;
+}
+
+// A thing number only the source's DEHACKED defines is named, with or without the lump;
+// one the game defines, or one no patch defines, is not; nor is a source without a patch.
+TEST(PackSources, AThingOnlyTheSourcesDehackedDefinesIsNamed) {
+  TempFolder dir;
+  const std::string patch =
+      "Patch File for DeHackEd v3.0\nThing 150 (Helper)\nID # = 3010\nThing 151 (Own)\n"
+      "  id # = 20500\nThing 1 (Player)\nID # = 3004\n";
+  WriteFile(dir / "deh.wad", WadBytes({{"MAP01", ""},
+                                       {"THINGS", Things({1, 3004, 3010, 20500, 3010, 4444, 68})},
+                                       {"LINEDEFS", DoomLine(11)},
+                                       {"DEHACKED", patch}}));
+  WriteFile(dir / "plain.wad",
+            WadBytes({{"MAP01", ""}, {"THINGS", Things({3010})}, {"LINEDEFS", DoomLine(11)}}));
+  const std::string expected =
+      "MAP03: thing types 3010, 20500 are defined only by its source's DEHACKED, which is not in "
+      "the pack: load that patch with the pack, or the engines leave those things out";
+  for (const bool umapinfo : {false, true}) {
+    const PackPlan plan = PlanFrom({{"MAP03", dir / "deh.wad", "MAP01", std::nullopt},
+                                    {"MAP04", dir / "plain.wad", "MAP01", std::nullopt}},
+                                   umapinfo);
+    const std::vector<std::string> messages = Messages(plan);
+    EXPECT_EQ(std::count(messages.begin(), messages.end(), expected), 1) << umapinfo;
+    EXPECT_EQ(std::count_if(messages.begin(), messages.end(),
+                            [](const std::string& m) { return m.find("DEHACKED") != m.npos; }),
+              1)
+        << umapinfo;
+  }
 }
 
 }  // namespace

@@ -1,0 +1,350 @@
+#include "wad/media/media_import.h"
+
+#include <algorithm>
+#include <deque>
+#include <map>
+#include <set>
+
+#include "platform/wad_files.h"
+#include "wad/media/picture_import.h"
+#include "wad/media/sound_import.h"
+#include "wad/media/wad_lumps.h"
+#include "wad/resources/music_names.h"
+#include "wad/resources/texture_tables.h"
+#include "wad/umapinfo/umapinfo_document.h"
+
+namespace cairnmill::media {
+
+namespace {
+
+using resources::PatchPlacement;
+using resources::TextureDefinition;
+
+enum class Block { kNone, kPatches, kFlats };
+
+struct Made {
+  const ImportLine* line = nullptr;
+  Bytes bytes;
+  Block block = Block::kNone;
+};
+
+std::string NameOf(const ExtraLump& lump) {
+  return CanonicalName(NameBytes(lump.name));
+}
+
+// A file named NAME.lmp is a lump taken out as it is, and goes in as it is.
+bool AsItIs(const ImportLine& line) {
+  const std::string& file = line.value;
+  return file.size() > 4 && (file.ends_with(".lmp") || file.ends_with(".LMP"));
+}
+
+[[noreturn]] void Fail(const ImportLine& line, const std::string& message) {
+  throw ImportFailure(line.where + ": " + message);
+}
+
+// Every map slot's level track: a `lump` of one of these names is music for a level.
+std::set<std::string> LevelTracks() {
+  std::set<std::string> tracks;
+  for (int episode = 1; episode <= 4; ++episode) {
+    for (int mission = 1; mission <= 9; ++mission) {
+      const std::string map = "E" + std::to_string(episode) + "M" + std::to_string(mission);
+      if (auto track = resources::MusicLumpFor(map)) tracks.insert(*track);
+    }
+  }
+  for (int number = 1; number <= 32; ++number) {
+    const std::string map = (number < 10 ? "MAP0" : "MAP") + std::to_string(number);
+    if (auto track = resources::MusicLumpFor(map)) tracks.insert(*track);
+  }
+  return tracks;
+}
+
+class Importer {
+ public:
+  Importer(const ImportContext& context, ImportProgress& progress)
+      : context_(context), progress_(progress), matcher_(context.palette) {}
+
+  std::vector<std::string> Run(const std::vector<ImportLine>& imports,
+                               std::vector<ExtraLump>& lumps) {
+    CheckLines(imports);
+    for (size_t i = 0; i < imports.size(); ++i) {
+      progress_.Importing(i, imports.size(), imports[i]);
+      Make(imports[i]);
+    }
+    // Everything that can fail is done on a copy; the lumps go in in the recipe's order,
+    // so a recipe written out in a WAD's order builds its lumps in that order.
+    std::vector<ExtraLump> result = lumps;
+    int ownBlocks = 0;  // the recipe's lump ..._START lines not yet ended by an ..._END
+    for (const Made& made : made_) {
+      if (made.block == Block::kNone) {
+        PutLoose(result, made.line->name, made.bytes);
+        if (made.line->name.ends_with("_START")) ++ownBlocks;
+        if (made.line->name.ends_with("_END") && ownBlocks > 0) --ownBlocks;
+      } else if (ownBlocks > 0) {
+        result.push_back(ExtraLump{MakeLumpName(made.line->name), made.bytes});
+      } else if (made.block == Block::kPatches) {
+        PutInBlock(result, "PP_START", "PP_END", made);
+      } else {
+        PutInBlock(result, "FF_START", "FF_END", made);
+      }
+    }
+    if (!textures_.empty()) PutTextures(result);
+    if (!skies_.empty()) NameSkies(result);
+    lumps = std::move(result);
+    return warnings_;
+  }
+
+ private:
+  void CheckLines(const std::vector<ImportLine>& imports) {
+    std::map<std::pair<ImportKind, std::string>, std::string> first;
+    for (const ImportLine& line : imports) {
+      const auto [earlier, fresh] = first.emplace(std::pair(line.kind, line.name), line.where);
+      if (!fresh) {
+        Fail(line, std::string(ImportWord(line.kind)) + " " + line.name +
+                       " given more than once (also " + earlier->second + ")");
+      }
+      if (line.kind == ImportKind::kSky && std::find(context_.slots.begin(), context_.slots.end(),
+                                                     line.name) == context_.slots.end()) {
+        Fail(line, "sky for " + line.name + ", a slot the pack does not fill");
+      }
+    }
+  }
+
+  void Make(const ImportLine& line) {
+    if (line.kind == ImportKind::kTexture) {
+      textures_.push_back({line.name, line.value, &line});
+      return;
+    }
+    Bytes file;
+    try {
+      file = FileData(line.value);
+    } catch (const ReadError& error) {
+      Fail(line, line.value + ": cannot read: " + error.what());
+    }
+    try {
+      switch (line.kind) {
+        case ImportKind::kLump:
+          made_.push_back({&line, AsItIs(line) ? file : LumpOfFile(file, matcher_), Block::kNone});
+          WarnOfTrack(line);
+          break;
+        case ImportKind::kFlat:
+          if (AsItIs(line) && file.size() != kFlatBytes)
+            throw MediaError("a raw flat is 4096 bytes, not " + std::to_string(file.size()));
+          made_.push_back({&line, AsItIs(line) ? file : ImportFlat(file, matcher_), Block::kFlats});
+          break;
+        case ImportKind::kPatch:
+          made_.push_back(
+              {&line, AsItIs(line) ? file : ImportPicture(file, matcher_), Block::kPatches});
+          break;
+        case ImportKind::kSky:
+          skyLines_.push_back(line);
+          skyLines_.back().name = SkyName(line.name);
+          made_.push_back({&skyLines_.back(), ImportPicture(file, matcher_), Block::kPatches});
+          textures_.push_back({SkyName(line.name), SkyName(line.name), &line});
+          skies_.push_back(line.name);
+          break;
+        case ImportKind::kTexture:
+          break;
+      }
+    } catch (const MediaError& error) {
+      Fail(line, line.value + ": " + error.what());
+    }
+  }
+
+  void WarnOfTrack(const ImportLine& line) {
+    if (!tracks_.contains(line.name)) return;
+    for (const std::string& slot : context_.slots) {
+      if (resources::MusicLumpFor(slot) == line.name) return;
+    }
+    warnings_.push_back(line.where + ": " + line.name + " is a level's track, but no slot of " +
+                        "the pack plays it");
+  }
+
+  static void PutLoose(std::vector<ExtraLump>& lumps, const std::string& name, const Bytes& bytes) {
+    bool inBlock = false;
+    for (auto it = lumps.rbegin(); it != lumps.rend(); ++it) {
+      const std::string existing = NameOf(*it);
+      // Walking backwards, an end marker opens a block and its start closes it.
+      if (existing.ends_with("_END")) inBlock = true;
+      if (existing.ends_with("_START")) inBlock = false;
+      if (!inBlock && existing == name) {
+        it->data = bytes;
+        return;
+      }
+    }
+    lumps.push_back(ExtraLump{MakeLumpName(name), bytes});
+  }
+
+  static void PutInBlock(std::vector<ExtraLump>& lumps, const char* start, const char* end,
+                         const Made& made) {
+    auto blockEnd = std::find_if(lumps.begin(), lumps.end(),
+                                 [&](const ExtraLump& lump) { return NameOf(lump) == end; });
+    if (blockEnd == lumps.end()) {
+      lumps.push_back(ExtraLump{MakeLumpName(start), {}});
+      lumps.push_back(ExtraLump{MakeLumpName(end), {}});
+      blockEnd = lumps.end() - 1;
+    }
+    auto blockStart = std::find_if(lumps.begin(), blockEnd,
+                                   [&](const ExtraLump& lump) { return NameOf(lump) == start; });
+    for (auto it = blockStart; it != blockEnd; ++it) {
+      if (NameOf(*it) == made.line->name) {
+        it->data = made.bytes;
+        return;
+      }
+    }
+    lumps.insert(blockEnd, ExtraLump{MakeLumpName(made.line->name), made.bytes});
+  }
+
+  // The tables the pack writes: its own when the resource work wrote them, else the game's.
+  struct Tables {
+    std::vector<std::string> pnames;
+    std::vector<TextureDefinition> textures;
+  };
+  Tables TablesFrom(const std::vector<ExtraLump>& lumps, const ImportLine& asking) const {
+    std::optional<Bytes> texture1;
+    std::optional<Bytes> pnames;
+    for (const ExtraLump& lump : lumps) {
+      if (NameOf(lump) == "TEXTURE1") texture1 = lump.data;
+      if (NameOf(lump) == "PNAMES") pnames = lump.data;
+    }
+    if (!texture1 || !pnames) {
+      texture1 = context_.gameLump ? context_.gameLump("TEXTURE1") : std::nullopt;
+      pnames = context_.gameLump ? context_.gameLump("PNAMES") : std::nullopt;
+    }
+    if (!texture1 || !pnames) {
+      Fail(asking, std::string(ImportWord(asking.kind)) + " " + asking.name +
+                       " needs the game's TEXTURE1 and PNAMES (--iwad IWAD): a pack's " +
+                       "TEXTURE1 replaces the game's whole table");
+    }
+    try {
+      Tables tables;
+      tables.pnames = resources::ParsePnames(*pnames);
+      tables.textures = resources::ParseTextureTable(*texture1, tables.pnames, "TEXTURE1");
+      return tables;
+    } catch (const resources::ResourceFormatError& error) {
+      Fail(asking, error.what());
+    }
+  }
+
+  // The size of the patch a texture names: imported here, carried, or the game's.
+  std::pair<int, int> PatchSize(const std::vector<ExtraLump>& lumps, const std::string& patch,
+                                const ImportLine& asking) const {
+    std::optional<Bytes> bytes;
+    for (const Made& made : made_) {
+      if (made.block == Block::kPatches && made.line->name == patch) bytes = made.bytes;
+    }
+    for (auto it = lumps.rbegin(); !bytes && it != lumps.rend(); ++it) {
+      if (NameOf(*it) == patch) bytes = it->data;
+    }
+    if (!bytes && context_.gameLump) bytes = context_.gameLump(patch);
+    if (!bytes)
+      Fail(asking, "texture " + asking.name + ": no patch " + patch + " here or in the game");
+    const std::optional<IndexedPicture> picture = DecodeDoomPicture(*bytes);
+    if (!picture) Fail(asking, "texture " + asking.name + ": " + patch + " is no Doom picture");
+    return {picture->width, picture->height};
+  }
+
+  void PutTextures(std::vector<ExtraLump>& lumps) const {
+    Tables tables = TablesFrom(lumps, *textures_.front().line);
+    for (const WantedTexture& wanted : textures_) {
+      const auto [width, height] = PatchSize(lumps, wanted.patch, *wanted.line);
+      TextureDefinition texture{wanted.name,     0, int16_t(width),
+                                int16_t(height), 0, {PatchPlacement{0, 0, wanted.patch, 1, 0}}};
+      // A texture of the game's (or a level's) name is replaced where it stands.
+      const auto same =
+          std::find_if(tables.textures.begin(), tables.textures.end(),
+                       [&](const TextureDefinition& t) { return t.name == wanted.name; });
+      if (same != tables.textures.end()) {
+        *same = texture;
+      } else {
+        tables.textures.push_back(texture);
+      }
+    }
+    resources::PatchNames pnames(tables.pnames);
+    const Bytes texture1 = resources::EncodeTextureTable(tables.textures, pnames);
+    PutLoose(lumps, "TEXTURE1", texture1);
+    PutLoose(lumps, "PNAMES", pnames.Encode());
+  }
+
+  void NameSkies(std::vector<ExtraLump>& lumps) {
+    const auto umapinfo = std::find_if(lumps.begin(), lumps.end(), [](const ExtraLump& lump) {
+      return NameOf(lump) == "UMAPINFO";
+    });
+    if (!context_.umapinfo || umapinfo == lumps.end()) {
+      for (const std::string& slot : skies_) {
+        warnings_.push_back("sky " + slot + " is written as texture " + SkyName(slot) +
+                            ", but only a UMAPINFO lump (--umapinfo) makes the slot use it");
+      }
+      return;
+    }
+    const std::string text(umapinfo->data.begin(), umapinfo->data.end());
+    umapinfo::ParseOutcome parsed = umapinfo::Parse(text);
+    if (!parsed.document) throw ImportFailure("UMAPINFO: " + parsed.error.Describe());
+    for (const std::string& slot : skies_) SetSky(*parsed.document, slot);
+    const std::string written = umapinfo::Write(*parsed.document);
+    umapinfo->data.assign(written.begin(), written.end());
+  }
+
+  static void SetSky(umapinfo::Document& document, const std::string& slot) {
+    auto entry = std::find_if(document.entries.begin(), document.entries.end(),
+                              [&](const umapinfo::MapEntry& e) { return e.map == slot; });
+    if (entry == document.entries.end()) {
+      document.entries.push_back(umapinfo::MapEntry{slot, {}});
+      entry = document.entries.end() - 1;
+    }
+    const umapinfo::Property sky{"skytexture", {umapinfo::Value::String(SkyName(slot))}};
+    for (umapinfo::Property& property : entry->properties) {
+      if (property.key == "skytexture") {
+        property = sky;
+        return;
+      }
+    }
+    entry->properties.push_back(sky);
+  }
+
+  struct WantedTexture {
+    std::string name;
+    std::string patch;
+    const ImportLine* line = nullptr;
+  };
+
+  const ImportContext& context_;
+  ImportProgress& progress_;
+  ColourMatcher matcher_;
+  const std::set<std::string> tracks_ = LevelTracks();
+  std::vector<Made> made_;  // in the recipe's order
+  std::vector<WantedTexture> textures_;
+  std::vector<std::string> skies_;
+  std::deque<ImportLine> skyLines_;  // the patch line each sky stands for
+  std::vector<std::string> warnings_;
+};
+
+}  // namespace
+
+std::optional<Palette> RecipePalette(const std::vector<ImportLine>& imports) {
+  for (const ImportLine& line : imports) {
+    if (line.kind != ImportKind::kLump || line.name != "PLAYPAL") continue;
+    try {
+      const Bytes file = FileData(line.value);
+      if (IsImageFile(file) || IsSoundFile(file)) return std::nullopt;
+      return Palette::FromPlaypal(file);
+    } catch (const ReadError&) {
+      return std::nullopt;
+    }
+  }
+  return std::nullopt;
+}
+
+Bytes LumpOfFile(std::span<const uint8_t> file, ColourMatcher& matcher) {
+  if (IsImageFile(file)) return ImportPicture(file, matcher);
+  if (IsSoundFile(file)) return ImportSound(file);
+  return Bytes(file.begin(), file.end());
+}
+
+std::vector<std::string> AddImports(const std::vector<ImportLine>& imports,
+                                    const ImportContext& context, ImportProgress& progress,
+                                    std::vector<ExtraLump>& lumps) {
+  if (imports.empty()) return {};
+  return Importer(context, progress).Run(imports, lumps);
+}
+
+}  // namespace cairnmill::media

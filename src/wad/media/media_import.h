@@ -1,0 +1,67 @@
+// The recipe's imports made into lumps and put among the lumps a build writes after its
+// levels, in the recipe's order: a loose lump replaces a lump of the same name there or
+// follows the rest, a patch joins PP_START ... PP_END and a flat FF_START ... FF_END (the
+// blocks the resource work writes, or new ones where the first is met), unless the
+// recipe's own lump lines have opened a block (F_START, say): then it follows in order
+// until the recipe's lump line that ends the block; then textures
+// join TEXTURE1 and PNAMES (those written, or the game's), and a sky is named in the
+// UMAPINFO lump. Every file is read and converted before any
+// lump changes, so a failed import leaves the lumps as they were. A file whose name ends
+// in .lmp (as --extract writes lumps it does not convert) goes in as it is.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "wad/media/doom_picture.h"
+#include "wad/media/import_lines.h"
+#include "wad/media/palette.h"
+#include "wad/pwad_writer.h"
+
+namespace cairnmill::media {
+
+// An import that cannot be made; the message names the recipe's line, the file and what
+// is wrong ("pack.txt:4: art/floor.png: a flat is 64 x 64 pixels; ...").
+struct ImportFailure : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// Told before each file is read.
+class ImportProgress {
+ public:
+  virtual ~ImportProgress() = default;
+  virtual void Importing(size_t /*done*/, size_t /*count*/, const ImportLine& /*line*/) {}
+};
+
+// A lump of the game the pack is for, by name; nothing when it has none (or there is no
+// game).
+using GameLump = std::function<std::optional<Bytes>(std::string_view name)>;
+
+struct ImportContext {
+  const Palette& palette;
+  std::vector<std::string> slots;  // the pack's targets, "E1M1"
+  GameLump gameLump;
+  bool umapinfo = false;  // whether the build writes a UMAPINFO lump
+};
+
+// Throws ImportFailure. Returns the warnings (a level track no slot plays, a sky without
+// a UMAPINFO lump).
+std::vector<std::string> AddImports(const std::vector<ImportLine>& imports,
+                                    const ImportContext& context, ImportProgress& progress,
+                                    std::vector<ExtraLump>& lumps);
+
+// The palette of a recipe that brings in its own PLAYPAL (`lump PLAYPAL = FILE`, the
+// colours the engines will show the pack in): its first 768 bytes; nothing otherwise, or
+// when the file cannot be read or is too short (the import then says why, or takes it).
+std::optional<Palette> RecipePalette(const std::vector<ImportLine>& imports);
+
+// The lump a `lump` line makes of a file: a picture becomes a Doom picture, a sound a DMX
+// sound, anything else (MIDI, MUS, a lump taken out as it is) stays as it is. Throws
+// MediaError.
+Bytes LumpOfFile(std::span<const uint8_t> file, ColourMatcher& matcher);
+
+}  // namespace cairnmill::media

@@ -1,0 +1,99 @@
+#include "wad/pack/media_step.h"
+
+#include "wad/media/media_import.h"
+#include "wad/media/pack_preview.h"
+#include "wad/media/wad_lumps.h"
+#include "wad/slots/slot_rules.h"
+#include "wad/umapinfo/pack_sources.h"
+#include "wad/umapinfo/umapinfo_document.h"
+
+namespace cairnmill::pack {
+
+namespace {
+
+// Tells the front end's observer of each file as the media work reads it.
+class ImportTeller : public media::ImportProgress {
+ public:
+  explicit ImportTeller(ImportObserver& observer) : observer_(observer) {}
+  void Importing(size_t done, size_t count, const media::ImportLine& line) override {
+    observer_.Importing(done, count, line.value);
+  }
+
+ private:
+  ImportObserver& observer_;
+};
+
+std::string IwadPath(const PackRecipe& recipe) {
+  return recipe.options.iwad ? recipe.options.iwad->path : "";
+}
+
+// The name the pack gives a slot's level: its levelname in the UMAPINFO plan.
+std::string LevelNameIn(const umapinfo::PackPlan& plan, const std::string& slot) {
+  if (!plan.outcome.umapinfo) return "";
+  const umapinfo::MapEntry* entry = plan.outcome.umapinfo->Find(slot);
+  const umapinfo::Property* name = entry ? entry->Find("levelname") : nullptr;
+  return name && !name->values.empty() ? name->values.front().text : "";
+}
+
+}  // namespace
+
+std::vector<std::string> AddImports(const PackRecipe& recipe, ImportObserver& observer,
+                                    std::vector<ExtraLump>& lumps) {
+  if (recipe.imports.empty()) return {};
+  const std::string iwad = IwadPath(recipe);
+  // The game's palette and tables are looked up by name: its whole directory is read.
+  SourceTable sources(true);
+  try {
+    const media::Palette palette =
+        media::RecipePalette(recipe.imports).value_or(media::GamePalette(iwad, sources));
+    media::ImportContext context{palette, {}, {}, recipe.options.umapinfo};
+    for (const PackSlot& slot : recipe.slots) context.slots.push_back(slot.target.Text());
+    if (!iwad.empty()) {
+      context.gameLump = [&sources, iwad](std::string_view name) {
+        ScanProgress quiet;
+        return media::NamedLump(sources.Open(iwad, quiet), name);
+      };
+    }
+    ImportTeller teller(observer);
+    return media::AddImports(recipe.imports, context, teller, lumps);
+  } catch (const media::ImportFailure& failure) {
+    throw WadError(WadErrorKind::kBadImport, "", failure.what());
+  }
+}
+
+std::vector<uint8_t> PackPicture(const PackPlan& plan) {
+  const PackRecipe& recipe = plan.recipe;
+  std::vector<umapinfo::SlotSource> slots;
+  for (const PackSlot& slot : recipe.slots) {
+    slots.push_back(umapinfo::SlotSource{slot.target.Text(), slot.file.path, slot.source.Text(),
+                                         slot.levelName});
+  }
+  SourceTable& sources = *plan.sources;
+  SourceTable game(true);
+  // The names as a UMAPINFO lump would give them; the warnings the build itself gives.
+  const umapinfo::PackPlan named =
+      umapinfo::PlanPackFromSources(slots, true, sources, recipe.options.endAfterLast);
+  const umapinfo::PackPlan built =
+      recipe.options.umapinfo ? named : umapinfo::PlanPackFromSources(slots, false, sources);
+  std::vector<media::PreviewSlot> sheet;
+  for (const PackSlot& slot : recipe.slots) {
+    media::PreviewSlot cell;
+    cell.slot = slot.target.Text();
+    cell.name = LevelNameIn(named, cell.slot);
+    cell.source = slot.file.shown + (slot.source == slot.target ? "" : ":" + slot.source.Text());
+    for (const umapinfo::SlotWarning& warning : built.outcome.warnings) {
+      if (umapinfo::SlotName(warning.target) == cell.slot) cell.warnings.push_back(warning.message);
+    }
+    ScanProgress quiet;
+    const SourceLevels& source = sources.Open(slot.file.path, quiet);
+    if (const SourceLevel* level = source.Last(slot.source)) {
+      cell.map = media::DrawingOf(source.Source(), *level);
+    } else {
+      cell.map.note = "level not found";
+    }
+    sheet.push_back(std::move(cell));
+  }
+  return media::DrawPreview(sheet, media::GamePalette(IwadPath(recipe), game));
+}
+
+}  // namespace cairnmill::pack
