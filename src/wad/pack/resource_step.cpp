@@ -53,14 +53,17 @@ class Preparation {
  private:
   // Each level's map lumps are read for what they name and let go at once: of a pack of
   // large levels only the names stay in memory. A level the plan renames in is read again.
+  // A level of an IWAD brings nothing, so what it names is read only for --strict.
   void CollectLevels(const std::map<MapName, LevelRequest>& requests) {
     for (const auto& [target, request] : requests) {
       LoadedWad& source = Load(request.path);
-      const resources::WadLevel* level = resources::LastLevel(source.Levels(), request.source);
+      const resources::WadLevel* level = source.Level(request.source);
       if (level == nullptr) continue;  // the build says the level is missing
       LevelSource found{
           target.Text(), request.source.Text(), shown_(request.path), &source.catalog, {}};
-      found.usage = UsageOf(found, resources::ReadLevelLumps(source.index, *level));
+      if (options_.strict || !source.index.Iwad()) {
+        found.usage = UsageOf(found, resources::ReadLevelLumps(source.index, *level));
+      }
       levels_.push_back(std::move(found));
       places_.push_back(LevelPlace{target, &source.index, level});
     }
@@ -94,31 +97,35 @@ class Preparation {
     return lines;
   }
 
+  // A source as the resource work reads it. Its catalog reads each part of it only when
+  // the plan first asks: a level of an IWAD needs none of it.
   struct LoadedWad {
-    LoadedWad(const SourceLevels& source, const std::vector<std::string>* pnames)
-        : index(source), catalog(index, pnames) {}
-    // Found when a slot first asks: the IWAD is often only the game.
-    const std::vector<resources::WadLevel>& Levels() {
-      if (!levels) levels = resources::LevelsOf(index);
-      return *levels;
+    LoadedWad(const SourceLevels& read, const ResourceCatalog* game, std::string shown)
+        : source(read), index(read), catalog(index, game, std::move(shown)) {}
+    // The last copy of `map`, as the build takes it.
+    const resources::WadLevel* Level(const MapName& map) {
+      auto [found, fresh] = levels.try_emplace(map);
+      if (fresh) {
+        if (const SourceLevel* level = source.Last(map)) {
+          found->second.emplace(resources::WadLevel{level->map, level->format, {}});
+          for (const LevelLump& lump : level->lumps) found->second->lumps.push_back(lump.entry);
+        }
+      }
+      return found->second ? &*found->second : nullptr;
     }
+    const SourceLevels& source;
     WadIndex index;
     ResourceCatalog catalog;
-    std::optional<std::vector<resources::WadLevel>> levels;
+    std::map<MapName, std::optional<resources::WadLevel>> levels;
   };
 
   LoadedWad& Load(const std::string& path) {
     std::unique_ptr<LoadedWad>& wad = loaded_[path];
-    if (wad) return *wad;
-    try {
+    if (!wad) {
       ScanProgress quiet;
-      wad = std::make_unique<LoadedWad>(sources_.Open(path, quiet),
-                                        iwad_ ? &iwad_->Pnames() : nullptr);
-    } catch (const resources::ResourceFormatError& error) {
-      loaded_.erase(path);
-      throw resources::ResourceFormatError(shown_(path) + ": " + error.what());
+      wad = std::make_unique<LoadedWad>(sources_.Open(path, quiet), iwad_, shown_(path));
     }
-    return *loaded_[path];
+    return *wad;
   }
 
   // What level `i` names once the plan's renames are made in its map lumps.

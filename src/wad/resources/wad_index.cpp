@@ -18,28 +18,40 @@ IndexedLump Indexed(const WadDirectoryEntry& entry) {
   return lump;
 }
 
-SourceLevels WholeSource(const std::string& path) {
+std::unique_ptr<const SourceLevels> WholeSource(const std::string& path) {
   ScanProgress quiet;
-  return SourceLevels(path, quiet, true);
+  return std::make_unique<const SourceLevels>(path, quiet, true);
 }
 
 }  // namespace
 
 WadIndex::WadIndex(const std::string& path) : WadIndex(WholeSource(path)) {}
 
+WadIndex::WadIndex(std::unique_ptr<const SourceLevels> owned) : WadIndex(*owned) {
+  owned_ = std::move(owned);
+}
+
 WadIndex::WadIndex(const SourceLevels& source)
-    : path_(source.Source().Path()), source_(source.SharedSource()) {
+    : directory_(source.Directory()),
+      path_(source.Source().Path()),
+      source_(source.SharedSource()) {
   iwad_ = source_->Header().IsIwad();
-  if (source.Directory().size() != static_cast<size_t>(source_->Header().lumpCount)) {
+  if (directory_.size() != static_cast<size_t>(source_->Header().lumpCount)) {
     throw std::logic_error("the directory of " + path_ + " was not kept");
   }
-  lumps_.reserve(source.Directory().size());
-  for (const WadDirectoryEntry& entry : source.Directory()) lumps_.push_back(Indexed(entry));
+}
+
+const std::vector<IndexedLump>& WadIndex::Lumps() const {
+  if (!lumps_) {
+    lumps_.emplace();
+    lumps_->reserve(directory_.size());
+    for (const WadDirectoryEntry& entry : directory_) lumps_->push_back(Indexed(entry));
+  }
+  return *lumps_;
 }
 
 Bytes WadIndex::Read(size_t index) const {
-  const IndexedLump& lump = lumps_.at(index);
-  return ReadEntry(WadDirectoryEntry{lump.offset, lump.size, lump.raw});
+  return ReadEntry(directory_.at(index));
 }
 
 Bytes WadIndex::ReadEntry(const WadDirectoryEntry& entry) const {
@@ -59,8 +71,11 @@ Bytes WadIndex::ReadEntry(const WadDirectoryEntry& entry) const {
 }
 
 std::optional<size_t> WadIndex::FindLast(std::string_view name) const {
-  for (size_t i = lumps_.size(); i-- > 0;) {
-    if (lumps_[i].name == name) return i;
+  // Only a canonical name is any lump's; the rest are compared as numbers.
+  if (name.size() > sizeof(LumpName) || CanonicalName(name) != name) return std::nullopt;
+  const uint64_t key = LookupKey(MakeLumpName(name));
+  for (size_t i = directory_.size(); i-- > 0;) {
+    if (LookupKey(directory_[i].lumpName) == key) return i;
   }
   return std::nullopt;
 }

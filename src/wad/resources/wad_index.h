@@ -1,5 +1,6 @@
 // A WAD's whole directory in memory, with its lumps read on demand: the resource work
-// looks lumps up by name and namespace, which a single pass in order cannot do.
+// looks lumps up by name and namespace, which a single pass in order cannot do. Each
+// lump's name is spelled out only when the list of lumps is first asked for.
 #pragma once
 
 #include <cstdint>
@@ -27,22 +28,27 @@ class WadIndex {
   // Throws WadError as a build would for this file.
   explicit WadIndex(const std::string& path);
   // A source a build has read already, with its directory kept: nothing is read again.
+  // `source` outlives the index.
   explicit WadIndex(const SourceLevels& source);
 
   const std::string& Path() const { return path_; }
   bool Iwad() const { return iwad_; }
-  const std::vector<IndexedLump>& Lumps() const { return lumps_; }
+  const std::vector<IndexedLump>& Lumps() const;
   // Throws WadError (kDamaged) when the lump does not lie within the file.
   Bytes Read(size_t index) const;
   Bytes ReadEntry(const WadDirectoryEntry& entry) const;
-  // The last lump of this name, as the engines find it.
+  // The last lump of this name (as CanonicalName gives it), as the engines find it.
   std::optional<size_t> FindLast(std::string_view name) const;
 
  private:
+  explicit WadIndex(std::unique_ptr<const SourceLevels> owned);
+
+  std::unique_ptr<const SourceLevels> owned_;  // when the index read the file itself
+  const std::vector<WadDirectoryEntry>& directory_;
   std::string path_;
   std::shared_ptr<const SourceWad> source_;
   bool iwad_ = false;
-  std::vector<IndexedLump> lumps_;
+  mutable std::optional<std::vector<IndexedLump>> lumps_;
 };
 
 }  // namespace cairnmill::resources
