@@ -1,5 +1,6 @@
 #include "wad/pack/resource_step.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -20,11 +21,7 @@ class Preparation {
  public:
   Preparation(const PackOptions& options, const ShownName& shown, SourceTable& sources)
       : options_(options), shown_(shown), sources_(sources) {
-    if (options.iwad) {
-      ScanProgress quiet;
-      RequireIwad(sources_.Open(options.iwad->path, quiet), options.iwad->shown);
-      iwad_ = &Load(options.iwad->path).catalog;
-    }
+    if (options.iwad) iwad_ = &LoadGame(*options.iwad).catalog;
   }
 
   ResourceStep Run(const std::map<MapName, LevelRequest>& requests) {
@@ -101,23 +98,40 @@ class Preparation {
   // the plan first asks: a level of an IWAD needs none of it.
   struct LoadedWad {
     LoadedWad(const SourceLevels& read, const ResourceCatalog* game, std::string shown)
-        : source(read), index(read), catalog(index, game, std::move(shown)) {}
+        : index(read), catalog(index, game, std::move(shown)) {}
+    LoadedWad(std::string path, std::function<const SourceLevels&()> open, std::string shown)
+        : index(std::move(path), true, std::move(open)),
+          catalog(index, nullptr, std::move(shown)) {}
     // The last copy of `map`, as the build takes it.
     const resources::WadLevel* Level(const MapName& map) {
       auto [found, fresh] = levels.try_emplace(map);
       if (fresh) {
-        if (const SourceLevel* level = source.Last(map)) {
+        if (const SourceLevel* level = index.Source().Last(map)) {
           found->second.emplace(resources::WadLevel{level->map, level->format, {}});
           for (const LevelLump& lump : level->lumps) found->second->lumps.push_back(lump.entry);
         }
       }
       return found->second ? &*found->second : nullptr;
     }
-    const SourceLevels& source;
     WadIndex index;
     ResourceCatalog catalog;
     std::map<MapName, std::optional<resources::WadLevel>> levels;
   };
+
+  // The game's IWAD: its header is read now, to refuse a file that is none, and the rest
+  // when the plan first looks into it. A build of IWAD levels carries nothing.
+  LoadedWad& LoadGame(const NamedFile& iwad) {
+    RequireIwad(sources_.OpenHeader(iwad.path), iwad.shown);
+    const std::function<const SourceLevels&()> open = [this, iwad]() -> const SourceLevels& {
+      ScanProgress quiet;
+      const SourceLevels& read = sources_.Open(iwad.path, quiet);
+      RequireIwad(read, iwad.shown);  // the file may have been replaced since
+      return read;
+    };
+    std::unique_ptr<LoadedWad>& wad = loaded_[iwad.path];
+    wad = std::make_unique<LoadedWad>(iwad.path, open, shown_(iwad.path));
+    return *wad;
+  }
 
   LoadedWad& Load(const std::string& path) {
     std::unique_ptr<LoadedWad>& wad = loaded_[path];

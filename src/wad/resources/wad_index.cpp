@@ -32,35 +32,46 @@ WadIndex::WadIndex(std::unique_ptr<const SourceLevels> owned) : WadIndex(*owned)
 }
 
 WadIndex::WadIndex(const SourceLevels& source)
-    : directory_(source.Directory()),
-      path_(source.Source().Path()),
-      source_(source.SharedSource()) {
-  iwad_ = source_->Header().IsIwad();
-  if (directory_.size() != static_cast<size_t>(source_->Header().lumpCount)) {
+    : path_(source.Source().Path()), iwad_(source.Source().Header().IsIwad()) {
+  Take(source);
+}
+
+WadIndex::WadIndex(std::string path, bool iwad, std::function<const SourceLevels&()> open)
+    : path_(std::move(path)), iwad_(iwad), open_(std::move(open)) {}
+
+void WadIndex::Take(const SourceLevels& source) const {
+  if (source.Directory().size() != static_cast<size_t>(source.Source().Header().lumpCount)) {
     throw std::logic_error("the directory of " + path_ + " was not kept");
   }
+  source_ = &source;
+}
+
+const SourceLevels& WadIndex::Source() const {
+  if (source_ == nullptr) Take(open_());
+  return *source_;
 }
 
 const std::vector<IndexedLump>& WadIndex::Lumps() const {
   if (!lumps_) {
     lumps_.emplace();
-    lumps_->reserve(directory_.size());
-    for (const WadDirectoryEntry& entry : directory_) lumps_->push_back(Indexed(entry));
+    lumps_->reserve(Directory().size());
+    for (const WadDirectoryEntry& entry : Directory()) lumps_->push_back(Indexed(entry));
   }
   return *lumps_;
 }
 
 Bytes WadIndex::Read(size_t index) const {
-  return ReadEntry(directory_.at(index));
+  return ReadEntry(Directory().at(index));
 }
 
 Bytes WadIndex::ReadEntry(const WadDirectoryEntry& entry) const {
-  source_->CheckLump(entry);
+  const SourceWad& source = Source().Source();
+  source.CheckLump(entry);
   const IndexedLump lump = Indexed(entry);
   Bytes bytes(static_cast<size_t>(lump.size));
   if (lump.size == 0) return bytes;
   try {
-    if (source_->File().ReadAt(lump.offset, bytes) != bytes.size()) {
+    if (source.File().ReadAt(lump.offset, bytes) != bytes.size()) {
       throw WadError(WadErrorKind::kDamaged, path_,
                      "lump " + lump.name + " ends early (was the file changed?)");
     }
@@ -74,8 +85,9 @@ std::optional<size_t> WadIndex::FindLast(std::string_view name) const {
   // Only a canonical name is any lump's; the rest are compared as numbers.
   if (name.size() > sizeof(LumpName) || CanonicalName(name) != name) return std::nullopt;
   const uint64_t key = LookupKey(MakeLumpName(name));
-  for (size_t i = directory_.size(); i-- > 0;) {
-    if (LookupKey(directory_[i].lumpName) == key) return i;
+  const std::vector<WadDirectoryEntry>& directory = Directory();
+  for (size_t i = directory.size(); i-- > 0;) {
+    if (LookupKey(directory[i].lumpName) == key) return i;
   }
   return std::nullopt;
 }

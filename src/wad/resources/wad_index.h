@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -30,6 +31,10 @@ class WadIndex {
   // A source a build has read already, with its directory kept: nothing is read again.
   // `source` outlives the index.
   explicit WadIndex(const SourceLevels& source);
+  // A source read only when its lumps are first asked for (the game's IWAD, which a
+  // build of IWAD levels never looks into): `open` reads it, and what it gives outlives
+  // the index; `path` and `iwad` are what its header said. Throws what `open` throws.
+  WadIndex(std::string path, bool iwad, std::function<const SourceLevels&()> open);
 
   const std::string& Path() const { return path_; }
   bool Iwad() const { return iwad_; }
@@ -39,15 +44,19 @@ class WadIndex {
   Bytes ReadEntry(const WadDirectoryEntry& entry) const;
   // The last lump of this name (as CanonicalName gives it), as the engines find it.
   std::optional<size_t> FindLast(std::string_view name) const;
+  // The source as the build read it (read now if it was not).
+  const SourceLevels& Source() const;
 
  private:
   explicit WadIndex(std::unique_ptr<const SourceLevels> owned);
+  void Take(const SourceLevels& source) const;
+  const std::vector<WadDirectoryEntry>& Directory() const { return Source().Directory(); }
 
   std::unique_ptr<const SourceLevels> owned_;  // when the index read the file itself
-  const std::vector<WadDirectoryEntry>& directory_;
   std::string path_;
-  std::shared_ptr<const SourceWad> source_;
   bool iwad_ = false;
+  std::function<const SourceLevels&()> open_;
+  mutable const SourceLevels* source_ = nullptr;
   mutable std::optional<std::vector<IndexedLump>> lumps_;
 };
 
