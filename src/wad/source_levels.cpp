@@ -75,13 +75,18 @@ void ScanLevels(SourceWad& source, ScanProgress& progress,
 SourceLevels::SourceLevels(
     const std::string& path, ScanProgress& progress, bool keepDirectory,
     const std::function<void(const SourceWad&, const SourceLevel&)>& eachLevel)
-    : source_(std::make_shared<SourceWad>(path)) {
+    : SourceLevels(std::make_shared<SourceWad>(path), progress, keepDirectory, eachLevel) {}
+
+SourceLevels::SourceLevels(
+    std::shared_ptr<SourceWad> opened, ScanProgress& progress, bool keepDirectory,
+    const std::function<void(const SourceWad&, const SourceLevel&)>& eachLevel)
+    : source_(std::move(opened)) {
   if (keepDirectory) {
     const int32_t count = source_->Header().lumpCount;
     // Refused before anything is allocated for it: a directory that fits in its file may
     // still declare a hundred million entries, which would take gigabytes to hold.
     if (count > kLargestKeptDirectory) {
-      throw WadError(WadErrorKind::kOutOfMemory, path,
+      throw WadError(WadErrorKind::kOutOfMemory, source_->Path(),
                      "its directory of " + std::to_string(count) +
                          " entries is too large to hold whole (at most " +
                          std::to_string(kLargestKeptDirectory) + ")");
@@ -124,13 +129,33 @@ const SourceLevels& SourceTable::Open(const std::string& path, ScanProgress& pro
   std::unique_ptr<SourceLevels>& source = sources_[path];
   if (!source) {
     try {
-      source = std::make_unique<SourceLevels>(path, progress, keepDirectories_);
+      if (const auto opened = opened_.find(path); opened != opened_.end()) {
+        const std::shared_ptr<SourceWad> wad = std::move(opened->second);
+        opened_.erase(opened);
+        source = std::make_unique<SourceLevels>(wad, progress, keepDirectories_);
+      } else {
+        source = std::make_unique<SourceLevels>(path, progress, keepDirectories_);
+      }
     } catch (...) {
       sources_.erase(path);
       throw;
     }
   }
   return *source;
+}
+
+const SourceWad& SourceTable::OpenHeader(const std::string& path) {
+  if (const auto read = sources_.find(path); read != sources_.end()) return read->second->Source();
+  std::shared_ptr<SourceWad>& opened = opened_[path];
+  if (!opened) {
+    try {
+      opened = std::make_shared<SourceWad>(path);
+    } catch (...) {
+      opened_.erase(path);
+      throw;
+    }
+  }
+  return *opened;
 }
 
 }  // namespace cairnmill

@@ -78,6 +78,10 @@ class SourceLevels {
   // with the source it lies in.
   SourceLevels(const std::string& path, ScanProgress& progress, bool keepDirectory = false,
                const std::function<void(const SourceWad&, const SourceLevel&)>& eachLevel = {});
+  // The same of a source opened already, its directory not yet read.
+  SourceLevels(std::shared_ptr<SourceWad> opened, ScanProgress& progress,
+               bool keepDirectory = false,
+               const std::function<void(const SourceWad&, const SourceLevel&)>& eachLevel = {});
 
   const SourceWad& Source() const { return *source_; }
   // For readers of the source's lumps that outlive this object.
@@ -110,10 +114,14 @@ class SourceTable {
   // The source at `path`, opened and read the first time it is asked for, telling
   // `progress`. Throws WadError.
   const SourceLevels& Open(const std::string& path, ScanProgress& progress);
+  // The source at `path` opened and its header read, its directory left for Open, which
+  // then reads this opening. Throws WadError.
+  const SourceWad& OpenHeader(const std::string& path);
 
  private:
   bool keepDirectories_;
   std::map<std::string, std::unique_ptr<SourceLevels>> sources_;
+  std::map<std::string, std::shared_ptr<SourceWad>> opened_;  // by OpenHeader, not yet read
 };
 
 }  // namespace cairnmill

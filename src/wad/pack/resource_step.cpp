@@ -1,5 +1,6 @@
 #include "wad/pack/resource_step.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -20,11 +21,7 @@ class Preparation {
  public:
   Preparation(const PackOptions& options, const ShownName& shown, SourceTable& sources)
       : options_(options), shown_(shown), sources_(sources) {
-    if (options.iwad) {
-      ScanProgress quiet;
-      RequireIwad(sources_.Open(options.iwad->path, quiet), options.iwad->shown);
-      iwad_ = &Load(options.iwad->path).catalog;
-    }
+    if (options.iwad) iwad_ = &LoadGame(*options.iwad).catalog;
   }
 
   ResourceStep Run(const std::map<MapName, LevelRequest>& requests) {
@@ -53,14 +50,17 @@ class Preparation {
  private:
   // Each level's map lumps are read for what they name and let go at once: of a pack of
   // large levels only the names stay in memory. A level the plan renames in is read again.
+  // A level of an IWAD brings nothing, so what it names is read only for --strict.
   void CollectLevels(const std::map<MapName, LevelRequest>& requests) {
     for (const auto& [target, request] : requests) {
       LoadedWad& source = Load(request.path);
-      const resources::WadLevel* level = resources::LastLevel(source.Levels(), request.source);
+      const resources::WadLevel* level = source.Level(request.source);
       if (level == nullptr) continue;  // the build says the level is missing
       LevelSource found{
           target.Text(), request.source.Text(), shown_(request.path), &source.catalog, {}};
-      found.usage = UsageOf(found, resources::ReadLevelLumps(source.index, *level));
+      if (options_.strict || !source.index.Iwad()) {
+        found.usage = UsageOf(found, resources::ReadLevelLumps(source.index, *level));
+      }
       levels_.push_back(std::move(found));
       places_.push_back(LevelPlace{target, &source.index, level});
     }
@@ -94,31 +94,52 @@ class Preparation {
     return lines;
   }
 
+  // A source as the resource work reads it. Its catalog reads each part of it only when
+  // the plan first asks: a level of an IWAD needs none of it.
   struct LoadedWad {
-    LoadedWad(const SourceLevels& source, const std::vector<std::string>* pnames)
-        : index(source), catalog(index, pnames) {}
-    // Found when a slot first asks: the IWAD is often only the game.
-    const std::vector<resources::WadLevel>& Levels() {
-      if (!levels) levels = resources::LevelsOf(index);
-      return *levels;
+    LoadedWad(const SourceLevels& read, const ResourceCatalog* game, std::string shown)
+        : index(read), catalog(index, game, std::move(shown)) {}
+    LoadedWad(std::string path, std::function<const SourceLevels&()> open, std::string shown)
+        : index(std::move(path), true, std::move(open)),
+          catalog(index, nullptr, std::move(shown)) {}
+    // The last copy of `map`, as the build takes it.
+    const resources::WadLevel* Level(const MapName& map) {
+      auto [found, fresh] = levels.try_emplace(map);
+      if (fresh) {
+        if (const SourceLevel* level = index.Source().Last(map)) {
+          found->second.emplace(resources::WadLevel{level->map, level->format, {}});
+          for (const LevelLump& lump : level->lumps) found->second->lumps.push_back(lump.entry);
+        }
+      }
+      return found->second ? &*found->second : nullptr;
     }
     WadIndex index;
     ResourceCatalog catalog;
-    std::optional<std::vector<resources::WadLevel>> levels;
+    std::map<MapName, std::optional<resources::WadLevel>> levels;
   };
+
+  // The game's IWAD: its header is read now, to refuse a file that is none, and the rest
+  // when the plan first looks into it. A build of IWAD levels carries nothing.
+  LoadedWad& LoadGame(const NamedFile& iwad) {
+    RequireIwad(sources_.OpenHeader(iwad.path), iwad.shown);
+    const std::function<const SourceLevels&()> open = [this, iwad]() -> const SourceLevels& {
+      ScanProgress quiet;
+      const SourceLevels& read = sources_.Open(iwad.path, quiet);
+      RequireIwad(read, iwad.shown);  // the file may have been replaced since
+      return read;
+    };
+    std::unique_ptr<LoadedWad>& wad = loaded_[iwad.path];
+    wad = std::make_unique<LoadedWad>(iwad.path, open, shown_(iwad.path));
+    return *wad;
+  }
 
   LoadedWad& Load(const std::string& path) {
     std::unique_ptr<LoadedWad>& wad = loaded_[path];
-    if (wad) return *wad;
-    try {
+    if (!wad) {
       ScanProgress quiet;
-      wad = std::make_unique<LoadedWad>(sources_.Open(path, quiet),
-                                        iwad_ ? &iwad_->Pnames() : nullptr);
-    } catch (const resources::ResourceFormatError& error) {
-      loaded_.erase(path);
-      throw resources::ResourceFormatError(shown_(path) + ": " + error.what());
+      wad = std::make_unique<LoadedWad>(sources_.Open(path, quiet), iwad_, shown_(path));
     }
-    return *loaded_[path];
+    return *wad;
   }
 
   // What level `i` names once the plan's renames are made in its map lumps.

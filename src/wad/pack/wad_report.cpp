@@ -115,7 +115,11 @@ ListedEntry ListedEntryOf(const umapinfo::MapEntry& entry) {
 }  // namespace
 
 void RequireIwad(const SourceLevels& iwad, const std::string& shown) {
-  RequireIwadMagic(iwad.Source().Header().IsIwad(), shown);
+  RequireIwad(iwad.Source(), shown);
+}
+
+void RequireIwad(const SourceWad& iwad, const std::string& shown) {
+  RequireIwadMagic(iwad.Header().IsIwad(), shown);
 }
 
 PackCheck CheckPack(const std::string& path, const std::string& iwadPath,

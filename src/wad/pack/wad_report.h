@@ -82,5 +82,7 @@ ListExtras UmapinfoListing(const SourceLevels& source, const std::vector<std::st
 
 // The pack's IWAD as the build read it; throws WadError kNotAnIwad when it is none.
 void RequireIwad(const SourceLevels& iwad, const std::string& shown);
+// The same from its header alone.
+void RequireIwad(const SourceWad& iwad, const std::string& shown);
 
 }  // namespace cairnmill::pack

@@ -6,60 +6,100 @@ namespace cairnmill::resources {
 
 ResourceCatalog::ResourceCatalog(const WadIndex& wad,
                                  const std::vector<std::string>* fallbackPnames)
-    : wad_(wad), directory_(ScanNamespaces(wad.Lumps())) {
-  ReadTables(fallbackPnames);
-  ReadAnimations();
+    : wad_(wad), fallbackPnames_(fallbackPnames) {}
+
+ResourceCatalog::ResourceCatalog(const WadIndex& wad, const ResourceCatalog* game,
+                                 std::string shown)
+    : wad_(wad), game_(game), shown_(std::move(shown)) {}
+
+// What `read` gives, a lump that does not fit its format named by the WAD as shown.
+template <typename Read>
+auto ResourceCatalog::Named(Read read) const {
+  try {
+    return read();
+  } catch (const ResourceFormatError& error) {
+    if (shown_.empty()) throw;
+    throw ResourceFormatError(shown_ + ": " + error.what());
+  }
 }
 
-void ResourceCatalog::ReadTables(const std::vector<std::string>* fallbackPnames) {
+const ResourceDirectory& ResourceCatalog::Directory() const {
+  if (!directory_) directory_ = ScanNamespaces(wad_.Lumps());
+  return *directory_;
+}
+
+const ResourceCatalog::TextureTables& ResourceCatalog::Tables() const {
+  if (!tables_) {
+    // The game's PNAMES are read outside: a lump of the game that does not fit is the
+    // game's to name.
+    const std::vector<std::string>* fallback = fallbackPnames_;
+    if (game_ != nullptr && !wad_.FindLast("PNAMES")) fallback = &game_->Pnames();
+    tables_ = Named([this, fallback] { return ReadTables(fallback); });
+  }
+  return *tables_;
+}
+
+const ResourceCatalog::AnimationTables& ResourceCatalog::Animations() const {
+  if (!animations_) animations_ = Named([this] { return ReadAnimations(); });
+  return *animations_;
+}
+
+ResourceCatalog::TextureTables ResourceCatalog::ReadTables(
+    const std::vector<std::string>* fallbackPnames) const {
+  TextureTables read;
   if (const auto pnames = wad_.FindLast("PNAMES")) {
-    pnames_ = ParsePnames(LumpBytes(*pnames));
+    read.pnames = ParsePnames(LumpBytes(*pnames));
   } else if (fallbackPnames != nullptr) {
-    pnames_ = *fallbackPnames;
+    read.pnames = *fallbackPnames;
   }
   for (int table = 1; table <= 2; ++table) {
     const std::string lumpName = "TEXTURE" + std::to_string(table);
     const auto lump = wad_.FindLast(lumpName);
     if (!lump) continue;
-    hasTable_[table - 1] = true;
-    tables_[table - 1] = ParseTextureTable(LumpBytes(*lump), pnames_, lumpName);
-    const std::vector<TextureDefinition>& textures = tables_[table - 1];
+    read.present[table - 1] = true;
+    read.tables[table - 1] = ParseTextureTable(LumpBytes(*lump), read.pnames, lumpName);
+    const std::vector<TextureDefinition>& textures = read.tables[table - 1];
     for (size_t i = 0; i < textures.size(); ++i) {
-      textureOrder_.push_back(textures[i].name);
-      textures_.emplace_back(LookupKey(MakeLumpName(textures[i].name)), std::pair{table, i});
+      read.order.push_back(textures[i].name);
+      read.byName.emplace_back(LookupKey(MakeLumpName(textures[i].name)), std::pair{table, i});
     }
   }
   // The engines find the first texture of a name: TEXTURE1's before TEXTURE2's.
-  std::stable_sort(textures_.begin(), textures_.end(),
+  auto& byName = read.byName;
+  std::stable_sort(byName.begin(), byName.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });
-  textures_.erase(std::unique(textures_.begin(), textures_.end(),
-                              [](const auto& a, const auto& b) { return a.first == b.first; }),
-                  textures_.end());
+  byName.erase(std::unique(byName.begin(), byName.end(),
+                           [](const auto& a, const auto& b) { return a.first == b.first; }),
+               byName.end());
+  return read;
 }
 
 const std::pair<int, size_t>* ResourceCatalog::Texture(const std::string& name) const {
   if (name.empty() || name.size() > sizeof(LumpName)) return nullptr;
   const uint64_t key = LookupKey(MakeLumpName(name));
+  const auto& byName = Tables().byName;
   const auto found =
-      std::lower_bound(textures_.begin(), textures_.end(), key,
+      std::lower_bound(byName.begin(), byName.end(), key,
                        [](const auto& texture, uint64_t k) { return texture.first < k; });
-  return found == textures_.end() || found->first != key ? nullptr : &found->second;
+  return found == byName.end() || found->first != key ? nullptr : &found->second;
 }
 
-void ResourceCatalog::ReadAnimations() {
+ResourceCatalog::AnimationTables ResourceCatalog::ReadAnimations() const {
+  AnimationTables read;
   if (const auto lump = wad_.FindLast("ANIMATED")) {
-    hasAnimated_ = true;
-    animated_ = ParseAnimated(LumpBytes(*lump));
+    read.hasAnimated = true;
+    read.animated = ParseAnimated(LumpBytes(*lump));
   }
   if (const auto lump = wad_.FindLast("SWITCHES")) {
-    hasSwitches_ = true;
-    switches_ = ParseSwitches(LumpBytes(*lump));
+    read.hasSwitches = true;
+    read.switches = ParseSwitches(LumpBytes(*lump));
   }
+  return read;
 }
 
 const TextureDefinition* ResourceCatalog::FindTexture(const std::string& name) const {
   const std::pair<int, size_t>* found = Texture(name);
-  return found == nullptr ? nullptr : &tables_[found->first - 1][found->second];
+  return found == nullptr ? nullptr : &Tables().tables[found->first - 1][found->second];
 }
 
 int ResourceCatalog::TableOf(const std::string& name) const {
@@ -68,11 +108,11 @@ int ResourceCatalog::TableOf(const std::string& name) const {
 }
 
 std::optional<size_t> ResourceCatalog::FlatLump(const std::string& name) const {
-  return directory_.flats.Find(name);
+  return Directory().flats.Find(name);
 }
 
 std::optional<size_t> ResourceCatalog::LooseLump(const std::string& name) const {
-  return directory_.loose.Find(name);
+  return Directory().loose.Find(name);
 }
 
 const Bytes& ResourceCatalog::LumpBytes(size_t index) const {

@@ -90,18 +90,12 @@ std::optional<std::string> NamedTrackOf(const ResourceCatalog& source, const std
 
 class Planner {
  public:
-  Planner(const GameResources& game, bool renameClashes)
+  Planner(const std::vector<LevelSource>& levels, const GameResources& game, bool renameClashes)
       : game_(game),
+        taken_([&levels, &game](TakenNames& taken) { TakeNames(levels, game, taken); }),
         textures_("texture", game.shownName, renameClashes, taken_),
         patches_("patch", game.shownName, renameClashes, taken_),
-        flats_("flat", game.shownName, renameClashes, taken_) {
-    if (game_.catalog != nullptr) TakeNamesOf(*game_.catalog);
-  }
-
-  void TakeNamesOf(const ResourceCatalog& catalog) {
-    for (const IndexedLump& lump : catalog.Wad().Lumps()) taken_.Add(lump.name);
-    for (const std::string& name : catalog.TextureOrder()) taken_.Add(name);
-  }
+        flats_("flat", game.shownName, renameClashes, taken_) {}
 
   void AddLevel(const LevelSource& level, LevelRewrite& rewrite) {
     if (level.catalog == nullptr || level.catalog->Wad().Iwad()) return;
@@ -513,13 +507,18 @@ class Planner {
   std::map<std::string, std::string> musicOfSlot_;
   std::map<std::string, std::map<std::string, std::string>> namedMusic_;
 
- public:
-  void TakeAll(const std::vector<LevelSource>& levels) {
-    std::set<const ResourceCatalog*> taken;
+  // Every lump and texture name of the IWAD and of the levels' sources.
+  static void TakeNames(const std::vector<LevelSource>& levels, const GameResources& game,
+                        TakenNames& taken) {
+    std::set<const ResourceCatalog*> sources;
+    if (game.catalog != nullptr) sources.insert(game.catalog);
+    const auto take = [&taken](const ResourceCatalog& catalog) {
+      for (const IndexedLump& lump : catalog.Wad().Lumps()) taken.Add(lump.name);
+      for (const std::string& name : catalog.TextureOrder()) taken.Add(name);
+    };
+    if (game.catalog != nullptr) take(*game.catalog);
     for (const LevelSource& level : levels) {
-      if (level.catalog != nullptr && taken.insert(level.catalog).second) {
-        TakeNamesOf(*level.catalog);
-      }
+      if (level.catalog != nullptr && sources.insert(level.catalog).second) take(*level.catalog);
     }
   }
 };
@@ -528,8 +527,7 @@ class Planner {
 
 ResourcePlan PlanResources(const std::vector<LevelSource>& levels, const GameResources& game,
                            bool renameClashes) {
-  Planner planner(game, renameClashes);
-  planner.TakeAll(levels);
+  Planner planner(levels, game, renameClashes);
   std::vector<LevelRewrite> rewrites(levels.size());
   for (size_t i = 0; i < levels.size(); ++i) planner.AddLevel(levels[i], rewrites[i]);
   ResourcePlan plan = planner.Finish();

@@ -4,6 +4,15 @@
 
 namespace cairnmill::resources {
 
+bool TakenNames::Contains(const std::string& name) {
+  if (sources_) {
+    const std::function<void(TakenNames&)> sources = std::move(sources_);
+    sources_ = nullptr;
+    sources(*this);
+  }
+  return names_.contains(name);
+}
+
 std::string TakenNames::Fresh(const std::string& name) {
   for (int digits = 2; digits <= 4; ++digits) {
     const std::string stem = name.substr(0, 8 - static_cast<size_t>(digits));

@@ -4,6 +4,7 @@
 // later one gets a fresh name.
 #pragma once
 
+#include <functional>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -22,15 +23,20 @@ struct ResourceError : WadError {
 };
 
 // Names no fresh name may take: every name of the IWAD and of the sources, and those
-// given out so far.
+// given out so far. Most builds give out no fresh name: the sources' names are listed
+// only when one is first asked for.
 class TakenNames {
  public:
+  // `sources` adds the IWAD's and the sources' names when first needed.
+  explicit TakenNames(std::function<void(TakenNames&)> sources = {})
+      : sources_(std::move(sources)) {}
   void Add(const std::string& name) { names_.insert(name); }
-  bool Contains(const std::string& name) const { return names_.contains(name); }
+  bool Contains(const std::string& name);
   // The first free name of up to six characters of `name` and a number.
   std::string Fresh(const std::string& name);
 
  private:
+  std::function<void(TakenNames&)> sources_;
   std::unordered_set<std::string> names_;  // thousands: every lump name of every WAD
 };
 

@@ -37,17 +37,24 @@ bool GameDefinesThing(Game game, int type) {
 }
 
 std::set<int> DehackedThingNumbers(std::string_view patch) {
-  const std::string text = LowerCased(patch);
+  // A patch is long and names few things: its lines are looked at where they lie.
+  const auto startsThing = [](std::string_view line) {
+    constexpr std::string_view kThing = "id #";
+    return line.size() >= kThing.size() &&
+           std::equal(kThing.begin(), kThing.end(), line.begin(),
+                      [](char want, char c) { return want == LowerCased(c); });
+  };
   std::set<int> numbers;
-  for (size_t at = 0; at < text.size();) {
-    size_t end = text.find('\n', at);
-    if (end == std::string::npos) end = text.size();
-    std::string_view line = std::string_view(text).substr(at, end - at);
+  for (size_t at = 0; at < patch.size();) {
+    size_t end = patch.find('\n', at);
+    if (end == std::string_view::npos) end = patch.size();
+    std::string_view line = patch.substr(at, end - at);
     at = end + 1;
     while (!line.empty() && std::isspace(static_cast<unsigned char>(line.front())))
       line.remove_prefix(1);
+    if (!startsThing(line)) continue;
     const size_t equals = line.find('=');
-    if (!line.starts_with("id #") || equals == std::string_view::npos) continue;
+    if (equals == std::string_view::npos) continue;
     numbers.insert(std::atoi(std::string(line.substr(equals + 1)).c_str()));
   }
   return numbers;

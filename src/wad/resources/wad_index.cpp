@@ -18,37 +18,63 @@ IndexedLump Indexed(const WadDirectoryEntry& entry) {
   return lump;
 }
 
-SourceLevels WholeSource(const std::string& path) {
+std::unique_ptr<const SourceLevels> WholeSource(const std::string& path) {
   ScanProgress quiet;
-  return SourceLevels(path, quiet, true);
+  return std::make_unique<const SourceLevels>(path, quiet, true);
 }
 
 }  // namespace
 
 WadIndex::WadIndex(const std::string& path) : WadIndex(WholeSource(path)) {}
 
+WadIndex::WadIndex(std::unique_ptr<const SourceLevels> owned) : WadIndex(*owned) {
+  owned_ = std::move(owned);
+}
+
 WadIndex::WadIndex(const SourceLevels& source)
-    : path_(source.Source().Path()), source_(source.SharedSource()) {
-  iwad_ = source_->Header().IsIwad();
-  if (source.Directory().size() != static_cast<size_t>(source_->Header().lumpCount)) {
+    : path_(source.Source().Path()), iwad_(source.Source().Header().IsIwad()) {
+  Take(source);
+}
+
+WadIndex::WadIndex(std::string path, bool iwad, std::function<const SourceLevels&()> open)
+    : path_(std::move(path)), iwad_(iwad), open_(std::move(open)) {}
+
+void WadIndex::Take(const SourceLevels& source) const {
+  if (source.Directory().size() != static_cast<size_t>(source.Source().Header().lumpCount)) {
     throw std::logic_error("the directory of " + path_ + " was not kept");
   }
-  lumps_.reserve(source.Directory().size());
-  for (const WadDirectoryEntry& entry : source.Directory()) lumps_.push_back(Indexed(entry));
+  source_ = &source;
+}
+
+const SourceLevels& WadIndex::Source() const {
+  if (source_ == nullptr) Take(open_());
+  return *source_;
+}
+
+const std::vector<IndexedLump>& WadIndex::Lumps() const {
+  if (!lumps_) {
+    lumps_.emplace();
+    lumps_->reserve(Directory().size());
+    for (const WadDirectoryEntry& entry : Directory()) lumps_->push_back(Indexed(entry));
+  }
+  return *lumps_;
 }
 
 Bytes WadIndex::Read(size_t index) const {
-  const IndexedLump& lump = lumps_.at(index);
-  return ReadEntry(WadDirectoryEntry{lump.offset, lump.size, lump.raw});
+  return ReadEntry(Directory().at(index));
 }
 
 Bytes WadIndex::ReadEntry(const WadDirectoryEntry& entry) const {
-  return source_->ReadLump(entry);
+  return Source().Source().ReadLump(entry);
 }
 
 std::optional<size_t> WadIndex::FindLast(std::string_view name) const {
-  for (size_t i = lumps_.size(); i-- > 0;) {
-    if (lumps_[i].name == name) return i;
+  // Only a canonical name is any lump's; the rest are compared as numbers.
+  if (name.size() > sizeof(LumpName) || CanonicalName(name) != name) return std::nullopt;
+  const uint64_t key = LookupKey(MakeLumpName(name));
+  const std::vector<WadDirectoryEntry>& directory = Directory();
+  for (size_t i = directory.size(); i-- > 0;) {
+    if (LookupKey(directory[i].lumpName) == key) return i;
   }
   return std::nullopt;
 }
