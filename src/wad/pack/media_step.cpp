@@ -65,8 +65,7 @@ std::vector<uint8_t> PackPicture(const PackPlan& plan) {
   const PackRecipe& recipe = plan.recipe;
   std::vector<umapinfo::SlotSource> slots;
   for (const PackSlot& slot : recipe.slots) {
-    slots.push_back(umapinfo::SlotSource{slot.target.Text(), slot.file.path, slot.source.Text(),
-                                         slot.levelName});
+    slots.push_back(umapinfo::SlotSource{slot.target, slot.file.path, slot.source, slot.levelName});
   }
   SourceTable& sources = *plan.sources;
   SourceTable game(true);

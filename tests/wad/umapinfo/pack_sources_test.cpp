@@ -127,8 +127,8 @@ TEST(PackSources, AThingOnlyTheSourcesDehackedDefinesIsNamed) {
       "MAP03: thing types 3010, 20500 are defined only by its source's DEHACKED, which is not in "
       "the pack: load that patch with the pack, or the engines leave those things out";
   for (const bool umapinfo : {false, true}) {
-    const PackPlan plan = PlanFrom({{"MAP03", dir / "deh.wad", "MAP01", std::nullopt},
-                                    {"MAP04", dir / "plain.wad", "MAP01", std::nullopt}},
+    const PackPlan plan = PlanFrom({{Map("MAP03"), dir / "deh.wad", Map("MAP01"), std::nullopt},
+                                    {Map("MAP04"), dir / "plain.wad", Map("MAP01"), std::nullopt}},
                                    umapinfo);
     const std::vector<std::string> messages = Messages(plan);
     EXPECT_EQ(std::count(messages.begin(), messages.end(), expected), 1) << umapinfo;
