@@ -193,6 +193,37 @@ TEST_F(Resources, EachFileIsOpenedOnceInABuild) {
   }
 }
 
+// A source's texture tables are read when the plan first asks for a texture: one that
+// does not fit its lump still fails the build, named by its source, and writes nothing.
+// Levels of an IWAD bring nothing, so their pack is the plain build's.
+TEST_F(Resources, ADamagedTableIsNamedByItsSourceAndIwadLevelsBringNothing) {
+  std::vector<TestLump> lumps =
+      DoomLevel("MAP01", {{"-", "-", "CMTEXA"}}, {{"FLOOR0_1", "CEIL1_1"}});
+  lumps.push_back({"TEXTURE1", Int32Bytes(1000)});
+  WriteFile(At("damaged.wad"), WadBytes(lumps));
+  const ProgramResult damaged = Build(
+      {"--with-resources", "--iwad", kFreedoom2, "-o", "damaged-pack.wad", "MAP01=damaged.wad"});
+  EXPECT_EQ(damaged.status, 1);
+  EXPECT_NE(damaged.err.find("damaged.wad: TEXTURE1: count 1000 does not fit the lump"),
+            std::string::npos)
+      << damaged.err;
+  EXPECT_FALSE(std::filesystem::exists(At("damaged-pack.wad")));
+
+  const std::string freedm = "/usr/share/games/doom/freedm.wad";
+  if (!std::filesystem::exists(freedm)) GTEST_SKIP() << freedm << " is missing (Debian's freedm)";
+  std::vector<std::string> slots;
+  for (const char* map : {"MAP01", "MAP02", "MAP03"})
+    slots.push_back(std::string(map) + "=" + freedm);
+  std::vector<std::string> withResources{"--with-resources", "--iwad", kFreedoom2, "-o",
+                                         "iwad-levels.wad"};
+  std::vector<std::string> plain{"-o", "plain-levels.wad"};
+  withResources.insert(withResources.end(), slots.begin(), slots.end());
+  plain.insert(plain.end(), slots.begin(), slots.end());
+  ASSERT_EQ(Build(withResources).status, 0);
+  ASSERT_EQ(Build(plain).status, 0);
+  EXPECT_EQ(ReadFile(At("iwad-levels.wad")), ReadFile(At("plain-levels.wad")));
+}
+
 TEST_F(Resources, WithoutItsResourcesTheLevelStopsChocolateDoom) {
   ASSERT_EQ(access(kChocolate.c_str(), X_OK), 0) << "install Debian's chocolate-doom";
   const ProgramResult result = Engine(kChocolate, {"-merge", "bare.wad", "-warp", "1"}, 20);

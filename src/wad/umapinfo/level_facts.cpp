@@ -208,6 +208,7 @@ void LevelFactsReader::CountThing(int type) {
     if (countedType_[slot] == 0) {
       countedType_[slot] = type;
       count_[slot] = 1;
+      takenSlots_[slotsTaken_++] = static_cast<uint8_t>(slot);
       return;
     }
   }
@@ -248,13 +249,15 @@ void LevelFactsReader::ReadText(bool last) {
 
 LevelFacts LevelFactsReader::Take() {
   std::vector<std::pair<int, int>> counts(moreTypes_.begin(), moreTypes_.end());
-  for (size_t slot = 0; slot < kCountSlots; ++slot) {
-    if (countedType_[slot] != 0) counts.emplace_back(countedType_[slot], count_[slot]);
+  for (size_t i = 0; i < slotsTaken_; ++i) {
+    const uint8_t slot = takenSlots_[i];
+    counts.emplace_back(countedType_[slot], count_[slot]);
+    countedType_[slot] = 0;
   }
+  slotsTaken_ = 0;
   if (zeroTypes_ > 0) counts.emplace_back(0, zeroTypes_);
   std::sort(counts.begin(), counts.end());
   facts_.thingCounts = ThingCounts(std::move(counts));
-  countedType_.fill(0);
   zeroTypes_ = 0;
   moreTypes_.clear();
   return std::move(facts_);

@@ -75,6 +75,9 @@ class LevelFactsReader {
   static constexpr size_t kCountSlots = 256;
   std::array<int32_t, kCountSlots> countedType_{};  // 0: free (type 0 is counted apart)
   std::array<int32_t, kCountSlots> count_{};
+  // The slots taken, in the order they were: Take reads and frees only these.
+  std::array<uint8_t, kCountSlots> takenSlots_{};
+  size_t slotsTaken_ = 0;
   int zeroTypes_ = 0;
   std::map<int, int> moreTypes_;  // those that found the table full
   // UDMF: the text not yet read, from the start of the block it ends within.
