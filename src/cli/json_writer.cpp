@@ -2,40 +2,13 @@
 
 #include <cstdio>
 
+#include "platform/safe_text.h"
+
 namespace cairnmill::cli {
 
 namespace {
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
-
-// The length of the well-formed UTF-8 sequence at the start of `bytes`, or 0: no
-// overlong forms, no surrogates, nothing above U+10FFFF.
-size_t Utf8Length(std::string_view bytes) {
-  const auto byte = [&bytes](size_t i) { return static_cast<unsigned char>(bytes[i]); };
-  const unsigned char lead = byte(0);
-  size_t length = 0;
-  unsigned char low = 0x80;
-  unsigned char high = 0xBF;
-  if (lead < 0x80) return 1;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;
-  } else {
-    return 0;
-  }
-  if (bytes.size() < length || byte(1) < low || byte(1) > high) return 0;
-  for (size_t i = 2; i < length; ++i) {
-    if (byte(i) < 0x80 || byte(i) > 0xBF) return 0;
-  }
-  return length;
-}
 
 std::string Escaped(char c) {
   switch (c) {
@@ -62,7 +35,7 @@ std::string Escaped(char c) {
 std::string JsonString(std::string_view bytes) {
   std::string json = "\"";
   while (!bytes.empty()) {
-    const size_t length = Utf8Length(bytes);
+    const size_t length = Utf8SequenceLength(bytes);
     const char c = bytes.front();
     if (length == 0) {
       json += kReplacement;
@@ -82,7 +55,7 @@ std::string JsonString(std::string_view bytes) {
 
 bool IsUtf8(std::string_view bytes) {
   while (!bytes.empty()) {
-    const size_t length = Utf8Length(bytes);
+    const size_t length = Utf8SequenceLength(bytes);
     if (length == 0) return false;
     bytes.remove_prefix(length);
   }

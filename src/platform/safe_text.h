@@ -20,4 +20,8 @@ std::string SafeText(std::string_view text);
 // A quoted level name as a slot gives it: "Big \"One\"", with its control bytes escaped.
 std::string SlotQuoted(std::string_view name);
 
+// The length of the well-formed UTF-8 sequence at the start of `bytes` (1 for ASCII), or
+// 0: no overlong forms, no surrogates, nothing above U+10FFFF.
+size_t Utf8SequenceLength(std::string_view bytes);
+
 }  // namespace cairnmill
