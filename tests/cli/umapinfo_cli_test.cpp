@@ -165,6 +165,7 @@ TEST_F(UmapinfoBuild, AMovedLevelWithoutANameShowsItsSourcesNamePicture) {
                              {{"MAP04", ""}, {"LINEDEFS", ExitLine(11)}},
                              {{"WILV01", doomPicture}, {"CWILV03", doom2Picture}}})));
   WriteFile(dir_ / "mine.lmp", "the user's own lump");
+  WriteFile(dir_ / "game.wad", WadBytes({{"LVE2M1", "the game's own lump"}}, "IWAD"));
   const std::string nameless =
       "cairnmill-build: warning: E2M2 (pics.wad:E1M3): it has no name of its own, so the "
       "intermission shows the game's name picture of E2M2 (a name given as E2M2:\"NAME\" "
@@ -176,8 +177,12 @@ TEST_F(UmapinfoBuild, AMovedLevelWithoutANameShowsItsSourcesNamePicture) {
     std::string picture;
   } cases[] = {
       {{"E2M1=pics.wad:E1M2", "E2M2=pics.wad:E1M3"}, "E2M1", "LVE2M1", doomPicture},
-      // A name the pack holds already is not taken again.
+      // A name the pack or the game holds already is not taken again.
       {{"--lump", "LVE2M1=mine.lmp", "E2M1=pics.wad:E1M2", "E2M2=pics.wad:E1M3"},
+       "E2M1",
+       "LVE2M1A",
+       doomPicture},
+      {{"--iwad", "game.wad", "E2M1=pics.wad:E1M2", "E2M2=pics.wad:E1M3"},
        "E2M1",
        "LVE2M1A",
        doomPicture},
