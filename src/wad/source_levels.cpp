@@ -27,6 +27,21 @@ std::optional<size_t> InformationLumpOf(uint64_t key) {
   return std::nullopt;
 }
 
+// The game's pictures of its level names on the intermission: WILVxy for ExMy, CWILVnn
+// for MAPnn. Most entries are neither: their first letter tells it at once.
+bool IsNamePicture(uint64_t key) {
+  const auto first = static_cast<char>(key & 0xFF);
+  if (first != 'W' && first != 'C') return false;
+  char text[8];
+  for (size_t i = 0; i < 8; ++i) text[i] = static_cast<char>((key >> (8 * i)) & 0xFF);
+  const std::string_view prefix = first == 'W' ? "WILV" : "CWILV";
+  if (std::string_view(text, prefix.size()) != prefix) return false;
+  const size_t digits = prefix.size();
+  const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  return digit(text[digits]) && digit(text[digits + 1]) &&
+         (digits + 2 == 8 || text[digits + 2] == 0);
+}
+
 }  // namespace
 
 bool LevelAssembly::Add(const WadDirectoryEntry& entry) {
@@ -102,8 +117,11 @@ SourceLevels::SourceLevels(
   ScanLevels(*source_, progress, keepLevel,
              [this, keepDirectory](const WadDirectoryEntry& entry, bool inLevel) {
                if (!inLevel) {
-                 if (const auto lump = InformationLumpOf(LookupKey(entry.lumpName)))
+                 const uint64_t key = LookupKey(entry.lumpName);
+                 if (const auto lump = InformationLumpOf(key))
                    information_[*lump] = entry;
+                 else if (IsNamePicture(key))
+                   namePictures_.insert_or_assign(key, entry);
                }
                if (keepDirectory) directory_.push_back(entry);
              });
@@ -120,7 +138,10 @@ int SourceLevels::Copies(const MapName& map) const {
 }
 
 const WadDirectoryEntry* SourceLevels::LastOutsideLevels(std::string_view name) const {
-  const auto lump = InformationLumpOf(LookupKey(MakeLumpName(name)));
+  const uint64_t key = LookupKey(MakeLumpName(name));
+  if (const auto picture = namePictures_.find(key); picture != namePictures_.end())
+    return &picture->second;
+  const auto lump = InformationLumpOf(key);
   if (!lump || !information_[*lump]) return nullptr;
   return &*information_[*lump];
 }

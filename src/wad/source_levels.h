@@ -89,7 +89,8 @@ class SourceLevels {
   const SourceLevel* Last(const MapName& map) const;
   int Copies(const MapName& map) const;
   // The last entry named `name` that belongs to no level, for the lumps of map
-  // information only: UMAPINFO, ZMAPINFO, MAPINFO and DEHACKED (nothing for others).
+  // information only: UMAPINFO, ZMAPINFO, MAPINFO and DEHACKED, and the pictures of the
+  // level names (WILVxy, CWILVnn); nothing for others.
   const WadDirectoryEntry* LastOutsideLevels(std::string_view name) const;
   // Every entry in order; empty unless kept.
   const std::vector<WadDirectoryEntry>& Directory() const { return directory_; }
@@ -100,6 +101,7 @@ class SourceLevels {
   std::map<MapName, int> copies_;
   // The last of each lump of map information, in the order of kInformationLumps.
   std::array<std::optional<WadDirectoryEntry>, 4> information_;
+  std::map<uint64_t, WadDirectoryEntry> namePictures_;  // by LookupKey
   std::vector<WadDirectoryEntry> directory_;
 };
 

@@ -1,7 +1,8 @@
 // What the intermission shows for a moved level, as dsda-doom and woof draw it on a real
 // (virtual) X display: a level the UMAPINFO names gets its name drawn as text in the
 // engine's font, not the IWAD's name picture of the slot, which a level without a name
-// still gets. The engines run a demo that walks onto an exit and then stands in the
+// still gets unless its source holds a name picture of its own, which the UMAPINFO then
+// names. The engines run a demo that walks onto an exit and then stands in the
 // intermission until the demo ends; the top of the screen, where the name is, is read
 // from screenshots taken meanwhile. Engines, Xvfb, xwd and zdbsp are test dependencies
 // (scripts/deps.sh).
@@ -102,6 +103,28 @@ bool Blank(const std::string& band) {
   return std::all_of(band.begin(), band.end(), [](char c) { return c == 0; });
 }
 
+// A Doom picture of one colour, drawn column by column.
+std::string BlockPicture(int width, int height, int colour) {
+  std::string header = Int16Bytes(width) + Int16Bytes(height) + Int16Bytes(0) + Int16Bytes(0);
+  const std::string column = std::string{0, static_cast<char>(height), 0} +
+                             std::string(static_cast<size_t>(height), static_cast<char>(colour)) +
+                             std::string{0, static_cast<char>(0xFF)};
+  const int first = 8 + 4 * width;
+  for (int x = 0; x < width; ++x) header += Int32Bytes(first + x * static_cast<int>(column.size()));
+  std::string picture = header;
+  for (int x = 0; x < width; ++x) picture += column;
+  return picture;
+}
+
+// The WAD with one more lump after its others.
+std::string WithLump(const std::string& wad, const TestLump& lump) {
+  std::vector<TestLump> lumps;
+  for (const ParsedEntry& entry : ParseWad(wad).entries)
+    lumps.push_back({entry.name.substr(0, entry.name.find('\0')), LumpBytes(wad, entry)});
+  lumps.push_back(lump);
+  return WadBytes(lumps);
+}
+
 struct Engine {
   std::string program;
   std::vector<std::string> arguments;
@@ -122,8 +145,10 @@ class IntermissionName : public ::testing::TestWithParam<Engine> {
   }
 
   // The room in MAP05 of a pack with its UMAPINFO, under `name` when one is given.
-  void BuildPack(const std::string& pack, const std::string& name) {
-    const std::string slot = "MAP05=room.wad:MAP01" + (name.empty() ? "" : ":\"" + name + "\"");
+  void BuildPack(const std::string& pack, const std::string& name,
+                 const std::string& source = "room.wad") {
+    const std::string slot =
+        "MAP05=" + source + ":MAP01" + (name.empty() ? "" : ":\"" + name + "\"");
     const ProgramResult built = RunProgram({BuildTool(), "--umapinfo", "-o", pack, slot},
                                            ProgramOptions{dir_.Path(), {}, 60});
     ASSERT_EQ(built.status, 0) << built.err;
@@ -185,6 +210,22 @@ TEST_P(IntermissionName, ANamedLevelShowsItsNameNotTheSlotsPicture) {
   EXPECT_NE(named, slotsPicture) << "the slot's name picture shows over the named level";
   // What shows is the name written: another name changes the top of the screen.
   EXPECT_NE(named, renamed) << "the name given is not what the intermission shows";
+}
+
+TEST_P(IntermissionName, ANamelessLevelShowsItsSourcesNamePicture) {
+  const std::string room = ReadFile(dir_ / "room.wad");
+  WriteFile(dir_ / "red.wad", WithLump(room, {"CWILV00", BlockPicture(120, 12, 176)}));
+  WriteFile(dir_ / "green.wad", WithLump(room, {"CWILV00", BlockPicture(120, 12, 112)}));
+  BuildPack("red-pack.wad", "", "red.wad");
+  BuildPack("green-pack.wad", "", "green.wad");
+  BuildPack("nameless.wad", "");
+  const std::string red = IntermissionTop("red-pack.wad");
+  const std::string green = IntermissionTop("green-pack.wad");
+  const std::string slotsPicture = IntermissionTop("nameless.wad");
+  ASSERT_FALSE(HasFailure());
+  EXPECT_NE(red, slotsPicture) << "the slot's name picture shows over the level's own";
+  // What shows is the source's picture: another picture changes the top of the screen.
+  EXPECT_NE(red, green) << "the source's picture is not what the intermission shows";
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, IntermissionName,

@@ -149,6 +149,72 @@ TEST_F(UmapinfoBuild, ASourcesOwnEntriesFollowItsLevelsToTheirNewSlots) {
             "  next = \"E2M5\"\n  skytexture = \"SKY1\"\n}\n");
 }
 
+// A Doom picture one column wide: its header, the column's offset and one post.
+std::string TinyPicture(int height, int colour) {
+  return Int16Bytes(1) + Int16Bytes(height) + Int16Bytes(0) + Int16Bytes(0) + Int32Bytes(12) +
+         std::string{0, static_cast<char>(height), 0} + std::string(height, char(colour)) +
+         std::string{0, static_cast<char>(0xFF)};
+}
+
+TEST_F(UmapinfoBuild, AMovedLevelWithoutANameShowsItsSourcesNamePicture) {
+  const std::string doomPicture = TinyPicture(3, 176);
+  const std::string doom2Picture = TinyPicture(5, 112);
+  WriteFile(dir_ / "pics.wad",
+            WadBytes(Concat({{{"E1M2", ""}, {"LINEDEFS", ExitLine(11)}},
+                             {{"E1M3", ""}, {"LINEDEFS", ExitLine(11)}},
+                             {{"MAP04", ""}, {"LINEDEFS", ExitLine(11)}},
+                             {{"WILV01", doomPicture}, {"CWILV03", doom2Picture}}})));
+  WriteFile(dir_ / "mine.lmp", "the user's own lump");
+  WriteFile(dir_ / "game.wad", WadBytes({{"LVE2M1", "the game's own lump"}}, "IWAD"));
+  const std::string nameless =
+      "cairnmill-build: warning: E2M2 (pics.wad:E1M3): it has no name of its own, so the "
+      "intermission shows the game's name picture of E2M2 (a name given as E2M2:\"NAME\" "
+      "shows instead)\n";
+  const struct {
+    std::vector<std::string> arguments;
+    std::string map;
+    std::string lump;  // the levelpic
+    std::string picture;
+  } cases[] = {
+      {{"E2M1=pics.wad:E1M2", "E2M2=pics.wad:E1M3"}, "E2M1", "LVE2M1", doomPicture},
+      // A name the pack or the game holds already is not taken again.
+      {{"--lump", "LVE2M1=mine.lmp", "E2M1=pics.wad:E1M2", "E2M2=pics.wad:E1M3"},
+       "E2M1",
+       "LVE2M1A",
+       doomPicture},
+      {{"--iwad", "game.wad", "E2M1=pics.wad:E1M2", "E2M2=pics.wad:E1M3"},
+       "E2M1",
+       "LVE2M1A",
+       doomPicture},
+      {{"MAP10=pics.wad:MAP04"}, "MAP10", "LVMAP10", doom2Picture},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> arguments{"--umapinfo", "-o", "pack.wad"};
+    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+    const ProgramResult built = Build(arguments);
+    ASSERT_EQ(built.status, 0) << built.err;
+    // The level without a picture of its own is still said to show the slot's.
+    EXPECT_EQ(built.err.find("no name of its own") == std::string::npos, c.map == "MAP10")
+        << built.err;
+    if (c.map == "E2M1") {
+      EXPECT_NE(built.err.find(nameless), std::string::npos) << built.err;
+    }
+    const std::string pack = ReadFile(dir_ / "pack.wad");
+    const auto entries = ReadUmapinfo(LumpsNamed(pack, "UMAPINFO").at(0));
+    const UmapinfoEntry& entry = entries.at(c.map);
+    ASSERT_EQ(entry.count("LEVELPIC"), 1u) << c.map;
+    EXPECT_EQ(entry.find("LEVELPIC")->second, std::vector<std::string>{c.lump});
+    EXPECT_EQ(LumpsNamed(pack, c.lump), std::vector<std::string>{c.picture}) << c.lump;
+    if (c.map == "E2M1") {
+      EXPECT_EQ(entries.at("E2M2").count("LEVELPIC"), 0u);
+    }
+  }
+  // Without the lump nothing names a picture, so none is carried.
+  const ProgramResult plain = Build({"-o", "plain.wad", "E2M1=pics.wad:E1M2"});
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  EXPECT_EQ(ParseWad(ReadFile(dir_ / "plain.wad")).entries.back().name, NameField("LINEDEFS"));
+}
+
 TEST_F(UmapinfoBuild, ANameOnTheCommandLineNamesALevelItsSourceDoesNot) {
   WriteFile(dir_ / "bare.wad", WadBytes({{"E1M1", ""}, {"LINEDEFS", ExitLine(11)}}));
   const ProgramResult built =

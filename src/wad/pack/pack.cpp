@@ -1,7 +1,10 @@
 #include "wad/pack/pack.h"
 
+#include <functional>
 #include <map>
 #include <new>
+#include <optional>
+#include <set>
 #include <utility>
 
 #include "wad/pack/media_step.h"
@@ -33,6 +36,40 @@ BuildPlan LevelsOf(const PackRecipe& recipe) {
   plan.missingLevelFails = recipe.missingLevelFails;
   return plan;
 }
+
+// Whether a name is a lump of the pack so far, one an import brings, or one of the
+// IWAD's (whose directory is read the first time a name is asked about).
+class TakenNames {
+ public:
+  TakenNames(const PackRecipe& recipe, const BuildPlan& build) : recipe_(recipe), build_(build) {}
+
+  bool operator()(const std::string& name) {
+    const uint64_t key = LookupKey(MakeLumpName(name));
+    for (const ExtraLump& lump : build_.extraLumps)
+      if (LookupKey(lump.name) == key) return true;
+    for (const media::ImportLine& line : recipe_.imports)
+      if (LookupKey(MakeLumpName(line.name)) == key) return true;
+    return IwadNames().contains(key);
+  }
+
+ private:
+  // An IWAD that cannot be read is named by the steps that need it.
+  const std::set<uint64_t>& IwadNames() {
+    if (iwadNames_ || !recipe_.options.iwad) return iwadNames_ ? *iwadNames_ : none_;
+    iwadNames_.emplace();
+    try {
+      SourceWad iwad(recipe_.options.iwad->path);
+      while (!iwad.AtEnd()) iwadNames_->insert(LookupKey(iwad.NextEntry().lumpName));
+    } catch (const WadError&) {
+    }
+    return *iwadNames_;
+  }
+
+  const PackRecipe& recipe_;
+  const BuildPlan& build_;
+  std::optional<std::set<uint64_t>> iwadNames_;
+  const std::set<uint64_t> none_;
+};
 
 class Planner {
  public:
@@ -101,8 +138,9 @@ class Planner {
     }
     umapinfo::PackPlan planned;
     try {
+      TakenNames taken(recipe_, plan.build);
       planned = umapinfo::PlanPackFromSources(slots, recipe_.options.umapinfo, *plan.sources,
-                                              recipe_.options.endAfterLast);
+                                              recipe_.options.endAfterLast, std::ref(taken));
     } catch (const WadError& error) {
       plan.unplanned =
           Shown(error.File()) + ": " + error.what() + "; no slot warnings and no UMAPINFO";
@@ -120,6 +158,7 @@ class Planner {
       plan.build.extraLumps.push_back(
           ExtraLump{MakeLumpName("UMAPINFO"), {text.begin(), text.end()}});
     }
+    for (ExtraLump& picture : planned.pictures) plan.build.extraLumps.push_back(std::move(picture));
   }
 
   // A source that cannot be read is left to the write, which names it.

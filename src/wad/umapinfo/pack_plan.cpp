@@ -42,7 +42,7 @@ class EntryBuilder {
   MapEntry Build() {
     const std::optional<std::string> name = LevelName();
     AddText("levelname", name);
-    if (!name) WarnAboutSlotsNamePicture();
+    if (!name) ShowOwnNamePicture();
     AddText("music", Music());
     next_ = Next();
     if (next_) AddText("next", SlotName(*next_));
@@ -93,12 +93,18 @@ class EntryBuilder {
 
   // The engines draw the entry's levelname on the intermission; without one (and without
   // a picture of the source's own) they show the game's picture of the slot's name, the
-  // name of the level the game has there.
-  void WarnAboutSlotsNamePicture() {
+  // name of the level the game has there. The source's picture of the level's name, when
+  // it holds one, is carried and shown instead.
+  void ShowOwnNamePicture() {
     if (level_.target == level_.source || SingleText(source_, "levelpic")) return;
     const MapSlot& slot = level_.target;
-    const bool pictured = slot.doom2 ? slot.map <= 32 : slot.episode <= 4 && slot.map <= 9;
-    if (!pictured) return;
+    if (!GameNamePicture(slot)) return;
+    if (const auto& picture = level_.namePicture) {
+      AddText("levelpic", picture->packLump);
+      outcome_.pictures.push_back(
+          CarriedPicture{level_.file, picture->sourceLump, picture->packLump});
+      return;
+    }
     Warn("it has no name of its own, so the intermission shows the game's name picture of " +
          SlotName(slot) + " (a name given as " + SlotName(slot) + ":\"NAME\" shows instead)");
   }
@@ -305,6 +311,16 @@ void WarnAboutSlot(const PackLevel& level, const PackSlots& slots, const EntryBu
 }
 
 }  // namespace
+
+std::optional<std::string> GameNamePicture(const MapSlot& slot) {
+  const auto digit = [](int value) { return static_cast<char>('0' + value); };
+  if (slot.doom2) {
+    if (slot.map < 1 || slot.map > 32) return std::nullopt;
+    return std::string("CWILV") + digit((slot.map - 1) / 10) + digit((slot.map - 1) % 10);
+  }
+  if (slot.episode < 1 || slot.episode > 4 || slot.map < 1 || slot.map > 9) return std::nullopt;
+  return std::string("WILV") + digit(slot.episode - 1) + digit(slot.map - 1);
+}
 
 const MapEntry* SourceEntryOf(const PackLevel& level) {
   if (level.info == nullptr || !level.info->umapinfo) return nullptr;

@@ -38,6 +38,13 @@ struct PackLevel {
   std::optional<std::string> carriedMusic{};  // the slot's track carried with the level
   // The tracks the source's map information names, carried: source's name to the pack's.
   std::map<std::string, std::string> namedMusic{};
+  // The source's own picture of the level's name (WILVxy, CWILVnn for its source slot),
+  // when it holds one, and the lump the pack would carry it under.
+  struct NamePicture {
+    std::string sourceLump;
+    std::string packLump;
+  };
+  std::optional<NamePicture> namePicture{};
 };
 
 struct SlotWarning {
@@ -48,10 +55,23 @@ struct SlotWarning {
   friend bool operator==(const SlotWarning&, const SlotWarning&) = default;
 };
 
+// A source's picture of a level's name that the UMAPINFO names as its levelpic.
+struct CarriedPicture {
+  std::string file;
+  std::string sourceLump;
+  std::string packLump;
+  friend bool operator==(const CarriedPicture&, const CarriedPicture&) = default;
+};
+
 struct PackOutcome {
   std::optional<Document> umapinfo;  // only when asked for
   std::vector<SlotWarning> warnings;
+  std::vector<CarriedPicture> pictures;  // for the pack to carry, in the entries' order
 };
+
+// The game's picture of the name of the level in `slot` (WILV00 for E1M1, CWILV00 for
+// MAP01); nothing for a slot the game has no picture for.
+std::optional<std::string> GameNamePicture(const MapSlot& slot);
 
 // The source's UMAPINFO entry for the level, if it has one.
 const MapEntry* SourceEntryOf(const PackLevel& level);

@@ -2,12 +2,14 @@
 // read once for its map information and for the levels its slots take.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "wad/map_name.h"
+#include "wad/pwad_writer.h"
 #include "wad/source_levels.h"
 #include "wad/umapinfo/pack_plan.h"
 
@@ -33,11 +35,18 @@ struct SourceNote {
 struct PackPlan {
   PackOutcome outcome;
   std::vector<SourceNote> sourceNotes;  // sources whose UMAPINFO cannot be read
+  // The sources' pictures of level names that the UMAPINFO names, for the pack to carry.
+  std::vector<ExtraLump> pictures;
 };
+
+// Whether a lump name is the pack's or the game's already.
+using NameTaken = std::function<bool(const std::string& name)>;
 
 // Reads the sources from the build's own table. Throws WadError naming the source, as
 // the build would. A level its source does not hold is left out (the build reports it).
+// A picture of a level's name is carried under a lump name `taken` says is free.
 PackPlan PlanPackFromSources(const std::vector<SlotSource>& slots, bool writeUmapinfo,
-                             SourceTable& sources, bool endAfterLast = false);
+                             SourceTable& sources, bool endAfterLast = false,
+                             const NameTaken& taken = {});
 
 }  // namespace cairnmill::umapinfo

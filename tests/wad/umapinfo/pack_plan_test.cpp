@@ -257,6 +257,44 @@ TEST(UmapinfoPlan, AMovedLevelWithoutANameIsSaidToShowTheSlotsNamePicture) {
   }
 }
 
+TEST(UmapinfoPlan, ASourcesNamePictureShowsWhereItsLevelHasNoName) {
+  SourceInfo pictured;
+  pictured.umapinfo = Parse("MAP E1M2 { levelpic = \"OWNNAME\" }").document;
+  const struct {
+    const char* target;
+    const char* source;
+    const SourceInfo* info;
+    bool named;
+    bool carried;
+  } cases[] = {
+      {"E1M3", "E1M2", &kNoInfo, false, true},  {"MAP05", "MAP01", &kNoInfo, false, true},
+      {"E1M3", "E1M2", &kNoInfo, true, false},  {"E1M3", "E1M2", &pictured, false, false},
+      {"E5M1", "E1M2", &kNoInfo, false, false}, {"E1M2", "E1M2", &kNoInfo, false, false},
+  };
+  for (const auto& c : cases) {
+    PackLevel level = Level(c.target, c.source, kPlain, c.info);
+    if (c.named) level.givenName = "Named";
+    level.namePicture = PackLevel::NamePicture{"WILV01", "LVPIC"};
+    const PackOutcome outcome = PlanPack({level}, true);
+    const Property* levelpic = outcome.umapinfo->entries.at(0).Find("levelpic");
+    EXPECT_EQ(outcome.pictures.size(), c.carried ? 1u : 0u) << c.target << " " << c.source;
+    EXPECT_EQ(CountOf(outcome, "no name of its own"), 0u) << c.target << " " << c.source;
+    if (c.carried) {
+      ASSERT_NE(levelpic, nullptr);
+      EXPECT_EQ(levelpic->values.at(0).text, "LVPIC");
+      EXPECT_EQ(outcome.pictures.at(0), (CarriedPicture{"a.wad", "WILV01", "LVPIC"}));
+    }
+    // Nothing is carried for a pack without the lump, which alone could name it.
+    EXPECT_TRUE(PlanPack({level}, false).pictures.empty());
+  }
+  EXPECT_EQ(GameNamePicture(*ParseMapSlot("E1M1")), "WILV00");
+  EXPECT_EQ(GameNamePicture(*ParseMapSlot("E4M9")), "WILV38");
+  EXPECT_EQ(GameNamePicture(*ParseMapSlot("MAP01")), "CWILV00");
+  EXPECT_EQ(GameNamePicture(*ParseMapSlot("MAP32")), "CWILV31");
+  EXPECT_EQ(GameNamePicture(*ParseMapSlot("MAP33")), std::nullopt);
+  EXPECT_EQ(GameNamePicture(*ParseMapSlot("E5M1")), std::nullopt);
+}
+
 TEST(UmapinfoPlan, ASourcesEntriesFollowTheirLevels) {
   SourceInfo source;
   source.umapinfo = Parse(

@@ -103,6 +103,27 @@ TEST(PackSources, ADamagedInformationLumpIsPassedOverWithANote) {
   EXPECT_EQ(plan.outcome.umapinfo->entries.size(), 1u);
 }
 
+// A name picture past the end of its file is not carried: the slot's picture is said
+// to show instead, and the damage noted.
+TEST(PackSources, ADamagedNamePictureIsNotCarried) {
+  TempFolder dir;
+  std::string bytes = WadBytes({{"E1M1", ""}, {"LINEDEFS", DoomLine(11)}, {"WILV00", "x"}});
+  bytes.replace(12 + 15 + 32 + 4, 4, cairnmill::testing::Int32Bytes(1 << 20));  // WILV00: size
+  WriteFile(dir / "p.wad", bytes);
+  const PackPlan plan = PlanFrom({{Map("E1M2"), dir / "p.wad", Map("E1M1"), std::nullopt}}, true);
+  ASSERT_EQ(plan.sourceNotes.size(), 1u);
+  EXPECT_EQ(plan.sourceNotes[0].message,
+            "lump WILV00 reaches past the end of the file; it is not carried");
+  EXPECT_TRUE(plan.pictures.empty());
+  EXPECT_EQ(plan.outcome.umapinfo->entries.at(0).Find("levelpic"), nullptr);
+  const std::vector<std::string> messages = Messages(plan);
+  EXPECT_EQ(std::count_if(messages.begin(), messages.end(),
+                          [](const std::string& message) {
+                            return message.find("no name of its own") != std::string::npos;
+                          }),
+            1);
+}
+
 std::string Things(const std::vector<int>& types) {
   std::string things;
   for (const int type : types)
