@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <new>
+#include <optional>
 #include <string>
 
 #include "platform/console.h"
 #include "platform/dos_names.h"
 #include "platform/keyboard.h"
+#include "platform/wad_files.h"
 #include "prompts/words_page.h"
 #include "screen/palette.h"
 #include "screen/screen_number.h"
@@ -166,10 +168,22 @@ std::vector<MapName> ReachedTargets(const PwadTables& tables) {
   return targets;
 }
 
+// An existing output that is neither empty nor a WAD (a text file the name happens to
+// give) is kept: the build fails as one that cannot write.
+std::optional<BuildOutcome> ForeignOutput(const std::string& outputPath) {
+  try {
+    CheckNotForeign(outputPath);
+  } catch (const WriteError& error) {
+    return BuildOutcome{WadErrorKind::kCantWrite, outputPath, error.what()};
+  }
+  return std::nullopt;
+}
+
 // The plain build: each slot's level copied under its slot's name.
 BuildOutcome RunBuild(const PwadTables& tables, Platform& platform) {
   const std::string outputPath = ResolveDosPath(tables.currentDirectory, tables.outputWadName);
   DrawProgressWindow(platform.console);
+  if (auto foreign = ForeignOutput(outputPath)) return *foreign;
 
   // Only to name the files in what the build says: by the name each file has, as a
   // listing shows it (no blanks, no 8.3 alias).
@@ -206,6 +220,8 @@ bool RunPackBuild(const PwadTables& tables, Platform& platform, BuildOutcome& ou
   platform.display.Present();
   if (auto problem = pack::RecipeProblem(recipe)) {
     outcome = {WadErrorKind::kBadRecipe, "", *problem};
+  } else if (auto foreign = ForeignOutput(recipe.output.path)) {
+    outcome = *foreign;
   } else if (pack::PlanOutcome planned = pack::PlanPack(recipe); !planned.plan) {
     outcome = planned.failure;
   } else {

@@ -21,6 +21,9 @@ namespace cairnmill::e2e {
 namespace {
 
 namespace fs = std::filesystem;
+// An earlier output of the tool: a WAD, which a build may replace.
+constexpr const char* kEarlierOutput = "PWAD, an earlier pack";
+
 using cairnmill::testing::FolderNames;
 using cairnmill::testing::ReadFile;
 
@@ -83,7 +86,7 @@ class BuildInTerminalTest : public ::testing::Test {
     std::string pattern = (fs::temp_directory_path() / "cairnmill-stop-XXXXXX").string();
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     folder_ = pattern;
-    testing::WriteFile(folder_ + "/OUT.WAD", "earlier");
+    testing::WriteFile(folder_ + "/OUT.WAD", kEarlierOutput);
   }
   void TearDown() override {
     session_.reset();
@@ -191,7 +194,7 @@ TEST_P(StopDuringTheBuildTest, EndsByTheSignalAndKeepsTheEarlierOutput) {
   EXPECT_TRUE(Until([&] { return SignalPending(*tool, c.signal); }));
   ASSERT_EQ(kill(*tool, SIGCONT), 0);
   ASSERT_TRUE(session_->WaitForText("ended " + std::to_string(128 + c.signal))) << session_->Text();
-  EXPECT_EQ(ReadFile(folder_ + "/OUT.WAD"), "earlier");
+  EXPECT_EQ(ReadFile(folder_ + "/OUT.WAD"), kEarlierOutput);
   EXPECT_EQ(FolderNames(folder_), (std::vector<std::string>{"BIG.WAD", "OUT.WAD"}));
   ExpectTerminalHandedBack();
 }
@@ -215,7 +218,7 @@ TEST_F(BuildInTerminalTest, AFileSizeLimitIsCantWriteAndTheToolGoesOn) {
   Expect(14, 12, "Error: Can't write pWad!");
   session_->SendKeys({"Escape"});
   Expect(5, 32, "Current Settings:");
-  EXPECT_EQ(ReadFile(folder_ + "/OUT.WAD"), "earlier");
+  EXPECT_EQ(ReadFile(folder_ + "/OUT.WAD"), kEarlierOutput);
   EXPECT_EQ(FolderNames(folder_), (std::vector<std::string>{"OUT.WAD", "SRC.WAD"}));
   session_->SendKeys({"M-x"});
   ASSERT_TRUE(session_->WaitForText("ended 0")) << session_->Text();

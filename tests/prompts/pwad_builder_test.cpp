@@ -23,6 +23,8 @@ namespace {
 using namespace testing;
 
 constexpr uint8_t kWhiteOnBlue = palette::kSettings.Attribute();
+// An earlier output of the tool: a WAD, which a build may replace.
+constexpr const char* kEarlierOutput = "PWAD, an earlier pack";
 constexpr uint8_t kWhiteOnGrey = palette::kDialog.Attribute();
 
 // The tables a build reads and writes, as the tool keeps them.
@@ -205,7 +207,7 @@ TEST_F(BuildPwadTest, ErrorsAreShownAndTheKeyIsLeftForTheMainLoop) {
     state.currentDirectory = where.Path();
     HeadlessPlatform headless;
     if (c.sourceExists) WriteFile(where / "SRC.WAD", c.source);
-    WriteFile(where / "OUT.WAD", "earlier");
+    WriteFile(where / "OUT.WAD", kEarlierOutput);
     state.levelSlots.At(1, 1) = LevelSlot{"  SRC", 1, 1, {}, {}};
     state.levelSlots.At(3, 9) = LevelSlot{"  LATER", 1, 1, {}, {}};
     state.outputWadName = c.output;
@@ -219,7 +221,7 @@ TEST_F(BuildPwadTest, ErrorsAreShownAndTheKeyIsLeftForTheMainLoop) {
     EXPECT_EQ(headless.bell.beeps, 1);
     // The acknowledging key is still there for the main loop.
     EXPECT_EQ(ReadKeyNoWait(headless.keyboard), Key::Char('F'));
-    EXPECT_EQ(ReadFile(where / "OUT.WAD"), "earlier");
+    EXPECT_EQ(ReadFile(where / "OUT.WAD"), kEarlierOutput);
     // A slot after the error is not reached, so its name is not tidied.
     EXPECT_EQ(state.levelSlots.At(3, 9).fileName, "  LATER");
     std::vector<std::string> expected{"OUT.WAD"};
@@ -247,6 +249,14 @@ TEST_F(BuildPwadTest, OutputsThatMustNotBeReplacedAreCantWrite) {
   EXPECT_TRUE(shown());
   EXPECT_EQ(ReadFile(dir / "GAME.WAD"), iwad);
   headless.display.onDueCheck = nullptr;
+
+  // A file of the user's that is no WAD, which the output's name happens to give.
+  WriteFile(dir / "NOTES.TXT", "my notes");
+  state.outputWadName = "NOTES.TXT";
+  headless.console = Console();
+  BuildPwad(state.Tables(), headless.platform);
+  EXPECT_TRUE(shown());
+  EXPECT_EQ(ReadFile(dir / "NOTES.TXT"), "my notes");
 
   // A link another user put in a sticky folder open to all (root only can plant one).
   if (!CanActAsOtherUser()) return;
@@ -280,7 +290,7 @@ TEST_F(BuildPwadTest, AnEndingSignalStopsTheBuildAndEndsTheToolByIt) {
   WriteFile(dir / "SRC.WAD", WadBytes(Concat({Level("E1M1", "a"), Level("E1M2", "b")})));
   for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
     SCOPED_TRACE(signal);
-    WriteFile(dir / "OUT.WAD", "earlier");
+    WriteFile(dir / "OUT.WAD", kEarlierOutput);
     Fill(1, 1, "SRC.WAD", 1, 1);
     Fill(1, 2, "SRC.WAD", 1, 2);
     state.outputWadName = "OUT.WAD";
@@ -294,7 +304,7 @@ TEST_F(BuildPwadTest, AnEndingSignalStopsTheBuildAndEndsTheToolByIt) {
     } catch (const ProcessEndedBySignal& ended) {
       EXPECT_EQ(ended.signal, signal);
     }
-    EXPECT_EQ(ReadFile(dir / "OUT.WAD"), "earlier");
+    EXPECT_EQ(ReadFile(dir / "OUT.WAD"), kEarlierOutput);
     EXPECT_EQ(dir.Names(), (std::vector<std::string>{"OUT.WAD", "SRC.WAD"}));
   }
 }
@@ -302,7 +312,7 @@ TEST_F(BuildPwadTest, AnEndingSignalStopsTheBuildAndEndsTheToolByIt) {
 TEST_F(BuildPwadTest, RunningOutOfMemoryIsAFailedBuildAndTheTableStays) {
   if (!kAddressLimitsWork) GTEST_SKIP() << "address space limits do not work with ASan";
   WriteFile(dir / "SRC.WAD", WadBytes(Level("E1M1", "a")));
-  WriteFile(dir / "OUT.WAD", "earlier");
+  WriteFile(dir / "OUT.WAD", kEarlierOutput);
   Fill(1, 1, "SRC.WAD", 1, 1);
   Fill(2, 3, "  LATER", 1, 1);
   state.outputWadName = "OUT.WAD";
@@ -317,7 +327,7 @@ TEST_F(BuildPwadTest, RunningOutOfMemoryIsAFailedBuildAndTheTableStays) {
     std::_Exit(shown && kept && headless.bell.beeps == 1 ? 0 : 1);
   };
   EXPECT_EXIT(buildShort(), ::testing::ExitedWithCode(0), "");
-  EXPECT_EQ(ReadFile(dir / "OUT.WAD"), "earlier");
+  EXPECT_EQ(ReadFile(dir / "OUT.WAD"), kEarlierOutput);
   EXPECT_EQ(dir.Names(), (std::vector<std::string>{"OUT.WAD", "SRC.WAD"}));
 }
 
