@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <map>
-#include <regex>
 
 #include "support/run_program.h"
 #include "support/table_cases.h"
@@ -145,11 +144,13 @@ TEST_F(ClobberTest, ASourceUnderSeveralSpellingsIsOpenedOnce) {
       ProgramOptions{dir.Path(), {"ASAN_OPTIONS=detect_leaks=0"}, 60});
   ASSERT_EQ(traced.status, 0) << traced.err;
   const std::string log = ReadFile(dir / "opens.log");
-  const std::regex opened(R"("([^"]*/)?two\.wad")");
-  EXPECT_EQ(
-      std::distance(std::sregex_iterator(log.begin(), log.end(), opened), std::sregex_iterator()),
-      1)
-      << log;
+  // Each open names the file in quotes: "two.wad", "./two.wad" or "/…/two.wad".
+  int opens = 0;
+  for (size_t at = log.find("two.wad\""); at != std::string::npos;
+       at = log.find("two.wad\"", at + 1)) {
+    if (at > 0 && (log[at - 1] == '"' || log[at - 1] == '/')) ++opens;
+  }
+  EXPECT_EQ(opens, 1) << log;
   EXPECT_EQ(ReadFile(dir / "three.wad"), ExpectedPwad(Join({Copied("E1M1", Level("E1M1", "a")),
                                                             Copied("E1M2", Level("E1M2", "b")),
                                                             Copied("E1M3", Level("E1M1", "a"))})));
