@@ -249,6 +249,27 @@ TEST_F(UmapinfoBuild, ANameOnTheCommandLineNamesALevelItsSourceDoesNot) {
   EXPECT_NE(empty.err.find("empty level name"), std::string::npos) << empty.err;
 }
 
+// A game of three episodes (no E4M1 in its IWAD) offers no fourth in its menu: a pack that
+// fills E4 gets an episode entry there; under a game of four it needs none.
+TEST_F(UmapinfoBuild, AFourthEpisodeTheGamesMenuLacksGetsAnEntry) {
+  WriteFile(dir_ / "bare.wad", WadBytes({{"E1M1", ""}, {"LINEDEFS", ExitLine(11)}}));
+  WriteFile(dir_ / "three.wad", WadBytes({{"E1M1", ""}, {"LINEDEFS", ExitLine(11)}}, "IWAD"));
+  const ProgramResult three =
+      Build({"--umapinfo", "--iwad", "three.wad", "-o", "three-eps.wad", "E4M1=bare.wad:E1M1"});
+  ASSERT_EQ(three.status, 0) << three.err;
+  const umapinfo::MapEntry* entry = UmapinfoOf(dir_ / "three-eps.wad").Find("E4M1");
+  ASSERT_NE(entry, nullptr);
+  ASSERT_NE(entry->Find("episode"), nullptr);
+  EXPECT_EQ(entry->Find("episode")->values.at(1).text, "Episode 4");
+
+  const ProgramResult four =
+      Build({"--umapinfo", "--iwad", kIwad, "-o", "four-eps.wad", "E4M1=bare.wad:E1M1"});
+  ASSERT_EQ(four.status, 0) << four.err;
+  const umapinfo::MapEntry* inFour = UmapinfoOf(dir_ / "four-eps.wad").Find("E4M1");
+  ASSERT_NE(inFour, nullptr);
+  EXPECT_EQ(inFour->Find("episode"), nullptr);
+}
+
 TEST_F(UmapinfoBuild, ASourcesUmapinfoIsNeverCopiedAsALumpOfItsOwn) {
   WriteFile(dir_ / "own.wad", WadBytes({{"E1M1", ""},
                                         {"LINEDEFS", ExitLine(11)},

@@ -1,5 +1,6 @@
 #include "wad/pack/pack.h"
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <new>
@@ -101,6 +102,23 @@ class Planner {
  private:
   std::string Shown(const std::string& path) const { return recipe_.Shown(path); }
 
+  // How many episodes the game's new-game menu offers: three for a Doom IWAD without
+  // E4M1, else four. The IWAD is looked into only when a UMAPINFO lump is written and the
+  // pack fills a slot of episode four.
+  int MenuEpisodes(SourceTable& sources) const {
+    const PackOptions& options = recipe_.options;
+    const auto fillsEpisodeFour = [](const PackSlot& slot) {
+      return slot.target.IsEpisodic() && slot.target.Text().starts_with("E4");
+    };
+    if (!options.umapinfo || !options.iwad ||
+        std::none_of(recipe_.slots.begin(), recipe_.slots.end(), fillsEpisodeFour))
+      return 4;
+    ScanProgress quiet;
+    const SourceLevels& game = sources.Open(options.iwad->path, quiet);
+    return game.Last(*MapName::Parse("E4M1")) == nullptr && game.Last(*MapName::Parse("E1M1")) ? 3
+                                                                                               : 4;
+  }
+
   // The tracks the resources carry: under each slot's own name, and the ones its source's
   // map information names, each under its name in the pack.
   struct CarriedMusic {
@@ -140,7 +158,8 @@ class Planner {
     try {
       TakenNames taken(recipe_, plan.build);
       planned = umapinfo::PlanPackFromSources(slots, recipe_.options.umapinfo, *plan.sources,
-                                              recipe_.options.endAfterLast, std::ref(taken));
+                                              recipe_.options.endAfterLast, std::ref(taken),
+                                              MenuEpisodes(*plan.sources));
     } catch (const WadError& error) {
       plan.unplanned =
           Shown(error.File()) + ": " + error.what() + "; no slot warnings and no UMAPINFO";

@@ -222,7 +222,8 @@ class EntryBuilder {
     }
   }
 
-  // The first level of an episode no menu offers (E5 and after) gets an entry there.
+  // The first level of an episode no menu offers (E5 and after, E4 in a game of three)
+  // gets an entry there.
   void AddEpisode() {
     if (source_ != nullptr && source_->Find("episode") != nullptr) return;
     const auto starts = slots_.UnlistedEpisodeStarts();
@@ -327,7 +328,8 @@ const MapEntry* SourceEntryOf(const PackLevel& level) {
   return level.info->umapinfo->Find(SlotName(level.source));
 }
 
-PackSlots::PackSlots(const std::vector<PackLevel>& levels) {
+PackSlots::PackSlots(const std::vector<PackLevel>& levels, int menuEpisodes)
+    : menuEpisodes_(menuEpisodes) {
   for (const PackLevel& level : levels) {
     filled_.insert(level.target);
     bySource_[{level.file, level.source}] = level.target;
@@ -361,18 +363,19 @@ std::optional<MapSlot> PackSlots::LastOfGame(bool doom2) const {
 std::vector<MapSlot> PackSlots::UnlistedEpisodeStarts() const {
   std::vector<MapSlot> starts;
   for (const MapSlot& slot : filled_) {
-    if (slot.doom2 || slot.episode < 5) continue;
+    if (slot.doom2 || slot.episode <= menuEpisodes_) continue;
     if (starts.empty() || starts.back().episode != slot.episode) starts.push_back(slot);
   }
   return starts;
 }
 
-PackOutcome PlanPack(const std::vector<PackLevel>& levels, bool writeUmapinfo, bool endAfterLast) {
+PackOutcome PlanPack(const std::vector<PackLevel>& levels, bool writeUmapinfo, bool endAfterLast,
+                     int menuEpisodes) {
   std::vector<const PackLevel*> ordered;
   for (const PackLevel& level : levels) ordered.push_back(&level);
   std::sort(ordered.begin(), ordered.end(),
             [](const PackLevel* a, const PackLevel* b) { return a->target < b->target; });
-  const PackSlots slots(levels);
+  const PackSlots slots(levels, menuEpisodes);
   PackOutcome outcome;
   if (writeUmapinfo) outcome.umapinfo.emplace();
   for (const PackLevel* level : ordered) {

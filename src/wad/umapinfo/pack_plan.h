@@ -78,13 +78,15 @@ const MapEntry* SourceEntryOf(const PackLevel& level);
 
 // `levels` in any order, one per target slot. `endAfterLast`: the last filled slot of
 // each game ends the game (endgame = true) instead of going on to the game's next level.
+// `menuEpisodes`: how many episodes the game's new-game menu offers (Doom 4, a game
+// without E4M1 3); a filled episode past them gets an `episode` entry.
 PackOutcome PlanPack(const std::vector<PackLevel>& levels, bool writeUmapinfo,
-                     bool endAfterLast = false);
+                     bool endAfterLast = false, int menuEpisodes = 4);
 
 // The slots of a pack, and where each source level went.
 class PackSlots {
  public:
-  explicit PackSlots(const std::vector<PackLevel>& levels);
+  explicit PackSlots(const std::vector<PackLevel>& levels, int menuEpisodes = 4);
   bool Filled(const MapSlot& slot) const { return filled_.contains(slot); }
   // The slot a level of `file` now fills, if the pack holds it.
   std::optional<MapSlot> NewSlotOf(const std::string& file, const MapSlot& source) const;
@@ -94,12 +96,13 @@ class PackSlots {
   // The pack's last level of that game: its last filled slot but a secret level, or its
   // last secret level when it has no other.
   std::optional<MapSlot> LastOfGame(bool doom2) const;
-  // Doom's filled episodes past the fourth, which no new-game menu offers: the first
-  // filled slot of each.
+  // Doom's filled episodes past the menu's (the fourth, or the third in a game without
+  // E4M1), which no new-game menu offers: the first filled slot of each.
   std::vector<MapSlot> UnlistedEpisodeStarts() const;
 
  private:
   std::set<MapSlot> filled_;
+  int menuEpisodes_ = 4;
   std::map<std::pair<std::string, MapSlot>, MapSlot> bySource_;
 };
 

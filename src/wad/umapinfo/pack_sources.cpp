@@ -60,7 +60,8 @@ ExtraLump ReadPicture(const SourceLevels& source, const CarriedPicture& picture)
 }  // namespace
 
 PackPlan PlanPackFromSources(const std::vector<SlotSource>& slots, bool writeUmapinfo,
-                             SourceTable& sources, bool endAfterLast, const NameTaken& taken) {
+                             SourceTable& sources, bool endAfterLast, const NameTaken& taken,
+                             int menuEpisodes) {
   ScanProgress quiet;
   std::map<std::string, std::set<std::string>> levelsOfFile;
   for (const SlotSource& slot : slots) levelsOfFile[slot.path].insert(slot.level.Text());
@@ -91,7 +92,7 @@ PackPlan PlanPackFromSources(const std::vector<SlotSource>& slots, bool writeUma
                                          chosenNames, plan.sourceNotes);
     levels.push_back(std::move(level));
   }
-  plan.outcome = PlanPack(levels, writeUmapinfo, endAfterLast);
+  plan.outcome = PlanPack(levels, writeUmapinfo, endAfterLast, menuEpisodes);
   for (const CarriedPicture& picture : plan.outcome.pictures)
     plan.pictures.push_back(ReadPicture(sources.Open(picture.file, quiet), picture));
   return plan;

@@ -45,8 +45,9 @@ using NameTaken = std::function<bool(const std::string& name)>;
 // Reads the sources from the build's own table. Throws WadError naming the source, as
 // the build would. A level its source does not hold is left out (the build reports it).
 // A picture of a level's name is carried under a lump name `taken` says is free.
+// `menuEpisodes` as for PlanPack.
 PackPlan PlanPackFromSources(const std::vector<SlotSource>& slots, bool writeUmapinfo,
                              SourceTable& sources, bool endAfterLast = false,
-                             const NameTaken& taken = {});
+                             const NameTaken& taken = {}, int menuEpisodes = 4);
 
 }  // namespace cairnmill::umapinfo

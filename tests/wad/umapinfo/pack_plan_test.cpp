@@ -456,6 +456,12 @@ TEST(UmapinfoPlan, EpisodesNoMenuOffersGetEntries) {
   EXPECT_EQ(Keys(outcome, "E6M3").back(), "episode = \"M_EPI6\", \"Episode 6\", \"6\"");
   for (const char* map : {"E1M1", "E5M2"})
     EXPECT_EQ(outcome.umapinfo->Find(map)->Find("episode"), nullptr) << map;
+
+  // A game whose menu offers three episodes: the fourth is one no menu reaches.
+  const std::vector<PackLevel> fourth{Level("E1M1", "E1M1"), Level("E4M1", "E1M2")};
+  EXPECT_EQ(Keys(PlanPack(fourth, true, false, 3), "E4M1").back(),
+            "episode = \"M_EPI4\", \"Episode 4\", \"4\"");
+  EXPECT_EQ(PlanPack(fourth, true).umapinfo->Find("E4M1")->Find("episode"), nullptr);
 }
 
 }  // namespace
