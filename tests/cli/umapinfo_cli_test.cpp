@@ -257,7 +257,8 @@ TEST_F(UmapinfoBuild, AFourthEpisodeTheGamesMenuLacksGetsAnEntry) {
   const ProgramResult three =
       Build({"--umapinfo", "--iwad", "three.wad", "-o", "three-eps.wad", "E4M1=bare.wad:E1M1"});
   ASSERT_EQ(three.status, 0) << three.err;
-  const umapinfo::MapEntry* entry = UmapinfoOf(dir_ / "three-eps.wad").Find("E4M1");
+  const umapinfo::Document threeDocument = UmapinfoOf(dir_ / "three-eps.wad");
+  const umapinfo::MapEntry* entry = threeDocument.Find("E4M1");
   ASSERT_NE(entry, nullptr);
   ASSERT_NE(entry->Find("episode"), nullptr);
   EXPECT_EQ(entry->Find("episode")->values.at(1).text, "Episode 4");
@@ -265,7 +266,8 @@ TEST_F(UmapinfoBuild, AFourthEpisodeTheGamesMenuLacksGetsAnEntry) {
   const ProgramResult four =
       Build({"--umapinfo", "--iwad", kIwad, "-o", "four-eps.wad", "E4M1=bare.wad:E1M1"});
   ASSERT_EQ(four.status, 0) << four.err;
-  const umapinfo::MapEntry* inFour = UmapinfoOf(dir_ / "four-eps.wad").Find("E4M1");
+  const umapinfo::Document fourDocument = UmapinfoOf(dir_ / "four-eps.wad");
+  const umapinfo::MapEntry* inFour = fourDocument.Find("E4M1");
   ASSERT_NE(inFour, nullptr);
   EXPECT_EQ(inFour->Find("episode"), nullptr);
 }
