@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "support/exit_room.h"
 #include "support/run_program.h"
 #include "support/wad_fixture.h"
 
@@ -22,40 +23,6 @@ using namespace testing;
 const std::string kIwad = kGamesFolder + "freedoom2.wad";
 const std::string kXvfbRun = "/usr/bin/xvfb-run";
 const std::string kXwd = "/usr/bin/xwd";
-
-// A room of two sectors side by side; the player starts in the west one facing east, and
-// the line between them is a walk-over exit (special 52).
-std::vector<TestLump> ExitRoom() {
-  const std::vector<std::pair<int, int>> vertexes{{0, 0},     {256, 0},   {512, 0},
-                                                  {512, 128}, {256, 128}, {0, 128}};
-  std::string vertexBytes;
-  for (const auto& [x, y] : vertexes) vertexBytes += Int16Bytes(x) + Int16Bytes(y);
-  const auto side = [](const char* middle, int sector) {
-    return Int16Bytes(0) + Int16Bytes(0) + NameField("-") + NameField("-") + NameField(middle) +
-           Int16Bytes(sector);
-  };
-  const auto line = [](int from, int to, int flags, int special, int front, int back) {
-    return Int16Bytes(from) + Int16Bytes(to) + Int16Bytes(flags) + Int16Bytes(special) +
-           Int16Bytes(0) + Int16Bytes(front) + Int16Bytes(back);
-  };
-  std::string sides;
-  std::string lines;
-  const int walls[6][3] = {{0, 5, 0}, {5, 4, 0}, {1, 0, 0}, {4, 3, 1}, {3, 2, 1}, {2, 1, 1}};
-  for (int i = 0; i < 6; ++i) {
-    sides += side("STARTAN3", walls[i][2]);
-    lines += line(walls[i][0], walls[i][1], 1, 0, i, -1);
-  }
-  sides += side("-", 1) + side("-", 0);
-  lines += line(1, 4, 4, 52, 6, 7);
-  std::string sectors;
-  for (int i = 0; i < 2; ++i)
-    sectors += Int16Bytes(0) + Int16Bytes(128) + NameField("FLOOR4_8") + NameField("CEIL3_5") +
-               Int16Bytes(160) + Int16Bytes(0) + Int16Bytes(0);
-  const std::string playerStart =
-      Int16Bytes(64) + Int16Bytes(64) + Int16Bytes(0) + Int16Bytes(1) + Int16Bytes(7);
-  return {{"MAP01", ""},       {"THINGS", playerStart},   {"LINEDEFS", lines},
-          {"SIDEDEFS", sides}, {"VERTEXES", vertexBytes}, {"SECTORS", sectors}};
-}
 
 // A Doom 1.9 demo of MAP05: walk east onto the exit for 60 tics, then stand in the
 // intermission for 8 seconds. Doom II's intermission picture does not move.
@@ -136,7 +103,7 @@ class IntermissionName : public ::testing::TestWithParam<Engine> {
     for (const std::string& program : {GetParam().program, kXvfbRun, kXwd, kZdbsp})
       if (access(program.c_str(), X_OK) != 0) GTEST_SKIP() << program << " is not installed";
     ASSERT_EQ(access(kIwad.c_str(), R_OK), 0) << kIwad << " is missing: install Debian's freedoom";
-    WriteFile(dir_ / "room-raw.wad", WadBytes(ExitRoom()));
+    WriteFile(dir_ / "room-raw.wad", WadBytes(ExitRoom("MAP01")));
     const ProgramResult nodes =
         RunProgram({kZdbsp, "-o", "room.wad", "room-raw.wad"}, ProgramOptions{dir_.Path(), {}, 60});
     ASSERT_EQ(nodes.status, 0) << nodes.out << nodes.err;
