@@ -13,20 +13,8 @@ socket=cairnmill-completion-$$
 trap 'tmux -L "$socket" kill-server 2>/dev/null; rm -rf "$work"' EXIT
 failures=0
 
-# A PWAD of empty lumps: each level a marker and five map lumps.
-write_wad() {
-  local out=$1 name
-  shift
-  {
-    printf 'PWAD'
-    printf '%b' "\\x$(printf %02x $#)\\x00\\x00\\x00\\x0c\\x00\\x00\\x00"
-    for name in "$@"; do
-      printf '\x0c\x00\x00\x00\x00\x00\x00\x00%s' "$name"
-      head -c $((8 - ${#name})) /dev/zero
-    done
-  } >"$out"
-}
-level() { printf '%s THINGS LINEDEFS SIDEDEFS VERTEXES SECTORS ' "$1"; }
+# shellcheck source=wad_fixture.sh
+. "$(dirname "${BASH_SOURCE[0]}")/wad_fixture.sh"
 mkdir -p "$work/src" "$work/bin"
 # shellcheck disable=SC2046
 write_wad "$work/src/resA.wad" $(level MAP01) $(level MAP07)
