@@ -5,8 +5,7 @@
 // ends. The engines, zdbsp and Freedoom are test dependencies (scripts/deps.sh).
 #include <gtest/gtest.h>
 
-#include <sstream>
-
+#include "support/exit_room.h"
 #include "support/run_program.h"
 #include "support/wad_fixture.h"
 
@@ -168,11 +167,7 @@ class BossActionEngine : public ::testing::TestWithParam<Engine> {
     EXPECT_EQ(played.status, GetParam().demoEndStatus) << played.out << played.err;
     EXPECT_NE((played.out + played.err).find("gametics in"), std::string::npos)
         << played.out << played.err;
-    std::string levels;
-    std::istringstream stats(ReadFile(dir_ / "levelstat.txt"));
-    for (std::string line; std::getline(stats, line);)
-      levels += line.substr(0, line.find(' ')) + " ";
-    return levels;
+    return FinishedLevels(dir_ / "levelstat.txt");
   }
 
   TempFolder dir_;

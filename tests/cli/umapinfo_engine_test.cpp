@@ -55,13 +55,7 @@ class UmapinfoEngine : public ::testing::Test {
                        120});
   }
 
-  std::string FinishedLevels() {
-    std::string levels;
-    std::istringstream stats(ReadFile(dir_ / "levelstat.txt"));
-    for (std::string line; std::getline(stats, line);)
-      levels += line.substr(0, line.find(' ')) + " ";
-    return levels;
-  }
+  std::string FinishedLevels() { return testing::FinishedLevels(dir_ / "levelstat.txt"); }
 
   TempFolder dir_;
   TempFolder home_;

@@ -1,10 +1,13 @@
-// A small level the engine tests play: built here, its nodes made by zdbsp.
+// What the engine tests share: a small level they play (its nodes made by zdbsp), and
+// what a -levelstat run says it finished.
 #pragma once
 
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "support/temp_folder.h"
 #include "support/wad_fixture.h"
 
 namespace cairnmill::testing {
@@ -41,6 +44,15 @@ inline std::vector<TestLump> ExitRoom(const std::string& marker) {
       Int16Bytes(64) + Int16Bytes(64) + Int16Bytes(0) + Int16Bytes(1) + Int16Bytes(7);
   return {{marker, ""},        {"THINGS", playerStart},   {"LINEDEFS", lines},
           {"SIDEDEFS", sides}, {"VERTEXES", vertexBytes}, {"SECTORS", sectors}};
+}
+
+// The levels a dsda-doom -levelstat run finished, in order, each followed by a blank:
+// the first word of each line of the levelstat.txt it wrote in `path`.
+inline std::string FinishedLevels(const std::string& path) {
+  std::string levels;
+  std::istringstream stats(ReadFile(path));
+  for (std::string line; std::getline(stats, line);) levels += line.substr(0, line.find(' ')) + " ";
+  return levels;
 }
 
 }  // namespace cairnmill::testing
