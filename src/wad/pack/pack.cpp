@@ -108,7 +108,7 @@ class Planner {
   int MenuEpisodes(SourceTable& sources) const {
     const PackOptions& options = recipe_.options;
     const auto fillsEpisodeFour = [](const PackSlot& slot) {
-      return slot.target.IsEpisodic() && slot.target.Text().starts_with("E4");
+      return slot.target.IsEpisodic() && slot.target.Episode() == 4;
     };
     if (!options.umapinfo || !options.iwad ||
         std::none_of(recipe_.slots.begin(), recipe_.slots.end(), fillsEpisodeFour))
