@@ -3,7 +3,6 @@
 #include <cstdio>
 
 #include "platform/safe_text.h"
-#include "platform/text.h"
 #include "wad/map_name.h"
 
 namespace cairnmill::cli {
@@ -55,29 +54,6 @@ int ExitStatusOf(WadErrorKind kind) {
   }
 }
 
-// The digits at the start of `text`, taken off it; how many there were.
-size_t TakeDigits(std::string_view& text) {
-  size_t count = 0;
-  while (count < text.size() && text[count] >= '0' && text[count] <= '9') ++count;
-  text.remove_prefix(count);
-  return count;
-}
-
-// ExNMN or MAPN with any run of digits, in either case: what a user means as a level.
-bool LooksLikeALevel(std::string_view text) {
-  const std::string upper = UpperCased(text);
-  std::string_view rest = upper;
-  if (rest.starts_with("MAP")) {
-    rest.remove_prefix(3);
-    return TakeDigits(rest) > 0 && rest.empty();
-  }
-  if (!rest.starts_with('E')) return false;
-  rest.remove_prefix(1);
-  if (TakeDigits(rest) == 0 || !rest.starts_with('M')) return false;
-  rest.remove_prefix(1);
-  return TakeDigits(rest) > 0 && rest.empty();
-}
-
 // For a file that cannot be found whose name ends in ":" and something like a level name
 // that is none (wad:E1M10): the colon was read as part of the name, which is said.
 std::string NotALevelHint(const WadOutcome& outcome, const std::string& shownFile) {
@@ -85,7 +61,7 @@ std::string NotALevelHint(const WadOutcome& outcome, const std::string& shownFil
   const size_t colon = shownFile.rfind(':');
   if (colon == std::string::npos) return "";
   const std::string tail = shownFile.substr(colon + 1);
-  if (!LooksLikeALevel(tail) || MapName::Parse(tail)) return "";
+  if (!MapName::IsEngineSpelling(tail) || MapName::Parse(tail)) return "";
   return " (" + tail +
          " is no level name: ExMy takes x and y 1 to 9, MAPxx 01 to 99; so \":" + tail +
          "\" was read as part of the file name)";
