@@ -82,7 +82,7 @@ COMP_CWORD=1
 _cairnmill_build
 for want in E1M1= E9M9= MAP01= MAP99= -o --output --slots -M --depfile --list --umapinfo \
   --help --version; do
-  printf '%s\n' "${COMPREPLY[@]}" | grep -qxF -- "$want" ||
+  printf '%s\n' "${COMPREPLY[@]}" | grep -xF -- "$want" >/dev/null ||
     { echo "FAIL nothing typed: no $want"; failures=$((failures + 1)); }
 done
 [[ ${#COMPREPLY[@]} -eq $((81 + 99 + 23 + 5)) ]] ||

@@ -39,13 +39,14 @@ for path in usr/bin/cairnmill usr/bin/cairnmill-build usr/share/man/man1/cairnmi
   grep -qxF "./$path" <<<"$contents" || fail "the package lacks /$path"
 done
 
-# The programs and pages from the extracted paths.
+# The programs and pages from the extracted paths. grep reads each output whole (no -q):
+# under pipefail, a grep that stops at its first match can fail the program still writing.
 check_installed() {
   local root=$1
-  "$root/usr/bin/cairnmill" --version | grep -q '^cairnmill ' || fail "cairnmill --version"
-  "$root/usr/bin/cairnmill-build" --version | grep -q '^cairnmill-build ' ||
+  "$root/usr/bin/cairnmill" --version | grep '^cairnmill ' >/dev/null || fail "cairnmill --version"
+  "$root/usr/bin/cairnmill-build" --version | grep '^cairnmill-build ' >/dev/null ||
     fail "cairnmill-build --version"
-  "$root/usr/bin/cairnmill-build" --help | grep -q -- '--list' || fail "cairnmill-build --help"
+  "$root/usr/bin/cairnmill-build" --help | grep -- '--list' >/dev/null || fail "cairnmill-build --help"
   # The installed completion asks the installed program for its options.
   local replies
   replies=$(bash -c '. "$1"; COMP_LINE="$2 --li"; COMP_POINT=${#COMP_LINE}
@@ -58,7 +59,7 @@ check_installed() {
   local page
   for page in cairnmill cairnmill-build; do
     [[ -f $root/usr/share/man/man1/$page.1.gz ]] || continue  # a container may skip pages
-    MANWIDTH=80 man -l "$root/usr/share/man/man1/$page.1.gz" 2>&1 | grep -q '^NAME' ||
+    MANWIDTH=80 man -l "$root/usr/share/man/man1/$page.1.gz" 2>&1 | grep '^NAME' >/dev/null ||
       fail "man -l $page.1.gz"
   done
 }
