@@ -151,8 +151,14 @@ TEST_F(TerminalKeyboardTest, CtrlZPutsTheUsersAltModesBackUntilTheToolGoesOn) {
   ASSERT_TRUE(WaitForOutput(kSaveAndSetAltModes));
   Type("a");
   ASSERT_TRUE(NextKey());
-  Type("\x1a");  // Ctrl+Z
-  ASSERT_TRUE(WaitForOutput(kRestoreAltModes)) << "the shell would keep the tool's Alt modes";
+  // ncurses ignores SIGTSTP while it updates the screen (the clock's tick, say), so a
+  // Ctrl+Z typed just then is lost, as it is for a user: it is typed again until one lands.
+  bool handedBack = false;
+  for (int tries = 0; tries < 5 && !handedBack; ++tries) {
+    Type("\x1a");  // Ctrl+Z
+    handedBack = WaitForOutput(kRestoreAltModes, milliseconds(2000));
+  }
+  ASSERT_TRUE(handedBack) << "the shell would keep the tool's Alt modes";
   EXPECT_TRUE(WaitForOutput("\x1b[?1036;1039h")) << "the tool went on without its Alt modes";
   Type("c");
   ASSERT_TRUE(NextKey());
