@@ -56,15 +56,16 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "freedoom | doom-wad, bash-completion")
-# dpkg-shlibdeps reads the real libraries the programs link (ncursesw, libsndfile and
-# stb_image for the pack's pictures and sounds, libstdc++, libc); without Debian's dpkg-dev
-# the list is written out for Debian 12.
+# dpkg-shlibdeps reads the real libraries the programs link (ncursesw, libstdc++, libc);
+# libsndfile, opened at the first sound, is named here, and stb_image is linked in.
+# Without Debian's dpkg-dev the whole list is written out for Debian 12.
 find_program(CAIRNMILL_DPKG_SHLIBDEPS dpkg-shlibdeps)
 if(CAIRNMILL_DPKG_SHLIBDEPS)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsndfile1 (>= 1.0.20)")
 else()
   set(CPACK_DEBIAN_PACKAGE_DEPENDS
     "libc6 (>= 2.34), libgcc-s1 (>= 3.0), libncursesw6 (>= 6), libsndfile1 (>= 1.0.20), \
-libstb0 (>= 0.0~git20180212.15.e6afb9c), libstdc++6 (>= 12), libtinfo6 (>= 6)")
+libstdc++6 (>= 12), libtinfo6 (>= 6)")
 endif()
 include(CPack)

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The Debian package of a build: made by cpack, it holds both programs, their manual pages
-# and the completion, depends on the ncursesw, libsndfile and stb runtimes, and the
-# programs run from where it puts them. With CAIRNMILL_DPKG_INSTALL=1 (or CI=true) as root it is also installed with
+# and the completion, depends on the ncursesw and libsndfile runtimes (libsndfile opened at
+# the first sound, so by name), and the programs run from where it puts them, a sound too. With CAIRNMILL_DPKG_INSTALL=1 (or CI=true) as root it is also installed with
 # dpkg -i, tried and removed again; that changes the machine, so only a throwaway one does it.
 # Arguments: the build folder. Exit 77 (skipped) without Debian's package tools.
 set -euo pipefail
@@ -26,7 +26,7 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [[ -n $(field Description) ]] || fail "no description"
 depends=$(field Depends)
 depended=$(sed 's/ *([^)]*)//g; s/, */\n/g' <<<"$depends")
-for library in libncursesw6 libtinfo6 libsndfile1 libstb0 libc6 libstdc++6; do
+for library in libncursesw6 libtinfo6 libsndfile1 libc6 libstdc++6; do
   grep -qxF "$library" <<<"$depended" || fail "Depends lacks $library: $depends"
 done
 
@@ -54,6 +54,10 @@ check_installed() {
     printf "%s\n" "${COMPREPLY[@]}"' - "$root/usr/share/bash-completion/completions/cairnmill-build" \
     "$root/usr/bin/cairnmill-build")
   [[ $replies == --list ]] || fail "the installed completion offers \"$replies\" for --li"
+  # A sound is where libsndfile is first opened: this one must find it.
+  "$root/usr/bin/cairnmill-build" -o "$work/sound.wad" --lump DSPISTOL="$work/tone.wav" \
+    E1M1="$work/level.wad" >/dev/null 2>"$work/sound.log" ||
+    fail "a sound into the pack: $(cat "$work/sound.log")"
   grep -q '^License: GPL-2+' "$root/usr/share/doc/cairnmill/copyright" || fail "copyright"
   command -v man >/dev/null || return 0
   local page
@@ -63,6 +67,15 @@ check_installed() {
       fail "man -l $page.1.gz"
   done
 }
+# A level of empty lumps and a WAV of one channel, 8 bits at 11,025 Hz.
+# shellcheck source=wad_fixture.sh
+. "$(dirname "${BASH_SOURCE[0]}")/wad_fixture.sh"
+# shellcheck disable=SC2046
+write_wad "$work/level.wad" $(level E1M1)
+{
+  printf 'RIFF\x2c\x00\x00\x00WAVEfmt \x10\x00\x00\x00\x01\x00\x01\x00\x11\x2b\x00\x00'
+  printf '\x11\x2b\x00\x00\x01\x00\x08\x00data\x08\x00\x00\x00\x80\x90\xa0\x90\x80\x70\x60\x70'
+} >"$work/tone.wav"
 dpkg-deb -x "$deb" "$work/root"
 check_installed "$work/root"
 

@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/shared_library.h"
+
 namespace cairnmill::media {
 
 namespace {
@@ -60,6 +62,27 @@ uint8_t EightBit(int sample) {
   return static_cast<uint8_t>((sample + 32768) >> 8);
 }
 
+// libsndfile, with the codec libraries it pulls in, is opened at the first sound: linked the
+// usual way, it would cost every run of both programs at start-up, most of which read none.
+class Sndfile {
+ public:
+  Sndfile() {
+    if (!open_virtual || !readf_short || !close || !error || !strerror)
+      throw MediaError("cannot read sounds without libsndfile: " + library_.Error());
+  }
+
+ private:
+  SharedLibrary library_{"libsndfile.so.1"};
+
+ public:
+  decltype(&sf_open_virtual) open_virtual =
+      library_.Find<decltype(sf_open_virtual)>("sf_open_virtual");
+  decltype(&sf_readf_short) readf_short = library_.Find<decltype(sf_readf_short)>("sf_readf_short");
+  decltype(&sf_close) close = library_.Find<decltype(sf_close)>("sf_close");
+  decltype(&sf_error) error = library_.Find<decltype(sf_error)>("sf_error");
+  decltype(&sf_strerror) strerror = library_.Find<decltype(sf_strerror)>("sf_strerror");
+};
+
 }  // namespace
 
 bool IsSoundFile(std::span<const uint8_t> bytes) {
@@ -69,17 +92,18 @@ bool IsSoundFile(std::span<const uint8_t> bytes) {
 
 Sound DecodeSoundFile(std::span<const uint8_t> bytes) {
   if (!IsSoundFile(bytes)) throw MediaError("not a WAV, FLAC or Ogg sound");
+  const Sndfile sndfile;
   MemoryFile memory{bytes, 0};
   SF_VIRTUAL_IO io{Length, Seek, Read, Write, Tell};
   SF_INFO info{};
   const std::unique_ptr<SNDFILE, int (*)(SNDFILE*)> file(
-      sf_open_virtual(&io, SFM_READ, &info, &memory), sf_close);
-  if (!file) throw MediaError(std::string("cannot read the sound: ") + sf_strerror(nullptr));
+      sndfile.open_virtual(&io, SFM_READ, &info, &memory), sndfile.close);
+  if (!file) throw MediaError(std::string("cannot read the sound: ") + sndfile.strerror(nullptr));
   if (info.channels < 1 || info.samplerate < 1) throw MediaError("the sound has no channels");
   std::vector<short> frame(static_cast<size_t>(info.channels) * 4096);
   Sound sound{info.samplerate, {}};
   while (true) {
-    const sf_count_t read = sf_readf_short(file.get(), frame.data(), 4096);
+    const sf_count_t read = sndfile.readf_short(file.get(), frame.data(), 4096);
     if (read <= 0) break;
     for (sf_count_t i = 0; i < read; ++i) {
       int sum = 0;
@@ -88,8 +112,8 @@ Sound DecodeSoundFile(std::span<const uint8_t> bytes) {
       sound.samples.push_back(EightBit(sum / info.channels));
     }
   }
-  if (sf_error(file.get()) != SF_ERR_NO_ERROR)
-    throw MediaError(std::string("cannot read the sound: ") + sf_strerror(file.get()));
+  if (sndfile.error(file.get()) != SF_ERR_NO_ERROR)
+    throw MediaError(std::string("cannot read the sound: ") + sndfile.strerror(file.get()));
   return sound;
 }
 
