@@ -101,10 +101,28 @@ std::string QuotedName(std::string_view name) {
   return quoted + "'";
 }
 
+namespace {
+
+// How many bytes at the start of `text` are printable ASCII: most text is all of it,
+// and is taken as one run.
+size_t PlainLength(std::string_view text) {
+  size_t length = 0;
+  while (length < text.size()) {
+    const auto c = static_cast<unsigned char>(text[length]);
+    if (c < 0x20 || c >= 0x7F) break;
+    ++length;
+  }
+  return length;
+}
+
+}  // namespace
+
 std::string SafeText(std::string_view text) {
   std::string safe;
+  safe.reserve(text.size());
   while (!text.empty()) {
-    const size_t length = PrintableLength(text);
+    const size_t plain = PlainLength(text);
+    const size_t length = plain > 0 ? plain : PrintableLength(text);
     if (length == 0) {
       safe += Escape(static_cast<unsigned char>(text.front()));
       text.remove_prefix(1);

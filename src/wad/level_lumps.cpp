@@ -8,40 +8,34 @@ namespace cairnmill {
 
 namespace {
 
-constexpr std::array<std::string_view, 10> kDoomLumps = {
-    "THINGS",   "LINEDEFS", "SIDEDEFS", "VERTEXES", "SEGS",
-    "SSECTORS", "NODES",    "SECTORS",  "REJECT",   "BLOCKMAP"};
-constexpr std::array<std::string_view, 5> kGlLumps = {"GL_VERT", "GL_SEGS", "GL_SSECT", "GL_NODES",
-                                                      "GL_PVS"};
-
-// The name up to its first zero byte: lump names are compared whole.
-std::string_view Name(const LumpName& lump) {
-  const std::string_view bytes = NameBytes(lump);
-  return bytes.substr(0, bytes.find('\0'));
-}
-
-uint64_t ExactKey(const LumpName& lump) {
-  uint64_t key = 0;
-  for (size_t i = 0; i < lump.size() && lump[i] != '\0'; ++i)
-    key |= uint64_t{static_cast<uint8_t>(lump[i])} << (8 * i);
-  return key;
-}
+// Names are compared whole, up to their first zero byte, and as the editors wrote them.
+constexpr std::array<uint64_t, 10> kDoomLumps = {
+    ExactKey("THINGS"), ExactKey("LINEDEFS"), ExactKey("SIDEDEFS"), ExactKey("VERTEXES"),
+    ExactKey("SEGS"),   ExactKey("SSECTORS"), ExactKey("NODES"),    ExactKey("SECTORS"),
+    ExactKey("REJECT"), ExactKey("BLOCKMAP")};
+constexpr std::array<uint64_t, 5> kGlLumps = {ExactKey("GL_VERT"), ExactKey("GL_SEGS"),
+                                              ExactKey("GL_SSECT"), ExactKey("GL_NODES"),
+                                              ExactKey("GL_PVS")};
+constexpr uint64_t kTextmap = ExactKey("TEXTMAP");
+constexpr uint64_t kEndmap = ExactKey("ENDMAP");
 
 template <size_t N>
-bool OneOf(const LumpName& lump, const std::array<std::string_view, N>& names) {
-  return std::find(names.begin(), names.end(), Name(lump)) != names.end();
+bool OneOf(uint64_t key, const std::array<uint64_t, N>& keys) {
+  return std::find(keys.begin(), keys.end(), key) != keys.end();
 }
 
-bool IsHexenLump(const LumpName& lump) {
-  const std::string_view name = Name(lump);
-  if (name == "BEHAVIOR" || name == "SCRIPTS") return true;
+bool IsHexenLump(uint64_t key) {
+  if (key == ExactKey("BEHAVIOR") || key == ExactKey("SCRIPTS")) return true;
   // SCRIPTnn, as some editors number the script sources.
-  const auto digit = [](char c) { return c >= '0' && c <= '9'; };
-  return name.size() == 8 && name.substr(0, 6) == "SCRIPT" && digit(name[6]) && digit(name[7]);
+  const auto digit = [key](int at) {
+    const auto c = static_cast<char>(key >> (8 * at));
+    return c >= '0' && c <= '9';
+  };
+  return (key & 0xFFFFFFFFFFFF) == ExactKey("SCRIPT") && digit(6) && digit(7);
 }
 
-bool StartsAnotherLevel(const LumpName& lump) {
-  return Name(lump) == "TEXTMAP" || MapName::OfMarker(lump).has_value();
+bool StartsAnotherLevel(const LumpName& lump, uint64_t key) {
+  return key == kTextmap || MapName::OfMarker(lump).has_value();
 }
 
 }  // namespace
@@ -67,15 +61,16 @@ std::optional<LumpRole> LevelLumpRule::Offer(const LumpName& name) {
     case Stage::kGl:
       return OfferGl(name);
     case Stage::kStart:
-      if (Name(name) == "TEXTMAP") {
+      if (ExactKey(name) == kTextmap) {
         stage_ = Stage::kUdmf;
         format_ = LevelFormat::kUdmf;
         return Take(name, LumpRole::kMapLump);
       }
       [[fallthrough]];
     case Stage::kDoom: {
-      const bool hexen = IsHexenLump(name);
-      if (hexen || OneOf(name, kDoomLumps)) {
+      const uint64_t key = ExactKey(name);
+      const bool hexen = IsHexenLump(key);
+      if (hexen || OneOf(key, kDoomLumps)) {
         if (hexen) format_ = LevelFormat::kHexen;
         stage_ = Stage::kDoom;
         return Take(name, LumpRole::kMapLump);
@@ -94,12 +89,13 @@ std::optional<LumpRole> LevelLumpRule::Offer(const LumpName& name) {
 }
 
 std::optional<LumpRole> LevelLumpRule::OfferUdmf(const LumpName& name) {
-  if (Name(name) == "ENDMAP") {
+  const uint64_t key = ExactKey(name);
+  if (key == kEndmap) {
     stage_ = Stage::kAfterUdmf;
     return Take(name, LumpRole::kMapLump);
   }
   // The next level's start: this one's ENDMAP never came, and the next is not swept in.
-  if (StartsAnotherLevel(name)) {
+  if (StartsAnotherLevel(name, key)) {
     unterminated_ = true;
     return End(name, false);
   }
@@ -107,16 +103,16 @@ std::optional<LumpRole> LevelLumpRule::OfferUdmf(const LumpName& name) {
 }
 
 std::optional<LumpRole> LevelLumpRule::OfferGl(const LumpName& name) {
-  if (OneOf(name, kGlLumps)) return Take(name, LumpRole::kGlLump);
+  if (OneOf(ExactKey(name), kGlLumps)) return Take(name, LumpRole::kGlLump);
   return End(name, false);
 }
 
 std::optional<LumpRole> LevelLumpRule::Take(const LumpName& name, LumpRole role) {
   // Between TEXTMAP and ENDMAP names are not looked at: UDMF puts what it likes there.
-  const bool inUdmf = stage_ == Stage::kUdmf && Name(name) != "TEXTMAP";
+  const uint64_t key = ExactKey(name);
+  const bool inUdmf = stage_ == Stage::kUdmf && key != kTextmap;
   // Names compare as the engines compare them: up to the first zero byte.
   if (!inUdmf) {
-    const uint64_t key = ExactKey(name);
     if (std::find(taken_.begin(), taken_.end(), key) != taken_.end()) return End(name, true);
     if (taken_.empty()) taken_.reserve(16);
     taken_.push_back(key);

@@ -81,6 +81,8 @@ bool MapName::NamedBy(const LumpName& marker) const {
 }
 
 bool MapName::NamesGlMarker(const LumpName& marker) const {
+  // Asked of the entry after each level: most are no GL marker, and tell it at once.
+  if (!NameBytes(marker).starts_with("GL_")) return false;
   return StartsWithName(marker, "GL_" + Text());
 }
 

@@ -4,22 +4,14 @@ namespace cairnmill {
 
 namespace {
 
-// Entries between two questions whether to stop: often enough to stop within a moment
-// in a directory of millions of entries, rarely enough to cost nothing.
-constexpr int64_t kEntriesPerStopCheck = 4096;
-
 // The lumps outside the levels that a build looks up by name.
 constexpr std::array<std::string_view, 4> kInformationLumps{"UMAPINFO", "ZMAPINFO", "MAPINFO",
                                                             "DEHACKED"};
 
 std::optional<size_t> InformationLumpOf(uint64_t key) {
-  // Most entries are none: their first letter tells it at once.
-  const auto first = static_cast<char>(key & 0xFF);
-  if (first != 'U' && first != 'Z' && first != 'M' && first != 'D') return std::nullopt;
-  static const std::array<uint64_t, kInformationLumps.size()> kKeys = [] {
+  static constexpr std::array<uint64_t, kInformationLumps.size()> kKeys = [] {
     std::array<uint64_t, kInformationLumps.size()> keys{};
-    for (size_t i = 0; i < keys.size(); ++i)
-      keys[i] = LookupKey(MakeLumpName(kInformationLumps[i]));
+    for (size_t i = 0; i < keys.size(); ++i) keys[i] = ExactKey(kInformationLumps[i]);
     return keys;
   }();
   for (size_t i = 0; i < kKeys.size(); ++i)
@@ -28,18 +20,31 @@ std::optional<size_t> InformationLumpOf(uint64_t key) {
 }
 
 // The game's pictures of its level names on the intermission: WILVxy for ExMy, CWILVnn
-// for MAPnn. Most entries are neither: their first letter tells it at once.
+// for MAPnn.
 bool IsNamePicture(uint64_t key) {
-  const auto first = static_cast<char>(key & 0xFF);
-  if (first != 'W' && first != 'C') return false;
-  char text[8];
-  for (size_t i = 0; i < 8; ++i) text[i] = static_cast<char>((key >> (8 * i)) & 0xFF);
-  const std::string_view prefix = first == 'W' ? "WILV" : "CWILV";
-  if (std::string_view(text, prefix.size()) != prefix) return false;
-  const size_t digits = prefix.size();
-  const auto digit = [](char c) { return c >= '0' && c <= '9'; };
-  return digit(text[digits]) && digit(text[digits + 1]) &&
-         (digits + 2 == 8 || text[digits + 2] == 0);
+  const auto digit = [key](size_t at) {
+    const auto c = static_cast<char>(key >> (8 * at));
+    return c >= '0' && c <= '9';
+  };
+  if ((key & 0xFFFFFFFF) == ExactKey("WILV")) return digit(4) && digit(5) && (key >> 48) == 0;
+  if ((key & 0xFFFFFFFFFF) == ExactKey("CWILV")) return digit(5) && digit(6) && (key >> 56) == 0;
+  return false;
+}
+
+// Whether an entry's name may be one looked up outside the levels: most are none, and
+// their first letter tells it at once, before the whole name is looked at.
+bool MayBeLookedUp(const LumpName& name) {
+  switch (name[0] & ~0x20) {  // the letter in upper case
+    case 'U':
+    case 'Z':
+    case 'M':
+    case 'D':
+    case 'W':
+    case 'C':
+      return true;
+    default:
+      return false;
+  }
 }
 
 }  // namespace
@@ -74,17 +79,10 @@ void LevelAssembly::Close() {
 void ScanLevels(SourceWad& source, ScanProgress& progress,
                 const std::function<void(SourceLevel&&)>& found,
                 const std::function<void(const WadDirectoryEntry&, bool inLevel)>& examined) {
-  LevelAssembly assembly(found);
-  for (int64_t read = 1; !source.AtEnd(); ++read) {
-    const WadDirectoryEntry entry = source.NextEntry();
-    progress.EntryExamined(entry.lumpName);
-    if (read % kEntriesPerStopCheck == 0 && progress.StopRequested()) {
-      throw WadError(WadErrorKind::kInterrupted, source.Path(), "interrupted");
-    }
-    const bool inLevel = assembly.Add(entry);
-    if (examined) examined(entry, inLevel);
-  }
-  assembly.Close();
+  ScanLevelsWith(source, progress, found,
+                 [&examined](const WadDirectoryEntry& entry, bool inLevel) {
+                   if (examined) examined(entry, inLevel);
+                 });
 }
 
 SourceLevels::SourceLevels(
@@ -114,17 +112,19 @@ SourceLevels::SourceLevels(
     ++copies_[map];
     last_.insert_or_assign(map, std::move(level));
   };
-  ScanLevels(*source_, progress, keepLevel,
-             [this, keepDirectory](const WadDirectoryEntry& entry, bool inLevel) {
-               if (!inLevel) {
-                 const uint64_t key = LookupKey(entry.lumpName);
-                 if (const auto lump = InformationLumpOf(key))
-                   information_[*lump] = entry;
-                 else if (IsNamePicture(key))
-                   namePictures_.insert_or_assign(key, entry);
-               }
-               if (keepDirectory) directory_.push_back(entry);
-             });
+  ScanLevelsWith(*source_, progress, keepLevel,
+                 [this, keepDirectory](const WadDirectoryEntry& entry, bool inLevel) {
+                   if (!inLevel && MayBeLookedUp(entry.lumpName)) NoteOutsideLevels(entry);
+                   if (keepDirectory) directory_.push_back(entry);
+                 });
+}
+
+void SourceLevels::NoteOutsideLevels(const WadDirectoryEntry& entry) {
+  const uint64_t key = LookupKey(entry.lumpName);
+  if (const auto lump = InformationLumpOf(key))
+    information_[*lump] = entry;
+  else if (IsNamePicture(key))
+    namePictures_.insert_or_assign(key, entry);
 }
 
 const SourceLevel* SourceLevels::Last(const MapName& map) const {

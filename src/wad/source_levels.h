@@ -55,9 +55,31 @@ class LevelAssembly {
   std::optional<LevelLumpRule> rule_;
 };
 
+// Entries between two questions whether to stop: often enough to stop within a moment
+// in a directory of millions of entries, rarely enough to cost nothing.
+inline constexpr int64_t kEntriesPerStopCheck = 4096;
+
 // Reads the rest of the directory of `source` once, in order, handing each entry to
-// `examined` and each level to `found` when it ends. Throws WadError (kDamaged, or
-// kInterrupted when asked to stop).
+// `examined(entry, inLevel)` and each level to `found` when it ends. Throws WadError
+// (kDamaged, or kInterrupted when asked to stop). A template, so that the walk through
+// millions of entries calls `examined` directly.
+template <typename Examined>
+void ScanLevelsWith(SourceWad& source, ScanProgress& progress,
+                    const std::function<void(SourceLevel&&)>& found, Examined&& examined) {
+  LevelAssembly assembly(found);
+  for (int64_t read = 1; !source.AtEnd(); ++read) {
+    const WadDirectoryEntry entry = source.NextEntry();
+    progress.EntryExamined(entry.lumpName);
+    if (read % kEntriesPerStopCheck == 0 && progress.StopRequested()) {
+      throw WadError(WadErrorKind::kInterrupted, source.Path(), "interrupted");
+    }
+    examined(entry, assembly.Add(entry));
+  }
+  assembly.Close();
+}
+
+// ScanLevelsWith for a caller that has no use for the entries themselves, or passes them
+// on as they come.
 void ScanLevels(SourceWad& source, ScanProgress& progress,
                 const std::function<void(SourceLevel&&)>& found,
                 const std::function<void(const WadDirectoryEntry&, bool inLevel)>& examined = {});
@@ -96,6 +118,9 @@ class SourceLevels {
   const std::vector<WadDirectoryEntry>& Directory() const { return directory_; }
 
  private:
+  // An entry outside the levels: kept if it is one of the lumps looked up by name.
+  void NoteOutsideLevels(const WadDirectoryEntry& entry);
+
   std::shared_ptr<SourceWad> source_;
   std::map<MapName, SourceLevel> last_;
   std::map<MapName, int> copies_;

@@ -60,11 +60,9 @@ std::string PrintableName(const LumpName& name);
 // A name as the engines compare it: up to the first zero byte, in upper case.
 std::string CanonicalName(std::string_view raw);
 
-// Eight name bytes as the engines look them up, as one number: upper case and cut at
-// the first zero byte, byte i of the name in bits 8i to 8i+7. Levels name the same few
-// resources thousands of times and directories hold millions of entries, so names are
-// told apart as numbers, a word at a time.
-inline uint64_t LookupKey(std::span<const uint8_t, 8> name) {
+// Eight name bytes as one number, cut at the first zero byte and case kept: byte i of
+// the name in bits 8i to 8i+7. Names are told apart as numbers, a word at a time.
+inline uint64_t ExactKey(std::span<const uint8_t, 8> name) {
   constexpr uint64_t kOnes = 0x0101010101010101;
   constexpr uint64_t kHighBits = 0x80 * kOnes;
   uint64_t word = 0;
@@ -77,6 +75,26 @@ inline uint64_t LookupKey(std::span<const uint8_t, 8> name) {
   if (const uint64_t zeros = (word - kOnes) & ~word & kHighBits; zeros != 0) {
     word &= ((zeros & (~zeros + 1)) >> 7) - 1;
   }
+  return word;
+}
+inline uint64_t ExactKey(const LumpName& name) {
+  return ExactKey(std::span<const uint8_t, 8>(reinterpret_cast<const uint8_t*>(name.data()), 8));
+}
+// The key of a name written in the code (at most eight characters).
+constexpr uint64_t ExactKey(std::string_view text) {
+  uint64_t key = 0;
+  for (size_t i = 0; i < text.size() && i < 8; ++i)
+    key |= uint64_t{static_cast<uint8_t>(text[i])} << (8 * i);
+  return key;
+}
+
+// Eight name bytes as the engines look them up, as one number: ExactKey in upper case.
+// Levels name the same few resources thousands of times and directories hold millions
+// of entries.
+inline uint64_t LookupKey(std::span<const uint8_t, 8> name) {
+  constexpr uint64_t kOnes = 0x0101010101010101;
+  constexpr uint64_t kHighBits = 0x80 * kOnes;
+  const uint64_t word = ExactKey(name);
   // 'a' to 'z' (and only they, high bit clear) lose their 0x20.
   const uint64_t low = word & (0x7F * kOnes);
   const uint64_t fromA = low + (0x80 - 'a') * kOnes;

@@ -1,9 +1,11 @@
 #include "wad/umapinfo/level_facts.h"
 
 #include <algorithm>
+#include <bit>
 #include <cctype>
 #include <charconv>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <optional>
 
@@ -31,6 +33,11 @@ bool IsHexenSecretExit(int special) {
 }
 
 int Int16At(const char* bytes) {
+  if constexpr (std::endian::native == std::endian::little) {
+    int16_t value = 0;
+    std::memcpy(&value, bytes, sizeof value);
+    return value;
+  }
   const auto low = static_cast<uint8_t>(bytes[0]);
   const auto high = static_cast<uint8_t>(bytes[1]);
   return static_cast<int16_t>(static_cast<uint16_t>(low | (high << 8)));
@@ -110,6 +117,25 @@ void NoteUdmfBlock(LevelFacts& facts, const UdmfBlock& block, bool hexen,
   }
 }
 
+// Calls note(value) for each record from `record` to `end` whose value is not 0. Most
+// lines have no special and most sectors no tag: four records at a time are passed over
+// when none has one.
+template <typename Value, typename Note>
+void ForEachNonZero(const char* record, const char* end, size_t size, const Value& value,
+                    const Note& note) {
+  const auto one = [&](const char* at) {
+    if (const int number = value(at); number != 0) note(number);
+  };
+  for (; static_cast<size_t>(end - record) >= 4 * size; record += 4 * size) {
+    if ((value(record) | value(record + size) | value(record + 2 * size) |
+         value(record + 3 * size)) == 0) {
+      continue;
+    }
+    for (size_t i = 0; i < 4; ++i) one(record + i * size);
+  }
+  for (; record != end; record += size) one(record);
+}
+
 // Doom: 14-byte lines with the special at 6, 10-byte things with the type at 6.
 // Hexen: 16-byte lines with a one-byte special at 6, 20-byte things with the type at 10.
 // Both: 26-byte sectors with the tag at 24.
@@ -175,15 +201,23 @@ void LevelFactsReader::ReadWholeRecords(FactsLump lump, const char* record, cons
     case FactsLump::kThings:
       for (; record != end; record += size) CountThing(Int16At(record + records.thingType));
       return;
-    case FactsLump::kLinedefs:
-      for (const char* special = record + records.lineSpecial; record != end;
-           record += size, special += size) {
-        const int number = records.byteSpecial ? static_cast<uint8_t>(*special) : Int16At(special);
-        if (number != 0) NoteExit(facts_, number, hexen_);
+    case FactsLump::kLinedefs: {
+      const size_t at = records.lineSpecial;
+      const auto note = [this](int number) { NoteExit(facts_, number, hexen_); };
+      if (records.byteSpecial) {
+        ForEachNonZero(
+            record, end, size, [at](const char* line) { return static_cast<uint8_t>(line[at]); },
+            note);
+      } else {
+        ForEachNonZero(
+            record, end, size, [at](const char* line) { return Int16At(line + at); }, note);
       }
       return;
+    }
     case FactsLump::kSectors:
-      for (; record != end; record += size) NoteSectorTag(facts_, Int16At(record + kSectorTag));
+      ForEachNonZero(
+          record, end, size, [](const char* sector) { return Int16At(sector + kSectorTag); },
+          [this](int tag) { NoteSectorTag(facts_, tag); });
       return;
     case FactsLump::kTextmap:
       break;
@@ -194,11 +228,7 @@ void LevelFactsReader::Record(FactsLump lump, const char* record) {
   ReadWholeRecords(lump, record, record + RecordSize(lump, hexen_), RecordSize(lump, hexen_));
 }
 
-void LevelFactsReader::CountThing(int type) {
-  if (type == 0) {
-    ++zeroTypes_;
-    return;
-  }
+void LevelFactsReader::CountOtherThing(int type) {
   size_t slot = (static_cast<uint32_t>(type) * 0x9E3779B1u) >> 24;
   for (size_t probe = 0; probe < kCountSlots; ++probe, slot = (slot + 1) % kCountSlots) {
     if (countedType_[slot] == type) {
@@ -249,18 +279,38 @@ void LevelFactsReader::ReadText(bool last) {
 
 LevelFacts LevelFactsReader::Take() {
   std::vector<std::pair<int, int>> counts(moreTypes_.begin(), moreTypes_.end());
+  counts.reserve(counts.size() + directTypes_.size() + slotsTaken_);
+  for (const uint16_t type : directTypes_) {
+    counts.emplace_back(type, directCount_[type]);
+    directCount_[type] = 0;
+  }
+  directTypes_.clear();
   for (size_t i = 0; i < slotsTaken_; ++i) {
     const uint8_t slot = takenSlots_[i];
     counts.emplace_back(countedType_[slot], count_[slot]);
     countedType_[slot] = 0;
   }
   slotsTaken_ = 0;
-  if (zeroTypes_ > 0) counts.emplace_back(0, zeroTypes_);
   std::sort(counts.begin(), counts.end());
   facts_.thingCounts = ThingCounts(std::move(counts));
-  zeroTypes_ = 0;
   moreTypes_.clear();
-  return std::move(facts_);
+  LevelFacts taken = std::move(facts_);
+  Restart(hexen_);
+  return taken;
+}
+
+void LevelFactsReader::Restart(bool hexenFormat) {
+  hexen_ = hexenFormat;
+  facts_ = LevelFacts{};
+  partialSize_ = 0;
+  for (const uint16_t type : directTypes_) directCount_[type] = 0;
+  directTypes_.clear();
+  for (size_t i = 0; i < slotsTaken_; ++i) countedType_[takenSlots_[i]] = 0;
+  slotsTaken_ = 0;
+  moreTypes_.clear();
+  text_.clear();
+  textHexen_ = false;
+  textDamaged_ = false;
 }
 
 int ThingCounts::Count(int thingType) const {

@@ -56,13 +56,23 @@ class LevelFactsReader {
   // The lump has no more bytes: a record cut short at its end is ignored, as the engines
   // cannot use it, and a text map ends there.
   void End(FactsLump lump);
+  // The facts read since the start or the last Take; the reader then starts again, for
+  // the next level of the same format.
   LevelFacts Take();
+  // Starts again for a level of the given format, whatever was read before: a reader
+  // is cheaper kept for the next level than made anew.
+  void Restart(bool hexenFormat);
 
  private:
   void ReadRecords(FactsLump lump, std::string_view bytes);
   void ReadWholeRecords(FactsLump lump, const char* record, const char* end, size_t size);
   void Record(FactsLump lump, const char* record);
-  void CountThing(int type);
+  void CountThing(int type) {
+    const auto direct = static_cast<uint32_t>(type);
+    if (direct >= kDirectTypes) return CountOtherThing(type);
+    if (directCount_[direct]++ == 0) directTypes_.push_back(static_cast<uint16_t>(direct));
+  }
+  void CountOtherThing(int type);
   void ReadText(bool last);
 
   bool hexen_;
@@ -70,15 +80,18 @@ class LevelFactsReader {
   // A record that a piece ended within, kept until the rest of it comes.
   std::array<char, 32> partial_{};
   size_t partialSize_ = 0;
-  // Thing counts by type, in a small open table: a level has thousands of things of a
-  // few dozen kinds.
+  // Thing counts by type: the numbers the games define (below 4,096) in a table of their
+  // own, the rest (ZDoom's, a DEHACKED's) in a small open one. A level has thousands of
+  // things of a few dozen kinds.
+  static constexpr size_t kDirectTypes = 4096;
+  std::array<int32_t, kDirectTypes> directCount_{};
+  std::vector<uint16_t> directTypes_;  // the types counted there, in the order first seen
   static constexpr size_t kCountSlots = 256;
-  std::array<int32_t, kCountSlots> countedType_{};  // 0: free (type 0 is counted apart)
+  std::array<int32_t, kCountSlots> countedType_{};  // 0: free (type 0 is a direct one)
   std::array<int32_t, kCountSlots> count_{};
   // The slots taken, in the order they were: Take reads and frees only these.
   std::array<uint8_t, kCountSlots> takenSlots_{};
   size_t slotsTaken_ = 0;
-  int zeroTypes_ = 0;
   std::map<int, int> moreTypes_;  // those that found the table full
   // UDMF: the text not yet read, from the start of the block it ends within.
   std::string text_;

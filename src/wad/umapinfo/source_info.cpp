@@ -36,7 +36,8 @@ class FactsReading {
       if (const auto which = FactsLumpNamed(lump.entry.lumpName))
         lumps[static_cast<size_t>(*which)] = &lump.entry;
     }
-    LevelFactsReader reader(level.format == LevelFormat::kHexen);
+    LevelFactsReader& reader = reader_;
+    reader.Restart(level.format == LevelFormat::kHexen);
     const WadDirectoryEntry* textmap = lumps[static_cast<size_t>(FactsLump::kTextmap)];
     if (textmap != nullptr && textmap->lumpSize > 0) {
       Read(*textmap, FactsLump::kTextmap, reader);
@@ -83,6 +84,7 @@ class FactsReading {
 
   const SourceWad& source_;
   std::unique_ptr<uint8_t[]> buffer_;
+  LevelFactsReader reader_{false};  // kept from level to level
 };
 
 void ReadInformation(const SourceLevels& source, bool withNames, SourceReading& reading) {

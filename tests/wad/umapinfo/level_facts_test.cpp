@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -105,6 +106,51 @@ TEST(LevelFacts, CountsTheThingsOnTheMap) {
   EXPECT_EQ(hexen.Count(7), 1);
   const LevelFacts udmf = ReadLevelFacts({.textmap = B("thing { x = 1.5; type = 3003; }")});
   EXPECT_EQ(udmf.Count(3003), 1);
+}
+
+// A build keeps one reader for all the levels of a source: each level's facts are its
+// own, whatever came before (another format, many kinds of things, a level left half read).
+TEST(LevelFacts, AReaderKeptFromLevelToLevelGivesEachItsOwnFacts) {
+  std::string things = DoomThing(16) + DoomThing(0) + DoomThing(-7) + DoomThing(4095);
+  for (int type = 4096; type < 4096 + 300; ++type) things += DoomThing(type);  // past the table
+  // Lines in fours, most without a special: the exit is the sixth.
+  std::string lines;
+  for (int i = 0; i < 9; ++i) lines += DoomLine(i == 5 ? 51 : 0);
+  const std::vector<std::pair<FactsLump, std::string>> first{{FactsLump::kThings, things},
+                                                             {FactsLump::kLinedefs, lines},
+                                                             {FactsLump::kSectors, Sector(666)}};
+  const std::vector<std::pair<FactsLump, std::string>> hexen{
+      {FactsLump::kThings, HexenThing(16)}, {FactsLump::kLinedefs, HexenLine(243)}};
+  const auto read = [](LevelFactsReader& reader, const auto& lumps) {
+    for (const auto& [lump, bytes] : lumps) {
+      reader.Read(lump, bytes);
+      reader.End(lump);
+    }
+    return reader.Take();
+  };
+  LevelFactsReader kept(false);
+  const LevelFacts doom = read(kept, first);
+  EXPECT_TRUE(doom.secretExit);
+  EXPECT_FALSE(doom.normalExit);
+  EXPECT_EQ(doom.sectorTags, std::set<int>{666});
+  for (const int type : {16, 0, -7, 4095, 4096, 4395}) EXPECT_EQ(doom.Count(type), 1) << type;
+  EXPECT_EQ(doom.thingCounts.Types().size(), 304u);
+  EXPECT_TRUE(std::is_sorted(doom.thingCounts.Types().begin(), doom.thingCounts.Types().end()));
+
+  kept.Restart(true);
+  const LevelFacts second = read(kept, hexen);
+  EXPECT_TRUE(second.normalExit);
+  EXPECT_FALSE(second.secretExit);
+  EXPECT_TRUE(second.sectorTags.empty());
+  EXPECT_EQ(second.thingCounts.Types(), (std::vector<std::pair<int, int>>{{16, 1}}));
+
+  // Half a level, then a new start: nothing of the half is counted.
+  kept.Restart(false);
+  kept.Read(FactsLump::kThings, things.substr(0, 25));
+  kept.Restart(false);
+  const LevelFacts again = read(kept, first);
+  EXPECT_EQ(again.thingCounts.Types(), doom.thingCounts.Types());
+  EXPECT_EQ(again.secretExit, doom.secretExit);
 }
 
 // A build reads a level's lumps in blocks: the facts may not depend on where the blocks
