@@ -151,6 +151,7 @@ class PwadWriting {
     StopIfRequested();
     MakeRoomInDirectory(level.lumps.size());
     SpanCopier spans(output, source.File());
+    const RewrittenLumps* rewritten = RewrittenOf(target);
     for (const LevelLump& lump : level.lumps) {
       const WadDirectoryEntry& entry = lump.entry;
       if (lump.role != LumpRole::kMarker) observer_.EntryExamined(entry.lumpName);
@@ -163,7 +164,7 @@ class PwadWriting {
         directory_.push_back(WadDirectoryEntry{kWadHeaderSize, 0, name});
         continue;
       }
-      if (const std::vector<uint8_t>* bytes = Rewritten(target, lump)) {
+      if (const std::vector<uint8_t>* bytes = rewritten ? Rewritten(*rewritten, lump) : nullptr) {
         spans.Flush();
         AppendLump(output, name, *bytes, source.Path());
         continue;
@@ -184,12 +185,17 @@ class PwadWriting {
     directory_.reserve(std::max(directory_.size() + lumps * slotsLeft_, 2 * directory_.capacity()));
   }
 
-  const std::vector<uint8_t>* Rewritten(const MapName& target, const LevelLump& lump) const {
-    if (lump.role != LumpRole::kMapLump) return nullptr;
+  // The lumps of the level in `target` that are written from memory, if it has any.
+  const RewrittenLumps* RewrittenOf(const MapName& target) const {
     const auto level = plan_.rewrittenLumps.find(target);
-    if (level == plan_.rewrittenLumps.end()) return nullptr;
-    const auto found = level->second.find(PrintableName(lump.entry.lumpName));
-    return found == level->second.end() ? nullptr : &found->second;
+    return level == plan_.rewrittenLumps.end() ? nullptr : &level->second;
+  }
+
+  static const std::vector<uint8_t>* Rewritten(const RewrittenLumps& rewritten,
+                                               const LevelLump& lump) {
+    if (lump.role != LumpRole::kMapLump) return nullptr;
+    const auto found = rewritten.find(PrintableName(lump.entry.lumpName));
+    return found == rewritten.end() ? nullptr : &found->second;
   }
 
   void AppendExtra(OutputFile& output, const ExtraLump& lump) {

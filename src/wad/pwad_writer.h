@@ -38,6 +38,9 @@ struct ExtraLump {
   std::vector<uint8_t> data;
 };
 
+// A level's lumps written from memory instead of copied, by name.
+using RewrittenLumps = std::map<std::string, std::vector<uint8_t>>;
+
 struct BuildPlan {
   std::vector<MapName> targets;  // in the order they are written
   TargetRequests requests;
@@ -47,7 +50,7 @@ struct BuildPlan {
   std::vector<ExtraLump> extraLumps;  // written after the last level, in this order
   // Map lumps written with other bytes than their source's (a level whose resources
   // were renamed): by target, then by the lump's name as PrintableName gives it.
-  std::map<MapName, std::map<std::string, std::vector<uint8_t>>> rewrittenLumps;
+  std::map<MapName, RewrittenLumps> rewrittenLumps;
   // The sources the plan's other parts were read from, which the build then reads too;
   // without a table the build opens its own.
   SourceTable* sources = nullptr;

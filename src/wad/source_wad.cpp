@@ -78,17 +78,11 @@ WadDirectoryEntry SourceWad::NextEntry() {
   return entry;
 }
 
-void SourceWad::CheckLump(const WadDirectoryEntry& entry) const {
-  // Asked of every lump a build copies: the name is spelled out only for a failure.
-  const auto fail = [&](const char* what) {
-    Fail(WadErrorKind::kDamaged, "lump " + PrintableName(entry.lumpName) + what);
-  };
-  if (entry.lumpSize < 0) fail(" has a negative size");
-  if (entry.lumpSize == 0) return;
-  if (entry.lumpOffset < 0) fail(" has a negative offset");
-  if (int64_t{entry.lumpOffset} + entry.lumpSize > file_.Size()) {
-    fail(" reaches past the end of the file");
-  }
+void SourceWad::FailLump(const WadDirectoryEntry& entry) const {
+  const char* what = entry.lumpSize < 0     ? " has a negative size"
+                     : entry.lumpOffset < 0 ? " has a negative offset"
+                                            : " reaches past the end of the file";
+  Fail(WadErrorKind::kDamaged, "lump " + PrintableName(entry.lumpName) + what);
 }
 
 std::vector<uint8_t> SourceWad::ReadLump(const WadDirectoryEntry& entry) const {

@@ -29,7 +29,13 @@ class SourceWad {
   WadDirectoryEntry NextEntry();
   // Throws WadError (kDamaged) unless the lump's data lies within the file. A lump of
   // size 0 holds no data, so its offset is not looked at.
-  void CheckLump(const WadDirectoryEntry& entry) const;
+  void CheckLump(const WadDirectoryEntry& entry) const {
+    // Asked of every lump a build copies, millions in a large pack: most are sound.
+    const bool sound =
+        entry.lumpSize == 0 || (entry.lumpSize > 0 && entry.lumpOffset >= 0 &&
+                                int64_t{entry.lumpOffset} + entry.lumpSize <= file_.Size());
+    if (!sound) FailLump(entry);
+  }
   // The lump's bytes, whole: the one reader of a whole lump, for the lumps a build reads
   // rather than copies. Throws WadError (kDamaged) as CheckLump does, and when the file
   // cannot be read there or ends before the lump does (it was changed since it was opened).
@@ -39,6 +45,8 @@ class SourceWad {
   SourceFile Open();
   void CheckHeader();
   void Refill();
+  // Says what is wrong with a lump CheckLump found unsound.
+  [[noreturn]] void FailLump(const WadDirectoryEntry& entry) const;
   [[noreturn]] void Fail(WadErrorKind kind, const std::string& reason) const;
 
   std::string path_;
