@@ -8,6 +8,9 @@ namespace {
 constexpr std::array<std::string_view, 4> kInformationLumps{"UMAPINFO", "ZMAPINFO", "MAPINFO",
                                                             "DEHACKED"};
 
+// A marker and ten map lumps, room enough for most levels at once.
+constexpr size_t kLumpsOfADoomLevel = 11;
+
 std::optional<size_t> InformationLumpOf(uint64_t key) {
   static constexpr std::array<uint64_t, kInformationLumps.size()> kKeys = [] {
     std::array<uint64_t, kInformationLumps.size()> keys{};
@@ -60,6 +63,7 @@ bool LevelAssembly::Add(const WadDirectoryEntry& entry) {
   const std::optional<MapName> map = MapName::OfMarker(entry.lumpName);
   if (!map) return false;
   level_ = SourceLevel{*map, LevelFormat::kDoom, false, true, std::nullopt, {}};
+  level_->lumps.reserve(kLumpsOfADoomLevel);
   level_->lumps.push_back(LevelLump{entry, LumpRole::kMarker});
   rule_.emplace(*map);
   return true;

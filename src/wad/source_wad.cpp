@@ -55,10 +55,12 @@ void SourceWad::CheckHeader() {
 
 void SourceWad::Refill() {
   const auto remaining = static_cast<size_t>(header_.lumpCount - nextIndex_);
-  buffer_.resize(std::min(remaining, kEntriesPerRead) * kWadEntrySize);
+  if (!buffer_)
+    buffer_ = std::make_unique_for_overwrite<uint8_t[]>(kEntriesPerRead * kWadEntrySize);
+  bufferSize_ = std::min(remaining, kEntriesPerRead) * kWadEntrySize;
   const int64_t offset = int64_t{header_.directoryOffset} + int64_t{kWadEntrySize} * nextIndex_;
   try {
-    if (file_.ReadAt(offset, buffer_) != buffer_.size()) {
+    if (file_.ReadAt(offset, std::span(buffer_.get(), bufferSize_)) != bufferSize_) {
       Fail(WadErrorKind::kDamaged, "the file ended early (was it changed during the build?)");
     }
   } catch (const ReadError& error) {
@@ -68,13 +70,17 @@ void SourceWad::Refill() {
 }
 
 WadDirectoryEntry SourceWad::NextEntry() {
-  if (bufferPosition_ >= buffer_.size()) Refill();
-  const auto bytes = std::span(buffer_).subspan(bufferPosition_).first<kWadEntrySize>();
+  if (bufferPosition_ >= bufferSize_) Refill();
+  const auto bytes =
+      std::span<const uint8_t, kWadEntrySize>(buffer_.get() + bufferPosition_, kWadEntrySize);
   bufferPosition_ += kWadEntrySize;
   ++nextIndex_;
   const WadDirectoryEntry entry = DecodeEntry(bytes);
   // A build keeps its sources open to the end: the buffer goes once it has served.
-  if (AtEnd()) std::vector<uint8_t>().swap(buffer_);
+  if (AtEnd()) {
+    buffer_.reset();
+    bufferSize_ = 0;
+  }
   return entry;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -53,7 +54,9 @@ class SourceWad {
   SourceFile file_;
   WadHeader header_;
   int32_t nextIndex_ = 0;
-  std::vector<uint8_t> buffer_;
+  // Directory entries read ahead, not zeroed first (each is read before it is used).
+  std::unique_ptr<uint8_t[]> buffer_;
+  size_t bufferSize_ = 0;
   size_t bufferPosition_ = 0;
 };
 
