@@ -1,6 +1,6 @@
 #include "files/directory_lister.h"
 
-#include <fstream>
+#include <initializer_list>
 #include <sstream>
 
 #include "platform/builtin_dir.h"
@@ -38,32 +38,32 @@ bool IsKeptEntry(const std::string& item, ListingPass pass) {
   return Holds(item, "<DIR>") && item.compare(0, 2, ". ") != 0;
 }
 
-void StoreEntry(const std::string& item, ListingPass pass, FileTable& table) {
+std::string_view BeforeTrailingBlanks(std::string_view text) {
+  return text.substr(0, text.find_last_not_of(' ') + 1);
+}
+
+// Stores the parts, one after the other, into a fixed-width field: cut at the right or
+// padded with blanks to `width`.
+void StoreFixed(std::string& field, size_t width, std::initializer_list<std::string_view> parts) {
+  field.clear();
+  for (const std::string_view part : parts) field.append(part);
+  field.resize(width, ' ');
+}
+
+void StoreEntry(std::string_view item, ListingPass pass, FileTable& table) {
   // The table keeps the first 1000 entries; the lister reads on to the summary.
   if (static_cast<size_t>(table.entryCount) + 1 >= table.entries.size())
     table.entries.resize(2 * table.entries.size());
   FileEntry& entry = table.entries[++table.entryCount];
-  std::string name;
   if (pass == ListingPass::kFiles) {
-    name = WithoutTrailingBlanks(Columns(item, 1, 8));
-    name.append(".").append(Columns(item, 10, 12));
+    StoreFixed(entry.entryName, 12,
+               {BeforeTrailingBlanks(Columns(item, 1, 8)), ".", Columns(item, 10, 12)});
   } else {
-    name = WithoutTrailingBlanks(Columns(item, 1, 11)) + "\\";
+    StoreFixed(entry.entryName, 12, {BeforeTrailingBlanks(Columns(item, 1, 11)), "\\"});
   }
-  entry.entryName = FixedWidth(name, 12);
-  entry.dateText = FixedWidth(Columns(item, 24, 31), 8);
-  entry.timeText = FixedWidth(std::string(Columns(item, 34, 39)) + "  ", 8);
-  entry.sizeText = FixedWidth(Columns(item, 15, 22), 8);
-}
-
-// False when the listing could not be made or read back (no file could be opened).
-bool ListPass(FileTable& table, const DosFolder& folder, const std::string& commandLine,
-              ListingPass pass, ListingFile& file) {
-  if (!RunCommandLine(folder, commandLine, file)) return false;
-  std::ifstream listing(file.Path(), std::ios::binary);
-  if (!listing.is_open()) return false;
-  ReadListing(listing, pass, table);
-  return true;
+  StoreFixed(entry.dateText, 8, {Columns(item, 24, 31)});
+  StoreFixed(entry.timeText, 8, {Columns(item, 34, 39), "  "});
+  StoreFixed(entry.sizeText, 8, {Columns(item, 15, 22)});
 }
 
 bool AtLineEnd(std::string_view text, size_t at) {
@@ -94,8 +94,34 @@ size_t CutListingItem(std::string_view text, size_t at, std::string& item) {
   return end;
 }
 
-std::string ListedName(const DosEntry& entry) {
-  return FixedWidth(entry.isDirectory ? entry.name + "\\" : entry.name + "." + entry.extension, 12);
+// Cuts the listing item by item as ReadListingItem would, keeping the entries the pass
+// keeps, up to the item holding "file(s)".
+void ReadListingText(std::string_view text, ListingPass pass, FileTable& table) {
+  std::string item;
+  for (size_t at = 0; at < text.size();) {
+    at = CutListingItem(text, at, item);
+    if (IsKeptEntry(item, pass)) StoreEntry(item, pass, table);
+    if (Holds(item, "file(s)")) break;
+  }
+}
+
+// False when the listing could not be made or read back (no file could be opened).
+bool ListPass(FileTable& table, const DosFolder& folder, const std::string& commandLine,
+              ListingPass pass, ListingFile& file) {
+  if (!RunCommandLine(folder, commandLine, file)) return false;
+  const std::optional<std::string> listing = file.ReadBack();
+  if (!listing) return false;
+  ReadListingText(*listing, pass, table);
+  return true;
+}
+
+// The 12 cells the table's name field shows for a listed entry.
+void StoreListedName(std::string& field, const DosEntry& entry) {
+  if (entry.isDirectory) {
+    StoreFixed(field, 12, {entry.name, "\\"});
+  } else {
+    StoreFixed(field, 12, {entry.name, ".", entry.extension});
+  }
 }
 
 // Gives the table's rows after `firstRow` the long names of the folder's entries they
@@ -103,6 +129,7 @@ std::string ListedName(const DosEntry& entry) {
 void AttachLongNames(FileTable& table, int firstRow, const DosFolder& folder) {
   const std::vector<DosEntry>& entries = folder.Entries();
   size_t next = 0;
+  std::string listed;
   for (int row = firstRow + 1; row <= table.entryCount; ++row) {
     FileEntry& shown = table.entries[row];
     shown.longName.clear();
@@ -110,7 +137,8 @@ void AttachLongNames(FileTable& table, int firstRow, const DosFolder& folder) {
     if (shown.entryName.compare(0, 3, "..\\") == 0) continue;  // not in the read
     for (size_t at = next; at < entries.size(); ++at) {
       if (entries[at].isDirectory != folder) continue;
-      if (ListedName(entries[at]) == shown.entryName) {
+      StoreListedName(listed, entries[at]);
+      if (listed == shown.entryName) {
         shown.longName = entries[at].longName;
         next = at + 1;
         break;
@@ -142,13 +170,7 @@ void ReadListing(std::istream& listing, ListingPass pass, FileTable& table) {
   // is megabytes, too many for a character at a time through the stream.
   std::ostringstream whole;
   if (listing.peek() != std::char_traits<char>::eof()) whole << listing.rdbuf();
-  const std::string text = whole.str();
-  std::string item;
-  for (size_t at = 0; at < text.size();) {
-    at = CutListingItem(text, at, item);
-    if (IsKeptEntry(item, pass)) StoreEntry(item, pass, table);
-    if (Holds(item, "file(s)")) break;
-  }
+  ReadListingText(whole.str(), pass, table);
 }
 
 bool ListDirectory(FileTable& table, const std::string& directory, std::string_view listingSpec) {

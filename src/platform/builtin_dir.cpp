@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <optional>
 #include <vector>
 
@@ -40,12 +41,20 @@ std::string DateAndTime(std::time_t modified) {
 // Columns 13-22: the size right-aligned to column 22 in plain digits, or "<DIR>" in
 // 14-18. A size of more than ten digits (no WAD is that big) shows as ten nines rather
 // than pushing the later columns out of place.
-std::string SizeColumns(const DosEntry& entry) {
-  if (entry.isDirectory) return " <DIR>    ";
-  const unsigned long long size = std::min<unsigned long long>(entry.size, 9999999999ULL);
-  char text[16];
-  std::snprintf(text, sizeof text, "%10llu", size);
-  return text;
+void AppendSizeColumns(std::string& listing, const EntryDetails& details) {
+  if (details.isDirectory) {
+    listing.append(" <DIR>    ");
+    return;
+  }
+  unsigned long long size = std::min<unsigned long long>(details.size, 9999999999ULL);
+  char columns[10];
+  std::fill(std::begin(columns), std::end(columns), ' ');
+  size_t at = sizeof columns;
+  do {
+    columns[--at] = static_cast<char>('0' + size % 10);
+    size /= 10;
+  } while (size > 0);
+  listing.append(columns, sizeof columns);
 }
 
 // Entries of one folder mostly share a few times: each is turned into text once.
@@ -66,12 +75,13 @@ class TimeTexts {
   std::string text_;
 };
 
-void AppendEntryLine(std::string& listing, const DosEntry& entry, TimeTexts& times) {
+void AppendEntryLine(std::string& listing, const DosEntry& entry, const EntryDetails& details,
+                     TimeTexts& times) {
   listing.append(entry.name).append(8 - std::min<size_t>(entry.name.size(), 8), ' ');
   listing += ' ';
   listing.append(entry.extension).append(3 - std::min<size_t>(entry.extension.size(), 3), ' ');
-  listing.append(SizeColumns(entry)).append(1, ' ').append(times.Of(entry.modified));
-  listing.append("\r\n");
+  AppendSizeColumns(listing, details);
+  listing.append(1, ' ').append(times.Of(details.modified)).append("\r\n");
 }
 
 // The heading names the folder, but only with characters that cannot make the lister take
@@ -93,27 +103,32 @@ std::string ListingOf(const DosFolder& folder, std::string_view pattern) {
   unsigned long long bytes = 0;
   const DosPattern matcher(pattern);
   TimeTexts times;
-  auto list = [&](const DosEntry& listed) {
-    if (!matcher.Matches(listed.name, listed.extension)) return;
-    // Only what is listed is looked at more closely.
-    DosEntry entry = listed;
-    if (!folder.ReadDetails(entry)) return;
-    if (listing.capacity() < listing.size() + 64) listing.reserve(2 * listing.size() + 64);
-    AppendEntryLine(listing, entry, times);
-    if (entry.isDirectory) {
+  // Only what is listed is looked at more closely, all at once.
+  std::vector<const DosEntry*> matching;
+  const std::vector<DosEntry> dots = folder.DotEntries();
+  for (const std::vector<DosEntry>* entries : {&dots, &folder.Entries()}) {
+    for (const DosEntry& entry : *entries) {
+      if (matcher.Matches(entry.name, entry.extension)) matching.push_back(&entry);
+    }
+  }
+  const std::vector<std::optional<EntryDetails>> details = folder.DetailsOf(matching);
+  listing.reserve(listing.size() + 41 * matching.size() + 96);
+  for (size_t i = 0; i < matching.size(); ++i) {
+    if (!details[i]) continue;  // gone since the folder was read
+    AppendEntryLine(listing, *matching[i], *details[i], times);
+    if (details[i]->isDirectory) {
       ++directories;
     } else {
       ++files;
-      bytes += entry.size;
+      bytes += details[i]->size;
     }
-  };
-  for (const DosEntry& entry : folder.DotEntries()) list(entry);
-  for (const DosEntry& entry : folder.Entries()) list(entry);
+  }
 
   char summary[96];
   std::snprintf(summary, sizeof summary, "%9d file(s) %14llu bytes\r\n%9d dir(s)\r\n", files, bytes,
                 directories);
-  return listing + summary;
+  listing.append(summary);
+  return listing;
 }
 
 // The spec of a "dir" command line, or nullopt for any other command line.
@@ -150,6 +165,27 @@ bool ListingFile::Replace(std::string_view contents) {
   if (descriptor_ < 0 || ftruncate(descriptor_, 0) != 0) return false;
   const auto* bytes = reinterpret_cast<const uint8_t*>(contents.data());
   return WriteFullAt(descriptor_, {bytes, contents.size()}, 0);
+}
+
+std::optional<std::string> ListingFile::ReadBack() const {
+  if (path_.empty()) return std::nullopt;
+  const int descriptor = open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+  if (descriptor < 0) return std::nullopt;
+  // Blocks as big as what was read so far: a listing of a big folder is megabytes.
+  std::string text;
+  std::optional<size_t> got;
+  size_t block = 0;
+  do {
+    const size_t at = text.size();
+    block = std::max<size_t>(at, 64 * 1024);
+    text.resize(at + block);
+    got = ReadFullAt(descriptor, {reinterpret_cast<uint8_t*>(text.data() + at), block},
+                     static_cast<int64_t>(at));
+    text.resize(got ? at + *got : at);
+  } while (got && *got == block);
+  close(descriptor);
+  if (!got) return std::nullopt;
+  return text;
 }
 
 std::string DirListing(const std::string& directory, std::string_view spec) {

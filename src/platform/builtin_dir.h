@@ -2,6 +2,7 @@
 // runs, answered without a shell, and the private file their listing goes into.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -25,6 +26,8 @@ class ListingFile {
   const std::string& Path() const { return path_; }
   // Replaces what the file holds; false when that fails.
   bool Replace(std::string_view contents);
+  // What the file holds, read back through its name; nullopt when it cannot be read.
+  std::optional<std::string> ReadBack() const;
 
  private:
   int descriptor_ = -1;

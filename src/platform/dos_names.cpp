@@ -8,12 +8,13 @@
 #include <algorithm>
 #include <map>
 #include <memory>
-#include <tuple>
 #include <unordered_set>
+#include <utility>
 
 #include "platform/paths.h"
 #include "platform/process_info.h"
 #include "platform/text.h"
+#include "platform/work_shares.h"
 
 namespace cairnmill {
 
@@ -149,6 +150,217 @@ bool GlobMatches(std::string_view pattern, std::string_view text) {
   return p == pattern.size();
 }
 
+// What a stat relative to the open directory tells of one of its entries; nullopt when it
+// is gone or is neither a regular file nor a directory.
+std::optional<EntryDetails> DetailsAt(int directory, const char* name) {
+  struct stat info {};
+  if (fstatat(directory, name, &info, 0) != 0) return std::nullopt;
+  if (!S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) return std::nullopt;
+  const bool isDirectory = S_ISDIR(info.st_mode);
+  return EntryDetails{isDirectory, isDirectory ? 0 : static_cast<uint64_t>(info.st_size),
+                      info.st_mtime};
+}
+
+// An entry's details as it holds them, or as a stat relative to `directory` tells.
+std::optional<EntryDetails> DetailsIn(int directory, const DosEntry& entry) {
+  if (entry.detailsRead) return EntryDetails{entry.isDirectory, entry.size, entry.modified};
+  if (directory < 0) return std::nullopt;
+  return DetailsAt(directory, entry.longName.c_str());
+}
+
+void GiveDetails(DosEntry& entry, const EntryDetails& details) {
+  entry.isDirectory = details.isDirectory;
+  entry.size = details.size;
+  entry.modified = details.modified;
+  entry.detailsRead = true;
+}
+
+// An entry as the directory read finds it, before it has an 8.3 name: where its long name
+// lies in the read's name buffer, and its kind. Small, so a big folder's sort stays in the
+// processor's caches.
+struct FoundEntry {
+  size_t nameAt = 0;
+  uint32_t nameSize = 0;
+  bool isDirectory = false;
+  bool detailsRead = false;  // a link's (or an untyped entry's): the stat that told its kind
+};
+
+// One read of a directory: the long names of the entries a listing may show, one after
+// the other in one buffer rather than a string each, so a big folder costs few allocations.
+struct FolderRead {
+  std::string names;
+  std::vector<FoundEntry> entries;
+  // The details of the entries that hold them, by place, in the order of the places.
+  std::vector<std::pair<uint32_t, EntryDetails>> details;
+
+  std::string_view LongName(const FoundEntry& entry) const {
+    return std::string_view(names).substr(entry.nameAt, entry.nameSize);
+  }
+  std::string_view LongName(uint32_t place) const { return LongName(entries[place]); }
+  const EntryDetails& DetailsOf(uint32_t place) const {
+    return std::lower_bound(details.begin(), details.end(), place,
+                            [](const auto& held, uint32_t wanted) { return held.first < wanted; })
+        ->second;
+  }
+};
+
+// Reads the directory once; the kind of each entry comes from the directory itself (the
+// kernel's d_type), with a stat only where it does not tell. Nullopt when it cannot be read.
+std::optional<FolderRead> ReadFolder(int directory, std::string_view leftOut) {
+  const int listed = dup(directory);
+  DIR* dir = listed >= 0 ? fdopendir(listed) : nullptr;
+  if (dir == nullptr) {
+    if (listed >= 0) close(listed);
+    return std::nullopt;
+  }
+  const std::unique_ptr<DIR, DirCloser> closer(dir);
+  FolderRead read;
+  while (const dirent* found = readdir(dir)) {
+    const std::string_view name = found->d_name;
+    if (name.front() == '.' || name == leftOut) continue;  // hidden, and "." and ".."
+    FoundEntry entry{read.names.size(), static_cast<uint32_t>(name.size())};
+    if (found->d_type == DT_REG || found->d_type == DT_DIR) {
+      entry.isDirectory = found->d_type == DT_DIR;
+    } else if (found->d_type == DT_LNK || found->d_type == DT_UNKNOWN) {
+      // What a link points to, or what a file system that keeps no type holds.
+      const std::optional<EntryDetails> details = DetailsAt(directory, found->d_name);
+      if (!details) continue;
+      entry.isDirectory = details->isDirectory;
+      entry.detailsRead = true;
+      read.details.emplace_back(static_cast<uint32_t>(read.entries.size()), *details);
+    } else {
+      continue;  // devices, pipes, sockets
+    }
+    read.names.append(name);
+    read.entries.push_back(entry);
+  }
+  return read;
+}
+
+// The characters of a name part from the most significant byte down, upper case, padded
+// with zeros: words compare as the parts do as texts, for parts no longer than the word.
+template <typename Word>
+Word PackedPart(std::string_view part) {
+  Word word = 0;
+  for (size_t i = 0; i < sizeof(Word); ++i) {
+    const char c = i < part.size() ? UpperCased(part[i]) : '\0';
+    word = static_cast<Word>(word << 8 | static_cast<unsigned char>(c));
+  }
+  return word;
+}
+
+// An entry's 8.3 name as a sort key: comparing keys compares the names, then the
+// extensions, without touching a string.
+struct ShortNameKey {
+  uint64_t name = 0;
+  uint32_t extension = 0;
+  uint32_t place = 0;  // the entry's place in the read
+
+  bool SameName(const ShortNameKey& other) const {
+    return name == other.name && extension == other.extension;
+  }
+  bool operator<(const ShortNameKey& other) const {
+    return name != other.name ? name < other.name : extension < other.extension;
+  }
+};
+
+// NAME and EXT of NAME.EXT, as given (not yet upper case).
+std::pair<std::string_view, std::string_view> ShortNameParts(std::string_view shortName) {
+  const size_t dot = shortName.find('.');
+  if (dot == std::string_view::npos) return {shortName, {}};
+  return {shortName.substr(0, dot), shortName.substr(dot + 1)};
+}
+
+// The places of the entries in the order of their 8.3 names (upper-cased as they are
+// compared), which shortNameOf gives by place.
+template <typename ShortNameOf>
+std::vector<ShortNameKey> ShortNameOrder(size_t count, const ShortNameOf& shortNameOf) {
+  std::vector<ShortNameKey> keys;
+  keys.reserve(count);
+  bool overlong = false;  // a part too long for its word: an alias numbered past 8 characters
+  for (uint32_t place = 0; place < count; ++place) {
+    const auto [name, extension] = ShortNameParts(shortNameOf(place));
+    overlong = overlong || name.size() > 8 || extension.size() > 3;
+    keys.push_back({PackedPart<uint64_t>(name), PackedPart<uint32_t>(extension), place});
+  }
+  if (!overlong) {
+    std::sort(keys.begin(), keys.end());
+    return keys;
+  }
+  auto asTexts = [&shortNameOf](const ShortNameKey& key) {
+    const auto [name, extension] = ShortNameParts(shortNameOf(key.place));
+    return std::make_pair(UpperCased(name), UpperCased(extension));
+  };
+  std::sort(keys.begin(), keys.end(), [&asTexts](const ShortNameKey& a, const ShortNameKey& b) {
+    return asTexts(a) < asTexts(b);
+  });
+  return keys;
+}
+
+// Whether two neighbours in the order have the same 8.3 name.
+bool HoldsTwins(const std::vector<ShortNameKey>& order) {
+  for (size_t i = 1; i < order.size(); ++i) {
+    if (order[i - 1].SameName(order[i])) return true;
+  }
+  return false;
+}
+
+void StoreUpperCased(std::string& field, std::string_view text) {
+  field.assign(text);
+  for (char& c : field) c = UpperCased(c);
+}
+
+// The entries in the order given, each built in place once.
+template <typename ShortNameOf>
+std::vector<DosEntry> EntriesInOrder(const FolderRead& read, const std::vector<ShortNameKey>& order,
+                                     const ShortNameOf& shortNameOf) {
+  std::vector<DosEntry> entries(order.size());
+  for (size_t i = 0; i < order.size(); ++i) {
+    const uint32_t place = order[i].place;
+    const FoundEntry& found = read.entries[place];
+    DosEntry& entry = entries[i];
+    entry.longName.assign(read.LongName(found));
+    const auto [name, extension] = ShortNameParts(shortNameOf(place));
+    StoreUpperCased(entry.name, name);
+    StoreUpperCased(entry.extension, extension);
+    entry.isDirectory = found.isDirectory;
+    if (found.detailsRead) GiveDetails(entry, read.DetailsOf(place));
+  }
+  return entries;
+}
+
+// The aliases and case twins' names of the entries, by place: numbered in the order of
+// the long names.
+std::vector<std::string> AliasedShortNames(const FolderRead& read) {
+  std::vector<uint32_t> byLongName(read.entries.size());
+  for (size_t i = 0; i < byLongName.size(); ++i) byLongName[i] = static_cast<uint32_t>(i);
+  std::sort(byLongName.begin(), byLongName.end(),
+            [&read](uint32_t a, uint32_t b) { return read.LongName(a) < read.LongName(b); });
+  std::vector<std::string> longNames;
+  longNames.reserve(byLongName.size());
+  for (const uint32_t place : byLongName) longNames.emplace_back(read.LongName(place));
+  std::vector<std::string> sortedShortNames = DosShortNames(longNames);
+  std::vector<std::string> shortNames(byLongName.size());
+  for (size_t i = 0; i < byLongName.size(); ++i)
+    shortNames[byLongName[i]] = std::move(sortedShortNames[i]);
+  return shortNames;
+}
+
+// The entries read with their 8.3 names (and aliases), sorted by them.
+std::vector<DosEntry> SortedByShortName(const FolderRead& read) {
+  // Mostly every name fits 8.3 and no two differ in case only: each is its own short name.
+  const auto ownName = [&read](uint32_t place) { return read.LongName(place); };
+  const bool allFit =
+      std::all_of(read.entries.begin(), read.entries.end(),
+                  [&read](const FoundEntry& entry) { return FitsDos83(read.LongName(entry)); });
+  if (allFit) {
+    const std::vector<ShortNameKey> order = ShortNameOrder(read.entries.size(), ownName);
+    if (!HoldsTwins(order)) return EntriesInOrder(read, order, ownName);
+  }
+  const std::vector<std::string> aliases = AliasedShortNames(read);
+  const auto alias = [&aliases](uint32_t place) { return std::string_view(aliases[place]); };
+  return EntriesInOrder(read, ShortNameOrder(aliases.size(), alias), alias);
+}
 }  // namespace
 
 bool FitsDos83(std::string_view name) {
@@ -184,87 +396,36 @@ std::vector<std::string> DosShortNames(const std::vector<std::string>& sortedLon
 DosFolder::DosFolder(const std::string& directory, std::string_view leftOut) : path_(directory) {
   descriptor_ = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (descriptor_ < 0) return;
-  const int listed = dup(descriptor_);
-  DIR* dir = listed >= 0 ? fdopendir(listed) : nullptr;
-  if (dir == nullptr) {
-    if (listed >= 0) close(listed);
-    return;
-  }
-  const std::unique_ptr<DIR, DirCloser> closer(dir);
-  while (const dirent* found = readdir(dir)) {
-    if (found->d_name[0] == '.') continue;  // hidden, and "." and ".."
-    if (found->d_name == leftOut) continue;
-    DosEntry entry;
-    entry.longName = found->d_name;
-    if (found->d_type == DT_REG || found->d_type == DT_DIR) {
-      entry.isDirectory = found->d_type == DT_DIR;
-    } else if (found->d_type == DT_LNK || found->d_type == DT_UNKNOWN) {
-      // What a link points to, or what a file system that keeps no type holds.
-      if (!ReadDetails(entry)) continue;
-    } else {
-      continue;  // devices, pipes, sockets
-    }
-    entries_.push_back(std::move(entry));
-  }
-  GiveShortNames();
-}
-
-void DosFolder::GiveShortNames() {
-  // Sorting places rather than the entries themselves keeps a big folder's sorts cheap.
-  std::vector<uint32_t> order(entries_.size());
-  for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<uint32_t>(i);
-  auto byShortName = [this](uint32_t a, uint32_t b) {
-    return std::tie(entries_[a].name, entries_[a].extension) <
-           std::tie(entries_[b].name, entries_[b].extension);
-  };
-  auto take = [](DosEntry& entry, const std::string& shortName) {
-    const size_t dot = shortName.find('.');
-    entry.name = shortName.substr(0, dot);
-    entry.extension = dot == std::string::npos ? std::string() : shortName.substr(dot + 1);
-  };
-  // Mostly every name fits 8.3 and no two differ in case only: each is its own short name,
-  // whatever order the names come in.
-  const bool allFit = std::all_of(entries_.begin(), entries_.end(),
-                                  [](const DosEntry& entry) { return FitsDos83(entry.longName); });
-  bool twins = !allFit;
-  if (allFit) {
-    for (DosEntry& entry : entries_) take(entry, UpperCased(entry.longName));
-    std::sort(order.begin(), order.end(), byShortName);
-    for (size_t i = 1; i < order.size() && !twins; ++i) {
-      twins = !byShortName(order[i - 1], order[i]);
-    }
-  }
-  if (twins) {
-    // Aliases and case twins are numbered in the order of the long names.
-    std::sort(order.begin(), order.end(), [this](uint32_t a, uint32_t b) {
-      return entries_[a].longName < entries_[b].longName;
-    });
-    std::vector<std::string> longNames;
-    longNames.reserve(entries_.size());
-    for (const uint32_t i : order) longNames.push_back(entries_[i].longName);
-    const std::vector<std::string> shortNames = DosShortNames(longNames);
-    for (size_t i = 0; i < order.size(); ++i) take(entries_[order[i]], shortNames[i]);
-    std::sort(order.begin(), order.end(), byShortName);
-  }
-  std::vector<DosEntry> sorted;
-  sorted.reserve(entries_.size());
-  for (const uint32_t i : order) sorted.push_back(std::move(entries_[i]));
-  entries_ = std::move(sorted);
+  const std::optional<FolderRead> read = ReadFolder(descriptor_, leftOut);
+  if (read) entries_ = SortedByShortName(*read);
 }
 
 DosFolder::~DosFolder() {
   if (descriptor_ >= 0) close(descriptor_);
 }
 
+std::optional<EntryDetails> DosFolder::DetailsOf(const DosEntry& entry) const {
+  return DetailsIn(descriptor_, entry);
+}
+
+std::vector<std::optional<EntryDetails>> DosFolder::DetailsOf(
+    std::span<const DosEntry* const> entries) const {
+  std::vector<std::optional<EntryDetails>> details(entries.size());
+  InShares(entries.size(), [&](size_t from, size_t to) {
+    // Threads that stat through one descriptor contend for its count in the kernel: each
+    // share after the first has one of its own.
+    const int own = from == 0 ? -1 : openat(descriptor_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int directory = own >= 0 ? own : descriptor_;
+    for (size_t i = from; i < to; ++i) details[i] = DetailsIn(directory, *entries[i]);
+    if (own >= 0) close(own);
+  });
+  return details;
+}
+
 bool DosFolder::ReadDetails(DosEntry& entry) const {
-  if (entry.detailsRead) return true;
-  struct stat info {};
-  if (descriptor_ < 0 || fstatat(descriptor_, entry.longName.c_str(), &info, 0) != 0) return false;
-  if (!S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) return false;
-  entry.isDirectory = S_ISDIR(info.st_mode);
-  entry.size = entry.isDirectory ? 0 : static_cast<uint64_t>(info.st_size);
-  entry.modified = info.st_mtime;
-  entry.detailsRead = true;
+  const std::optional<EntryDetails> details = DetailsOf(entry);
+  if (!details) return false;
+  GiveDetails(entry, *details);
   return true;
 }
 

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <ctime>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +26,13 @@ struct DosEntry {
 
   // NAME.EXT, or NAME when there is no extension.
   std::string ShortName() const { return extension.empty() ? name : name + "." + extension; }
+};
+
+// What a stat of an entry tells a listing.
+struct EntryDetails {
+  bool isDirectory = false;
+  uint64_t size = 0;
+  std::time_t modified = 0;
 };
 
 // Whether a name is a DOS 8.3 name as it stands, in either case: one to eight
@@ -55,13 +64,17 @@ class DosFolder {
   // Fills in an entry's size and time; false when it is no longer a regular file or a
   // directory (removed since the directory was read, say).
   bool ReadDetails(DosEntry& entry) const;
+  // The same without changing the entry: nullopt when it is no longer a regular file or a
+  // directory. One stat, unless the entry holds its details already.
+  std::optional<EntryDetails> DetailsOf(const DosEntry& entry) const;
+  // The same for many entries, by place. A big folder's stats are most of its listing's
+  // time: they are shared among a few threads.
+  std::vector<std::optional<EntryDetails>> DetailsOf(
+      std::span<const DosEntry* const> entries) const;
   // "." and "..", with their times, as DOS lists them in every folder but the root.
   std::vector<DosEntry> DotEntries() const;
 
  private:
-  // The 8.3 names (and aliases) of the entries read, and their order by them.
-  void GiveShortNames();
-
   std::string path_;
   int descriptor_ = -1;
   std::vector<DosEntry> entries_;

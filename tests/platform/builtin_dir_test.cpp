@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <iomanip>
 #include <set>
 #include <sstream>
 #include <string>
@@ -179,6 +180,39 @@ TEST(BuiltinDir, AFolderOf1200FilesIsListedWhole) {
   EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
   EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), 1200u);
   EXPECT_NE(SummaryLine(listing).find("1200 file(s)"), std::string::npos);
+}
+
+// A folder big enough that its stats are shared among threads: every line still carries
+// the size of its own file, a link's the size of what it points to, and nothing else.
+TEST(BuiltinDir, EveryLineOfABigFolderCarriesItsOwnFilesSize) {
+  TempFolder folder;
+  constexpr int kFiles = 9000;
+  auto sizeOf = [](int i) { return i % 97; };
+  for (int i = 0; i < kFiles; ++i) {
+    const std::string stem = "lv" + std::to_string(10000 + i);
+    folder.File(stem + (i % 10 == 0 ? ".txt" : ".wad"), std::string(sizeOf(i), 'x'));
+  }
+  folder.Folder("maps");
+  ASSERT_EQ(symlink((folder / "lv10001.wad").c_str(), (folder / "zlink.wad").c_str()), 0);
+
+  const std::vector<std::string> lines = EntryLines(DirListing(folder.Path(), "*.wad"));
+  ASSERT_EQ(lines.size(), static_cast<size_t>(kFiles - kFiles / 10 + 1));
+  long long bytes = 0;
+  int files = 0;
+  for (const std::string& line : lines) {
+    if (line.compare(0, 2, "LV") != 0) continue;
+    const int i = std::stoi(line.substr(2, 5)) - 10000;
+    ASSERT_EQ(line.substr(9, 3), "WAD") << line;
+    EXPECT_EQ(std::stoi(line.substr(12, 10)), sizeOf(i)) << line;
+    bytes += sizeOf(i);
+    ++files;
+  }
+  EXPECT_EQ(files, kFiles - kFiles / 10);
+  EXPECT_EQ(lines.back().substr(0, 22), "ZLINK    WAD         " + std::to_string(sizeOf(1)));
+  bytes += sizeOf(1);
+  std::ostringstream summary;
+  summary << kFiles - kFiles / 10 + 1 << " file(s) " << std::setw(14) << bytes << " bytes";
+  EXPECT_NE(SummaryLine(DirListing(folder.Path(), "*.wad")).find(summary.str()), std::string::npos);
 }
 
 TEST(BuiltinDir, ShellCharactersInAPatternRunNothing) {
