@@ -22,6 +22,9 @@ namespace {
 // that should stay within a few megabytes. Writes go out in whole buffers at multiples
 // of its size, so the file system sees whole, aligned pages as for a plain copy.
 constexpr size_t kCopyBufferSize = size_t{1} << 18;
+// Written bytes are handed to the disk every this many, while the rest is still being
+// copied, so that the flush at the end waits for little more than the last of them.
+constexpr int64_t kWritebackStep = int64_t{1} << 20;
 
 std::string SystemError() {
   return std::strerror(errno);
@@ -269,6 +272,13 @@ void OutputFile::Flush() {
   WriteAt(flushed_, std::span(buffer_.get(), used_));
   flushed_ += static_cast<int64_t>(used_);
   used_ = 0;
+  if (flushed_ - writebackStarted_ >= kWritebackStep) StartWriteback();
+}
+
+// Only a start: Commit's fsync is what makes the file durable, and says if writing failed.
+void OutputFile::StartWriteback() {
+  sync_file_range(fd_, writebackStarted_, flushed_ - writebackStarted_, SYNC_FILE_RANGE_WRITE);
+  writebackStarted_ = flushed_;
 }
 
 void OutputFile::Commit() {

@@ -114,6 +114,7 @@ class OutputFile {
   std::string TemporaryPattern() const;
   void LinkIntoFolder();
   void Flush();
+  void StartWriteback();
   void WriteAt(int64_t offset, std::span<const uint8_t> bytes);
   void NameTemporary(std::string path);
   void RenameOverFinalName();
@@ -123,8 +124,9 @@ class OutputFile {
   std::string temporaryPath_;  // empty while the file has no name
   bool committed_ = false;
   std::unique_ptr<uint8_t[]> buffer_;
-  size_t used_ = 0;      // bytes in the buffer, not yet written
-  int64_t flushed_ = 0;  // bytes written to the file
+  size_t used_ = 0;               // bytes in the buffer, not yet written
+  int64_t flushed_ = 0;           // bytes written to the file
+  int64_t writebackStarted_ = 0;  // bytes before this already on their way to the disk
   std::function<void()> blockCheck_;
 };
 
