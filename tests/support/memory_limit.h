@@ -42,10 +42,12 @@ inline bool LeaveOnlySpareMemory(size_t spare) {
   const long long inUse = AddressSpaceInUse();
   const rlimit limit{static_cast<rlim_t>(inUse), static_cast<rlim_t>(inUse)};
   if (setAside == nullptr || inUse == 0 || setrlimit(RLIMIT_AS, &limit) != 0) return false;
-  // What the allocator can still hand out is taken and never given back.
+  // What the allocator can still hand out is taken and never given back. Each block goes
+  // through a volatile, or the compiler may leave out allocations that nothing uses (as
+  // clang does, turning the loop into one that never ends).
   for (size_t size = size_t{1} << 20; size >= 16; size /= 2) {
-    while (std::malloc(size) != nullptr) {
-    }
+    void* volatile taken = std::malloc(size);
+    while (taken != nullptr) taken = std::malloc(size);
   }
   std::free(setAside);
   return true;
