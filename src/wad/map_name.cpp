@@ -61,9 +61,11 @@ bool MapName::IsEngineSpelling(std::string_view text) {
 
 std::optional<MapName> MapName::SpelledByMarker(const LumpName& marker) {
   const std::string_view bytes = NameBytes(marker);
+  // Spelled takes only the name's own spelling, so the marker starts with it: it must
+  // not go on with a digit.
   for (const size_t length : {size_t{4}, size_t{5}}) {
     if (const std::optional<MapName> map = Spelled(bytes.substr(0, length));
-        map && StartsWithName(marker, map->Text())) {
+        map && (length == bytes.size() || !IsDigit(bytes[length]))) {
       return map;
     }
   }

@@ -5,20 +5,15 @@ namespace cairnmill {
 namespace {
 
 // The lumps outside the levels that a build looks up by name.
-constexpr std::array<std::string_view, 4> kInformationLumps{"UMAPINFO", "ZMAPINFO", "MAPINFO",
-                                                            "DEHACKED"};
+constexpr std::array<uint64_t, 4> kInformationLumps{ExactKey("UMAPINFO"), ExactKey("ZMAPINFO"),
+                                                    ExactKey("MAPINFO"), ExactKey("DEHACKED")};
 
 // A marker and ten map lumps, room enough for most levels at once.
 constexpr size_t kLumpsOfADoomLevel = 11;
 
 std::optional<size_t> InformationLumpOf(uint64_t key) {
-  static constexpr std::array<uint64_t, kInformationLumps.size()> kKeys = [] {
-    std::array<uint64_t, kInformationLumps.size()> keys{};
-    for (size_t i = 0; i < keys.size(); ++i) keys[i] = ExactKey(kInformationLumps[i]);
-    return keys;
-  }();
-  for (size_t i = 0; i < kKeys.size(); ++i)
-    if (key == kKeys[i]) return i;
+  for (size_t i = 0; i < kInformationLumps.size(); ++i)
+    if (key == kInformationLumps[i]) return i;
   return std::nullopt;
 }
 
@@ -34,17 +29,25 @@ bool IsNamePicture(uint64_t key) {
   return false;
 }
 
-// Whether an entry's name may be one looked up outside the levels: most are none, and
-// their first letter tells it at once, before the whole name is looked at.
+// Whether an entry's name may be one looked up outside the levels (UMAPINFO, ZMAPINFO,
+// MAPINFO, DEHACKED, WILVxy, CWILVnn): most are none, and their first two letters tell it
+// at once, before the whole name is looked at.
 bool MayBeLookedUp(const LumpName& name) {
-  switch (name[0] & ~0x20) {  // the letter in upper case
+  const auto upper = [](char c) { return static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c); };
+  const char first = upper(name[0]);
+  const char second = upper(name[1]);
+  switch (first) {
     case 'U':
     case 'Z':
+      return second == 'M';
     case 'M':
+      return second == 'A';
     case 'D':
+      return second == 'E';
     case 'W':
+      return second == 'I';
     case 'C':
-      return true;
+      return second == 'W';
     default:
       return false;
   }

@@ -81,7 +81,7 @@ inline uint64_t ExactKey(const LumpName& name) {
   return ExactKey(std::span<const uint8_t, 8>(reinterpret_cast<const uint8_t*>(name.data()), 8));
 }
 // The key of a name written in the code (at most eight characters).
-constexpr uint64_t ExactKey(std::string_view text) {
+consteval uint64_t ExactKey(std::string_view text) {
   uint64_t key = 0;
   for (size_t i = 0; i < text.size() && i < 8; ++i)
     key |= uint64_t{static_cast<uint8_t>(text[i])} << (8 * i);
