@@ -254,7 +254,7 @@ def measure(args, source_dir, tool, work):
     run(deutex, cwd=extract)
     plain27 = [tool, "-o", out("plain27.wad")] + [
         f"E{e}M{m}={iwad1}" for e in (1, 2, 3) for m in range(1, 10)]
-    walls, cpus = [], []
+    walls, cpus, copies = [], [], []
     deutex_out = os.path.join(work, "deutex", "levels.wad")
     for i in range(args.pairs):
         first = run(plain27) if i % 2 == 0 else None
@@ -263,7 +263,12 @@ def measure(args, source_dir, tool, work):
         d = run(deutex, cwd=extract)
         c = first or run(plain27)
         cpus.append(c[1] / d[1] if d[1] > 0 else float("inf"))
+        copies.append(run(dd)[1] / d[1] if d[1] > 0 else float("inf"))
     row("vs DeuTex -build of the same levels, cpu", cpus, "DeuTex 5.2.2", 0.5)
+    # DeuTex leaves its output to the kernel to write out; the durable copy of the same
+    # bytes, beside it, is the floor of any build that flushes its output to disk.
+    info("same, dd conv=fsync of the bytes, cpu", f"{statistics.median(copies):.2f}x "
+         f"({min(copies):.2f}-{max(copies):.2f})", "DeuTex 5.2.2")
 
     dm = [f"MAP0{n}={FREEDM}" for n in range(1, 9)]
     with_res = [tool, "--with-resources", "--iwad", IWAD2, "-o", out("res.wad")] + dm
