@@ -15,18 +15,18 @@ namespace {
 char gTemporaryPath[PATH_MAX + 1];
 volatile sig_atomic_t gHaveTemporary = 0;
 
-sigset_t AllSignals() {
-  sigset_t all;
-  sigfillset(&all);
-  return all;
-}
-
 void CleanUpAndDie(int signal) {
   RemoveNotedTemporaryFile();
   DieBySignal(signal);
 }
 
 }  // namespace
+
+sigset_t AllSignals() {
+  sigset_t all;
+  sigfillset(&all);
+  return all;
+}
 
 void NoteTemporaryFile(const std::string& path) {
   const SignalsHeldBack blocked(AllSignals());

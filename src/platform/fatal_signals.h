@@ -31,13 +31,14 @@ void RemoveNotedTemporaryFile();
 // A file size limit must fail the write (EFBIG) rather than kill the process.
 void IgnoreFileSizeLimitSignal();
 
-// Holds the given signals back while it lives; they are delivered when it ends.
+// Holds the given signals back in this thread while it lives; they are delivered when it
+// ends. A thread started meanwhile inherits the mask, and so takes none of them.
 class SignalsHeldBack {
  public:
   explicit SignalsHeldBack(const sigset_t& signals) {
-    sigprocmask(SIG_BLOCK, &signals, &previous_);
+    pthread_sigmask(SIG_BLOCK, &signals, &previous_);
   }
-  ~SignalsHeldBack() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
+  ~SignalsHeldBack() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
   SignalsHeldBack(const SignalsHeldBack&) = delete;
   SignalsHeldBack& operator=(const SignalsHeldBack&) = delete;
 
@@ -45,6 +46,8 @@ class SignalsHeldBack {
   sigset_t previous_;
 };
 
+// Every signal there is.
+sigset_t AllSignals();
 // The signals that end a process from outside (a kill, the terminal, a timer), as
 // opposed to the faults its own code raises.
 sigset_t AsynchronousEndingSignals();

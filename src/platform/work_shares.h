@@ -2,32 +2,15 @@
 // (the stats of a big folder's listing).
 #pragma once
 
-#include <signal.h>
-
 #include <algorithm>
 #include <cstddef>
 #include <exception>
 #include <thread>
 #include <vector>
 
+#include "platform/fatal_signals.h"
+
 namespace cairnmill {
-
-// Blocks every signal in this thread while it lives, so the threads it starts take none
-// meant for the tool's own handlers; the mask comes back when it goes.
-class SignalsBlocked {
- public:
-  SignalsBlocked() {
-    sigset_t all;
-    sigfillset(&all);
-    pthread_sigmask(SIG_BLOCK, &all, &previous_);
-  }
-  ~SignalsBlocked() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
-  SignalsBlocked(const SignalsBlocked&) = delete;
-  SignalsBlocked& operator=(const SignalsBlocked&) = delete;
-
- private:
-  sigset_t previous_;
-};
 
 // Calls work(from, to) over [0, count) in shares: up to one thread per core (and at most
 // eight) for a count big enough to repay them, this thread for the first share and for any
@@ -44,7 +27,8 @@ void InShares(size_t count, const Work& work) {
   helpers.reserve(shares - 1);
   size_t started = 1;
   {
-    const SignalsBlocked blocked;
+    // Started with every signal held back, so none takes a signal meant for the tool.
+    const SignalsHeldBack blocked(AllSignals());
     try {
       for (; started < shares; ++started)
         helpers.emplace_back(work, started * share, shareEnd(started));
