@@ -280,21 +280,14 @@ void LevelFactsReader::ReadText(bool last) {
 LevelFacts LevelFactsReader::Take() {
   std::vector<std::pair<int, int>> counts(moreTypes_.begin(), moreTypes_.end());
   counts.reserve(counts.size() + directTypes_.size() + slotsTaken_);
-  for (const uint16_t type : directTypes_) {
-    counts.emplace_back(type, directCount_[type]);
-    directCount_[type] = 0;
-  }
-  directTypes_.clear();
+  for (const uint16_t type : directTypes_) counts.emplace_back(type, directCount_[type]);
   for (size_t i = 0; i < slotsTaken_; ++i) {
     const uint8_t slot = takenSlots_[i];
     counts.emplace_back(countedType_[slot], count_[slot]);
-    countedType_[slot] = 0;
   }
-  slotsTaken_ = 0;
   std::sort(counts.begin(), counts.end());
-  facts_.thingCounts = ThingCounts(std::move(counts));
-  moreTypes_.clear();
   LevelFacts taken = std::move(facts_);
+  taken.thingCounts = ThingCounts(std::move(counts));
   Restart(hexen_);
   return taken;
 }

@@ -36,34 +36,33 @@ class FactsReading {
       if (const auto which = FactsLumpNamed(lump.entry.lumpName))
         lumps[static_cast<size_t>(*which)] = &lump.entry;
     }
-    LevelFactsReader& reader = reader_;
-    reader.Restart(level.format == LevelFormat::kHexen);
+    reader_.Restart(level.format == LevelFormat::kHexen);
     const WadDirectoryEntry* textmap = lumps[static_cast<size_t>(FactsLump::kTextmap)];
     if (textmap != nullptr && textmap->lumpSize > 0) {
-      Read(*textmap, FactsLump::kTextmap, reader);
+      Read(*textmap, FactsLump::kTextmap);
     } else {
       for (const FactsLump lump : {FactsLump::kLinedefs, FactsLump::kThings, FactsLump::kSectors})
-        if (const WadDirectoryEntry* entry = lumps[static_cast<size_t>(lump)])
-          Read(*entry, lump, reader);
+        if (const WadDirectoryEntry* entry = lumps[static_cast<size_t>(lump)]) Read(*entry, lump);
     }
-    return reader.Take();
+    return reader_.Take();
   }
 
  private:
   static std::optional<FactsLump> FactsLumpNamed(const LumpName& name) {
-    static constexpr std::array<std::pair<std::string_view, FactsLump>, 4> kNames{{
-        {"THINGS", FactsLump::kThings},
-        {"LINEDEFS", FactsLump::kLinedefs},
-        {"SECTORS", FactsLump::kSectors},
-        {"TEXTMAP", FactsLump::kTextmap},
+    static constexpr std::array<std::pair<uint64_t, FactsLump>, 4> kNames{{
+        {ExactKey("THINGS"), FactsLump::kThings},
+        {ExactKey("LINEDEFS"), FactsLump::kLinedefs},
+        {ExactKey("SECTORS"), FactsLump::kSectors},
+        {ExactKey("TEXTMAP"), FactsLump::kTextmap},
     }};
+    // Looked up as the engines look names up: in upper case.
     const uint64_t key = LookupKey(name);
-    for (const auto& [text, lump] : kNames)
-      if (key == LookupKey(MakeLumpName(text))) return lump;
+    for (const auto& [named, lump] : kNames)
+      if (key == named) return lump;
     return std::nullopt;
   }
 
-  void Read(const WadDirectoryEntry& entry, FactsLump lump, LevelFactsReader& reader) {
+  void Read(const WadDirectoryEntry& entry, FactsLump lump) {
     source_.CheckLump(entry);
     int64_t offset = entry.lumpOffset;
     int64_t left = entry.lumpSize;
@@ -71,7 +70,7 @@ class FactsReading {
       while (left > 0) {
         const auto wanted = static_cast<size_t>(std::min<int64_t>(left, kFactsBlock));
         const size_t got = source_.File().ReadAt(offset, std::span(buffer_.get(), wanted));
-        reader.Read(lump, std::string_view(reinterpret_cast<const char*>(buffer_.get()), got));
+        reader_.Read(lump, std::string_view(reinterpret_cast<const char*>(buffer_.get()), got));
         if (got < wanted) break;
         offset += static_cast<int64_t>(got);
         left -= static_cast<int64_t>(got);
@@ -79,7 +78,7 @@ class FactsReading {
     } catch (const ReadError& error) {
       throw WadError(WadErrorKind::kCantRead, source_.Path(), error.what());
     }
-    reader.End(lump);
+    reader_.End(lump);
   }
 
   const SourceWad& source_;
