@@ -1,6 +1,7 @@
 #include "cli/output_checks.h"
 
 #include <map>
+#include <set>
 #include <vector>
 
 #include "cli/cli_messages.h"
@@ -20,7 +21,11 @@ struct Input {
 
 std::vector<Input> InputsOf(const pack::PackRecipe& recipe) {
   std::vector<Input> found;
-  const auto add = [&found](const std::string& path, const std::string& what) {
+  // A path named again (a source of many slots) leads where it led the first time, and
+  // only the first input at a place is ever named: each path is looked up once.
+  std::set<std::string> seen;
+  const auto add = [&found, &seen](const std::string& path, const std::string& what) {
+    if (!seen.insert(path).second) return;
     if (std::string place = FilePlace(path); !place.empty()) found.push_back({place, what});
   };
   for (const pack::PackSlot& slot : recipe.slots)
@@ -77,9 +82,12 @@ void SettleSourceNames(pack::PackRecipe& recipe, const FileNaming& naming) {
       slot.file = NameFileBeside(naming, slot.file.shown, leftOut);
     }
   }
-  std::map<std::string, std::string> pathOf;  // place: the first path that leads there
+  std::map<std::string, std::string> pathOf;   // place: the first path that leads there
+  std::map<std::string, std::string> placeOf;  // path: where it leads, looked up once
   for (pack::PackSlot& slot : recipe.slots) {
-    const std::string place = FilePlace(slot.file.path);
+    auto [known, added] = placeOf.try_emplace(slot.file.path);
+    if (added) known->second = FilePlace(slot.file.path);
+    const std::string& place = known->second;
     if (place.empty()) continue;
     slot.file.path = pathOf.try_emplace(place, slot.file.path).first->second;
   }
