@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "platform/fatal_signals.h"
 #include "platform/full_io.h"
@@ -25,6 +27,15 @@ constexpr size_t kCopyBufferSize = size_t{1} << 18;
 // Written bytes are handed to the disk every this many, while the rest is still being
 // copied, so that the flush at the end waits for little more than the last of them.
 constexpr int64_t kWritebackStep = int64_t{1} << 20;
+
+// Filled before it is read, so whatever the pages hold does not matter; a build that
+// cannot have it fails as out of memory, as for any other allocation.
+uint8_t* MapCopyBuffer() {
+  void* buffer = mmap(nullptr, kCopyBufferSize, PROT_READ | PROT_WRITE,
+                      MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+  if (buffer == MAP_FAILED) throw std::bad_alloc();
+  return static_cast<uint8_t*>(buffer);
+}
 
 std::string SystemError() {
   return std::strerror(errno);
@@ -177,11 +188,12 @@ void CheckNotForeign(const std::string& path) {
   throw WriteError("is not a WAD; it is not replaced");
 }
 
+void OutputFile::UnmapCopyBuffer::operator()(uint8_t* buffer) const {
+  munmap(buffer, kCopyBufferSize);
+}
+
 OutputFile::OutputFile(const std::string& path, TemporaryName naming)
-    // Not zeroed: every byte is written before it is used, and zeroing a megabyte would
-    // cost a good part of a small build.
-    : finalPath_(ResolveOutputPath(path)),
-      buffer_(std::make_unique_for_overwrite<uint8_t[]>(kCopyBufferSize)) {
+    : finalPath_(ResolveOutputPath(path)), buffer_(MapCopyBuffer()) {
   // A file without a name until it is complete, so a build that is killed leaves
   // nothing behind; it is linked in through /proc when it is done.
   if (naming == TemporaryName::kNoneWherePossible && access("/proc/self/fd", F_OK) == 0) {

@@ -123,7 +123,12 @@ class OutputFile {
   std::string finalPath_;
   std::string temporaryPath_;  // empty while the file has no name
   bool committed_ = false;
-  std::unique_ptr<uint8_t[]> buffer_;
+  // The copy buffer's pages are mapped in one call when it is made, not faulted in one by
+  // one as they are first filled (a fault costs more than the page's copy).
+  struct UnmapCopyBuffer {
+    void operator()(uint8_t* buffer) const;
+  };
+  std::unique_ptr<uint8_t[], UnmapCopyBuffer> buffer_;
   size_t used_ = 0;               // bytes in the buffer, not yet written
   int64_t flushed_ = 0;           // bytes written to the file
   int64_t writebackStarted_ = 0;  // bytes before this already on their way to the disk
