@@ -8,6 +8,7 @@
 #include <memory>
 #include <new>
 
+#include "platform/memory_pages.h"
 #include "platform/wad_files.h"
 #include "wad/source_wad.h"
 
@@ -179,10 +180,15 @@ class PwadWriting {
 
   // Room for as many more levels of this size as there are slots left: a pack of levels of
   // tens of thousands of lumps is not copied over again and again as its directory grows.
-  // Room not used is never touched, so it costs no memory.
+  // Room not used is never touched, so it costs no memory; the room this level's entries
+  // take is mapped in at once.
   void MakeRoomInDirectory(size_t lumps) {
-    if (directory_.capacity() - directory_.size() >= lumps) return;
-    directory_.reserve(std::max(directory_.size() + lumps * slotsLeft_, 2 * directory_.capacity()));
+    if (directory_.capacity() - directory_.size() < lumps) {
+      directory_.reserve(
+          std::max(directory_.size() + lumps * slotsLeft_, 2 * directory_.capacity()));
+    }
+    PreparePagesForWriting(directory_.data() + directory_.size(),
+                           lumps * sizeof(WadDirectoryEntry));
   }
 
   // The lumps of the level in `target` that are written from memory, if it has any.
@@ -227,17 +233,11 @@ class PwadWriting {
     const WadHeader header{
         {'P', 'W', 'A', 'D'}, static_cast<int32_t>(count), static_cast<int32_t>(position_)};
     Write([&] {
-      // Encoded a block at a time: a directory of millions of entries is not held twice.
-      std::array<uint8_t, 4096 * kWadEntrySize> bytes;
-      size_t used = 0;
-      for (size_t i = 1; i < directory_.size(); ++i) {
-        const WadEntryBytes entry = EncodeEntry(directory_[i]);
-        std::copy(entry.begin(), entry.end(), bytes.begin() + static_cast<ptrdiff_t>(used));
-        used += entry.size();
-        if (used == bytes.size() || i + 1 == directory_.size()) {
-          output.Append(std::span(bytes).first(used));
-          used = 0;
-        }
+      const auto entries = std::span<const WadDirectoryEntry>(directory_).subspan(1);
+      if (const auto stored = EntriesAsStored(entries)) {
+        output.Append(*stored);
+      } else {
+        AppendEncoded(output, entries);
       }
       output.Overwrite(0, EncodeHeader(header));
     });
@@ -246,6 +246,22 @@ class PwadWriting {
     StopIfRequested();
     output.CheckBeforeEachBlock({});
     Write([&] { output.Commit(); });
+  }
+
+  // Encoded a block at a time: a directory of millions of entries is not held twice.
+  static void AppendEncoded(OutputFile& output, std::span<const WadDirectoryEntry> entries) {
+    std::array<uint8_t, 4096 * kWadEntrySize> bytes;
+    size_t used = 0;
+    for (const WadDirectoryEntry& entry : entries) {
+      const WadEntryBytes encoded = EncodeEntry(entry);
+      std::copy(encoded.begin(), encoded.end(), bytes.begin() + static_cast<ptrdiff_t>(used));
+      used += encoded.size();
+      if (used == bytes.size()) {
+        output.Append(bytes);
+        used = 0;
+      }
+    }
+    output.Append(std::span(bytes).first(used));
   }
 
   void StopIfRequested() {

@@ -49,6 +49,18 @@ WadEntryBytes EncodeEntry(const WadDirectoryEntry& entry) {
   return bytes;
 }
 
+std::optional<std::span<const uint8_t>> EntriesAsStored(
+    std::span<const WadDirectoryEntry> entries) {
+  if constexpr (std::endian::native == std::endian::little &&
+                sizeof(WadDirectoryEntry) == kWadEntrySize &&
+                offsetof(WadDirectoryEntry, lumpSize) == 4 &&
+                offsetof(WadDirectoryEntry, lumpName) == 8) {
+    return std::span(reinterpret_cast<const uint8_t*>(entries.data()), entries.size_bytes());
+  } else {
+    return std::nullopt;
+  }
+}
+
 bool IsWadMagic(std::span<const uint8_t, 4> magic) {
   const bool wad = magic[1] == 'W' && magic[2] == 'A' && magic[3] == 'D';
   return wad && (magic[0] == 'I' || magic[0] == 'P');

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -44,6 +45,9 @@ WadHeader DecodeHeader(std::span<const uint8_t, kWadHeaderSize> bytes);
 WadHeaderBytes EncodeHeader(const WadHeader& header);
 WadDirectoryEntry DecodeEntry(std::span<const uint8_t, kWadEntrySize> bytes);
 WadEntryBytes EncodeEntry(const WadDirectoryEntry& entry);
+// The entries' bytes as a file holds them, straight from memory, on a host that holds an
+// entry so (little-endian, no padding); nothing elsewhere, where each is encoded instead.
+std::optional<std::span<const uint8_t>> EntriesAsStored(std::span<const WadDirectoryEntry> entries);
 
 // "IWAD" or "PWAD", exactly (case matters).
 bool IsWadMagic(std::span<const uint8_t, 4> magic);

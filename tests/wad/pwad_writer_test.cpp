@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 
 #include <map>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "support/wad_fixture.h"
 
@@ -146,6 +148,25 @@ TEST_F(CompilerTest, SeveralLevelsFollowEachOtherInSlotOrder) {
   ASSERT_TRUE(Build().Ok());
   EXPECT_EQ(Output(), ExpectedPwad(Join({Copied("E1M2", a), Copied("E1M4", a), Copied("E2M1", b),
                                          Copied("E3M9", Level("E2M5", "c"))})));
+}
+
+// A level of thousands of lumps (a UDMF level's node pieces) taken into several slots:
+// the directory grows past its first room and is written as one block of millions of
+// bytes, and every entry still lands in order with its own offset.
+TEST_F(CompilerTest, LevelsOfThousandsOfLumpsKeepEveryEntryInOrder) {
+  std::vector<TestLump> level{{"E1M1", ""}, {"TEXTMAP", "namespace=\"doom\";"}};
+  for (int i = 0; i < 6000; ++i) level.push_back({"ZNODES", "n" + std::to_string(i)});
+  level.push_back({"ENDMAP", ""});
+  WriteFile(dir / "BIG.WAD", WadBytes(Concat({Level("E1M2", "small"), level})));
+  Slot("E1M1", "BIG.WAD", "E1M2");
+  Slot("E1M2", "BIG.WAD", "E1M1");
+  Slot("E2M1", "BIG.WAD", "E1M1");
+  Slot("E3M9", "BIG.WAD", "E1M1");
+  ASSERT_TRUE(Build().Ok());
+  EXPECT_EQ(Output(),
+            ExpectedPwad(Join({Copied("E1M1", Level("E1M2", "small")), Copied("E1M2", level),
+                               Copied("E2M1", level), Copied("E3M9", level)})));
+  EXPECT_EQ(directory.size(), 1 + 6 + 3 * level.size());
 }
 
 TEST_F(CompilerTest, OddlyLaidOutSourcesAreNotDamage) {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <vector>
+
 #include "support/wad_fixture.h"
 
 namespace cairnmill {
@@ -36,6 +39,25 @@ TEST(WadFormat, EncodingRoundTripsToTheSameBytes) {
   const std::string entry = EntryBytes(12, 0x00ABCDEF, std::string("E1M1\0\xff\x01Z", 8));
   const WadEntryBytes encodedEntry = EncodeEntry(DecodeEntry(Bytes(entry).first<16>()));
   EXPECT_EQ(std::string(encodedEntry.begin(), encodedEntry.end()), entry);
+}
+
+// A directory written straight from memory holds the bytes the field-by-field encoding
+// gives, entry after entry.
+TEST(WadFormat, EntriesAsStoredAreTheEncodedEntriesBackToBack) {
+  const std::vector<WadDirectoryEntry> entries = {
+      DecodeEntry(Bytes(EntryBytes(-1, 0x7FFFFFFF, "BLOCKMAP")).first<16>()),
+      DecodeEntry(Bytes(EntryBytes(12, 0, std::string("E1M1\0\xff\x01Z", 8))).first<16>()),
+      DecodeEntry(Bytes(EntryBytes(0x01020304, -123456, "THINGS")).first<16>()),
+  };
+  std::string encoded;
+  for (const WadDirectoryEntry& entry : entries) {
+    const WadEntryBytes bytes = EncodeEntry(entry);
+    encoded.append(bytes.begin(), bytes.end());
+  }
+  const std::optional<std::span<const uint8_t>> stored = EntriesAsStored(entries);
+  if (!stored) GTEST_SKIP() << "this host encodes each entry instead";
+  EXPECT_EQ(std::string(stored->begin(), stored->end()), encoded);
+  EXPECT_TRUE(EntriesAsStored({})->empty());
 }
 
 TEST(WadFormat, MagicIsExactAndCaseSensitive) {
