@@ -27,11 +27,8 @@ bool OneOf(uint64_t key, const std::array<uint64_t, N>& keys) {
 bool IsHexenLump(uint64_t key) {
   if (key == ExactKey("BEHAVIOR") || key == ExactKey("SCRIPTS")) return true;
   // SCRIPTnn, as some editors number the script sources.
-  const auto digit = [key](int at) {
-    const auto c = static_cast<char>(key >> (8 * at));
-    return c >= '0' && c <= '9';
-  };
-  return (key & 0xFFFFFFFFFFFF) == ExactKey("SCRIPT") && digit(6) && digit(7);
+  return (key & 0xFFFFFFFFFFFF) == ExactKey("SCRIPT") && KeyHasDigitAt(key, 6) &&
+         KeyHasDigitAt(key, 7);
 }
 
 bool StartsAnotherLevel(const LumpName& lump, uint64_t key) {

@@ -1,5 +1,7 @@
 #include "wad/source_levels.h"
 
+#include "platform/text.h"
+
 namespace cairnmill {
 
 namespace {
@@ -20,12 +22,10 @@ std::optional<size_t> InformationLumpOf(uint64_t key) {
 // The game's pictures of its level names on the intermission: WILVxy for ExMy, CWILVnn
 // for MAPnn.
 bool IsNamePicture(uint64_t key) {
-  const auto digit = [key](size_t at) {
-    const auto c = static_cast<char>(key >> (8 * at));
-    return c >= '0' && c <= '9';
-  };
-  if ((key & 0xFFFFFFFF) == ExactKey("WILV")) return digit(4) && digit(5) && (key >> 48) == 0;
-  if ((key & 0xFFFFFFFFFF) == ExactKey("CWILV")) return digit(5) && digit(6) && (key >> 56) == 0;
+  if ((key & 0xFFFFFFFF) == ExactKey("WILV"))
+    return KeyHasDigitAt(key, 4) && KeyHasDigitAt(key, 5) && (key >> 48) == 0;
+  if ((key & 0xFFFFFFFFFF) == ExactKey("CWILV"))
+    return KeyHasDigitAt(key, 5) && KeyHasDigitAt(key, 6) && (key >> 56) == 0;
   return false;
 }
 
@@ -33,9 +33,8 @@ bool IsNamePicture(uint64_t key) {
 // MAPINFO, DEHACKED, WILVxy, CWILVnn): most are none, and their first two letters tell it
 // at once, before the whole name is looked at.
 bool MayBeLookedUp(const LumpName& name) {
-  const auto upper = [](char c) { return static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c); };
-  const char first = upper(name[0]);
-  const char second = upper(name[1]);
+  const char first = UpperCased(name[0]);
+  const char second = UpperCased(name[1]);
   switch (first) {
     case 'U':
     case 'Z':

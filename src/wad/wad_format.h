@@ -92,6 +92,12 @@ consteval uint64_t ExactKey(std::string_view text) {
   return key;
 }
 
+// Whether byte `at` of a key (a name's character there) is a digit.
+constexpr bool KeyHasDigitAt(uint64_t key, int at) {
+  const auto c = static_cast<char>(key >> (8 * at));
+  return c >= '0' && c <= '9';
+}
+
 // Eight name bytes as the engines look them up, as one number: ExactKey in upper case.
 // Levels name the same few resources thousands of times and directories hold millions
 // of entries.
