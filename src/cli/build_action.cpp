@@ -3,7 +3,9 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cli/build_output.h"
@@ -24,11 +26,19 @@ namespace cairnmill::cli {
 
 namespace {
 
-// Shows the slot being built on a terminal, and the warnings about levels.
+void SayWarnings(const std::vector<std::string>& warnings) {
+  for (const std::string& warning : warnings) {
+    std::fprintf(stderr, "%s: warning: %s\n", kProgram, SafeText(warning).c_str());
+  }
+}
+
+// Shows the slot being built on a terminal, and the warnings about levels: at once, or,
+// with `holdWarnings`, when SayHeldWarnings says the warnings to go before them.
 class ConsoleReport : public BuildObserver {
  public:
-  ConsoleReport(const pack::PackRecipe& recipe, bool progress, const DeferredInterrupts& interrupts)
-      : recipe_(recipe), progress_(progress), interrupts_(interrupts) {}
+  ConsoleReport(const pack::PackRecipe& recipe, bool progress, const DeferredInterrupts& interrupts,
+                bool holdWarnings)
+      : recipe_(recipe), progress_(progress), interrupts_(interrupts), hold_(holdWarnings) {}
   ~ConsoleReport() override { ClearProgress(); }
 
   void SlotReached(const MapName& target) override {
@@ -55,15 +65,28 @@ class ConsoleReport : public BuildObserver {
     shown_ = false;
   }
 
+  void SayHeldWarnings(const std::vector<std::string>& before) {
+    ClearProgress();
+    SayWarnings(before);
+    SayWarnings(held_);
+    held_.clear();
+  }
+
  private:
   void Warn(const std::string& text) {
+    if (hold_) {
+      held_.push_back(text);
+      return;
+    }
     ClearProgress();
-    std::fprintf(stderr, "%s: warning: %s\n", kProgram, SafeText(text).c_str());
+    SayWarnings({text});
   }
 
   const pack::PackRecipe& recipe_;
   bool progress_;
   const DeferredInterrupts& interrupts_;
+  bool hold_;
+  std::vector<std::string> held_;
   bool shown_ = false;
 };
 
@@ -94,17 +117,26 @@ struct Written {
 // and the temporary files and the scratch folder are gone before the signal ends the
 // process. One that comes once the output has been committed, or later, is dropped: the
 // build is done, and the exit status says so (for standard output, once it is sent).
-Written WriteOutputs(const pack::PackPlan& plan, const AutomationOptions& options) {
+// The warnings a plan left to the write are said once it ends, before the writer's own,
+// in the order planning would have said them; `unplanned` becomes the write's.
+Written WriteOutputs(const pack::PackPlan& plan, const AutomationOptions& options,
+                     std::optional<std::string>& unplanned) {
   const pack::PackRecipe& recipe = plan.recipe;
   const FatalSignalCleanup cleanup;
   DeferredInterrupts interrupts;
   BuildOutput output(recipe, options);
-  if (auto failure = output.Prepare())
+  if (auto failure = output.Prepare()) {
+    if (plan.slotWarningsLeftToWrite) SayWarnings(pack::WarningsWithoutWrite(plan).warnings);
     return {Refused(ExitStatusOf(failure->kind), failure->message), {}};
+  }
   std::vector<WadDirectoryEntry> directory;
   const WadOutcome outcome = [&] {
-    ConsoleReport report(recipe, StandardErrorIsTerminal(), interrupts);
-    return pack::WritePack(plan, output.WritePath(), report, directory);
+    ConsoleReport report(recipe, StandardErrorIsTerminal(), interrupts,
+                         plan.slotWarningsLeftToWrite);
+    pack::PackWrite written = pack::WritePack(plan, output.WritePath(), report, directory);
+    report.SayHeldWarnings(written.warnings);
+    unplanned = std::move(written.unplanned);
+    return written.outcome;
   }();
   if (!outcome.Ok()) {
     // The scratch file that stands in for standard output is shown as "-".
@@ -117,9 +149,10 @@ Written WriteOutputs(const pack::PackPlan& plan, const AutomationOptions& option
   return {kSuccess, output.TakeBuiltFile()};
 }
 
-int Write(const pack::PackPlan& plan, const AutomationOptions& options) {
+int Write(const pack::PackPlan& plan, const AutomationOptions& options,
+          std::optional<std::string>& unplanned) {
   WarnOfCaseTwin(plan.recipe, options);
-  const Written written = WriteOutputs(plan, options);
+  const Written written = WriteOutputs(plan, options, unplanned);
   if (written.status != kSuccess || !written.forStandardOutput) return written.status;
   // Not held back: a reader that stops reading must not leave the program unstoppable.
   try {
@@ -165,9 +198,11 @@ int Build(const CommandLine& line, const UmapinfoOptions& options) {
     return Refused(ExitStatusOf(refused->kind), refused->message);
   }
   if (auto problem = pack::RecipeProblem(recipe)) return UsageFailure(*problem);
-  const pack::PlanOutcome planned = [&recipe] {
+  const bool dryRun = line.automation.dryRun;
+  const pack::PlanOutcome planned = [&recipe, dryRun] {
     TerminalProgress progress("importing ");
-    return pack::PlanPack(recipe, &progress);
+    return pack::PlanPack(recipe, &progress,
+                          dryRun ? pack::PlanUse::kAnyUse : pack::PlanUse::kWriteOnly);
   }();
   if (!planned.plan) return Failed(planned.failure, recipe.Shown(planned.failure.file));
   const pack::PackPlan& plan = *planned.plan;
@@ -177,15 +212,12 @@ int Build(const CommandLine& line, const UmapinfoOptions& options) {
     }
     return ExitStatusOf(WadErrorKind::kResourcesMissing);
   }
-  for (const std::string& warning : plan.warnings) {
-    std::fprintf(stderr, "%s: warning: %s\n", kProgram, SafeText(warning).c_str());
-  }
+  if (!plan.slotWarningsLeftToWrite) SayWarnings(plan.warnings);
+  std::optional<std::string> unplanned = plan.unplanned;
   int status =
-      line.automation.dryRun ? DryRun(plan, line.automation.json) : Write(plan, line.automation);
+      dryRun ? DryRun(plan, line.automation.json) : Write(plan, line.automation, unplanned);
   if (status == kSuccess && !recipe.preview.empty()) status = WritePreview(plan);
-  if (status == kSuccess && plan.unplanned) {
-    std::fprintf(stderr, "%s: warning: %s\n", kProgram, SafeText(*plan.unplanned).c_str());
-  }
+  if (status == kSuccess && unplanned) SayWarnings({*unplanned});
   return status;
 }
 

@@ -263,7 +263,8 @@ void OutputFile::Append(std::span<const uint8_t> bytes) {
   }
 }
 
-void OutputFile::AppendFrom(const SourceFile& source, int64_t sourceOffset, int64_t length) {
+void OutputFile::AppendFrom(const SourceFile& source, int64_t sourceOffset, int64_t length,
+                            const CopiedBytes* shown) {
   while (length > 0) {
     if (used_ == 0 && blockCheck_) blockCheck_();
     const auto chunk = static_cast<size_t>(
@@ -273,6 +274,7 @@ void OutputFile::AppendFrom(const SourceFile& source, int64_t sourceOffset, int6
     if (source.ReadAt(sourceOffset, room) != chunk) {
       throw ReadError("the file ended early (was it changed during the build?)");
     }
+    if (shown != nullptr) (*shown)(sourceOffset, room);
     used_ += chunk;
     sourceOffset += static_cast<int64_t>(chunk);
     length -= static_cast<int64_t>(chunk);

@@ -97,9 +97,13 @@ class OutputFile {
 
   // Appends at the end of what has been written so far (through one large buffer).
   void Append(std::span<const uint8_t> bytes);
-  // Appends `length` bytes of `source` from `sourceOffset`. Throws ReadError if the
-  // source ends early or fails, WriteError on a failed write.
-  void AppendFrom(const SourceFile& source, int64_t sourceOffset, int64_t length);
+  // Shown the bytes a copy reads, piece by piece in order, with the source offset of the
+  // first: what else is read from them needs no read of its own.
+  using CopiedBytes = std::function<void(int64_t sourceOffset, std::span<const uint8_t> bytes)>;
+  // Appends `length` bytes of `source` from `sourceOffset`, showing them to `shown` when
+  // given. Throws ReadError if the source ends early or fails, WriteError on a failed write.
+  void AppendFrom(const SourceFile& source, int64_t sourceOffset, int64_t length,
+                  const CopiedBytes* shown = nullptr);
   // Writes over bytes already appended (the header, once everything else is known).
   void Overwrite(int64_t offset, std::span<const uint8_t> bytes);
   // Flushes the file to disk and renames it over the final name (keeping the permission

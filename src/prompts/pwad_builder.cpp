@@ -1,9 +1,11 @@
 #include "prompts/pwad_builder.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <new>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/console.h"
 #include "platform/dos_names.h"
@@ -222,17 +224,28 @@ bool RunPackBuild(const PwadTables& tables, Platform& platform, BuildOutcome& ou
     outcome = {WadErrorKind::kBadRecipe, "", *problem};
   } else if (auto foreign = ForeignOutput(recipe.output.path)) {
     outcome = *foreign;
-  } else if (pack::PlanOutcome planned = pack::PlanPack(recipe); !planned.plan) {
+  } else if (pack::PlanOutcome planned = pack::PlanPack(recipe, nullptr, pack::PlanUse::kWriteOnly);
+             !planned.plan) {
     outcome = planned.failure;
   } else {
     const pack::PackPlan& plan = *planned.plan;
-    for (const std::string& warning : plan.warnings) words.push_back("warning: " + warning);
+    // The warnings a plan leaves to the write go where the plan's would have gone.
+    const auto warningsAt = static_cast<std::ptrdiff_t>(words.size());
+    const auto sayWarnings = [&words, warningsAt](const std::vector<std::string>& warnings) {
+      std::vector<std::string> said;
+      for (const std::string& warning : warnings) said.push_back("warning: " + warning);
+      words.insert(words.begin() + warningsAt, said.begin(), said.end());
+    };
+    if (!plan.slotWarningsLeftToWrite) sayWarnings(plan.warnings);
     for (const std::string& renamed : plan.renames) words.push_back(renamed);
     for (const std::string& missing : plan.missingResources)
       words.push_back(recipe.output.shown + ": " + missing);
     ProgressWindow progress(platform, recipe, &words);
-    outcome = pack::WritePack(plan, recipe.output.path, progress, tables.outputDirectory);
-    if (outcome.Ok() && plan.unplanned) words.push_back("warning: " + *plan.unplanned);
+    pack::PackWrite written =
+        pack::WritePack(plan, recipe.output.path, progress, tables.outputDirectory);
+    outcome = written.outcome;
+    if (plan.slotWarningsLeftToWrite) sayWarnings(written.warnings);
+    if (outcome.Ok() && written.unplanned) words.push_back("warning: " + *written.unplanned);
   }
   if (outcome.Ok() || outcome.error == WadErrorKind::kInterrupted) return true;
   if (outcome.error != WadErrorKind::kResourcesMissing)

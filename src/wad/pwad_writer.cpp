@@ -31,7 +31,9 @@ constexpr int kLumpsPerStopCheck = 8192;
 // few large copies instead of one per lump.
 class SpanCopier {
  public:
-  SpanCopier(OutputFile& output, const SourceFile& source) : output_(output), source_(source) {}
+  // `shown`, when given, is shown every byte copied.
+  SpanCopier(OutputFile& output, const SourceFile& source, const OutputFile::CopiedBytes* shown)
+      : output_(output), source_(source), shown_(shown) {}
 
   void Add(int64_t sourceOffset, int64_t size) {
     if (size == 0) return;
@@ -45,13 +47,14 @@ class SpanCopier {
   }
 
   void Flush() {
-    if (length_ > 0) output_.AppendFrom(source_, sourceStart_, length_);
+    if (length_ > 0) output_.AppendFrom(source_, sourceStart_, length_, shown_);
     length_ = 0;
   }
 
  private:
   OutputFile& output_;
   const SourceFile& source_;
+  const OutputFile::CopiedBytes* shown_;
   int64_t sourceStart_ = 0;
   int64_t length_ = 0;
 };
@@ -77,8 +80,18 @@ bool IsMarker(LumpRole role) {
 class PwadWriting {
  public:
   PwadWriting(const std::string& outputPath, const BuildPlan& plan, BuildObserver& observer,
-              std::vector<WadDirectoryEntry>& directory)
-      : outputPath_(outputPath), plan_(plan), observer_(observer), directory_(directory) {}
+              std::vector<WadDirectoryEntry>& directory, LevelCopyWatcher* watcher)
+      : outputPath_(outputPath),
+        plan_(plan),
+        observer_(observer),
+        directory_(directory),
+        watcher_(watcher) {
+    if (watcher_ != nullptr) {
+      showCopied_ = [this](int64_t offset, std::span<const uint8_t> bytes) {
+        watcher_->Copied(offset, bytes);
+      };
+    }
+  }
 
   void Run() {
     directory_.assign(1, WadDirectoryEntry{});
@@ -139,7 +152,9 @@ class PwadWriting {
       const int copies = source.Copies(request.source);
       if (copies > 1) observer_.LevelDuplicated(target, request, copies);
       if (level->notCarried) observer_.LumpLeftOut(target, request, *level->notCarried);
+      if (watcher_ != nullptr) watcher_->LevelStarts(request, *level);
       CopyLumps(output, source.Source(), *level, target);
+      if (watcher_ != nullptr) watcher_->LevelEnds();
     } catch (const ReadError& error) {
       Fail(WadErrorKind::kDamaged, request.path, error.what());
     } catch (const WriteError& error) {
@@ -151,7 +166,7 @@ class PwadWriting {
                  const MapName& target) {
     StopIfRequested();
     MakeRoomInDirectory(level.lumps.size());
-    SpanCopier spans(output, source.File());
+    SpanCopier spans(output, source.File(), watcher_ != nullptr ? &showCopied_ : nullptr);
     const RewrittenLumps* rewritten = RewrittenOf(target);
     for (const LevelLump& lump : level.lumps) {
       const WadDirectoryEntry& entry = lump.entry;
@@ -281,6 +296,8 @@ class PwadWriting {
   const BuildPlan& plan_;
   BuildObserver& observer_;
   std::vector<WadDirectoryEntry>& directory_;
+  LevelCopyWatcher* watcher_;
+  OutputFile::CopiedBytes showCopied_;  // tells the watcher
   SourceTable ownSources_;
   int64_t position_ = kWadHeaderSize;
   int64_t lumpsCopied_ = 0;
@@ -314,9 +331,9 @@ std::vector<MapName> EpisodicSlots() {
 }
 
 WadOutcome WritePwad(const std::string& outputPath, const BuildPlan& plan, BuildObserver& observer,
-                     std::vector<WadDirectoryEntry>& directory) {
+                     std::vector<WadDirectoryEntry>& directory, LevelCopyWatcher* watcher) {
   try {
-    PwadWriting(outputPath, plan, observer, directory).Run();
+    PwadWriting(outputPath, plan, observer, directory, watcher).Run();
     return WadOutcome{};
   } catch (const WadError& error) {
     // A stop asked for while a source is read is the build's stop, not the source's.

@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,19 @@ class BuildObserver : public ScanProgress {
                            const LumpName& /*lump*/) {}
 };
 
+// Shown the bytes of each level as the build copies them, so that what is read from a
+// level's lumps needs no read of its own. A lump written from memory is not shown.
+class LevelCopyWatcher {
+ public:
+  virtual ~LevelCopyWatcher() = default;
+  // The level of `request` is about to be copied.
+  virtual void LevelStarts(const LevelRequest& request, const SourceLevel& level) = 0;
+  // Bytes of the level's source file from `sourceOffset` on, in the order they are copied.
+  virtual void Copied(int64_t sourceOffset, std::span<const uint8_t> bytes) = 0;
+  // Every lump of the level has been copied.
+  virtual void LevelEnds() = 0;
+};
+
 // Whether a build may replace what is at `outputPath`: nothing, or a regular file that
 // can be read and is no IWAD (kCantWrite otherwise).
 WadOutcome CheckReplaceableOutput(const std::string& outputPath);
@@ -82,9 +96,10 @@ std::vector<MapName> EpisodicSlots();
 // opened once and its directory read once, in the plan's table where it has one. On
 // success the file is complete and on disk; on any error nothing at `outputPath` has
 // changed and no temporary file is left. `directory` receives the output directory from
-// index 1.
+// index 1. `watcher`, when given, is shown each level as it is copied.
 WadOutcome WritePwad(const std::string& outputPath, const BuildPlan& plan, BuildObserver& observer,
-                     std::vector<WadDirectoryEntry>& directory);
+                     std::vector<WadDirectoryEntry>& directory,
+                     LevelCopyWatcher* watcher = nullptr);
 // The interactive tool's build: the 27 slots, a level not found skipped.
 WadOutcome WritePwad(const std::string& outputPath, const SlotRequests& requests,
                      BuildObserver& observer, std::vector<WadDirectoryEntry>& directory);

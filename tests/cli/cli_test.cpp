@@ -198,7 +198,8 @@ TEST(CairnmillBuild, LumpNotCarriedIsAWarning) {
 }
 
 // On a terminal (here: the pseudo-terminal of util-linux's script) the slot being built
-// is shown on one line that is cleared again; a warning starts a line of its own.
+// is shown on one line that is cleared again; the warnings start a line of their own once
+// the build is done, the slot warnings before the writer's, as planning says them.
 TEST(CairnmillBuild, ProgressShowsOnlyOnATerminal) {
   TempFolder dir;
   const auto twice = Level("E1M2", "c");
@@ -212,10 +213,12 @@ TEST(CairnmillBuild, ProgressShowsOnlyOnATerminal) {
             std::string::npos)
       << result.out;
   EXPECT_EQ(result.out.find("building E1M3"), std::string::npos);  // unused slots are not shown
-  EXPECT_NE(result.out.find("\r" + std::string(40, ' ') +
-                            "\rcairnmill-build: warning: one.wad holds level E1M2 2 times; the "
-                            "last, which engines play, goes into E1M2"),
-            std::string::npos)
+  const size_t cleared = result.out.find("\r" + std::string(40, ' ') +
+                                         "\rcairnmill-build: warning: E2M9 (one.wad:E1M1): ");
+  EXPECT_NE(cleared, std::string::npos) << result.out;
+  EXPECT_TRUE(result.out.ends_with(
+      "\ncairnmill-build: warning: one.wad holds level E1M2 2 times; the last, which engines "
+      "play, goes into E1M2\r\n"))
       << result.out;
   EXPECT_EQ(ReadFile(dir / "out.WAD"),
             ExpectedPwad(Join({Copied("E1M1", Level("E1M1", "a")), Copied("E1M2", twice),

@@ -12,6 +12,7 @@
 #include "wad/pack/resource_step.h"
 #include "wad/slots/slot_rules.h"
 #include "wad/umapinfo/pack_sources.h"
+#include "wad/umapinfo/source_info.h"
 #include "wad/umapinfo/umapinfo_document.h"
 
 namespace cairnmill::pack {
@@ -72,10 +73,95 @@ class TakenNames {
   const std::set<uint64_t> none_;
 };
 
+// The tracks the resources carry: under each slot's own name, and the ones its source's
+// map information names, each under its name in the pack.
+struct CarriedMusic {
+  std::map<std::string, std::string> slotTracks;
+  std::map<std::string, std::map<std::string, std::string>> namedTracks;
+};
+
+// How many episodes the game's new-game menu offers: three for a Doom IWAD without
+// E4M1, else four. The IWAD is looked into only when a UMAPINFO lump is written and the
+// pack fills a slot of episode four.
+int MenuEpisodes(const PackRecipe& recipe, SourceTable& sources) {
+  const PackOptions& options = recipe.options;
+  const auto fillsEpisodeFour = [](const PackSlot& slot) {
+    return slot.target.IsEpisodic() && slot.target.Episode() == 4;
+  };
+  if (!options.umapinfo || !options.iwad ||
+      std::none_of(recipe.slots.begin(), recipe.slots.end(), fillsEpisodeFour))
+    return 4;
+  ScanProgress quiet;
+  const SourceLevels& game = sources.Open(options.iwad->path, quiet);
+  return game.Last(*MapName::Parse("E4M1")) == nullptr && game.Last(*MapName::Parse("E1M1")) ? 3
+                                                                                             : 4;
+}
+
+// The slot warnings, in the words cairnmill-build prints, and the UMAPINFO lump and the
+// pictures it names when one is asked for.
+struct SlotPlan {
+  std::vector<std::string> warnings;
+  std::optional<std::string> unplanned;  // as PackPlan's
+  std::vector<ExtraLump> lumps;          // the UMAPINFO lump first
+};
+
+// A source that cannot be read fails the write itself, which reports it; should the write
+// not fail, it is said. The facts `copied` took of levels as they were written are not
+// read again.
+SlotPlan PlanSlots(const PackRecipe& recipe, const BuildPlan& build, SourceTable& sources,
+                   const CarriedMusic& music, const umapinfo::CopiedLevelFacts* copied) {
+  std::vector<umapinfo::SlotSource> slots;
+  for (const PackSlot& slot : recipe.slots) {
+    umapinfo::SlotSource source{slot.target, slot.file.path, slot.source, slot.levelName};
+    if (const auto carried = music.slotTracks.find(slot.target.Text());
+        carried != music.slotTracks.end()) {
+      source.carriedMusic = carried->second;
+    }
+    if (const auto named = music.namedTracks.find(slot.target.Text());
+        named != music.namedTracks.end()) {
+      source.namedMusic = named->second;
+    }
+    slots.push_back(std::move(source));
+  }
+  SlotPlan said;
+  umapinfo::PackPlan planned;
+  try {
+    TakenNames taken(recipe, build);
+    planned = umapinfo::PlanPackFromSources(slots, recipe.options.umapinfo, sources,
+                                            recipe.options.endAfterLast, std::ref(taken),
+                                            MenuEpisodes(recipe, sources), copied);
+  } catch (const WadError& error) {
+    said.unplanned =
+        recipe.Shown(error.File()) + ": " + error.what() + "; no slot warnings and no UMAPINFO";
+    return said;
+  }
+  for (const umapinfo::SourceNote& note : planned.sourceNotes) {
+    said.warnings.push_back(recipe.Shown(note.path) + ": " + note.message);
+  }
+  for (const umapinfo::SlotWarning& warning : planned.outcome.warnings) {
+    said.warnings.push_back(umapinfo::SlotName(warning.target) + " (" + recipe.Shown(warning.file) +
+                            ":" + umapinfo::SlotName(warning.source) + "): " + warning.message);
+  }
+  if (planned.outcome.umapinfo) {
+    const std::string text = umapinfo::Write(*planned.outcome.umapinfo);
+    said.lumps.push_back(ExtraLump{MakeLumpName("UMAPINFO"), {text.begin(), text.end()}});
+  }
+  for (ExtraLump& picture : planned.pictures) said.lumps.push_back(std::move(picture));
+  return said;
+}
+
+// A plain build's slot warnings can wait for the write, which shows it the levels' bytes:
+// nothing else planned needs the levels' facts.
+bool SlotWarningsCanWait(const PackRecipe& recipe, PlanUse use) {
+  const PackOptions& options = recipe.options;
+  return use == PlanUse::kWriteOnly && !options.umapinfo && !options.withResources &&
+         !options.strict;
+}
+
 class Planner {
  public:
-  Planner(const PackRecipe& recipe, ImportObserver& importObserver)
-      : recipe_(recipe), importObserver_(importObserver) {}
+  Planner(const PackRecipe& recipe, ImportObserver& importObserver, PlanUse use)
+      : recipe_(recipe), importObserver_(importObserver), use_(use) {}
 
   PackPlan Run() {
     PackPlan plan;
@@ -89,7 +175,11 @@ class Planner {
     // The resources first: a track they carry is the one UMAPINFO names for its slot.
     CarriedMusic music;
     if (options.withResources || options.strict) AddResources(plan, music);
-    PlanUmapinfo(plan, music);
+    if (SlotWarningsCanWait(recipe_, use_)) {
+      plan.slotWarningsLeftToWrite = true;
+    } else {
+      PlanUmapinfo(plan, music);
+    }
     FindMissingLevels(plan);
     // Last: a sky names its texture in the UMAPINFO lump, and an import may replace a lump
     // planned before it.
@@ -101,30 +191,6 @@ class Planner {
 
  private:
   std::string Shown(const std::string& path) const { return recipe_.Shown(path); }
-
-  // How many episodes the game's new-game menu offers: three for a Doom IWAD without
-  // E4M1, else four. The IWAD is looked into only when a UMAPINFO lump is written and the
-  // pack fills a slot of episode four.
-  int MenuEpisodes(SourceTable& sources) const {
-    const PackOptions& options = recipe_.options;
-    const auto fillsEpisodeFour = [](const PackSlot& slot) {
-      return slot.target.IsEpisodic() && slot.target.Episode() == 4;
-    };
-    if (!options.umapinfo || !options.iwad ||
-        std::none_of(recipe_.slots.begin(), recipe_.slots.end(), fillsEpisodeFour))
-      return 4;
-    ScanProgress quiet;
-    const SourceLevels& game = sources.Open(options.iwad->path, quiet);
-    return game.Last(*MapName::Parse("E4M1")) == nullptr && game.Last(*MapName::Parse("E1M1")) ? 3
-                                                                                               : 4;
-  }
-
-  // The tracks the resources carry: under each slot's own name, and the ones its source's
-  // map information names, each under its name in the pack.
-  struct CarriedMusic {
-    std::map<std::string, std::string> slotTracks;
-    std::map<std::string, std::map<std::string, std::string>> namedTracks;
-  };
 
   void AddResources(PackPlan& plan, CarriedMusic& music) const {
     const ShownName shown = [this](const std::string& path) { return Shown(path); };
@@ -138,46 +204,12 @@ class Planner {
     music.namedTracks = std::move(step.namedMusic);
   }
 
-  // The slot warnings, and the UMAPINFO lump when asked for. A source that cannot be read
-  // fails the write itself, which reports it; should the write not fail, it is said.
+  // The slot warnings, and the UMAPINFO lump when asked for.
   void PlanUmapinfo(PackPlan& plan, const CarriedMusic& music) const {
-    std::vector<umapinfo::SlotSource> slots;
-    for (const PackSlot& slot : recipe_.slots) {
-      umapinfo::SlotSource source{slot.target, slot.file.path, slot.source, slot.levelName};
-      if (const auto carried = music.slotTracks.find(slot.target.Text());
-          carried != music.slotTracks.end()) {
-        source.carriedMusic = carried->second;
-      }
-      if (const auto named = music.namedTracks.find(slot.target.Text());
-          named != music.namedTracks.end()) {
-        source.namedMusic = named->second;
-      }
-      slots.push_back(std::move(source));
-    }
-    umapinfo::PackPlan planned;
-    try {
-      TakenNames taken(recipe_, plan.build);
-      planned = umapinfo::PlanPackFromSources(slots, recipe_.options.umapinfo, *plan.sources,
-                                              recipe_.options.endAfterLast, std::ref(taken),
-                                              MenuEpisodes(*plan.sources));
-    } catch (const WadError& error) {
-      plan.unplanned =
-          Shown(error.File()) + ": " + error.what() + "; no slot warnings and no UMAPINFO";
-      return;
-    }
-    for (const umapinfo::SourceNote& note : planned.sourceNotes) {
-      plan.warnings.push_back(Shown(note.path) + ": " + note.message);
-    }
-    for (const umapinfo::SlotWarning& warning : planned.outcome.warnings) {
-      plan.warnings.push_back(umapinfo::SlotName(warning.target) + " (" + Shown(warning.file) +
-                              ":" + umapinfo::SlotName(warning.source) + "): " + warning.message);
-    }
-    if (planned.outcome.umapinfo) {
-      const std::string text = umapinfo::Write(*planned.outcome.umapinfo);
-      plan.build.extraLumps.push_back(
-          ExtraLump{MakeLumpName("UMAPINFO"), {text.begin(), text.end()}});
-    }
-    for (ExtraLump& picture : planned.pictures) plan.build.extraLumps.push_back(std::move(picture));
+    SlotPlan said = PlanSlots(recipe_, plan.build, *plan.sources, music, nullptr);
+    for (std::string& warning : said.warnings) plan.warnings.push_back(std::move(warning));
+    plan.unplanned = std::move(said.unplanned);
+    for (ExtraLump& lump : said.lumps) plan.build.extraLumps.push_back(std::move(lump));
   }
 
   // A source that cannot be read is left to the write, which names it.
@@ -195,17 +227,32 @@ class Planner {
 
   const PackRecipe& recipe_;
   ImportObserver& importObserver_;
+  PlanUse use_;
 };
+
+// The slot warnings of a plan that left them to the write, from the facts the write took
+// and the sources for the levels it did not copy, before the plan's own.
+void SayLeftWarnings(const PackPlan& plan, const umapinfo::CopiedLevelFacts* copied,
+                     PackWrite& written) {
+  try {
+    SlotPlan said = PlanSlots(plan.recipe, plan.build, *plan.sources, {}, copied);
+    written.warnings = std::move(said.warnings);
+    written.unplanned = std::move(said.unplanned);
+  } catch (const std::bad_alloc&) {
+    written.unplanned = "out of memory; no slot warnings";
+  }
+  written.warnings.insert(written.warnings.end(), plan.warnings.begin(), plan.warnings.end());
+}
 
 }  // namespace
 
-PlanOutcome PlanPack(const PackRecipe& recipe, ImportObserver* importObserver) {
+PlanOutcome PlanPack(const PackRecipe& recipe, ImportObserver* importObserver, PlanUse use) {
   if (const std::optional<std::string> problem = RecipeProblem(recipe)) {
     return {std::nullopt, WadOutcome{WadErrorKind::kBadRecipe, "", *problem}};
   }
   try {
     ImportObserver quiet;
-    return {Planner(recipe, importObserver != nullptr ? *importObserver : quiet).Run(), {}};
+    return {Planner(recipe, importObserver != nullptr ? *importObserver : quiet, use).Run(), {}};
   } catch (const WadError& error) {
     return {std::nullopt, WadOutcome::Of(error)};
   } catch (const std::bad_alloc&) {
@@ -222,13 +269,27 @@ WadOutcome PreviewPack(const PackPlan& plan, BuildPreview& preview) {
   return PreviewPwad(plan.build, quiet, preview);
 }
 
-WadOutcome WritePack(const PackPlan& plan, const std::string& writePath, BuildObserver& observer,
-                     std::vector<WadDirectoryEntry>& directory) {
+PackWrite WritePack(const PackPlan& plan, const std::string& writePath, BuildObserver& observer,
+                    std::vector<WadDirectoryEntry>& directory) {
   if (!plan.missingResources.empty()) {
-    return WadOutcome{WadErrorKind::kResourcesMissing, "",
-                      plan.recipe.output.shown + ": " + plan.missingResources.front()};
+    return {WadOutcome{WadErrorKind::kResourcesMissing, "",
+                       plan.recipe.output.shown + ": " + plan.missingResources.front()},
+            {},
+            std::nullopt};
   }
-  return WritePwad(writePath, plan.build, observer, directory);
+  if (!plan.slotWarningsLeftToWrite) {
+    return {WritePwad(writePath, plan.build, observer, directory), {}, plan.unplanned};
+  }
+  umapinfo::CopiedLevelFacts copied;
+  PackWrite written{WritePwad(writePath, plan.build, observer, directory, &copied), {}, {}};
+  SayLeftWarnings(plan, &copied, written);
+  return written;
+}
+
+PackWrite WarningsWithoutWrite(const PackPlan& plan) {
+  PackWrite said{{}, {}, plan.unplanned};
+  if (plan.slotWarningsLeftToWrite) SayLeftWarnings(plan, nullptr, said);
+  return said;
 }
 
 WadOutcome DrawPackPicture(const PackPlan& plan, std::vector<uint8_t>& png) {

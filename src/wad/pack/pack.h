@@ -8,7 +8,10 @@
 //   pack::PlanOutcome planned = pack::PlanPack(recipe);  // or (recipe, &importObserver)
 //   if (!planned.plan) -> planned.failure.error says what kind of failure it is
 //   planned.plan->warnings, ->missingLevels, ->renames: what to tell the user
-//   WadOutcome written = pack::WritePack(*planned.plan, path, observer, directory);
+//   pack::PackWrite written = pack::WritePack(*planned.plan, path, observer, directory);
+//
+// A plan made for a write alone (PlanUse::kWriteOnly) may leave its slot warnings to the
+// write, which then gives every warning in `written.warnings`.
 #pragma once
 
 #include <cstdint>
@@ -33,6 +36,10 @@ struct PackPlan {
   // Said only when the write succeeds (a failed write names the same cause itself): the
   // UMAPINFO plan could not read a source, so there are no slot warnings and no lump.
   std::optional<std::string> unplanned;
+  // The slot warnings are the write's to work out, from the bytes of the levels it copies:
+  // `warnings` and `unplanned` are then WritePack's (or WarningsWithoutWrite's), and the
+  // plan's `warnings` only those said after the slot warnings.
+  bool slotWarningsLeftToWrite = false;
   // The resources renamed in a level's map lumps, a clash renamed, in words for a page
   // (the batch tool does not print them): "MAP02 (b.wad:MAP02): texture CMTEXA is
   // CMTEXA01 in the pack".
@@ -63,17 +70,35 @@ struct PlanOutcome {
   std::optional<PackPlan> plan;
   WadOutcome failure;
 };
-PlanOutcome PlanPack(const PackRecipe& recipe, ImportObserver* importObserver = nullptr);
+// What a plan is made for. Planning for a write alone leaves a plain build's slot warnings
+// (no resources, no UMAPINFO lump) to the write, which takes the levels' facts from the
+// bytes it copies: each map lump is read once.
+enum class PlanUse { kAnyUse, kWriteOnly };
+PlanOutcome PlanPack(const PackRecipe& recipe, ImportObserver* importObserver = nullptr,
+                     PlanUse use = PlanUse::kAnyUse);
 
 // What the plan would write, found without writing: the output looked at as a write
 // looks at it first (an IWAD is never replaced), then the sources as the writer reads them.
 WadOutcome PreviewPack(const PackPlan& plan, BuildPreview& preview);
 
+// A write's outcome, and what it worked out of what a plan left to it.
+struct PackWrite {
+  WadOutcome outcome;
+  // For a plan that left its slot warnings to the write: every warning of the plan in the
+  // order they are said, the slot warnings first, whether the write succeeded or not;
+  // empty for any other plan, whose `warnings` are all.
+  std::vector<std::string> warnings;
+  std::optional<std::string> unplanned;  // said only when the write succeeds
+};
+
 // Writes the plan's PWAD at `writePath` (the recipe's output, or a scratch file that
 // stands in for standard output), telling `observer`. kResourcesMissing, writing
 // nothing, for a plan that lacks resources; otherwise as WritePwad.
-WadOutcome WritePack(const PackPlan& plan, const std::string& writePath, BuildObserver& observer,
-                     std::vector<WadDirectoryEntry>& directory);
+PackWrite WritePack(const PackPlan& plan, const std::string& writePath, BuildObserver& observer,
+                    std::vector<WadDirectoryEntry>& directory);
+// What WritePack would say of the warnings, for a write that does not happen (its output
+// could not be made ready): a plan that left them to the write has them read now.
+PackWrite WarningsWithoutWrite(const PackPlan& plan);
 
 // The picture of the pack (the recipe's preview): every slot's map from above in a grid,
 // with its slot, the level's name, its source and its warnings, as PNG bytes in `png`.

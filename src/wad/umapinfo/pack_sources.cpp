@@ -3,8 +3,6 @@
 #include <map>
 #include <set>
 
-#include "wad/umapinfo/source_info.h"
-
 namespace cairnmill::umapinfo {
 
 namespace {
@@ -61,7 +59,7 @@ ExtraLump ReadPicture(const SourceLevels& source, const CarriedPicture& picture)
 
 PackPlan PlanPackFromSources(const std::vector<SlotSource>& slots, bool writeUmapinfo,
                              SourceTable& sources, bool endAfterLast, const NameTaken& taken,
-                             int menuEpisodes) {
+                             int menuEpisodes, const CopiedLevelFacts* copied) {
   ScanProgress quiet;
   std::map<std::string, std::set<std::string>> levelsOfFile;
   for (const SlotSource& slot : slots) levelsOfFile[slot.path].insert(slot.level.Text());
@@ -69,7 +67,8 @@ PackPlan PlanPackFromSources(const std::vector<SlotSource>& slots, bool writeUma
   std::map<std::string, SourceReading> readings;
   for (const auto& [path, levels] : levelsOfFile) {
     SourceReading& reading = readings[path] =
-        ReadSource(sources.Open(path, quiet), levels, writeUmapinfo);
+        ReadSource(sources.Open(path, quiet), levels, writeUmapinfo,
+                   copied != nullptr ? copied->Of(path) : nullptr);
     for (const std::string& damaged : reading.damagedLumps)
       plan.sourceNotes.push_back({path, damaged + "; its map information there is not used"});
     if (!reading.info.umapinfoError.empty())

@@ -3,11 +3,14 @@
 // asked for that tell how they end.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "wad/pwad_writer.h"
 #include "wad/source_levels.h"
 #include "wad/umapinfo/level_facts.h"
 #include "wad/umapinfo/pack_plan.h"
@@ -23,12 +26,43 @@ struct SourceReading {
   std::map<std::string, LevelFacts> levels;  // keyed by map name in upper case; found only
 };
 
+// Facts of levels already read, by level name in upper case.
+using KnownLevelFacts = std::map<std::string, LevelFacts>;
+
 // From the source as the build reads it. Throws WadError as the build would for its
 // lumps. The last lump of a name counts, as in the engines. withNames: the level names and
 // the order the source's MAPINFO and DEHACKED give too, which only a UMAPINFO lump
 // written for the pack needs; its UMAPINFO is read either way (its boss actions bear on
-// the slot warnings).
+// the slot warnings). The facts of a level in `known` are not read again.
 SourceReading ReadSource(const SourceLevels& source, const std::set<std::string>& levelNames,
-                         bool withNames = true);
+                         bool withNames = true, const KnownLevelFacts* known = nullptr);
+
+// Takes the facts of the levels a build copies from the bytes it copies, so that their
+// lumps are read once. A level whose lumps the facts come from share bytes is left out
+// (ReadSource reads it then), as is one whose copy did not end.
+class CopiedLevelFacts : public LevelCopyWatcher {
+ public:
+  void LevelStarts(const LevelRequest& request, const SourceLevel& level) override;
+  void Copied(int64_t sourceOffset, std::span<const uint8_t> bytes) override;
+  void LevelEnds() override;
+  // The facts of the source file at `path` taken so far.
+  const KnownLevelFacts* Of(const std::string& path) const;
+
+ private:
+  struct Watched {
+    FactsLump lump;
+    int64_t next;  // the source offset of the next byte wanted
+    int64_t end;
+  };
+  void Fail() { watching_ = false; }
+
+  bool watching_ = false;
+  std::string path_;
+  std::string level_;
+  std::vector<Watched> watched_;
+  const Watched* reading_ = nullptr;  // the lump begun and not yet ended
+  LevelFactsReader reader_{false};
+  std::map<std::string, KnownLevelFacts> facts_;  // by source file
+};
 
 }  // namespace cairnmill::umapinfo

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "support/resource_fixture.h"
 #include "support/table_cases.h"
 
@@ -62,7 +64,7 @@ TEST_F(PackTest, AWriteThatSkipsMissingLevelsWritesWhatTheInteractiveBuildWrites
   ASSERT_TRUE(planned.plan) << planned.failure.reason;
   Recorder viaPack;
   std::vector<WadDirectoryEntry> directory;
-  ASSERT_TRUE(pack::WritePack(*planned.plan, dir / "pack.wad", viaPack, directory).Ok());
+  ASSERT_TRUE(pack::WritePack(*planned.plan, dir / "pack.wad", viaPack, directory).outcome.Ok());
 
   Recorder viaSlots;
   const SlotRequests requests = [&](int episode, int mission) -> std::optional<LevelRequest> {
@@ -120,6 +122,97 @@ TEST_F(PackTest, ASlotFilesOptionsAreThePacksWithItsIwadNamedFromItsFolder) {
   EXPECT_FALSE(pack::OptionsOf({}, "/packs", namer).iwad);
 }
 
+// Map records of many thousands, so that a copy block ends within one: `count` records of
+// `size` bytes, the last with `value` at byte `at`.
+std::string RecordsEndingWith(size_t count, size_t size, size_t at, const std::string& value) {
+  std::string lump(count * size, '\0');
+  lump.replace((count - 1) * size + at, value.size(), value);
+  return lump;
+}
+
+// The slot warnings of a plan for writing come from the bytes the write copies: the same
+// warnings, in the same order, as a plan that read the levels first, for each map format,
+// for records cut across copy blocks, for a level two slots take, and for a write that
+// fails part way (the levels it did not reach are read for them).
+TEST_F(PackTest, APlanForWritingLeavesTheSlotWarningsToTheWriteAndTheyComeOutTheSame) {
+  const std::string cyberdemon = Int16Bytes(16);
+  const std::string secretExit = Int16Bytes(51);
+  WriteFile(dir / "big.wad",
+            WadBytes({{"E1M1", ""},
+                      {"THINGS", RecordsEndingWith(40000, 10, 6, cyberdemon)},
+                      {"LINEDEFS", RecordsEndingWith(30000, 14, 6, secretExit)},
+                      {"SIDEDEFS", std::string(30, '\0')},
+                      {"VERTEXES", std::string(8, '\0')},
+                      {"SECTORS", RecordsEndingWith(20000, 26, 24, Int16Bytes(666))},
+                      {"E1M8", ""},
+                      {"THINGS", DoomThingsLump({1, 3003})},
+                      {"LINEDEFS", std::string(14, '\0')},
+                      {"SECTORS", RecordsEndingWith(2, 26, 24, Int16Bytes(666))}}));
+  WriteFile(dir / "hexen.wad", WadBytes({{"MAP01", ""},
+                                         {"THINGS", RecordsEndingWith(3, 20, 10, cyberdemon)},
+                                         {"LINEDEFS", RecordsEndingWith(5, 16, 6, "\xF4")},
+                                         {"SIDEDEFS", ""},
+                                         {"VERTEXES", ""},
+                                         {"SECTORS", ""},
+                                         {"BEHAVIOR", "ACS"}}));
+  WriteFile(dir / "udmf.wad", WadBytes({{"MAP07", ""},
+                                        {"TEXTMAP",
+                                         "namespace = \"doom\";\nthing { type = 7; }\n"
+                                         "linedef { special = 51; }\n"},
+                                        {"ENDMAP", ""}}));
+  struct Case {
+    const char* what;
+    std::vector<pack::PackSlot> slots;
+    std::vector<std::string> saidOfFacts;  // warnings only the levels' facts give
+    WadErrorKind written = WadErrorKind::kNone;
+  };
+  const std::vector<Case> cases{
+      {"Doom records cut across copy blocks, a level two slots take",
+       {Slot("E2M8", "big.wad", "E1M1"), Slot("E3M2", "big.wad", "E1M8"),
+        Slot("E1M4", "big.wad", "E1M1")},
+       {"E2M8 (big.wad:E1M1): the E2M8 rule (when every Cyberdemon is dead",
+        "E1M4 (big.wad:E1M1): its secret exit in E1M4 leads to E1M9",
+        "E3M2 (big.wad:E1M8): its ending needs the E1M8 rule"}},
+      {"Hexen and UDMF levels",
+       {Slot("MAP07", "hexen.wad", "MAP01"), Slot("MAP15", "udmf.wad", "MAP07")},
+       {"MAP07 (hexen.wad:MAP01): its secret exit", "MAP15 (udmf.wad:MAP07): its secret exit"}},
+      {"a write that stops at a missing level",
+       {Slot("E1M4", "big.wad", "E1M8"), Slot("E1M5", "big.wad", "E4M4"),
+        Slot("E2M8", "big.wad", "E1M1")},
+       {"E1M4 (big.wad:E1M8): its ending needs the E1M8 rule",
+        "E2M8 (big.wad:E1M1): the E2M8 rule (when every Cyberdemon is dead"},
+       WadErrorKind::kLevelMissing},
+  };
+  ForEachCase(cases, [&](const Case& c) {
+    const pack::PackRecipe recipe = Recipe(c.slots);
+    const pack::PlanOutcome read = pack::PlanPack(recipe);
+    const pack::PlanOutcome left = pack::PlanPack(recipe, nullptr, pack::PlanUse::kWriteOnly);
+    ASSERT_TRUE(read.plan && left.plan);
+    EXPECT_FALSE(read.plan->slotWarningsLeftToWrite);
+    ASSERT_TRUE(left.plan->slotWarningsLeftToWrite);
+    const std::vector<std::string>& warnings = read.plan->warnings;
+    for (const std::string& said : c.saidOfFacts) {
+      EXPECT_TRUE(std::any_of(warnings.begin(), warnings.end(), [&](const std::string& w) {
+        return w.starts_with(said);
+      })) << said;
+    }
+    EXPECT_EQ(pack::WarningsWithoutWrite(*left.plan).warnings, warnings);
+
+    Recorder quiet;
+    std::vector<WadDirectoryEntry> directory;
+    const pack::PackWrite first = pack::WritePack(*read.plan, dir / "read.wad", quiet, directory);
+    const pack::PackWrite then = pack::WritePack(*left.plan, dir / "left.wad", quiet, directory);
+    EXPECT_EQ(first.outcome.error, c.written);
+    EXPECT_EQ(then.outcome.error, c.written);
+    EXPECT_TRUE(first.warnings.empty());
+    EXPECT_EQ(then.warnings, warnings);
+    EXPECT_EQ(then.unplanned, std::nullopt);
+    if (c.written == WadErrorKind::kNone) {
+      EXPECT_EQ(ReadFile(dir / "left.wad"), ReadFile(dir / "read.wad"));
+    }
+  });
+}
+
 // What a Save screen does: plan, then write; the first failure is told by its kind.
 TEST_F(PackTest, FailuresComeBackByKind) {
   WriteFile(dir / "junk.wad", "JUNK and more bytes than a header");
@@ -161,7 +254,7 @@ TEST_F(PackTest, FailuresComeBackByKind) {
     Recorder quiet;
     std::vector<WadDirectoryEntry> directory;
     const WadOutcome outcome =
-        planned.plan ? pack::WritePack(*planned.plan, recipe.output.path, quiet, directory)
+        planned.plan ? pack::WritePack(*planned.plan, recipe.output.path, quiet, directory).outcome
                      : planned.failure;
     EXPECT_EQ(outcome.error, c.kind) << outcome.reason;
     EXPECT_EQ(outcome.file.empty() ? "" : recipe.Shown(outcome.file), c.file);
