@@ -19,7 +19,7 @@ std::string LumpText(const SourceWad& source, const WadDirectoryEntry& entry) {
   return std::string(bytes.begin(), bytes.end());
 }
 
-// The lump of that role the facts are read from, if it is one.
+// Which of the lumps the facts are read from a lump of this name is, if it is one.
 std::optional<FactsLump> FactsLumpNamed(const LumpName& name) {
   static constexpr std::array<std::pair<uint64_t, FactsLump>, 4> kNames{{
       {ExactKey("THINGS"), FactsLump::kThings},
