@@ -1,0 +1,89 @@
+"""Sources far larger than a Doom level: a level of 65,535 lumps, a level whose TEXTMAP is
+256 MiB of real UDMF text, and a 2 GiB sparse file of 134 M directory entries."""
+import os
+import struct
+import subprocess
+
+from goal_kit import MIB, peak, udmf_level_source, write_wad
+
+
+def many_lumps_source(path):
+    """One UDMF level of 65,535 lumps, each of 16 bytes, back to back as editors write."""
+    level = 65_535
+    data = 16 * (level - 2)
+    with open(path, "wb") as f:
+        f.write(b"PWAD" + struct.pack("<ii", level, 12 + data))
+        f.write(b"thing{type=1;}\n\0" + bytes(data - 16))
+        f.write(struct.pack("<ii8s", 0, 0, b"MAP01") + struct.pack("<ii8s", 12, 16, b"TEXTMAP"))
+        f.write(b"".join(struct.pack("<ii8s", 12 + 16 * i, 16, b"ZNODES")
+                         for i in range(1, level - 2)))
+        f.write(struct.pack("<ii8s", 0, 0, b"ENDMAP"))
+
+
+def huge_directory_source(path):
+    count = 134217727
+    with open(path, "wb") as f:
+        f.write(b"PWAD" + struct.pack("<ii", count, 12))
+        f.truncate(12 + 16 * count)
+        f.seek(12 + 16 * (count - 2))
+        f.write(struct.pack("<ii8s", 0, 0, b"E1M1") + struct.pack("<ii8s", 12, 16, b"THINGS"))
+
+
+def dd_peak(bench, source):
+    target = bench.path("peak.dd")
+    kib = peak(["dd", f"if={source}", f"of={target}", "bs=1M", "conv=fsync", "status=none"])
+    os.remove(target)
+    return kib
+
+
+def many_lumps(bench):
+    many = bench.path("many.wad")
+    many_lumps_source(many)
+    build = [bench.tool, "-o", bench.path("many-out.wad")] + [
+        f"MAP{n:02}={many}:MAP01" for n in range(1, 28)]  # 1.77 million lumps copied
+    subprocess.run(build, check=True, capture_output=True)
+    dd = bench.dd_of(bench.path("many-out.wad"), "many")
+    pairs = bench.pairs(build, dd, max(5, bench.pair_count // 3))
+    bench.row("one level of 65,535 lumps (1.77 M entries), wall", pairs.walls, "dd conv=fsync",
+              2.0)
+
+
+def text_map(bench):
+    source = bench.path("textmap.wad")
+    size = udmf_level_source(source, 256 * MIB)
+    build = [bench.tool, "-o", bench.path("textmap-out.wad"), f"MAP01={source}"]
+    textmap_peak = peak(build)
+    absolute_reference = f"dd: {dd_peak(bench, source) / 1024:.1f} MiB"
+    bench.absolute(f"a {size / MIB:.0f} MiB UDMF TEXTMAP, one slot, peak memory",
+                   textmap_peak / 1024, "MiB", absolute_reference, 64)
+    dd = bench.dd_of(bench.path("textmap-out.wad"), "textmap")
+    pairs = bench.pairs(build, dd, max(3, bench.pair_count // 5))
+    bench.row("same, cpu", pairs.cpus, "dd bs=1M conv=fsync", 3)
+    for name in ("textmap.wad", "textmap-out.wad", "textmap.input", "textmap.dd"):
+        os.remove(bench.path(name))
+
+
+def huge_directory(bench):
+    huge = bench.path("huge.wad")
+    huge_directory_source(huge)
+    build = [bench.tool, "-o", bench.path("huge-out.wad"), f"E1M1={huge}"]
+    subprocess.run(["cat", huge], check=True, stdout=subprocess.DEVNULL)
+    listing = [bench.tool, "--list", huge]
+    pairs = bench.pairs(listing, build, 3)
+    list_peak = peak(listing)
+    game = bench.path("game.wad")
+    write_wad(game, [("E1M1", b"")], b"IWAD")
+    check = subprocess.run([bench.tool, "--check", "--iwad", game, huge], capture_output=True)
+    build_peak = peak(build)
+    bench.absolute("--list of a 2 GiB sparse file (134 M entries), peak", list_peak / 1024, "MiB",
+                   f"the build: {build_peak / 1024:.1f} MiB", 64)
+    bench.row("same, --list wall", pairs.walls, "the build of one slot", 1.5)
+    bench.info("same, --check", "refused: " + check.stderr.decode().strip().split(": ", 2)[-1],
+               "exit status %d" % check.returncode)
+    os.remove(huge)
+
+
+def measure(bench):
+    many_lumps(bench)
+    text_map(bench)
+    huge_directory(bench)
