@@ -1,5 +1,6 @@
 #include "cli/file_naming.h"
 
+#include "platform/case_twin.h"
 #include "platform/dos_names.h"
 #include "platform/paths.h"
 #include "platform/text.h"
@@ -47,11 +48,9 @@ NamedFile NameFileBeside(const FileNaming& naming, const std::string& given,
 std::optional<std::string> CaseTwinOf(const std::string& path) {
   if (PathExists(path)) return std::nullopt;
   const std::string folder = FolderOf(path);
-  const std::string name = UpperCased(BaseName(path));
-  for (const DosEntry& entry : ReadDosDirectory(folder.empty() ? "." : folder)) {
-    if (UpperCased(entry.longName) == name) return JoinPath(folder, entry.longName);
-  }
-  return std::nullopt;
+  const std::optional<std::string> twin = CaseTwinIn(folder, BaseName(path));
+  if (!twin) return std::nullopt;
+  return JoinPath(folder, *twin);
 }
 
 }  // namespace cairnmill::cli
