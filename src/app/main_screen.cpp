@@ -5,11 +5,28 @@
 
 #include "app/menu_commands.h"
 #include "app/settings_panel.h"
+#include "menus/pull_down_menu.h"
 #include "platform/console.h"
 #include "platform/exit_status.h"
 #include "screen/palette.h"
 
 namespace cairnmill {
+
+namespace {
+
+constexpr const char* kTitle = "Cairnmill v" CAIRNMILL_VERSION;
+
+// A menu opens by its title's hot letter as a capital (the main loop does not change the
+// key's case), or by Alt and that letter.
+const PullDownMenu* MenuOpenedBy(Key key) {
+  for (const PullDownMenu& menu : MenuBarMenus()) {
+    const uint8_t letter = menu.Title().HotKey();
+    if (key.Is(letter) || key.IsExtended(AltScanCode(static_cast<char>(letter)))) return &menu;
+  }
+  return nullptr;
+}
+
+}  // namespace
 
 void PaintMainScreen(Console& console) {
   UseColours(console, palette::kDesktop);
@@ -17,13 +34,16 @@ void PaintMainScreen(Console& console) {
   console.Write(std::string(Console::kColumns * Console::kRows, cp437::kLightShade));
 
   UseColours(console, palette::kMenuBar);
-  console.WriteAt(25, 1, std::string(20, ' ') + "Cairnmill v1.2" + std::string(46, ' '));
-  const std::string menuBar = "  File  Pwad";
-  console.WriteAt(1, 1, menuBar + std::string(Console::kColumns - menuBar.size(), ' '));
+  std::string titleLine = std::string(20, ' ') + kTitle;
+  titleLine.resize(Console::kColumns, ' ');
+  console.WriteAt(25, 1, titleLine);
+  console.WriteAt(1, 1, MenuBarText());
 
   UseColours(console, palette::kHotLetter);
-  console.WriteAt(1, 3, "F");
-  console.WriteAt(1, 9, "P");
+  for (const PullDownMenu& menu : MenuBarMenus()) {
+    console.WriteAt(1, menu.TitleColumn() + menu.Title().HotOffset(),
+                    std::string(1, menu.Title().HotLetter()));
+  }
 
   DrawSettingsWindow(console);
 }
@@ -58,15 +78,9 @@ void RunTool(AppState& state, Platform& platform) {
   for (;;) {
     DrawSettingsPanel(console, state);
     const Key key = PollKeyWithClock(platform);
-    int16_t menuNumber = 0;
-    if (key.Is('F') || key.IsExtended(scan::kAltF)) {
-      menuNumber = 1;
-    } else if (key.Is('P') || key.IsExtended(scan::kAltP)) {
-      menuNumber = 2;
-    } else if (key.IsExtended(scan::kAltX)) {
-      ExitProgram(platform);
-    }
-    if (menuNumber != 0) RunMenuSession(state, platform, menuNumber);
+    if (key.IsExtended(scan::kAltX)) ExitProgram(platform);
+    if (const PullDownMenu* menu = MenuOpenedBy(key))
+      RunMenuSession(state, platform, menu->Number());
   }
 }
 

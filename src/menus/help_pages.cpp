@@ -61,15 +61,15 @@ constexpr std::array<std::string_view, 3> kFuture = {
 
 std::span<const std::string_view> TopicLines(int16_t topic) {
   switch (topic) {
-    case 1:
+    case help_topic::kSetPwad:
       return kSetPwad;
-    case 2:
+    case help_topic::kSavePwad:
       return kSavePwad;
-    case 3:
+    case help_topic::kExit:
       return kExit;
-    case 4:
+    case help_topic::kAddPwad:
       return kAddPwad;
-    case 5:
+    case help_topic::kFuture:
       return kFuture;
     default:
       return {};

@@ -36,29 +36,32 @@ class MenuSession {
     for (;;) {
       Repaint();
       const Key key = tables_.nextKey();
-      WriteBar(Item(), palette::kMenuBar);
+      WriteBar(palette::kMenuBar);
       if (!Act(UpperCased(key))) return chosen_;
     }
   }
 
  private:
   const PullDownMenu& Menu() const { return MenuByNumber(menuNumber_); }
-  const MenuItem& Item() const { return Menu().items[selected_ - 1]; }
+  const MenuItem& Item() const { return Menu().Item(selected_); }
 
+  // The title shows its hot part (the leading blank and the hot letter) apart from the rest.
   void Open() {
     const PullDownMenu& menu = Menu();
     selected_ = 1;
-    SaveRegion(console_, tables_.screenSave, menu.saved);
+    SaveRegion(console_, tables_.screenSave, menu.Covered());
+    const std::string title = menu.Title().Shown();
+    const size_t hotPart = static_cast<size_t>(menu.Title().HotOffset()) + 1;
     UseColours(console_, palette::kSelectedHot);
-    console_.WriteAt(1, menu.titleColumn, menu.title.substr(0, 2));
+    console_.WriteAt(1, menu.TitleColumn(), title.substr(0, hotPart));
     UseColours(console_, palette::kSelectedItem);
-    console_.Write(menu.title.substr(2));
+    console_.Write(title.substr(hotPart));
 
     UseColours(console_, palette::kMenuBar);
     for (int i = 0; i < menu.BoxLineCount(); ++i)
-      console_.WriteAt(2 + i, menu.boxColumn, menu.BoxLine(i));
+      console_.WriteAt(2 + i, menu.BoxColumn(), menu.BoxLine(i));
     UseColours(console_, palette::kHotLetter);
-    for (const MenuItem& item : menu.items) WriteHotLetter(item);
+    for (int i = 1; i <= menu.ItemCount(); ++i) WriteHotLetter(i);
 
     DrawShadow(menu);
   }
@@ -74,10 +77,10 @@ class MenuSession {
 
   void Repaint() {
     WriteHelpLine(Item().description);
-    WriteBar(Item(), palette::kSelectedItem);
+    WriteBar(palette::kSelectedItem);
     for (int i = 1; i <= Menu().ItemCount(); ++i) {
       UseColours(console_, i == selected_ ? palette::kSelectedHot : palette::kHotLetter);
-      WriteHotLetter(Menu().items[i - 1]);
+      WriteHotLetter(i);
     }
   }
 
@@ -89,19 +92,18 @@ class MenuSession {
     console_.Write(PaddedTo(description, kDescriptionWidth));
   }
 
-  void WriteBar(const MenuItem& item, ColourPair colours) {
+  // The selected item's bar.
+  void WriteBar(ColourPair colours) {
     UseColours(console_, colours);
-    console_.WriteAt(item.row, Menu().barColumn, item.barText);
+    console_.WriteAt(Menu().ItemRow(selected_), Menu().BarColumn(), Menu().Bar(selected_));
   }
 
-  void WriteHotLetter(const MenuItem& item) {
-    console_.WriteAt(item.row, item.hotColumn, std::string(1, item.hotLetter));
+  void WriteHotLetter(int number) {
+    console_.WriteAt(Menu().ItemRow(number), Menu().HotColumn(number),
+                     std::string(1, Menu().Item(number).text.HotLetter()));
   }
 
-  void TakeDown() {
-    const ScreenRect& r = Menu().restored;
-    RestoreRegion(console_, tables_.screenSave, r);
-  }
+  void TakeDown() { RestoreRegion(console_, tables_.screenSave, Menu().Covered()); }
 
   // Returns false when the menus are to close.
   bool Act(Key key) {
@@ -115,24 +117,29 @@ class MenuSession {
       selected_ = selected_ % count + 1;
     } else if (key.IsExtended(scan::kUp)) {
       selected_ = (selected_ + count - 2) % count + 1;
-    } else if (key.IsExtended(scan::kLeft) || key.IsExtended(scan::kRight)) {
-      SwitchMenu();
+    } else if (key.IsExtended(scan::kLeft)) {
+      SwitchMenu(-1);
+    } else if (key.IsExtended(scan::kRight)) {
+      SwitchMenu(+1);
     } else if (key.IsExtended(scan::kF1)) {
       TakeDown();
-      ShowHelpPage(platform_, static_cast<int16_t>(Menu().firstHelpTopic + selected_ - 1));
+      ShowHelpPage(platform_, Item().helpTopic);
       return false;
     } else if (!key.extended) {
-      for (const MenuItem& item : Menu().items) {
-        if (key.code == item.key) return Choose(item.command);
+      for (const MenuItem& item : Menu().Items()) {
+        if (key.code == item.text.HotKey()) return Choose(item.command);
       }
     }
     return true;
   }
 
-  void SwitchMenu() {
-    const int16_t other = menuNumber_ == 1 ? 2 : 1;
+  // Left opens the menu before this one on the bar, Right the one after it; past either
+  // end comes the menu at the other.
+  void SwitchMenu(int step) {
+    const int count = static_cast<int>(MenuBarMenus().size());
+    const int index = (Menu().Number() - 1 + step + count) % count;
     TakeDown();
-    menuNumber_ = other;
+    menuNumber_ = MenuBarMenus()[static_cast<size_t>(index)].Number();
     Open();
   }
 
