@@ -6,6 +6,7 @@
 
 #include "screen/palette.h"
 #include "support/headless.h"
+#include "support/tool_version.h"
 
 namespace cairnmill {
 namespace {
@@ -31,7 +32,7 @@ ExpectedCell RestingCell(int row, int column, const std::string& clock) {
     return {c, (column == 3 || column == 9) ? kHot : kBar};
   }
   if (row == 25) {
-    const std::string title = "Cairnmill v1.2";
+    const std::string& title = testing::kToolTitle;
     const bool inTitle = column >= 21 && column < 21 + int(title.size());
     return {inTitle ? uint8_t(title[column - 21]) : uint8_t(' '), kBar};
   }
@@ -67,7 +68,7 @@ std::string PanelRow(int row) {
 void ExpectRestingScreen(HeadlessPlatform& p) {
   for (int r = 1; r <= 25; ++r) {
     for (int c = 1; c <= 80; ++c) {
-      SCOPED_TRACE(testing::Message() << "row " << r << " column " << c);
+      SCOPED_TRACE(::testing::Message() << "row " << r << " column " << c);
       const ExpectedCell expected = RestingCell(r, c, p.clock.TimeOfDay());
       EXPECT_EQ(p.console.AttrAt(r, c), expected.attribute);
       if (expected.character != 0) {
@@ -78,7 +79,7 @@ void ExpectRestingScreen(HeadlessPlatform& p) {
   EXPECT_EQ(p.TextAt(5, 5, 71), std::string("\xC9") + std::string(26, '\xCD') +
                                     "Current Settings:" + std::string(26, '\xCD') + "\xBB");
   for (int r = 6; r <= 19; ++r) {
-    SCOPED_TRACE(testing::Message() << "row " << r);
+    SCOPED_TRACE(::testing::Message() << "row " << r);
     EXPECT_EQ(p.TextAt(r, 5, 71), "\xBA" + PanelRow(r) + "\xBA");
   }
   EXPECT_EQ(p.TextAt(20, 5, 71), "\xC8" + std::string(69, '\xCD') + "\xBC");
@@ -145,18 +146,16 @@ TEST(MainScreenTest, CapitalLettersAndAltKeysOpenTheirMenus) {
                      {Key::Extended(scan::kAltF), 2, 8},
                      {Key::Extended(scan::kAltP), 8, 2}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << "title at column " << c.titleColumn);
+    SCOPED_TRACE(::testing::Message() << "title at column " << c.titleColumn);
     HeadlessPlatform p;
     AppState state;
-    bool checked = false;
     p.keyboard.Press(c.key).Then([&] {
       EXPECT_EQ(p.console.AttrAt(1, c.titleColumn + 1), palette::kSelectedHot.Attribute());
       EXPECT_EQ(p.console.AttrAt(1, c.titleColumn + 2), palette::kSelectedItem.Attribute());
       EXPECT_EQ(p.console.AttrAt(1, c.otherColumn + 1), palette::kHotLetter.Attribute());
-      checked = true;
     });
     EXPECT_THROW(RunTool(state, p.platform), ScriptEnded);
-    EXPECT_TRUE(checked);
+    EXPECT_TRUE(p.keyboard.Finished());
   }
 }
 

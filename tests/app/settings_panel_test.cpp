@@ -25,13 +25,9 @@ MapName Map(const char* name) {
 // The resting screen of `state`, checked by `check`.
 void AtRest(AppState& state, const std::function<void(const HeadlessPlatform&)>& check) {
   HeadlessPlatform p;
-  bool checked = false;
-  p.keyboard.Then([&] {
-    check(p);
-    checked = true;
-  });
+  p.keyboard.Then([&] { check(p); });
   EXPECT_THROW(RunTool(state, p.platform), ScriptEnded);
-  EXPECT_TRUE(checked);
+  EXPECT_TRUE(p.keyboard.Finished());
 }
 
 // Every cell of the window's frame and shadow as the settings window draws them.

@@ -9,6 +9,7 @@
 #include "app/main_screen.h"
 #include "support/headless.h"
 #include "support/run_program.h"
+#include "support/tool_version.h"
 #include "support/wad_fixture.h"
 #include "support/wad_reader.h"
 
@@ -28,15 +29,13 @@ TEST(WholeRoadTest, AddNameSaveAndThePanelShowsTheCompletedNames) {
   p.keyboard.Type("19").Type("23");                  // into E1M9, from E2M3
   p.keyboard.Type("F").Type("p").Type("  out  \r");  // Set pWad...
   p.keyboard.Type("F").Type("s");                    // Save pWad...
-  bool checked = false;
   p.keyboard.Then([&] {
     EXPECT_EQ(p.TextAt(6, 20, 19), "Current WAD:out.WAD");
     EXPECT_EQ(p.TextAt(17, 15, 12), "LEVELS.WAD  ");
-    EXPECT_EQ(p.TextAt(25, 21, 14), "Cairnmill v1.2");
-    checked = true;
+    EXPECT_EQ(p.TextAt(25, 21, int(testing::kToolTitle.size())), testing::kToolTitle);
   });
   EXPECT_THROW(RunTool(state, p.platform), ScriptEnded);
-  EXPECT_TRUE(checked);
+  EXPECT_TRUE(p.keyboard.Finished());
   EXPECT_EQ(p.bell.beeps, 0);
 
   EXPECT_EQ(
@@ -70,18 +69,16 @@ TEST(WholeRoadTest, ASlotFileIsReadAtStartAndWrittenBackAfterTheSave) {
   HeadlessPlatform p;
   AppState state;
   StartWithSlotFile(state, folder.Path(), "pack.txt");
-  bool shown = false;
   p.keyboard.Then([&] {
     EXPECT_EQ(p.TextAt(6, 20, 20), "Current WAD:out.wad ");
     EXPECT_EQ(p.TextAt(9, 15, 10), "LEVELS.WAD");
     EXPECT_EQ(p.TextAt(19, 7, 32), "+ 1 slot of pack.txt not shown  ");
-    shown = true;
   });
   p.keyboard.PressAlt('P').Press(ascii::kEnter).Press(ascii::kTab).Press(ascii::kEnter);
   p.keyboard.Type("19").Type("23");  // into E1M9, from E2M3
   p.keyboard.Type("F").Type("s");    // Save pWad...
   EXPECT_THROW(RunTool(state, p.platform), ScriptEnded);
-  EXPECT_TRUE(shown);
+  EXPECT_TRUE(p.keyboard.Finished());
   EXPECT_EQ(p.bell.beeps, 0);
 
   const auto level = [](const char* name) {
@@ -150,14 +147,10 @@ TEST(WholeRoadTest, ASlotFileThatCannotBeWrittenBackIsShown) {
   AppState state;
   StartWithSlotFile(state, folder.Path(), "pack/pack.txt");
   std::filesystem::rename(folder / "pack", folder / "moved");
-  bool shown = false;
   p.keyboard.Type("F").Type("s");
-  p.keyboard.Then([&] {
-    EXPECT_EQ(p.TextAt(14, 12, 29), "Error: Can't write slot file!");
-    shown = true;
-  });
+  p.keyboard.Then([&] { EXPECT_EQ(p.TextAt(14, 12, 29), "Error: Can't write slot file!"); });
   EXPECT_THROW(RunTool(state, p.platform), ScriptEnded);
-  EXPECT_TRUE(shown);
+  EXPECT_TRUE(p.keyboard.Finished());
   EXPECT_EQ(p.bell.beeps, 1);
   EXPECT_EQ(
       testing::ReadFile(folder / "out.wad"),
@@ -180,23 +173,18 @@ TEST(WholeRoadTest, APackThatCannotBeBuiltSaysWhyOnThePage) {
   AppState state;
   StartWithSlotFile(state, folder.Path(), "pack.txt");
   p.keyboard.Type("F").Type("s");
-  bool paged = false;
   p.keyboard.Then([&] {
     EXPECT_EQ(p.TextAt(7, 7, 22), "gone.wad: cannot read:");
     EXPECT_EQ(p.TextAt(19, 28, 25), "Press any key to continue");
     EXPECT_EQ(p.bell.beeps, 1);
-    paged = true;
   });
   p.keyboard.Press(ascii::kEscape);
-  bool rested = false;
   p.keyboard.Then([&] {
     EXPECT_EQ(p.TextAt(9, 15, 10), "LEVELS.WAD");
-    EXPECT_EQ(p.TextAt(25, 21, 14), "Cairnmill v1.2");
-    rested = true;
+    EXPECT_EQ(p.TextAt(25, 21, int(testing::kToolTitle.size())), testing::kToolTitle);
   });
   EXPECT_THROW(RunTool(state, p.platform), ScriptEnded);
-  EXPECT_TRUE(paged);
-  EXPECT_TRUE(rested);
+  EXPECT_TRUE(p.keyboard.Finished());
   EXPECT_FALSE(std::filesystem::exists(folder / "out.wad"));
   EXPECT_EQ(testing::ReadFile(folder / "pack.txt"), pack);
 }
@@ -221,24 +209,19 @@ TEST(WholeRoadTest, Doom2MapsThroughTheMapPromptsAndTheWordsOfASkippedLevel) {
   addLevel("31", "08");  // MAP31 from MAP08, which the file does not hold
   p.keyboard.Then([&] { EXPECT_EQ(p.TextAt(15, 58, 16), "31 LEVELS.WAD   "); });
   p.keyboard.Type("F").Type("s");
-  bool paged = false;
   p.keyboard.Then([&] {
     EXPECT_EQ(p.TextAt(7, 7, 43), "LEVELS.WAD: no level MAP08 (for slot MAP31)");
     EXPECT_EQ(p.TextAt(19, 28, 25), "Press any key to continue");
     EXPECT_EQ(p.bell.beeps, 1);
-    paged = true;
   });
   p.keyboard.Press(ascii::kEnter);
-  bool rested = false;
   p.keyboard.Then([&] {
     EXPECT_EQ(p.TextAt(12, 24, 16), "12 LEVELS.WAD   ");
     EXPECT_EQ(p.TextAt(7, 7, 42), std::string(42, ' '));
-    EXPECT_EQ(p.TextAt(25, 21, 14), "Cairnmill v1.2");
-    rested = true;
+    EXPECT_EQ(p.TextAt(25, 21, int(testing::kToolTitle.size())), testing::kToolTitle);
   });
   EXPECT_THROW(RunTool(state, p.platform), ScriptEnded);
-  EXPECT_TRUE(paged);
-  EXPECT_TRUE(rested);
+  EXPECT_TRUE(p.keyboard.Finished());
   EXPECT_EQ(
       testing::ReadFile(folder / "out.WAD"),
       testing::ExpectedPwad(

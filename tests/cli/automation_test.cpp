@@ -14,11 +14,6 @@ using namespace testing;
 constexpr const char* kPython = "/usr/bin/python3";
 const std::string kSchema = std::string(CAIRNMILL_SOURCE_DIR) + "/docs/cairnmill-build.schema.json";
 
-ProgramResult Tool(const TempFolder& dir, std::vector<std::string> arguments) {
-  arguments.insert(arguments.begin(), BuildTool());
-  return RunProgram(arguments, ProgramOptions{dir.Path(), {}, 30});
-}
-
 // What a Python expression over the parsed JSON `data` prints; "ERROR ..." when the text
 // is not JSON, "INVALID ..." when it does not follow the schema in docs/.
 std::string FromJson(const std::string& json, const std::string& expression) {

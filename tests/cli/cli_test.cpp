@@ -12,11 +12,6 @@ namespace {
 
 using namespace testing;
 
-ProgramResult Tool(const TempFolder& dir, std::vector<std::string> arguments) {
-  arguments.insert(arguments.begin(), BuildTool());
-  return RunProgram(arguments, ProgramOptions{dir.Path(), {}, 30});
-}
-
 int Lines(const std::string& text) {
   return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
 }

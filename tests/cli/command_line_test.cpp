@@ -15,11 +15,6 @@ namespace {
 
 using namespace testing;
 
-ProgramResult Tool(const TempFolder& dir, std::vector<std::string> arguments) {
-  arguments.insert(arguments.begin(), BuildTool());
-  return RunProgram(arguments, ProgramOptions{dir.Path(), {}, 30});
-}
-
 // What is wrong with `json` against the schema in docs/ (python3-jsonschema); "" when
 // nothing is.
 std::string SchemaErrors(const std::string& json) {

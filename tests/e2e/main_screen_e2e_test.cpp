@@ -16,6 +16,7 @@
 #include "e2e/tmux_session.h"
 #include "platform/cp437.h"
 #include "support/headless.h"
+#include "support/tool_version.h"
 
 namespace cairnmill::e2e {
 namespace {
@@ -93,7 +94,7 @@ TEST(MainScreenE2eTest, RestingScreenInALocaleWithoutUnicode) {
 
 TEST(MainScreenE2eTest, ClockShowsTheLocalTimeAndChangesEverySecond) {
   TmuxSession session(Tool());
-  ASSERT_TRUE(session.WaitForText("Cairnmill v1.2"));
+  ASSERT_TRUE(session.WaitForText(testing::kToolTitle));
   std::string previous = session.Capture().RowText(1, 72, 8);
   for (int change = 0; change < 2; ++change) {
     std::string now;
@@ -121,7 +122,7 @@ TEST(MainScreenE2eTest, ClockShowsTheLocalTimeAndChangesEverySecond) {
 
 TEST(MainScreenE2eTest, AltXEndsWithStatusZeroAndTheNormalScreen) {
   TmuxSession session(Tool());
-  ASSERT_TRUE(session.WaitForText("Cairnmill v1.2"));
+  ASSERT_TRUE(session.WaitForText(testing::kToolTitle));
   session.SendKeys({"M-x"});
   const std::optional<PaneEnd> end = session.WaitForEnd();
   ASSERT_TRUE(end) << "still running after Alt+X";
@@ -138,18 +139,18 @@ TEST(MainScreenE2eTest, AltXLeavesABlankScreenOnATerminalWithoutAnAlternateScree
   options.environment = {"LC_ALL=C.UTF-8"};
   options.command = {"sh", "-c", "\"$0\"; echo \"ended $?\"; sleep 600", Binary()};
   TmuxSession session(options);
-  ASSERT_TRUE(session.WaitForText("Cairnmill v1.2"));
+  ASSERT_TRUE(session.WaitForText(testing::kToolTitle));
   session.SendKeys({"M-x"});
   ASSERT_TRUE(session.WaitForText("ended 0")) << session.Text();
   const std::string text = session.Text();
-  EXPECT_EQ(text.find("Cairnmill v1.2"), std::string::npos) << text;
+  EXPECT_EQ(text.find(testing::kToolTitle), std::string::npos) << text;
   EXPECT_EQ(text.find("Current Settings:"), std::string::npos) << text;
   EXPECT_EQ(text.find("\u2591"), std::string::npos) << text;
 }
 
 TEST(MainScreenE2eTest, EscapeAloneThenXIsNotAltX) {
   TmuxSession session(Tool());
-  ASSERT_TRUE(session.WaitForText("Cairnmill v1.2"));
+  ASSERT_TRUE(session.WaitForText(testing::kToolTitle));
   session.SendEscape();
   session.SendText("x");
   EXPECT_FALSE(session.WaitForEnd(milliseconds(1500))) << "Esc, x was taken for Alt+X";
@@ -161,7 +162,7 @@ TEST(MainScreenE2eTest, EscapeAloneThenXIsNotAltX) {
 TEST(MainScreenE2eTest, AUserEscDelayIsKept) {
   // With two seconds to wait, Esc and an x 0.4 s later still make Alt+X.
   TmuxSession session(Tool({"LC_ALL=C.UTF-8", "ESCDELAY=2000"}));
-  ASSERT_TRUE(session.WaitForText("Cairnmill v1.2"));
+  ASSERT_TRUE(session.WaitForText(testing::kToolTitle));
   session.SendEscape();
   session.SendText("x");
   const std::optional<PaneEnd> end = session.WaitForEnd();
@@ -176,7 +177,7 @@ TEST(MainScreenE2eTest, TooSmallTerminalShowsTheNoticeAndTheScreenComesBack) {
   ASSERT_TRUE(session.WaitForText("the terminal is 70 x 20")) << session.Text();
   const Screen small = session.Capture();
   EXPECT_NE(small.RowText(1).find("80 x 25"), std::string::npos);
-  EXPECT_FALSE(small.Contains("Cairnmill v1.2"));
+  EXPECT_FALSE(small.Contains(testing::kToolTitle));
   // Keys while the screen cannot be seen do nothing (Alt+X, which quits, aside).
   session.SendKeys({"M-p"});
   EXPECT_FALSE(session.WaitForEnd(milliseconds(800)));
@@ -256,7 +257,7 @@ TEST_P(SignalE2eTest, EndsTheToolAndHandsTheTerminalBack) {
       "sleep 600",
       Binary()};
   TmuxSession session(options);
-  ASSERT_TRUE(session.WaitForText("Cairnmill v1.2"));
+  ASSERT_TRUE(session.WaitForText(testing::kToolTitle));
   if (c.byKey) {
     session.SendKeys({"C-c"});
   } else {
@@ -269,7 +270,7 @@ TEST_P(SignalE2eTest, EndsTheToolAndHandsTheTerminalBack) {
   // The shell reports the end before it lists the modes; read them once listed.
   EXPECT_TRUE(session.WaitForText("modes-listed")) << session.Text();
   const std::string text = session.Text();
-  EXPECT_EQ(text.find("Cairnmill v1.2"), std::string::npos) << text;
+  EXPECT_EQ(text.find(testing::kToolTitle), std::string::npos) << text;
   for (const char* mode : {"icanon", "echo", "icrnl", "ixon", "isig"}) {
     EXPECT_TRUE(std::regex_search(text, std::regex(std::string("(^|\\s)") + mode + "(\\s|$)")))
         << mode << " not restored:\n"
@@ -290,7 +291,7 @@ TEST(MainScreenE2eTest, RefusesWithoutATerminalAndTakesNoArguments) {
   struct Case {
     std::vector<std::string> argv;
     int status;
-    const char* output;
+    std::string output;
   };
   const Case cases[] = {
       {{Binary()}, 2, "cairnmill: standard input and output must be a terminal\n"},
@@ -303,7 +304,7 @@ TEST(MainScreenE2eTest, RefusesWithoutATerminalAndTakesNoArguments) {
       {{Binary(), "--game", "heretic"},
        2,
        "usage: cairnmill [--slots FILE] [--game doom|doom2] | --help | --version\n"},
-      {{Binary(), "--version"}, 0, "cairnmill 1.2\n"},
+      {{Binary(), "--version"}, 0, testing::kVersionLine},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.argv.back());

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "e2e/tmux_session.h"
+#include "support/tool_version.h"
 
 namespace cairnmill::e2e {
 
@@ -47,7 +48,7 @@ class ToolSession : public ::testing::Test {
   }
   void ExpectResting() {
     ExpectAt(5, 32, "Current Settings:");
-    ExpectAt(25, 21, "Cairnmill v1.2");
+    ExpectAt(25, 21, testing::kToolTitle);
   }
   void ExpectExitsWithZero() {
     const std::optional<PaneEnd> end = session_->WaitForEnd();

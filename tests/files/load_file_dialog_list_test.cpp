@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "files/load_file_dialog_fixture.h"
+#include "support/current_directory_guard.h"
 
 namespace cairnmill::dialog_test {
 namespace {
@@ -350,13 +351,11 @@ TEST_F(LoadFileDialogTest, AReListShowsTheFirstRowsWhateverTheScroll) {
 }
 
 TEST_F(LoadFileDialogTest, AnEmptyCurrentDirectoryMeansTheWorkingDirectory) {
-  const std::string saved = std::filesystem::current_path();
-  std::filesystem::current_path(folder.Path());
+  const testing::CurrentDirectoryGuard inFolder(folder.Path());
   state.currentDirectory.clear();
   Check([&] { ExpectCell(1, 1, kListed[0], kCell); });
   Esc();
   Run();
-  std::filesystem::current_path(saved);
 }
 
 TEST_F(LoadFileDialogTest, AUsersFileTmpIsNeverTouched) {

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/temp_folder.h"
 #include "support/wad_fixture.h"
 
 namespace cairnmill::testing {
@@ -80,6 +81,14 @@ inline ProgramResult RunProgram(const std::vector<std::string>& argv,
 
 inline std::string BuildTool() {
   return std::string(CAIRNMILL_BINARY_DIR) + "/cairnmill-build";
+}
+
+// cairnmill-build run with `arguments` in `folder`, ended if it takes longer than
+// `timeoutSeconds`.
+inline ProgramResult Tool(const TempFolder& folder, std::vector<std::string> arguments,
+                          int timeoutSeconds = 30) {
+  arguments.insert(arguments.begin(), BuildTool());
+  return RunProgram(arguments, ProgramOptions{folder.Path(), {}, timeoutSeconds});
 }
 
 // Where Debian puts the games and the programs that read what the builder writes.
