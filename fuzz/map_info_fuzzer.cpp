@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "wad/umapinfo/level_facts.h"
+#include "wad/slots/level_facts.h"
 #include "wad/umapinfo/level_names.h"
 #include "wad/umapinfo/umapinfo_document.h"
 
@@ -20,6 +20,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   ReadMapInfoLevels(text);
   ReadDehackedLevelNames(text);
-  ReadUdmfFacts(text);
+  cairnmill::slots::ReadUdmfFacts(text);
   return 0;
 }

@@ -8,9 +8,9 @@
 #include <span>
 #include <string_view>
 
+#include "wad/import_lines.h"
 #include "wad/media/dmx_sound.h"
 #include "wad/media/doom_picture.h"
-#include "wad/media/import_lines.h"
 #include "wad/media/sound_import.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!sound->samples.empty() && resampled.samples.empty()) std::abort();
   }
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  ParseImportLine(text, "fuzz:1");
-  ParseImportOption("--lump", text);
+  cairnmill::ParseImportLine(text, "fuzz:1");
+  cairnmill::ParseImportOption("--lump", text);
   return 0;
 }

@@ -17,7 +17,7 @@ namespace {
 class ExtractProgress : public media::ImportProgress {
  public:
   explicit ExtractProgress(TerminalProgress& line) : line_(line) {}
-  void Importing(size_t done, size_t count, const media::ImportLine& line) override {
+  void Importing(size_t done, size_t count, const ImportLine& line) override {
     line_.Importing(done, count, line.value);
   }
 

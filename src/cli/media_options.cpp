@@ -10,7 +10,7 @@ std::optional<std::string> TakeMediaOption(const ParsedArgument& argument, Media
   };
   if (*argument.option == OptionId::kExtract) return once(media.extractDir);
   if (*argument.option == OptionId::kPreview) return once(media.preview);
-  media::ImportLineReading reading = media::ParseImportOption(argument.spelling, argument.value);
+  ImportLineReading reading = ParseImportOption(argument.spelling, argument.value);
   if (!reading.line) return reading.error;
   media.imports.push_back(std::move(*reading.line));
   return std::nullopt;

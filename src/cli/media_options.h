@@ -7,14 +7,14 @@
 #include <vector>
 
 #include "options/program_options.h"
-#include "wad/media/import_lines.h"
+#include "wad/import_lines.h"
 
 namespace cairnmill::cli {
 
 struct MediaOptions {
-  std::vector<media::ImportLine> imports;  // in the order given
-  std::string extractDir;                  // --extract DIR; empty when not given
-  std::string preview;                     // --preview FILE.png; empty when not given
+  std::vector<ImportLine> imports;  // in the order given
+  std::string extractDir;           // --extract DIR; empty when not given
+  std::string preview;              // --preview FILE.png; empty when not given
 };
 
 // Stores one of the options above (`argument.option` is one of them); what is wrong with

@@ -9,12 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "wad/game.h"
 #include "wad/map_name.h"
 
 namespace cairnmill {
-
-// The game whose table the panel shows and whose levels the prompts ask for.
-enum class Game { kDoom, kDoom2 };
 
 struct LevelSlot {
   std::string fileName;  // as the Load file dialog returned it; empty: slot not used

@@ -81,8 +81,7 @@ class SlotFileParser {
     const std::string_view content = Trimmed(line);
     if (content.find('\0') != std::string_view::npos) return Fail(number, "holds a zero byte");
     if (content.empty() || content.starts_with('#')) return true;
-    media::ImportLineReading import =
-        media::ParseImportLine(content, shownName_ + ":" + std::to_string(number));
+    ImportLineReading import = ParseImportLine(content, shownName_ + ":" + std::to_string(number));
     if (import.isImport) {
       if (!import.line) return Fail(number, import.error);
       file_.imports.push_back(std::move(*import.line));

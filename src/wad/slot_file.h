@@ -21,7 +21,7 @@
 #include <string_view>
 #include <vector>
 
-#include "wad/media/import_lines.h"
+#include "wad/import_lines.h"
 #include "wad/slot_syntax.h"
 
 namespace cairnmill {
@@ -45,10 +45,10 @@ struct SlotFileOptions {
 struct SlotFile {
   std::optional<std::string> output;  // as written
   SlotFileOptions options;
-  std::vector<SlotArgument> slots;         // in the order of the file, names as written
-  std::vector<SlotFileLine> lines;         // every line, for writing the file back
-  std::vector<media::ImportLine> imports;  // lump, flat, patch, texture and sky lines
-  bool byteOrderMark = false;              // the file starts with one, and is written back so
+  std::vector<SlotArgument> slots;  // in the order of the file, names as written
+  std::vector<SlotFileLine> lines;  // every line, for writing the file back
+  std::vector<ImportLine> imports;  // lump, flat, patch, texture and sky lines
+  bool byteOrderMark = false;       // the file starts with one, and is written back so
 };
 
 // What is wrong with a slot file, and where: "pack.txt:3: not a slot: ...".

@@ -124,13 +124,12 @@ inline std::vector<std::string> PlanLumpNames(const resources::ResourcePlan& pla
   for (const resources::OutputLump& lump : plan.lumps) names.push_back(lump.name);
   return names;
 }
-inline const resources::Bytes& PlanLump(const resources::ResourcePlan& plan,
-                                        const std::string& name) {
+inline const Bytes& PlanLump(const resources::ResourcePlan& plan, const std::string& name) {
   for (const resources::OutputLump& lump : plan.lumps) {
     if (lump.name == name) return lump.bytes;
   }
   ADD_FAILURE() << "no lump " << name;
-  static const resources::Bytes none;
+  static const Bytes none;
   return none;
 }
 

@@ -9,16 +9,13 @@
 #include "wad/media/picture_import.h"
 #include "wad/media/sound_import.h"
 #include "wad/media/wad_lumps.h"
-#include "wad/resources/music_names.h"
-#include "wad/resources/texture_tables.h"
+#include "wad/music_names.h"
+#include "wad/texture_tables.h"
 #include "wad/umapinfo/umapinfo_document.h"
 
 namespace cairnmill::media {
 
 namespace {
-
-using resources::PatchPlacement;
-using resources::TextureDefinition;
 
 enum class Block { kNone, kPatches, kFlats };
 
@@ -48,12 +45,12 @@ std::set<std::string> LevelTracks() {
   for (int episode = 1; episode <= 4; ++episode) {
     for (int mission = 1; mission <= 9; ++mission) {
       const std::string map = "E" + std::to_string(episode) + "M" + std::to_string(mission);
-      if (auto track = resources::MusicLumpFor(map)) tracks.insert(*track);
+      if (auto track = MusicLumpFor(map)) tracks.insert(*track);
     }
   }
   for (int number = 1; number <= 32; ++number) {
     const std::string map = (number < 10 ? "MAP0" : "MAP") + std::to_string(number);
-    if (auto track = resources::MusicLumpFor(map)) tracks.insert(*track);
+    if (auto track = MusicLumpFor(map)) tracks.insert(*track);
   }
   return tracks;
 }
@@ -153,7 +150,7 @@ class Importer {
   void WarnOfTrack(const ImportLine& line) {
     if (!tracks_.contains(line.name)) return;
     for (const std::string& slot : context_.slots) {
-      if (resources::MusicLumpFor(slot) == line.name) return;
+      if (MusicLumpFor(slot) == line.name) return;
     }
     warnings_.push_back(line.where + ": " + line.name + " is a level's track, but no slot of " +
                         "the pack plays it");
@@ -217,10 +214,10 @@ class Importer {
     }
     try {
       Tables tables;
-      tables.pnames = resources::ParsePnames(*pnames);
-      tables.textures = resources::ParseTextureTable(*texture1, tables.pnames, "TEXTURE1");
+      tables.pnames = ParsePnames(*pnames);
+      tables.textures = ParseTextureTable(*texture1, tables.pnames, "TEXTURE1");
       return tables;
-    } catch (const resources::ResourceFormatError& error) {
+    } catch (const ResourceFormatError& error) {
       Fail(asking, error.what());
     }
   }
@@ -259,8 +256,8 @@ class Importer {
         tables.textures.push_back(texture);
       }
     }
-    resources::PatchNames pnames(tables.pnames);
-    const Bytes texture1 = resources::EncodeTextureTable(tables.textures, pnames);
+    PatchNames pnames(tables.pnames);
+    const Bytes texture1 = EncodeTextureTable(tables.textures, pnames);
     PutLoose(lumps, "TEXTURE1", texture1);
     PutLoose(lumps, "PNAMES", pnames.Encode());
   }

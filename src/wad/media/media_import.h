@@ -17,8 +17,8 @@
 #include <string_view>
 #include <vector>
 
+#include "wad/import_lines.h"
 #include "wad/media/doom_picture.h"
-#include "wad/media/import_lines.h"
 #include "wad/media/palette.h"
 #include "wad/pwad_writer.h"
 

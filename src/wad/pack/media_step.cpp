@@ -4,7 +4,7 @@
 #include "wad/media/pack_preview.h"
 #include "wad/media/wad_lumps.h"
 #include "wad/slots/slot_rules.h"
-#include "wad/umapinfo/pack_sources.h"
+#include "wad/slots/slot_sources.h"
 #include "wad/umapinfo/umapinfo_document.h"
 
 namespace cairnmill::pack {
@@ -15,7 +15,7 @@ namespace {
 class ImportTeller : public media::ImportProgress {
  public:
   explicit ImportTeller(ImportObserver& observer) : observer_(observer) {}
-  void Importing(size_t done, size_t count, const media::ImportLine& line) override {
+  void Importing(size_t done, size_t count, const ImportLine& line) override {
     observer_.Importing(done, count, line.value);
   }
 
@@ -28,7 +28,7 @@ std::string IwadPath(const PackRecipe& recipe) {
 }
 
 // The name the pack gives a slot's level: its levelname in the UMAPINFO plan.
-std::string LevelNameIn(const umapinfo::PackPlan& plan, const std::string& slot) {
+std::string LevelNameIn(const slots::SlotPlan& plan, const std::string& slot) {
   if (!plan.outcome.umapinfo) return "";
   const umapinfo::MapEntry* entry = plan.outcome.umapinfo->Find(slot);
   const umapinfo::Property* name = entry ? entry->Find("levelname") : nullptr;
@@ -63,25 +63,25 @@ std::vector<std::string> AddImports(const PackRecipe& recipe, ImportObserver& ob
 
 std::vector<uint8_t> PackPicture(const PackPlan& plan) {
   const PackRecipe& recipe = plan.recipe;
-  std::vector<umapinfo::SlotSource> slots;
+  std::vector<slots::SlotSource> slots;
   for (const PackSlot& slot : recipe.slots) {
-    slots.push_back(umapinfo::SlotSource{slot.target, slot.file.path, slot.source, slot.levelName});
+    slots.push_back(slots::SlotSource{slot.target, slot.file.path, slot.source, slot.levelName});
   }
   SourceTable& sources = *plan.sources;
   SourceTable game(true);
   // The names as a UMAPINFO lump would give them; the warnings the build itself gives.
-  const umapinfo::PackPlan named =
-      umapinfo::PlanPackFromSources(slots, true, sources, recipe.options.endAfterLast);
-  const umapinfo::PackPlan built =
-      recipe.options.umapinfo ? named : umapinfo::PlanPackFromSources(slots, false, sources);
+  const slots::SlotPlan named =
+      slots::PlanSlotsFromSources(slots, true, sources, recipe.options.endAfterLast);
+  const slots::SlotPlan built =
+      recipe.options.umapinfo ? named : slots::PlanSlotsFromSources(slots, false, sources);
   std::vector<media::PreviewSlot> sheet;
   for (const PackSlot& slot : recipe.slots) {
     media::PreviewSlot cell;
     cell.slot = slot.target.Text();
     cell.name = LevelNameIn(named, cell.slot);
     cell.source = slot.file.shown + (slot.source == slot.target ? "" : ":" + slot.source.Text());
-    for (const umapinfo::SlotWarning& warning : built.outcome.warnings) {
-      if (umapinfo::SlotName(warning.target) == cell.slot) cell.warnings.push_back(warning.message);
+    for (const slots::SlotWarning& warning : built.outcome.warnings) {
+      if (SlotName(warning.target) == cell.slot) cell.warnings.push_back(warning.message);
     }
     ScanProgress quiet;
     const SourceLevels& source = sources.Open(slot.file.path, quiet);

@@ -11,8 +11,8 @@
 #include "wad/pack/media_step.h"
 #include "wad/pack/resource_step.h"
 #include "wad/slots/slot_rules.h"
-#include "wad/umapinfo/pack_sources.h"
-#include "wad/umapinfo/source_info.h"
+#include "wad/slots/slot_sources.h"
+#include "wad/slots/source_info.h"
 #include "wad/umapinfo/umapinfo_document.h"
 
 namespace cairnmill::pack {
@@ -49,7 +49,7 @@ class TakenNames {
     const uint64_t key = LookupKey(MakeLumpName(name));
     for (const ExtraLump& lump : build_.extraLumps)
       if (LookupKey(lump.name) == key) return true;
-    for (const media::ImportLine& line : recipe_.imports)
+    for (const ImportLine& line : recipe_.imports)
       if (LookupKey(MakeLumpName(line.name)) == key) return true;
     return IwadNames().contains(key);
   }
@@ -109,10 +109,10 @@ struct SlotPlan {
 // not fail, it is said. The facts `copied` took of levels as they were written are not
 // read again.
 SlotPlan PlanSlots(const PackRecipe& recipe, const BuildPlan& build, SourceTable& sources,
-                   const CarriedMusic& music, const umapinfo::CopiedLevelFacts* copied) {
-  std::vector<umapinfo::SlotSource> slots;
+                   const CarriedMusic& music, const slots::CopiedLevelFacts* copied) {
+  std::vector<slots::SlotSource> slots;
   for (const PackSlot& slot : recipe.slots) {
-    umapinfo::SlotSource source{slot.target, slot.file.path, slot.source, slot.levelName};
+    slots::SlotSource source{slot.target, slot.file.path, slot.source, slot.levelName};
     if (const auto carried = music.slotTracks.find(slot.target.Text());
         carried != music.slotTracks.end()) {
       source.carriedMusic = carried->second;
@@ -124,23 +124,23 @@ SlotPlan PlanSlots(const PackRecipe& recipe, const BuildPlan& build, SourceTable
     slots.push_back(std::move(source));
   }
   SlotPlan said;
-  umapinfo::PackPlan planned;
+  slots::SlotPlan planned;
   try {
     TakenNames taken(recipe, build);
-    planned = umapinfo::PlanPackFromSources(slots, recipe.options.umapinfo, sources,
-                                            recipe.options.endAfterLast, std::ref(taken),
-                                            MenuEpisodes(recipe, sources), copied);
+    planned = slots::PlanSlotsFromSources(slots, recipe.options.umapinfo, sources,
+                                          recipe.options.endAfterLast, std::ref(taken),
+                                          MenuEpisodes(recipe, sources), copied);
   } catch (const WadError& error) {
     said.unplanned =
         recipe.Shown(error.File()) + ": " + error.what() + "; no slot warnings and no UMAPINFO";
     return said;
   }
-  for (const umapinfo::SourceNote& note : planned.sourceNotes) {
+  for (const slots::SourceNote& note : planned.sourceNotes) {
     said.warnings.push_back(recipe.Shown(note.path) + ": " + note.message);
   }
-  for (const umapinfo::SlotWarning& warning : planned.outcome.warnings) {
-    said.warnings.push_back(umapinfo::SlotName(warning.target) + " (" + recipe.Shown(warning.file) +
-                            ":" + umapinfo::SlotName(warning.source) + "): " + warning.message);
+  for (const slots::SlotWarning& warning : planned.outcome.warnings) {
+    said.warnings.push_back(SlotName(warning.target) + " (" + recipe.Shown(warning.file) + ":" +
+                            SlotName(warning.source) + "): " + warning.message);
   }
   if (planned.outcome.umapinfo) {
     const std::string text = umapinfo::Write(*planned.outcome.umapinfo);
@@ -232,7 +232,7 @@ class Planner {
 
 // The slot warnings of a plan that left them to the write, from the facts the write took
 // and the sources for the levels it did not copy, before the plan's own.
-void SayLeftWarnings(const PackPlan& plan, const umapinfo::CopiedLevelFacts* copied,
+void SayLeftWarnings(const PackPlan& plan, const slots::CopiedLevelFacts* copied,
                      PackWrite& written) {
   try {
     SlotPlan said = PlanSlots(plan.recipe, plan.build, *plan.sources, {}, copied);
@@ -280,7 +280,7 @@ PackWrite WritePack(const PackPlan& plan, const std::string& writePath, BuildObs
   if (!plan.slotWarningsLeftToWrite) {
     return {WritePwad(writePath, plan.build, observer, directory), {}, plan.unplanned};
   }
-  umapinfo::CopiedLevelFacts copied;
+  slots::CopiedLevelFacts copied;
   PackWrite written{WritePwad(writePath, plan.build, observer, directory, &copied), {}, {}};
   SayLeftWarnings(plan, &copied, written);
   return written;

@@ -12,6 +12,11 @@
 //
 // A plan made for a write alone (PlanUse::kWriteOnly) may leave its slot warnings to the
 // write, which then gives every warning in `written.warnings`.
+//
+// A new recipe option touches its field in PackOptions (pack_recipe.h), its spelling in the
+// options' table (options/program_options.cpp) and in a slot file (wad/slot_file.cpp), and
+// what acts on it (pack.cpp or a step); the batch tool's request (cli/command_line.cpp,
+// cli/build_action.cpp) and the recipe's gathering (pack_recipe.cpp) carry it there.
 #pragma once
 
 #include <cstdint>

@@ -72,7 +72,7 @@ class Gathering {
       Fail(WadErrorKind::kBadRecipe, name + ": output given by " + *outputFrom_ + " already");
     }
     TakeOptions(reading.file->options, name, folder);
-    for (media::ImportLine& import : ImportsOf(*reading.file, folder))
+    for (ImportLine& import : ImportsOf(*reading.file, folder))
       recipe_.imports.push_back(std::move(import));
   }
 
@@ -169,8 +169,8 @@ std::vector<std::string> PackRecipe::Dependencies() const {
   for (const std::string& name : slotFiles) {
     if (seen.insert(name).second) files.push_back(name);
   }
-  for (const media::ImportLine& import : imports) {
-    if (import.kind == media::ImportKind::kTexture) continue;  // names a patch, not a file
+  for (const ImportLine& import : imports) {
+    if (import.kind == ImportKind::kTexture) continue;  // names a patch, not a file
     if (seen.insert(import.value).second) files.push_back(import.value);
   }
   return files;
@@ -205,11 +205,10 @@ PackOptions OptionsOf(const SlotFileOptions& options, const std::string& folder,
   return pack;
 }
 
-std::vector<media::ImportLine> ImportsOf(const SlotFile& file, const std::string& folder) {
-  std::vector<media::ImportLine> imports = file.imports;
-  for (media::ImportLine& import : imports) {
-    if (import.kind != media::ImportKind::kTexture && !import.value.starts_with('/') &&
-        !folder.empty())
+std::vector<ImportLine> ImportsOf(const SlotFile& file, const std::string& folder) {
+  std::vector<ImportLine> imports = file.imports;
+  for (ImportLine& import : imports) {
+    if (import.kind != ImportKind::kTexture && !import.value.starts_with('/') && !folder.empty())
       import.value = JoinPath(folder, import.value);
   }
   return imports;

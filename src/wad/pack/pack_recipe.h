@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "wad/import_lines.h"
 #include "wad/map_name.h"
-#include "wad/media/import_lines.h"
 #include "wad/slot_file.h"
 #include "wad/slot_syntax.h"
 #include "wad/wad_error.h"
@@ -47,7 +47,7 @@ struct PackRecipe {
   PackOptions options;
   // The files the pack brings in beside its levels (lump, flat, patch, texture and sky
   // lines), in the order they go in: each file's name as it is opened.
-  std::vector<media::ImportLine> imports;
+  std::vector<ImportLine> imports;
   std::string preview;  // the picture of the pack to draw (--preview), as given; or empty
   // A level not in its source fails the build (the batch tool); false skips its slot, as
   // the interactive tool does.
@@ -76,8 +76,8 @@ struct RecipeRequest {
   bool umapinfo = false;
   bool strict = false;
   bool endAfterLast = false;
-  std::vector<media::ImportLine> imports;  // they go in before the slot files' own
-  std::string preview;                     // as given; empty when not asked for
+  std::vector<ImportLine> imports;  // they go in before the slot files' own
+  std::string preview;              // as given; empty when not asked for
 };
 
 // Finds the file a name given in `folder` means ("" for the front end's own folder).
@@ -97,7 +97,7 @@ struct RecipeOutcome {
   WadOutcome failure;
 };
 // A slot file's import lines with their files named from `folder`, the slot file's own.
-std::vector<media::ImportLine> ImportsOf(const SlotFile& file, const std::string& folder);
+std::vector<ImportLine> ImportsOf(const SlotFile& file, const std::string& folder);
 
 RecipeOutcome GatherRecipe(const RecipeRequest& request, const FileNamer& namer);
 

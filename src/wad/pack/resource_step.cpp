@@ -70,9 +70,9 @@ class Preparation {
                                        const resources::LevelLumps& lumps) {
     try {
       return resources::ReadUsage(lumps);
-    } catch (const resources::ResourceFormatError& error) {
-      throw resources::ResourceFormatError(level.shownSource + ": level " + level.sourceMap + ": " +
-                                           error.what());
+    } catch (const ResourceFormatError& error) {
+      throw ResourceFormatError(level.shownSource + ": level " + level.sourceMap + ": " +
+                                error.what());
     }
   }
 

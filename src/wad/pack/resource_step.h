@@ -31,7 +31,7 @@ using ShownName = std::function<std::string(const std::string& path)>;
 
 // Throws WadError: for a source or IWAD that cannot be read, an IWAD that is none
 // (kNotAnIwad), and resources that cannot be carried (resources::ResourceError and
-// resources::ResourceFormatError); a level not in its source is left to the build to
+// ResourceFormatError); a level not in its source is left to the build to
 // report. The sources and the IWAD are read from `sources`, which must keep directories.
 ResourceStep PrepareResources(const std::map<MapName, LevelRequest>& requests,
                               const PackOptions& options, const ShownName& shown,

@@ -4,15 +4,15 @@
 #include <set>
 
 #include "platform/text.h"
-#include "wad/resources/music_names.h"
+#include "wad/music_names.h"
 #include "wad/resources/resource_check.h"
 #include "wad/resources/resource_pool.h"
 #include "wad/resources/vanilla_limits.h"
 #include "wad/resources/wad_levels.h"
 #include "wad/slots/slot_rules.h"
+#include "wad/slots/source_info.h"
 #include "wad/source_wad.h"
 #include "wad/umapinfo/named_lumps.h"
-#include "wad/umapinfo/source_info.h"
 
 namespace cairnmill::pack {
 
@@ -47,8 +47,8 @@ std::vector<std::string> LevelProblems(const resources::MissingResources& found,
   resources::MissingResources missing = found;
   std::vector<int> patched;
   std::erase_if(missing.thingTypes, [&](int type) {
-    const bool doom2 = vanilla && provided.game == resources::Game::kDoom &&
-                       resources::GameDefinesThing(resources::Game::kDoom2, type);
+    const bool doom2 =
+        vanilla && provided.game == Game::kDoom && GameDefinesThing(Game::kDoom2, type);
     const bool fromPatch = dehacked.contains(type);
     if (fromPatch && !doom2) patched.push_back(type);
     return doom2 || fromPatch;  // said below, or defined by the pack's patch
@@ -75,7 +75,7 @@ std::vector<std::string> UmapinfoProblems(const resources::WadIndex& pack,
                                           const resources::ProvidedResources& provided) {
   const auto lump = pack.FindLast("UMAPINFO");
   if (!lump) return {};
-  const resources::Bytes bytes = pack.Read(*lump);
+  const Bytes bytes = pack.Read(*lump);
   const umapinfo::ParseOutcome parsed = umapinfo::Parse(std::string(bytes.begin(), bytes.end()));
   if (!parsed.document) return {"UMAPINFO cannot be read: " + parsed.error.Describe()};
   std::vector<std::string> problems;
@@ -131,7 +131,7 @@ PackCheck CheckPack(const std::string& path, const std::string& iwadPath,
   const resources::WadIndex pack(path);
   const resources::ResourceCatalog packCatalog(pack, &iwad.Pnames());
   const resources::ProvidedResources provided = resources::ProvidedBy(packCatalog, iwad);
-  const std::vector<int> numbers = resources::DehackedThingNumbers(pack);
+  const std::vector<int> numbers = DehackedThingNumbers(pack);
   const std::set<int> dehacked(numbers.begin(), numbers.end());
   const std::vector<resources::WadLevel> levels = resources::LevelsOf(pack);
   PackCheck check;
@@ -172,12 +172,12 @@ std::vector<LevelResources> ResourceCounts(const std::string& path) {
   std::vector<LevelResources> counted;
   for (const resources::WadLevel& level : resources::LevelsOf(wad)) {
     LevelResources& row = counted.emplace_back();
-    const std::optional<std::string> track = resources::MusicLumpFor(level.map.Text());
+    const std::optional<std::string> track = MusicLumpFor(level.map.Text());
     row.music = track && catalog.LooseLump(*track) ? 1 : 0;
     resources::LevelUsage usage;
     try {
       usage = resources::ReadUsage(resources::ReadLevelLumps(wad, level));
-    } catch (const resources::ResourceFormatError& error) {
+    } catch (const ResourceFormatError& error) {
       // One odd level does not keep the others from being counted.
       row.error = error.what();
       continue;
@@ -189,9 +189,8 @@ std::vector<LevelResources> ResourceCounts(const std::string& path) {
     row.ownFlats = counts.ownFlats;
     std::set<std::string> patches;
     for (const std::string& name : usage.textures) {
-      if (const resources::TextureDefinition* texture = catalog.FindTexture(name)) {
-        for (const resources::PatchPlacement& placement : texture->patches)
-          patches.insert(placement.patch);
+      if (const TextureDefinition* texture = catalog.FindTexture(name)) {
+        for (const PatchPlacement& placement : texture->patches) patches.insert(placement.patch);
       }
     }
     row.patches = patches.size();
@@ -207,8 +206,8 @@ ListExtras UmapinfoListing(const std::string& path, const std::vector<std::strin
 
 ListExtras UmapinfoListing(const SourceLevels& source, const std::vector<std::string>& levels,
                            bool withEntries) {
-  const umapinfo::SourceReading reading =
-      umapinfo::ReadSource(source, std::set<std::string>(levels.begin(), levels.end()));
+  const slots::SourceReading reading =
+      slots::ReadSource(source, std::set<std::string>(levels.begin(), levels.end()));
   ListExtras extras;
   if (withEntries && !reading.info.umapinfoError.empty()) {
     extras.error = "cannot read its UMAPINFO: " + reading.info.umapinfoError;
@@ -222,10 +221,10 @@ ListExtras UmapinfoListing(const SourceLevels& source, const std::vector<std::st
     const umapinfo::MapEntry* entry =
         reading.info.umapinfo ? reading.info.umapinfo->Find(name) : nullptr;
     if (withEntries && entry != nullptr) lines = EntryLines(*entry);
-    const auto slot = umapinfo::ParseMapSlot(name);
+    const auto slot = ParseMapSlot(name);
     const auto facts = reading.levels.find(name);
     if (!slot || facts == reading.levels.end()) continue;
-    for (const std::string& note : umapinfo::LevelNotes(*slot, facts->second))
+    for (const std::string& note : slots::LevelNotes(*slot, facts->second))
       lines.push_back("note: " + note);
   }
   if (!withEntries) return extras;

@@ -24,7 +24,7 @@ struct PackCheck {
   bool Clean() const { return lacking.empty() && packProblems.empty(); }
 };
 // Throws WadError: a file that cannot be read, an IWAD that is none (kNotAnIwad), a
-// resource lump that cannot be read (resources::ResourceFormatError).
+// resource lump that cannot be read (ResourceFormatError).
 // `lacking` hears of each such level as it is found.
 PackCheck CheckPack(const std::string& path, const std::string& iwadPath,
                     const std::string& iwadShown, bool vanilla,

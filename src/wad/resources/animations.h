@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "wad/resources/lump_bytes.h"
+#include "wad/lump_bytes.h"
 
 namespace cairnmill::resources {
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "wad/level_lumps.h"
-#include "wad/resources/lump_bytes.h"
+#include "wad/lump_bytes.h"
 
 namespace cairnmill::resources {
 

@@ -12,8 +12,8 @@
 
 #include "wad/resources/animations.h"
 #include "wad/resources/namespaces.h"
-#include "wad/resources/texture_tables.h"
 #include "wad/resources/wad_index.h"
+#include "wad/texture_tables.h"
 
 namespace cairnmill::resources {
 

@@ -9,7 +9,7 @@
 #include "wad/resources/level_usage.h"
 #include "wad/resources/resource_catalog.h"
 #include "wad/resources/resource_plan.h"
-#include "wad/resources/thing_types.h"
+#include "wad/thing_types.h"
 
 namespace cairnmill::resources {
 

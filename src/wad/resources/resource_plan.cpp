@@ -7,7 +7,7 @@
 #include <tuple>
 #include <unordered_map>
 
-#include "wad/resources/music_names.h"
+#include "wad/music_names.h"
 #include "wad/resources/resource_output.h"
 #include "wad/umapinfo/level_names.h"
 #include "wad/umapinfo/umapinfo_document.h"

@@ -11,7 +11,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "wad/resources/lump_bytes.h"
+#include "wad/lump_bytes.h"
 #include "wad/wad_error.h"
 
 namespace cairnmill::resources {

@@ -83,7 +83,7 @@ std::vector<int> DehackedThingNumbers(const WadIndex& wad) {
   for (size_t i = 0; i < wad.Lumps().size(); ++i) {
     if (wad.Lumps()[i].name != "DEHACKED") continue;
     const Bytes bytes = wad.Read(i);
-    const std::set<int> patched = DehackedThingNumbers(
+    const std::set<int> patched = cairnmill::DehackedThingNumbers(
         std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
     numbers.insert(numbers.end(), patched.begin(), patched.end());
   }

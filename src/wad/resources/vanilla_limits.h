@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "wad/resources/level_usage.h"
-#include "wad/resources/thing_types.h"
 #include "wad/resources/wad_levels.h"
+#include "wad/thing_types.h"
 
 namespace cairnmill::resources {
 

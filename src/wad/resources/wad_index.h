@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "wad/resources/lump_bytes.h"
+#include "wad/lump_bytes.h"
 #include "wad/source_levels.h"
 #include "wad/source_wad.h"
 

@@ -2,26 +2,12 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 
 #include "platform/text.h"
 
-namespace cairnmill::umapinfo {
+namespace cairnmill::slots {
 
 namespace {
-
-std::optional<int> Number(std::string_view digits) {
-  int value = 0;
-  if (digits.empty() || digits.size() > 3) return std::nullopt;
-  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-  if (error != std::errc() || end != digits.data() + digits.size() || value < 1)
-    return std::nullopt;
-  return value;
-}
-
-bool SameLetter(char c, char upper) {
-  return UpperCased(c) == upper;
-}
 
 MapSlot Doom(int episode, int map) {
   return MapSlot{false, episode, map};
@@ -51,32 +37,6 @@ constexpr std::array<std::string_view, 9> kEpisode4Music{"E3M4", "E3M2", "E3M3",
                                                          "E2M4", "E2M6", "E2M5", "E1M9"};
 
 }  // namespace
-
-std::optional<MapSlot> ParseMapSlot(std::string_view name) {
-  if (name.size() > 3 && SameLetter(name[0], 'M') && SameLetter(name[1], 'A') &&
-      SameLetter(name[2], 'P')) {
-    const auto map = Number(name.substr(3));
-    if (!map) return std::nullopt;
-    return Doom2(*map);
-  }
-  if (name.size() < 4 || !SameLetter(name[0], 'E')) return std::nullopt;
-  size_t m = 1;
-  while (m < name.size() && !SameLetter(name[m], 'M')) ++m;
-  if (m >= name.size()) return std::nullopt;
-  const auto episode = Number(name.substr(1, m - 1));
-  const auto map = Number(name.substr(m + 1));
-  if (!episode || !map) return std::nullopt;
-  return Doom(*episode, *map);
-}
-
-MapSlot SlotOf(const MapName& map) {
-  return map.IsEpisodic() ? Doom(map.Episode(), map.Mission()) : Doom2(map.Mission());
-}
-
-std::string SlotName(const MapSlot& slot) {
-  if (!slot.doom2) return "E" + std::to_string(slot.episode) + "M" + std::to_string(slot.map);
-  return (slot.map < 10 ? "MAP0" : "MAP") + std::to_string(slot.map);
-}
 
 std::vector<BossRule> BossRulesOf(const MapSlot& slot) {
   constexpr BossRule kBarons{3003, "BaronOfHell", BossEffect::kLowerFloor666};
@@ -193,4 +153,4 @@ bool IsGameTrack(std::string_view lump, bool doom2) {
   return std::find(kDoomOthers.begin(), kDoomOthers.end(), name) != kDoomOthers.end();
 }
 
-}  // namespace cairnmill::umapinfo
+}  // namespace cairnmill::slots

@@ -8,22 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "wad/map_name.h"
+#include "wad/map_slot.h"
 
-namespace cairnmill::umapinfo {
-
-// A map name as the engines number it: ExMy (Doom, episode and map) or MAPxx (Doom II).
-struct MapSlot {
-  bool doom2 = false;
-  int episode = 0;  // 0 for MAPxx
-  int map = 0;
-  friend auto operator<=>(const MapSlot&, const MapSlot&) = default;
-};
-std::optional<MapSlot> ParseMapSlot(std::string_view name);  // "E1M1", "map07", ...
-// The slot of a level the tools write: every MapName is one (the slots reach further,
-// E10M1 and MAP100, as the engines' map information may name them).
-MapSlot SlotOf(const MapName& map);
-std::string SlotName(const MapSlot& slot);  // "E1M1", "MAP07"
+namespace cairnmill::slots {
 
 enum class BossEffect { kExitLevel, kLowerFloor666, kOpenDoor666, kRaiseFloor667 };
 
@@ -64,4 +51,4 @@ bool IsGameSky(std::string_view sky, bool doom2);
 // text-screen or ending music ("D_INTER", "D_DM2TTL").
 bool IsGameTrack(std::string_view lump, bool doom2);
 
-}  // namespace cairnmill::umapinfo
+}  // namespace cairnmill::slots

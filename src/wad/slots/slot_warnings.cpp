@@ -1,9 +1,11 @@
 // The slot rules a moved level may lose, and where its exits lead from its new slot.
 #include <algorithm>
 
-#include "wad/umapinfo/pack_plan.h"
+#include "wad/slots/slot_plan.h"
 
-namespace cairnmill::umapinfo {
+namespace cairnmill::slots {
+
+using umapinfo::MapEntry;
 
 namespace {
 
@@ -137,4 +139,4 @@ std::vector<std::string> LevelNotes(const MapSlot& slot, const LevelFacts& facts
   return notes;
 }
 
-}  // namespace cairnmill::umapinfo
+}  // namespace cairnmill::slots

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/text.h"
-#include "wad/slots/slot_rules.h"
+#include "wad/map_slot.h"
 #include "wad/umapinfo/level_names.h"
 
 namespace cairnmill::umapinfo {

@@ -5,11 +5,11 @@
 #include <filesystem>
 
 #include "support/resource_fixture.h"
+#include "wad/music_names.h"
 #include "wad/resources/animations.h"
-#include "wad/resources/music_names.h"
 #include "wad/resources/namespaces.h"
 #include "wad/resources/resource_catalog.h"
-#include "wad/resources/texture_tables.h"
+#include "wad/texture_tables.h"
 
 namespace cairnmill::resources {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-namespace cairnmill::umapinfo {
+namespace cairnmill::slots {
 namespace {
 
 MapSlot Slot(const char* name) {
@@ -103,4 +103,4 @@ TEST(SlotRules, EveryMapNameIsTheSlotItsNameSpells) {
 }
 
 }  // namespace
-}  // namespace cairnmill::umapinfo
+}  // namespace cairnmill::slots

@@ -1,0 +1,51 @@
+// The lines of a pack's recipe that bring files in beside the levels, in a slot file and
+// (as options) on the command line alike:
+//
+//   lump TITLEPIC = art/title.png     a lump: pictures become Doom pictures, sounds DMX
+//                                     sounds, anything else (MIDI, MUS, ...) as it is
+//   flat MYFLAT1 = art/floor.png      a 64 x 64 flat, written between FF_START and FF_END
+//   patch MYWALL1 = art/wall.png      a patch, written between PP_START and PP_END
+//   texture MYWALL = MYWALL1          a texture of that one patch, in TEXTURE1 and PNAMES
+//   sky E1M1 = art/sky.png            a sky for a slot, named in the UMAPINFO
+//
+// Only the words are read here; the files are read when the pack is built.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace cairnmill {
+
+enum class ImportKind { kLump, kFlat, kPatch, kTexture, kSky };
+
+struct ImportLine {
+  ImportKind kind = ImportKind::kLump;
+  std::string name;   // the lump or texture, or the slot of a sky; upper case
+  std::string value;  // the file as written (for a texture: its patch, upper case)
+  std::string where;  // "pack.txt:3", "--lump": what errors name
+};
+
+struct ImportLineReading {
+  bool isImport = false;  // the line starts with one of the words above
+  std::optional<ImportLine> line;
+  std::string error;  // what is wrong with an import line
+};
+
+// A slot file's line, without its leading and trailing blanks.
+ImportLineReading ParseImportLine(std::string_view content, std::string where);
+
+// An option's value, "NAME=PATH", for the kind `option` names (--lump, --flat, --patch,
+// --texture, --sky); nothing read when `option` is none of those.
+ImportLineReading ParseImportOption(std::string_view option, std::string_view value);
+
+// "lump", "flat", ...: the word a line starts with.
+const char* ImportWord(ImportKind kind);
+
+// The line's text as a slot file writes it.
+std::string ImportText(const ImportLine& line);
+
+// The lump a sky of `slot` is written as: "SKY" and the slot ("SKYE1M1", "SKYMAP07").
+std::string SkyName(std::string_view slot);
+
+}  // namespace cairnmill

@@ -1,0 +1,63 @@
+#include "wad/lump_bytes.h"
+
+#include <algorithm>
+
+namespace cairnmill {
+
+void PutName(std::string_view name, std::span<uint8_t> field) {
+  std::fill(field.begin(), field.end(), uint8_t{0});
+  std::copy_n(name.begin(), std::min(name.size(), field.size()), field.begin());
+}
+
+void LumpReader::Need(size_t at, size_t length) const {
+  if (at > bytes_.size() || length > bytes_.size() - at) Fail("cut short");
+}
+
+void LumpReader::Fail(const std::string& reason) const {
+  throw ResourceFormatError(lumpName_ + ": " + reason);
+}
+
+uint8_t LumpReader::ByteAt(size_t at) const {
+  Need(at, 1);
+  return bytes_[at];
+}
+
+int16_t LumpReader::Int16At(size_t at) const {
+  Need(at, 2);
+  return static_cast<int16_t>(bytes_[at] | (bytes_[at + 1] << 8));
+}
+
+int32_t LumpReader::Int32At(size_t at) const {
+  Need(at, 4);
+  uint32_t value = 0;
+  for (int i = 3; i >= 0; --i) value = (value << 8) | bytes_[at + static_cast<size_t>(i)];
+  return static_cast<int32_t>(value);
+}
+
+std::string LumpReader::NameAt(size_t at, size_t length) const {
+  Need(at, length);
+  return CanonicalName(std::string_view(reinterpret_cast<const char*>(bytes_.data()) + at, length));
+}
+
+void AppendInt16(Bytes& out, int16_t value) {
+  const auto bits = static_cast<uint16_t>(value);
+  out.push_back(static_cast<uint8_t>(bits & 0xFF));
+  out.push_back(static_cast<uint8_t>(bits >> 8));
+}
+
+void AppendInt32(Bytes& out, int32_t value) {
+  out.resize(out.size() + 4);
+  PutInt32(out, out.size() - 4, value);
+}
+
+void PutInt32(Bytes& out, size_t at, int32_t value) {
+  const auto bits = static_cast<uint32_t>(value);
+  for (size_t i = 0; i < 4; ++i) out[at + i] = static_cast<uint8_t>(bits >> (8 * i));
+}
+
+void AppendName(Bytes& out, std::string_view name, size_t length) {
+  out.resize(out.size() + length);
+  PutName(name, std::span(out).last(length));
+}
+
+}  // namespace cairnmill
