@@ -57,15 +57,18 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "freedoom | doom-wad, bash-completion")
 # dpkg-shlibdeps reads the real libraries the programs link (ncursesw, libstdc++, libc);
-# libsndfile, opened at the first sound, is named here, and stb_image is linked in.
+# libpng, giflib, libsndfile and libsoxr, opened at their first use, are named here, and
+# stb_image_write is linked in.
 # Without Debian's dpkg-dev the whole list is written out for Debian 12.
 find_program(CAIRNMILL_DPKG_SHLIBDEPS dpkg-shlibdeps)
 if(CAIRNMILL_DPKG_SHLIBDEPS)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsndfile1 (>= 1.0.20)")
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS
+    "libgif7 (>= 5.1), libpng16-16 (>= 1.6.6), libsndfile1 (>= 1.0.20), libsoxr0 (>= 0.1.2)")
 else()
   set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "libc6 (>= 2.34), libgcc-s1 (>= 3.0), libncursesw6 (>= 6), libsndfile1 (>= 1.0.20), \
-libstdc++6 (>= 12), libtinfo6 (>= 6)")
+    "libc6 (>= 2.34), libgcc-s1 (>= 3.0), libgif7 (>= 5.1), libncursesw6 (>= 6), \
+libpng16-16 (>= 1.6.6), libsndfile1 (>= 1.0.20), libsoxr0 (>= 0.1.2), libstdc++6 (>= 12), \
+libtinfo6 (>= 6)")
 endif()
 include(CPack)

@@ -28,7 +28,8 @@ install_missing_packages() {
     DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq "${missing[@]}" </dev/null
 }
 
-BUILD_PACKAGES=(cmake make g++ libncurses-dev pkg-config libstb-dev libsndfile1-dev)
+BUILD_PACKAGES=(cmake make g++ libncurses-dev pkg-config libstb-dev libsndfile1-dev libpng-dev
+  libgif-dev libsoxr-dev)
 TEST_PACKAGES=(libgtest-dev python3-jsonschema lintian tmux zsh clang clang-format libclang-rt-14-dev freedoom freedm zdbsp chocolate-doom
   dsda-doom woof-doom deutex glbsp procps dpkg-dev man-db python3-pil fonts-dejavu-core ncurses-term
   locales xterm xvfb x11-apps xdotool python3 make strace valgrind time)

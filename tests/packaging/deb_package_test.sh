@@ -26,7 +26,7 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [[ -n $(field Description) ]] || fail "no description"
 depends=$(field Depends)
 depended=$(sed 's/ *([^)]*)//g; s/, */\n/g' <<<"$depends")
-for library in libncursesw6 libtinfo6 libsndfile1 libc6 libstdc++6; do
+for library in libncursesw6 libtinfo6 libsndfile1 libpng16-16 libgif7 libsoxr0 libc6 libstdc++6; do
   grep -qxF "$library" <<<"$depended" || fail "Depends lacks $library: $depends"
 done
 

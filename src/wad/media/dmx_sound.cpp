@@ -1,5 +1,6 @@
 #include "wad/media/dmx_sound.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -9,7 +10,7 @@ namespace cairnmill::media {
 namespace {
 
 constexpr int kDmxFormat = 3;
-constexpr size_t kDmxHeader = 8;
+constexpr size_t kDmxHeader = kDmxHeaderBytes;
 // A lump's size is a signed 32-bit field of the WAD directory.
 constexpr size_t kMaxSamples = size_t{INT32_MAX} - kDmxHeader;
 
@@ -31,22 +32,35 @@ void AppendText(Bytes& out, std::string_view text) {
 
 }  // namespace
 
+void PutDmxHeader(Bytes& lump, int rate) {
+  const size_t samples = lump.size() - kDmxHeader;
+  if (samples > kMaxSamples) {
+    throw MediaError("a sound of " + std::to_string(samples) +
+                     " samples is too long for the DMX format (" + std::to_string(kMaxSamples) +
+                     " at most)");
+  }
+  if (rate < 1 || rate > 0xFFFF) {
+    throw MediaError("a sound at " + std::to_string(rate) +
+                     " Hz does not fit the DMX format's rate field");
+  }
+  Bytes header;
+  Append16(header, kDmxFormat);
+  Append16(header, static_cast<uint32_t>(rate));
+  Append32(header, static_cast<uint32_t>(samples));
+  std::copy(header.begin(), header.end(), lump.begin());
+}
+
 Bytes EncodeDmx(const Sound& sound) {
   if (sound.samples.size() > kMaxSamples) {
     throw MediaError("a sound of " + std::to_string(sound.samples.size()) +
                      " samples is too long for the DMX format (" + std::to_string(kMaxSamples) +
                      " at most)");
   }
-  if (sound.rate < 1 || sound.rate > 0xFFFF) {
-    throw MediaError("a sound at " + std::to_string(sound.rate) +
-                     " Hz does not fit the DMX format's rate field");
-  }
   Bytes out;
   out.reserve(kDmxHeader + sound.samples.size());
-  Append16(out, kDmxFormat);
-  Append16(out, static_cast<uint32_t>(sound.rate));
-  Append32(out, static_cast<uint32_t>(sound.samples.size()));
+  out.resize(kDmxHeader);
   out.insert(out.end(), sound.samples.begin(), sound.samples.end());
+  PutDmxHeader(out, sound.rate);
   return out;
 }
 

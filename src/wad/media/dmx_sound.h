@@ -17,6 +17,12 @@ struct Sound {
   std::vector<uint8_t> samples;  // unsigned 8-bit, mono
 };
 
+inline constexpr size_t kDmxHeaderBytes = 8;
+
+// Writes the header into the first kDmxHeaderBytes of `lump`, whose samples follow them.
+// Throws MediaError for a sound too long for the format or a rate its field cannot hold.
+void PutDmxHeader(Bytes& lump, int rate);
+
 // The samples follow the header with nothing before or after them, as DeuTex writes them
 // and as Freedoom's sounds are. Throws MediaError for a sound too long for the format.
 Bytes EncodeDmx(const Sound& sound);

@@ -1,6 +1,5 @@
 #include "wad/media/image_file.h"
 
-#include <stb_image.h>
 #include <stb_image_write.h>
 
 #include <array>
@@ -8,6 +7,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+
+#include "wad/media/image_readers.h"
 
 namespace cairnmill::media {
 
@@ -24,11 +25,6 @@ bool IsPng(std::span<const uint8_t> bytes) {
          std::equal(kPngSignature.begin(), kPngSignature.end(), bytes.begin());
 }
 
-uint32_t BigEndian32(std::span<const uint8_t> bytes, size_t at) {
-  return (uint32_t{bytes[at]} << 24) | (uint32_t{bytes[at + 1]} << 16) |
-         (uint32_t{bytes[at + 2]} << 8) | bytes[at + 3];
-}
-
 void AppendBigEndian32(Bytes& out, uint32_t value) {
   for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<uint8_t>(value >> shift));
 }
@@ -41,50 +37,6 @@ uint32_t Crc32(std::span<const uint8_t> bytes) {
     for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
   }
   return crc ^ 0xFFFFFFFFu;
-}
-
-// The bit depths the PNG specification allows for each colour type.
-bool PngDepthAllowed(int colourType, int depth) {
-  switch (colourType) {
-    case 0:
-      return depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == 16;
-    case 3:
-      return depth == 1 || depth == 2 || depth == 4 || depth == 8;
-    case 2:
-    case 4:
-    case 6:
-      return depth == 8 || depth == 16;
-    default:
-      return false;
-  }
-}
-
-// Looks at the chunks stb_image passes over: the header's colour type, and grAb.
-std::optional<Offsets> CheckPngChunks(std::span<const uint8_t> bytes) {
-  std::optional<Offsets> offsets;
-  size_t at = kPngSignature.size();
-  while (at + 12 <= bytes.size()) {
-    const uint32_t length = BigEndian32(bytes, at);
-    const std::string_view type(reinterpret_cast<const char*>(bytes.data() + at + 4), 4);
-    if (at + 12 + size_t{length} > bytes.size())
-      throw MediaError("damaged PNG: a chunk is cut off");
-    const size_t data = at + 8;
-    if (type == "IHDR" && length >= 13) {
-      const int depth = bytes[data + 8];
-      const int colourType = bytes[data + 9];
-      if (!PngDepthAllowed(colourType, depth)) {
-        throw MediaError("unsupported PNG colour type " + std::to_string(colourType) +
-                         " with bit depth " + std::to_string(depth));
-      }
-    } else if (type == "grAb" && length == 8) {
-      offsets = Offsets{static_cast<int32_t>(BigEndian32(bytes, data)),
-                        static_cast<int32_t>(BigEndian32(bytes, data + 4))};
-    } else if (type == "IEND") {
-      break;
-    }
-    at += 12 + size_t{length};
-  }
-  return offsets;
 }
 
 void AppendChunk(Bytes& out, std::string_view type, std::span<const uint8_t> data) {
@@ -101,11 +53,6 @@ void AppendWritten(void* context, void* data, int size) {
   out->insert(out->end(), bytes, bytes + size);
 }
 
-const char* FormatName(std::span<const uint8_t> bytes) {
-  if (IsPng(bytes)) return "PNG";
-  return StartsWith(bytes, "GIF") ? "GIF" : "BMP";
-}
-
 }  // namespace
 
 bool IsImageFile(std::span<const uint8_t> bytes) {
@@ -113,20 +60,21 @@ bool IsImageFile(std::span<const uint8_t> bytes) {
          StartsWith(bytes, "BM");
 }
 
-RgbaImage DecodeImage(std::span<const uint8_t> bytes) {
-  if (!IsImageFile(bytes)) throw MediaError("not a PNG, GIF or BMP picture");
-  RgbaImage image;
-  if (IsPng(bytes)) image.offsets = CheckPngChunks(bytes);
-  int channels = 0;
-  const std::unique_ptr<stbi_uc, void (*)(void*)> pixels(
-      stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &image.width,
-                            &image.height, &channels, 4),
-      stbi_image_free);
-  if (!pixels) {
-    throw MediaError("damaged " + std::string(FormatName(bytes)) + ": " + stbi_failure_reason());
+void CheckPictureSize(int width, int height) {
+  if (width < 1 || height < 1) throw MediaError("the picture has no pixels");
+  if (width > kMaxPictureWidth || height > kMaxPictureHeight) {
+    throw MediaError("a picture of " + std::to_string(width) + " x " + std::to_string(height) +
+                     " pixels is larger than a Doom picture can be (" +
+                     std::to_string(kMaxPictureWidth) + " x " + std::to_string(kMaxPictureHeight) +
+                     " at most)");
   }
-  image.rgba.assign(pixels.get(), pixels.get() + size_t(image.width) * size_t(image.height) * 4);
-  return image;
+}
+
+RgbaImage DecodeImage(std::span<const uint8_t> bytes, const SizeCheck& check) {
+  if (IsPng(bytes)) return ReadPng(bytes, check);
+  if (StartsWith(bytes, "GIF87a") || StartsWith(bytes, "GIF89a")) return ReadGif(bytes, check);
+  if (StartsWith(bytes, "BM")) return ReadBmp(bytes, check);
+  throw MediaError("not a PNG, GIF or BMP picture");
 }
 
 Bytes EncodePng(const RgbaImage& image) {

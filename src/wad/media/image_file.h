@@ -1,9 +1,11 @@
-// Pictures in the formats people draw in today: PNG, GIF and BMP read through stb_image,
-// and PNG written through stb_image_write. A PNG's grAb chunk (the offsets ZDoom-family
-// tools and SLADE keep with a picture) is read and written here.
+// Pictures in the formats people draw in today: PNG read through libpng, GIF through
+// giflib, BMP by a reader of its own, and PNG written through stb_image_write. A PNG's
+// grAb chunk (the offsets ZDoom-family tools and SLADE keep with a picture) is read and
+// written here.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <vector>
@@ -27,9 +29,21 @@ struct RgbaImage {
 // Whether the bytes start as a PNG, GIF or BMP file does.
 bool IsImageFile(std::span<const uint8_t> bytes);
 
-// Throws MediaError: a PNG of a colour type or bit depth the format does not define, a
-// damaged file, or bytes that are no PNG, GIF or BMP.
-RgbaImage DecodeImage(std::span<const uint8_t> bytes);
+// Shown a picture's width and height as its header declares them, before any pixel is
+// decoded; throws MediaError to refuse them.
+using SizeCheck = std::function<void(int width, int height)>;
+
+// The largest picture a Doom picture can hold: its width is a 16-bit field, and no pixel
+// lies below row 508 (a post starts at row 254 at the latest and is 255 pixels long at
+// most).
+inline constexpr int kMaxPictureWidth = 32767;
+inline constexpr int kMaxPictureHeight = 509;
+// Refuses a size larger than that (or of no pixels).
+void CheckPictureSize(int width, int height);
+
+// Throws MediaError: a damaged file, one cut short, a size `check` refuses (before any
+// pixel is read), or bytes that are no PNG, GIF or BMP. Never a partial picture.
+RgbaImage DecodeImage(std::span<const uint8_t> bytes, const SizeCheck& check = CheckPictureSize);
 
 // A PNG of the image (colour type 6), with a grAb chunk when it has offsets.
 Bytes EncodePng(const RgbaImage& image);

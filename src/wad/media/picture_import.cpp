@@ -65,11 +65,12 @@ Bytes ImportFlat(std::span<const uint8_t> file, ColourMatcher& matcher) {
     if (file.size() == kFlatBytes) return Bytes(file.begin(), file.end());
     throw MediaError("not a PNG, GIF or BMP picture, nor a raw flat of 4096 bytes");
   }
-  const RgbaImage image = DecodeImage(file);
-  if (image.width != kFlatSide || image.height != kFlatSide) {
-    throw MediaError("a flat is 64 x 64 pixels; this picture is " + std::to_string(image.width) +
-                     " x " + std::to_string(image.height));
-  }
+  const RgbaImage image = DecodeImage(file, [](int width, int height) {
+    if (width != kFlatSide || height != kFlatSide) {
+      throw MediaError("a flat is 64 x 64 pixels; this picture is " + std::to_string(width) +
+                       " x " + std::to_string(height));
+    }
+  });
   Bytes flat(kFlatBytes);
   for (size_t pixel = 0; pixel < kFlatBytes; ++pixel)
     flat[pixel] = matcher.Nearest(PixelAt(image, pixel));

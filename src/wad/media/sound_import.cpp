@@ -1,13 +1,13 @@
 #include "wad/media/sound_import.h"
 
-#include <sndfile.h>
-
 #include <algorithm>
+#include <climits>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
 
-#include "platform/shared_library.h"
+#include "wad/media/media_libraries.h"
 
 namespace cairnmill::media {
 
@@ -16,10 +16,37 @@ namespace {
 constexpr int kLowRate = 11025;
 constexpr int kHighRate = 22050;
 constexpr int kMixerRate = 44100;
+constexpr sf_count_t kBlockFrames = 4096;
+constexpr uint32_t kUnknownLength = 0xFFFFFFFFu;  // a WAV written to a pipe says this
 
 bool StartsWith(std::span<const uint8_t> bytes, size_t at, const char* magic) {
   const size_t length = std::strlen(magic);
   return bytes.size() >= at + length && std::memcmp(bytes.data() + at, magic, length) == 0;
+}
+
+uint32_t LittleEndian32(std::span<const uint8_t> bytes, size_t at) {
+  return uint32_t{bytes[at]} | uint32_t{bytes[at + 1]} << 8 | uint32_t{bytes[at + 2]} << 16 |
+         uint32_t{bytes[at + 3]} << 24;
+}
+
+// libsndfile takes a WAV whose data chunk claims more than the file holds for the part
+// that is there; such a file was cut short.
+void CheckWavLength(std::span<const uint8_t> bytes) {
+  if (!StartsWith(bytes, 0, "RIFF")) return;
+  size_t at = 12;
+  while (at + 8 <= bytes.size()) {
+    const uint32_t length = LittleEndian32(bytes, at + 4);
+    const size_t left = bytes.size() - at - 8;
+    if (StartsWith(bytes, at, "data")) {
+      if (length != kUnknownLength && length > left) {
+        throw MediaError("the WAV file is cut short: its samples take " + std::to_string(length) +
+                         " bytes, and " + std::to_string(left) + " are there");
+      }
+      return;
+    }
+    if (length > left) return;  // libsndfile says what is wrong with the chunks
+    at += 8 + size_t{length} + (length & 1);
+  }
 }
 
 // libsndfile reads the file from memory through these.
@@ -57,30 +84,141 @@ sf_count_t Tell(void* data) {
   return static_cast<MemoryFile*>(data)->position;
 }
 
-// A 16-bit sample as 8 bits unsigned: the high byte, so 8-bit sources come back exactly.
-uint8_t EightBit(int sample) {
-  return static_cast<uint8_t>((sample + 32768) >> 8);
+// A sample in [-1, 1) as unsigned 8 bits, rounded to the nearest step (half up), so an
+// 8-bit source comes back exactly.
+uint8_t EightBit(double sample) {
+  return static_cast<uint8_t>(std::clamp(std::floor(sample * 128.0 + 128.5), 0.0, 255.0));
 }
 
-// libsndfile, with the codec libraries it pulls in, is opened at the first sound: linked the
-// usual way, it would cost every run of both programs at start-up, most of which read none.
-class Sndfile {
+// A file open in libsndfile, read a block of frames at a time, each mixed down to one
+// channel: the mean of its channels, in [-1, 1).
+class SoundReader {
  public:
-  Sndfile() {
-    if (!open_virtual || !readf_short || !close || !error || !strerror)
-      throw MediaError("cannot read sounds without libsndfile: " + library_.Error());
+  explicit SoundReader(std::span<const uint8_t> bytes) : memory_{bytes, 0} {
+    SF_VIRTUAL_IO io{Length, Seek, Read, Write, Tell};
+    file_ = sndfile_.sf_open_virtual(&io, SFM_READ, &info_, &memory_);
+    if (!file_) {
+      throw MediaError(std::string("cannot read the sound: ") + sndfile_.sf_strerror(nullptr));
+    }
+    if (info_.channels < 1 || info_.samplerate < 1) throw MediaError("the sound has no channels");
+    if (info_.frames == 0) throw MediaError("the sound holds no samples");
+    // Floating-point samples beyond full scale are held there, not wrapped round.
+    sndfile_.sf_command(file_, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+    block_.resize(size_t(kBlockFrames) * size_t(info_.channels));
+  }
+  ~SoundReader() { sndfile_.sf_close(file_); }
+  SoundReader(const SoundReader&) = delete;
+  SoundReader& operator=(const SoundReader&) = delete;
+
+  int Rate() const { return info_.samplerate; }
+  // The frames the header declares, when it declares them.
+  sf_count_t Frames() const { return info_.frames; }
+
+  // Calls take(mono) for each frame, in order, to the end of the file; throws MediaError
+  // when the file fails, holds nothing, or ends before the frames its header declares.
+  template <typename Take>
+  void ReadAll(Take&& take) {
+    const double scale = 1.0 / (double(info_.channels) * 2147483648.0);
+    const size_t channels = size_t(info_.channels);
+    sf_count_t total = 0;
+    while (true) {
+      const sf_count_t read = sndfile_.sf_readf_int(file_, block_.data(), kBlockFrames);
+      if (read <= 0) break;
+      total += read;
+      const int* frame = block_.data();
+      for (sf_count_t i = 0; i < read; ++i, frame += channels) {
+        int64_t sum = 0;
+        for (size_t channel = 0; channel < channels; ++channel) sum += frame[channel];
+        take(double(sum) * scale);
+      }
+    }
+    if (sndfile_.sf_error(file_) != SF_ERR_NO_ERROR)
+      throw MediaError(std::string("cannot read the sound: ") + sndfile_.sf_strerror(file_));
+    if (total == 0) throw MediaError("the sound holds no samples");
+    if (info_.frames > 0 && info_.frames < SF_COUNT_MAX && total < info_.frames) {
+      throw MediaError("the sound is cut short: " + std::to_string(total) + " of its " +
+                       std::to_string(info_.frames) + " samples are there");
+    }
   }
 
  private:
-  SharedLibrary library_{"libsndfile.so.1"};
+  const SndfileLibrary& sndfile_ = SndfileLibrary::Get();
+  MemoryFile memory_;
+  SF_INFO info_{};
+  SNDFILE* file_ = nullptr;
+  std::vector<int> block_;
+};
 
+// libsoxr at its very high quality (linear phase, a pass band to 91 % of the lower
+// Nyquist frequency, a stop band some 175 dB down), fed a block at a time; what it gives
+// is rounded to 8 bits and appended to `out`.
+class Resampler {
  public:
-  decltype(&sf_open_virtual) open_virtual =
-      library_.Find<decltype(sf_open_virtual)>("sf_open_virtual");
-  decltype(&sf_readf_short) readf_short = library_.Find<decltype(sf_readf_short)>("sf_readf_short");
-  decltype(&sf_close) close = library_.Find<decltype(sf_close)>("sf_close");
-  decltype(&sf_error) error = library_.Find<decltype(sf_error)>("sf_error");
-  decltype(&sf_strerror) strerror = library_.Find<decltype(sf_strerror)>("sf_strerror");
+  Resampler(int from, int to, Bytes& out) : out_(out), start_(out.size()), from_(from), to_(to) {
+    const soxr_io_spec_t io = soxr_.soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
+    const soxr_quality_spec_t quality = soxr_.soxr_quality_spec(SOXR_VHQ, 0);
+    soxr_error_t error = nullptr;
+    resampler_ = soxr_.soxr_create(from, to, 1, &error, &io, &quality, nullptr);
+    if (!resampler_ || error) {
+      throw MediaError(std::string("cannot resample the sound: ") + (error ? error : "no memory"));
+    }
+    in_.reserve(size_t(kBlockFrames));
+    made_.resize(size_t(kBlockFrames) * size_t(to / from + 2));
+  }
+  ~Resampler() { soxr_.soxr_delete(resampler_); }
+  Resampler(const Resampler&) = delete;
+  Resampler& operator=(const Resampler&) = delete;
+
+  void Take(double sample) {
+    in_.push_back(float(sample));
+    ++taken_;
+    if (in_.size() == size_t(kBlockFrames)) Feed();
+  }
+  // The rest of the input and what the filter still holds: then `out` holds as many
+  // samples as the input's length at the new rate (the last repeated should the filter
+  // give fewer).
+  void Finish() {
+    Feed();
+    size_t made = 0;
+    do {
+      Check(soxr_.soxr_process(resampler_, nullptr, 0, nullptr, made_.data(), made_.size(), &made));
+      Emit(made);
+    } while (made > 0);
+    const size_t count =
+        std::max<size_t>(1, size_t(uint64_t(taken_) * uint64_t(to_) / uint64_t(from_)));
+    out_.resize(start_ + count, out_.size() > start_ ? out_.back() : uint8_t{128});
+  }
+
+ private:
+  void Feed() {
+    const float* in = in_.data();
+    size_t left = in_.size();
+    size_t made = 0;
+    do {
+      size_t used = 0;
+      Check(soxr_.soxr_process(resampler_, in, left, &used, made_.data(), made_.size(), &made));
+      Emit(made);
+      in += used;
+      left -= used;
+    } while (left > 0 || made == made_.size());
+    in_.clear();
+  }
+  void Emit(size_t made) {
+    for (size_t i = 0; i < made; ++i) out_.push_back(EightBit(made_[i]));
+  }
+  static void Check(soxr_error_t error) {
+    if (error) throw MediaError(std::string("cannot resample the sound: ") + error);
+  }
+
+  const SoxrLibrary& soxr_ = SoxrLibrary::Get();
+  soxr_t resampler_ = nullptr;
+  Bytes& out_;
+  size_t start_;
+  int from_;
+  int to_;
+  uint64_t taken_ = 0;
+  std::vector<float> in_;
+  std::vector<float> made_;
 };
 
 }  // namespace
@@ -90,33 +228,6 @@ bool IsSoundFile(std::span<const uint8_t> bytes) {
          StartsWith(bytes, 0, "fLaC") || StartsWith(bytes, 0, "OggS");
 }
 
-Sound DecodeSoundFile(std::span<const uint8_t> bytes) {
-  if (!IsSoundFile(bytes)) throw MediaError("not a WAV, FLAC or Ogg sound");
-  const Sndfile sndfile;
-  MemoryFile memory{bytes, 0};
-  SF_VIRTUAL_IO io{Length, Seek, Read, Write, Tell};
-  SF_INFO info{};
-  const std::unique_ptr<SNDFILE, int (*)(SNDFILE*)> file(
-      sndfile.open_virtual(&io, SFM_READ, &info, &memory), sndfile.close);
-  if (!file) throw MediaError(std::string("cannot read the sound: ") + sndfile.strerror(nullptr));
-  if (info.channels < 1 || info.samplerate < 1) throw MediaError("the sound has no channels");
-  std::vector<short> frame(static_cast<size_t>(info.channels) * 4096);
-  Sound sound{info.samplerate, {}};
-  while (true) {
-    const sf_count_t read = sndfile.readf_short(file.get(), frame.data(), 4096);
-    if (read <= 0) break;
-    for (sf_count_t i = 0; i < read; ++i) {
-      int sum = 0;
-      for (int channel = 0; channel < info.channels; ++channel)
-        sum += frame[size_t(i) * size_t(info.channels) + size_t(channel)];
-      sound.samples.push_back(EightBit(sum / info.channels));
-    }
-  }
-  if (sndfile.error(file.get()) != SF_ERR_NO_ERROR)
-    throw MediaError(std::string("cannot read the sound: ") + sndfile.strerror(file.get()));
-  return sound;
-}
-
 int PlayedRate(int rate) {
   if (rate == kLowRate || rate == kHighRate || rate == kMixerRate) return rate;
   return rate < kLowRate ? kLowRate : kHighRate;
@@ -124,34 +235,33 @@ int PlayedRate(int rate) {
 
 Sound Resampled(const Sound& sound, int rate) {
   if (rate == sound.rate || sound.samples.empty()) return Sound{rate, sound.samples};
-  const size_t count = std::max<size_t>(
-      1, size_t((uint64_t(sound.samples.size()) * uint64_t(rate)) / uint64_t(sound.rate)));
-  const double step = double(sound.rate) / rate;
-  const size_t last = sound.samples.size() - 1;
-  Sound out{rate, std::vector<uint8_t>(count)};
-  for (size_t i = 0; i < count; ++i) {
-    const double start = i * step;
-    if (step > 1.0) {
-      // The source samples whose start lies in [start, start + step).
-      const size_t first = std::min(last, size_t(start));
-      const size_t end = std::clamp<size_t>(size_t(start + step), first + 1, last + 1);
-      unsigned sum = 0;
-      for (size_t k = first; k < end; ++k) sum += sound.samples[k];
-      out.samples[i] = static_cast<uint8_t>((sum + (end - first) / 2) / (end - first));
-    } else {
-      const size_t below = std::min(last, size_t(start));
-      const size_t above = std::min(last, below + 1);
-      const double weight = start - double(below);
-      out.samples[i] = static_cast<uint8_t>(sound.samples[below] * (1.0 - weight) +
-                                            sound.samples[above] * weight + 0.5);
-    }
-  }
+  Sound out{rate, {}};
+  Resampler resampler(sound.rate, rate, out.samples);
+  for (const uint8_t sample : sound.samples) resampler.Take((int(sample) - 128) / 128.0);
+  resampler.Finish();
   return out;
 }
 
 Bytes ImportSound(std::span<const uint8_t> file) {
-  const Sound sound = DecodeSoundFile(file);
-  return EncodeDmx(Resampled(sound, PlayedRate(sound.rate)));
+  if (!IsSoundFile(file)) throw MediaError("not a WAV, FLAC or Ogg sound");
+  CheckWavLength(file);
+  SoundReader reader(file);
+  const int rate = PlayedRate(reader.Rate());
+  // The lump is made in one pass as the file is read: room for its header, then each
+  // sample as it comes.
+  Bytes lump(kDmxHeaderBytes);
+  if (rate == reader.Rate()) {
+    // A PCM file holds a byte a sample or more; a compressed one grows the lump as it goes.
+    lump.reserve(kDmxHeaderBytes +
+                 size_t(std::clamp<sf_count_t>(reader.Frames(), 0, sf_count_t(file.size()))));
+    reader.ReadAll([&lump](double sample) { lump.push_back(EightBit(sample)); });
+  } else {
+    Resampler resampler(reader.Rate(), rate, lump);
+    reader.ReadAll([&resampler](double sample) { resampler.Take(sample); });
+    resampler.Finish();
+  }
+  PutDmxHeader(lump, rate);
+  return lump;
 }
 
 }  // namespace cairnmill::media

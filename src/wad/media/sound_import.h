@@ -1,13 +1,13 @@
-// Sounds into the pack: WAV (8- and 16-bit PCM), FLAC and Ogg Vorbis read through
-// libsndfile, mixed down to one channel and made 8-bit DMX sounds.
+// Sounds into the pack: WAV (8-, 16-, 24-, 32-bit and floating-point PCM), FLAC and Ogg
+// Vorbis read through libsndfile, mixed down to one channel (the mean of the channels)
+// and made 8-bit DMX sounds, each sample rounded to the nearest of the 256 steps.
 //
 // The rate is kept when it is 11025, 22050 or 44100 Hz: chocolate-doom and dsda-doom mix
 // at 44100 Hz, and these divide it by a power of two, so the engines convert them
-// without their rougher path for other ratios. Any other rate is resampled: below 11025
-// to 11025, up to 22050 to 22050, both by linear interpolation between the two nearest
-// source samples; above 22050 down to 22050, each output sample the mean of the source
-// samples its interval covers (a box filter, so that what lies above the new Nyquist
-// frequency is damped rather than folded back as it would be by picking samples).
+// without their rougher path for other ratios. Any other rate is resampled through
+// libsoxr at its very high quality: below 11025 to 11025, any other to 22050. Its filter
+// keeps what lies below the new Nyquist frequency and removes what lies above it, where
+// picking or averaging samples would fold it back as a tone of another pitch.
 #pragma once
 
 #include <span>
@@ -19,16 +19,13 @@ namespace cairnmill::media {
 // Whether the bytes start as a WAV, FLAC or Ogg file does.
 bool IsSoundFile(std::span<const uint8_t> bytes);
 
-// The sound a file holds at its own rate, mixed down to one channel (the mean of the
-// channels) and cut to 8 bits. Throws MediaError.
-Sound DecodeSoundFile(std::span<const uint8_t> bytes);
-
 // The rate a sound of `rate` Hz is written at.
 int PlayedRate(int rate);
-// The sound at `rate`, by the filters above.
+// The sound at `rate`, through the filter above. Throws MediaError.
 Sound Resampled(const Sound& sound, int rate);
 
-// The DMX lump of a sound file. Throws MediaError.
+// The DMX lump of a sound file, made as the file is read. Throws MediaError, also for a
+// file that holds no samples or fewer than its header declares.
 Bytes ImportSound(std::span<const uint8_t> file);
 
 }  // namespace cairnmill::media

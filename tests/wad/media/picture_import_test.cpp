@@ -1,12 +1,15 @@
 // Pictures into Doom pictures and flats, checked by a reader of the Doom picture format
 // written here and by the nearest-colour rule computed here, over fixtures Pillow wrote
-// (fixtures/make_fixtures.py); the files' true colours come from stb_image itself.
+// (fixtures/make_fixtures.py); the files' true colours come from stb_image, a decoder the
+// builder does not use. Damaged and lying files (fixtures/make_hostile.py) are refused.
 #include "wad/media/picture_import.h"
 
 #include <gtest/gtest.h>
 #include <stb_image.h>
 
+#include <chrono>
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -35,9 +38,20 @@ struct TruePixels {
   std::vector<uint8_t> rgba;
 };
 
+// 16-bit samples are rounded to 8 bits (v / 257 to the nearest), not cut to their high
+// byte as stb_image does.
 TruePixels Decoded(const std::vector<uint8_t>& file) {
   TruePixels pixels;
   int channels = 0;
+  if (stbi_is_16_bit_from_memory(file.data(), int(file.size()))) {
+    std::unique_ptr<stbi_us, void (*)(void*)> data(
+        stbi_load_16_from_memory(file.data(), int(file.size()), &pixels.width, &pixels.height,
+                                 &channels, 4),
+        stbi_image_free);
+    for (int i = 0; data && i < pixels.width * pixels.height * 4; ++i)
+      pixels.rgba.push_back(uint8_t(std::lround(data.get()[i] / 257.0)));
+    return pixels;
+  }
   std::unique_ptr<stbi_uc, void (*)(void*)> data(
       stbi_load_from_memory(file.data(), int(file.size()), &pixels.width, &pixels.height, &channels,
                             4),
@@ -197,7 +211,8 @@ TEST(PictureImport, FilesThatCannotBecomeTheLumpSayWhy) {
   };
   const std::string text = "not a picture at all";
   const Case cases[] = {
-      {"colour type 5", Fixture("colour_type_5.png"), false, "unsupported PNG colour type 5"},
+      {"colour type 5", Fixture("colour_type_5.png"), false,
+       "damaged PNG: Invalid IHDR data (Invalid color type in IHDR)"},
       {"a flat of the wrong size", Fixture("flat_wrong_size.png"), true,
        "a flat is 64 x 64 pixels; this picture is 64 x 32"},
       {"pixels below row 254", Fixture("tall.png"), false, "below row 254"},
@@ -209,7 +224,7 @@ TEST(PictureImport, FilesThatCannotBecomeTheLumpSayWhy) {
          cut.resize(40);
          return cut;
        }(),
-       false, "damaged PNG"},
+       false, "damaged PNG: the file is cut short"},
   };
   const Palette palette = Palette::Freedoom();
   ForEachCase(cases, [&](const Case& c) {
@@ -223,6 +238,134 @@ TEST(PictureImport, FilesThatCannotBecomeTheLumpSayWhy) {
       ADD_FAILURE() << "no error";
     } catch (const MediaError& error) {
       EXPECT_NE(std::string(error.what()).find(c.says), std::string::npos) << error.what();
+    }
+  });
+}
+
+// Each file the builder must refuse, with the words that say why; the picture is never
+// made in part. The huge headers are refused from the header alone: nothing is allocated
+// for their pixels (the tests of cairnmill-build hold them to a time and a memory limit).
+TEST(PictureImport, DamagedCutShortAndLyingFilesAreRefused) {
+  struct Case {
+    const char* what;
+    const char* file;
+    bool flat;
+    std::string says;
+  };
+  const Case cases[] = {
+      {"a deflate block of the reserved type", "hostile/reserved_block.png", false,
+       "damaged PNG: IDAT: invalid block type"},
+      {"a PNG chunk whose CRC does not hold", "hostile/bad_crc.png", false,
+       "damaged PNG: IDAT: CRC error"},
+      {"a text chunk whose CRC does not hold", "hostile/bad_text_crc.png", false,
+       "damaged PNG: tEXt: CRC error"},
+      {"a zlib stream whose checksum does not hold", "hostile/bad_adler.png", false,
+       "damaged PNG: IDAT: incorrect data check"},
+      {"a PNG cut inside its pixels", "hostile/cut.png", false,
+       "damaged PNG: the file is cut short"},
+      {"a grAb chunk of 4 bytes", "hostile/short_grab.png", false,
+       "its grAb chunk holds 4 bytes, not 8"},
+      {"a PNG header of 23170 x 23170", "hostile/huge.png", false,
+       "a picture of 23170 x 23170 pixels is larger than a Doom picture can be (32767 x 509 at "
+       "most)"},
+      {"a BMP header of 23170 x 23170", "hostile/huge.bmp", false,
+       "a picture of 23170 x 23170 pixels is larger"},
+      {"a GIF screen of 16383 x 16383", "hostile/huge.gif", false,
+       "a picture of 16383 x 16383 pixels is larger"},
+      {"the huge BMP as a flat", "hostile/huge.bmp", true,
+       "a flat is 64 x 64 pixels; this picture is 23170 x 23170"},
+      {"half a GIF", "hostile/cut.gif", false, "damaged GIF: the file is cut short"},
+      {"half a BMP", "hostile/cut.bmp", false,
+       "damaged BMP: the file is cut short: its 37 x 29 pixels need 3248 bytes from byte 54, and "
+       "it holds 1651"},
+      {"a BMP colour table past the end", "hostile/short_table.bmp", false,
+       "damaged BMP: the colour table reaches past the end of the file"},
+      {"an empty file", "hostile/empty.lmp", false, "not a PNG, GIF, BMP or Doom picture"},
+      {"a sound", "hostile/cut.wav", false, "not a PNG, GIF, BMP or Doom picture"},
+  };
+  const Palette palette = Palette::Freedoom();
+  ForEachCase(cases, [&](const Case& c) {
+    ColourMatcher matcher(palette);
+    const std::vector<uint8_t> file = Fixture(c.file);
+    try {
+      c.flat ? ImportFlat(file, matcher) : ImportPicture(file, matcher);
+      ADD_FAILURE() << "no error";
+    } catch (const MediaError& error) {
+      EXPECT_NE(std::string(error.what()).find(c.says), std::string::npos) << error.what();
+    }
+  });
+}
+
+// The readers' own cases: every depth and layout of BMP the format defines, each pixel
+// against the colours written into it here.
+TEST(PictureImport, BmpOfEveryLayoutReadsItsOwnColours) {
+  const auto le16 = [](std::vector<uint8_t>& out, uint32_t v) {
+    out.push_back(uint8_t(v)), out.push_back(uint8_t(v >> 8));
+  };
+  const auto le32 = [&](std::vector<uint8_t>& out, uint32_t v) {
+    le16(out, v), le16(out, v >> 16);
+  };
+  // A 3 x 2 BMP: the 40-byte header (or `header` bytes), the table, then rows padded to 4.
+  const auto bmp = [&](int depth, int height, uint32_t compression, std::vector<uint32_t> masks,
+                       std::vector<uint8_t> table, std::vector<uint8_t> rows, uint32_t header) {
+    std::vector<uint8_t> info;
+    le32(info, header), le32(info, 3), le32(info, uint32_t(height)), le16(info, 1);
+    le16(info, uint32_t(depth)), le32(info, compression), le32(info, 0), le32(info, 0);
+    le32(info, 0), le32(info, uint32_t(table.size() / 4)), le32(info, 0);
+    for (const uint32_t mask : masks) le32(info, mask);
+    info.resize(std::max<size_t>(info.size(), header), 0);
+    std::vector<uint8_t> out = {'B', 'M'};
+    le32(out, 0), le32(out, 0), le32(out, uint32_t(14 + info.size() + table.size()));
+    out.insert(out.end(), info.begin(), info.end());
+    out.insert(out.end(), table.begin(), table.end());
+    out.insert(out.end(), rows.begin(), rows.end());
+    return out;
+  };
+  // The table: 0 red, 1 green, 2 blue, 3 white (B, G, R, 0).
+  const std::vector<uint8_t> table = {0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 0, 255, 255, 255, 0};
+  // Top row: red, green, blue; bottom row: white, red, green (rows stored bottom up).
+  using Rgba = std::array<uint8_t, 4>;
+  const Rgba R{255, 0, 0, 255}, G{0, 255, 0, 255}, B{0, 0, 255, 255}, W{255, 255, 255, 255};
+  const std::vector<Rgba> expected = {R, G, B, W, R, G};
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> file;
+  };
+  const Case cases[] = {
+      {"1 bit (two colours: red and green only)",
+       bmp(1, 2, 0, {}, {0, 0, 255, 0, 0, 255, 0, 0}, {0b01000000, 0, 0, 0, 0b01000000, 0, 0, 0},
+           40)},
+      {"4 bits", bmp(4, 2, 0, {}, table, {0x30, 0x10, 0, 0, 0x01, 0x20, 0, 0}, 40)},
+      {"8 bits", bmp(8, 2, 0, {}, table, {3, 0, 1, 0, 0, 1, 2, 0}, 40)},
+      {"8 bits, top-down", bmp(8, -2, 0, {}, table, {0, 1, 2, 0, 3, 0, 1, 0}, 40)},
+      {"16 bits 5-5-5",
+       bmp(16, 2, 0, {}, {},
+           {0xFF, 0x7F, 0x00, 0x7C, 0xE0, 0x03, 0, 0, 0x00, 0x7C, 0xE0, 0x03, 0x1F, 0x00, 0, 0},
+           40)},
+      {"16 bits 5-6-5 through masks",
+       bmp(16, 2, 3, {0xF800, 0x07E0, 0x001F}, {},
+           {0xFF, 0xFF, 0x00, 0xF8, 0xE0, 0x07, 0, 0, 0x00, 0xF8, 0xE0, 0x07, 0x1F, 0x00, 0, 0},
+           40)},
+      {"24 bits", bmp(24, 2, 0, {}, {}, {255, 255, 255, 0, 0,   255, 0,   255, 0, 0, 0, 0,
+                                         0,   0,   255, 0, 255, 0,   255, 0,   0, 0, 0, 0},
+                      40)},
+      {"32 bits through masks in a 108-byte header, alpha opaque",
+       bmp(32, 2, 3, {0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000}, {},
+           {255, 255, 255, 255, 0, 0,   255, 255, 0,   255, 0, 255,
+            0,   0,   255, 255, 0, 255, 0,   255, 255, 0,   0, 255},
+           108)},
+  };
+  ForEachCase(cases, [&](const Case& c) {
+    const RgbaImage image = DecodeImage(c.file);
+    ASSERT_EQ(image.width, 3);
+    ASSERT_EQ(image.height, 2);
+    const bool twoColours = std::string(c.what).starts_with("1 bit");
+    for (size_t pixel = 0; pixel < 6; ++pixel) {
+      Rgba want = expected[pixel];
+      if (twoColours) want = (pixel == 1 || pixel == 4) ? G : R;
+      const Rgba got{image.rgba[4 * pixel], image.rgba[4 * pixel + 1], image.rgba[4 * pixel + 2],
+                     image.rgba[4 * pixel + 3]};
+      EXPECT_EQ(got, want) << "pixel " << pixel;
     }
   });
 }

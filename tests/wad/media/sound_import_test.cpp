@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -93,14 +94,15 @@ TEST(SoundImport, WavAtAPlayedRateKeepsItsRateAndItsSamplesInEightBits) {
   std::vector<int> sixteenExpected;
   for (int i = 0; i < 300; ++i) {
     sixteen.push_back(i * 200 - 30000);
-    sixteenExpected.push_back(((i * 200 - 30000) + 32768) >> 8);
+    // Rounded to the nearest of the 256 steps, half up.
+    sixteenExpected.push_back(std::min(255, ((i * 200 - 30000) + 32768 + 128) >> 8));
   }
   std::vector<int> stereo;
   std::vector<int> stereoExpected;
   for (int i = 0; i < 100; ++i) {
     stereo.push_back(i * 256);   // left
     stereo.push_back(-i * 128);  // right
-    stereoExpected.push_back((((i * 256 - i * 128) / 2) + 32768) >> 8);
+    stereoExpected.push_back(int(std::floor((i * 256 - i * 128) / 2.0 / 256.0 + 128.5)));
   }
   const Case cases[] = {
       {"8-bit mono at 11025 Hz", Wav(11025, 1, 8, bytes), 11025, bytes},
@@ -129,15 +131,18 @@ TEST(SoundImport, OtherRatesAreResampledToAPlayedOne) {
       {"32000 Hz down to 22050", 32000, 22050},
   };
   ForEachCase(cases, [](const Case& c) {
-    // A constant stays constant and a slow ramp stays a ramp through either filter.
+    // A constant stays constant and a slow ramp stays a ramp, away from the ends, where
+    // the filter meets the silence around the sound.
     const Dmx flat = ReadDmx(ImportSound(Wav(c.rate, 1, 8, std::vector<int>(4000, 77))));
     EXPECT_EQ(flat.rate, c.written);
     EXPECT_EQ(flat.count, uint32_t(4000LL * c.written / c.rate));
-    EXPECT_EQ(flat.samples, std::vector<int>(flat.count, 77));
+    ASSERT_EQ(flat.samples.size(), flat.count);
+    const size_t edge = size_t(c.written / 200);  // 5 ms
+    for (size_t i = edge; i + edge < flat.samples.size(); ++i) ASSERT_EQ(flat.samples[i], 77) << i;
     std::vector<int> ramp;
     for (int i = 0; i < 4000; ++i) ramp.push_back(20 + i / 20);
     const Dmx resampled = ReadDmx(ImportSound(Wav(c.rate, 1, 8, ramp)));
-    for (size_t i = 0; i + 1 < resampled.samples.size(); ++i) {
+    for (size_t i = edge; i + edge < resampled.samples.size(); ++i) {
       const double source = double(i) * c.rate / c.written;
       EXPECT_NEAR(resampled.samples[i], 20 + source / 20, 1.6) << i;
       EXPECT_LE(resampled.samples[i], resampled.samples[i + 1]) << i;
@@ -174,7 +179,7 @@ TEST(SoundImport, FlacAndOggThroughLibsndfile) {
     EXPECT_EQ(dmx.rate, 22050);
     ASSERT_EQ(dmx.count, tone.size());
     for (size_t i = 0; i < tone.size(); ++i) {
-      const int expected = (tone[i] + 32768) >> 8;
+      const int expected = std::min(255, (tone[i] + 32768 + 128) >> 8);
       if (c.exact) {
         ASSERT_EQ(dmx.samples[i], expected) << i;
       } else {
@@ -201,6 +206,89 @@ TEST(SoundImport, WhatIsNoSoundOrNoDmxLumpIsSaid) {
   ASSERT_TRUE(DecodeDmx(lump));
   EXPECT_EQ(DecodeDmx(lump)->rate, 11025);
   EXPECT_EQ(DecodeDmx(lump)->samples.size(), 10u);
+}
+
+// 48 kHz tones brought down to 22,050 Hz: one the new rate holds comes out clean (the
+// 8-bit steps alone leave about 50 dB), one above its Nyquist frequency is taken out
+// instead of folded back as a tone of another pitch.
+TEST(SoundImport, ResamplingKeepsWhatTheNewRateHoldsAndRemovesTheRest) {
+  const auto tone = [](double hertz) {
+    std::vector<int> samples;
+    for (int i = 0; i < 48000; ++i)
+      samples.push_back(int(std::lround(29000 * std::sin(2 * M_PI * hertz * i / 48000.0))));
+    return Wav(48000, 1, 16, samples);
+  };
+  // The power of the samples (centred on 128) that a sine of `hertz` at 22,050 Hz fits
+  // (least squares over sin, cos and a constant), and of what it leaves.
+  struct Fit {
+    double tone = 0;
+    double rest = 0;
+  };
+  const auto fit = [](const std::vector<int>& samples, double hertz) {
+    double ss = 0, cc = 0, sc = 0, sy = 0, cy = 0, mean = 0;
+    const size_t from = 2205, to = samples.size() - 2205;  // 100 ms in from either end
+    for (size_t i = from; i < to; ++i) mean += samples[i] - 128.0;
+    mean /= double(to - from);
+    for (size_t i = from; i < to; ++i) {
+      const double s = std::sin(2 * M_PI * hertz * double(i) / 22050);
+      const double c = std::cos(2 * M_PI * hertz * double(i) / 22050);
+      const double y = samples[i] - 128.0 - mean;
+      ss += s * s, cc += c * c, sc += s * c, sy += s * y, cy += c * y;
+    }
+    const double det = ss * cc - sc * sc;
+    const double a = (sy * cc - cy * sc) / det;
+    const double b = (cy * ss - sy * sc) / det;
+    Fit result;
+    for (size_t i = from; i < to; ++i) {
+      const double model = a * std::sin(2 * M_PI * hertz * double(i) / 22050) +
+                           b * std::cos(2 * M_PI * hertz * double(i) / 22050);
+      const double y = samples[i] - 128.0 - mean;
+      result.tone += model * model;
+      result.rest += (y - model) * (y - model);
+    }
+    return result;
+  };
+  const Dmx kept = ReadDmx(ImportSound(tone(9000)));
+  ASSERT_EQ(kept.rate, 22050);
+  ASSERT_EQ(kept.count, 22050u);
+  const Fit nine = fit(kept.samples, 9000);
+  EXPECT_GE(10 * std::log10(nine.tone / nine.rest), 40.0) << "SNR of a 9 kHz tone";
+
+  // 15 kHz would come back as 7,050 Hz: measure all that is left, against the input.
+  const Dmx removed = ReadDmx(ImportSound(tone(15000)));
+  double left = 0;
+  for (size_t i = 2205; i + 2205 < removed.samples.size(); ++i)
+    left += (removed.samples[i] - 128.0) * (removed.samples[i] - 128.0);
+  left /= double(removed.samples.size() - 4410);
+  const double input = 0.5 * (29000.0 / 256) * (29000.0 / 256);
+  EXPECT_LE(10 * std::log10(left / input), -40.0) << "a 15 kHz tone, after the filter";
+}
+
+TEST(SoundImport, EmptyAndCutShortSoundsAreRefused) {
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> file;
+    std::string says;
+  };
+  std::vector<uint8_t> cut = Wav(11025, 1, 8, Ramp(1000, 0, 0));
+  cut.resize(44 + 100);
+  std::vector<uint8_t> cutTwoChannels = Wav(22050, 2, 16, Ramp(1000, 0, 3));
+  cutTwoChannels.resize(cutTwoChannels.size() - 7);
+  const Case cases[] = {
+      {"no samples", Wav(11025, 1, 8, {}), "the sound holds no samples"},
+      {"a data chunk that reaches past the end", cut,
+       "the WAV file is cut short: its samples take 1000 bytes, and 100 are there"},
+      {"16-bit stereo cut inside a frame", cutTwoChannels, "the WAV file is cut short"},
+      {"nothing at all", {}, "not a WAV, FLAC or Ogg sound"},
+  };
+  ForEachCase(cases, [](const Case& c) {
+    try {
+      ImportSound(c.file);
+      ADD_FAILURE() << "no error";
+    } catch (const MediaError& error) {
+      EXPECT_NE(std::string(error.what()).find(c.says), std::string::npos) << error.what();
+    }
+  });
 }
 
 }  // namespace
