@@ -160,7 +160,7 @@ TEST_F(MediaBuild, AFailedImportNamesTheLineAndTheFileAndWritesNothing) {
        "lump TITLEPIC = colour_type_5.png",
        {},
        1,
-       "pack.txt:3: colour_type_5.png: unsupported PNG colour type 5"},
+       "pack.txt:3: colour_type_5.png: damaged PNG: Invalid IHDR data"},
       {"a flat of the wrong size",
        "flat MYFLAT = flat_wrong_size.png",
        {},

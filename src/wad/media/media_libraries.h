@@ -18,28 +18,27 @@
 
 namespace cairnmill::media {
 
-#define CAIRNMILL_PNG_FUNCTIONS(X)                                                              \
-  X(png_create_read_struct)                                                                     \
-  X(png_create_info_struct)                                                                     \
-  X(png_destroy_read_struct) X(png_set_read_fn) X(png_get_io_ptr) X(png_set_longjmp_fn)         \
-      X(png_longjmp) X(png_error) X(png_get_error_ptr) X(png_set_crc_action)                    \
-          X(png_set_benign_errors) X(png_set_keep_unknown_chunks) X(png_set_chunk_malloc_max)   \
-              X(png_read_info) X(png_get_IHDR) X(png_get_valid) X(png_set_expand)               \
-                  X(png_set_scale_16) X(png_set_gray_to_rgb) X(png_set_add_alpha)               \
-                      X(png_set_interlace_handling) X(png_read_update_info) X(png_get_rowbytes) \
-                          X(png_read_image) X(png_read_end) X(png_get_unknown_chunks)           \
-                              X(png_get_libpng_ver)
+// clang-format off
+#define CAIRNMILL_PNG_FUNCTIONS(X) \
+  X(png_create_read_struct) X(png_create_info_struct) X(png_destroy_read_struct) \
+  X(png_set_read_fn) X(png_get_io_ptr) X(png_set_longjmp_fn) X(png_longjmp) X(png_error) \
+  X(png_get_error_ptr) X(png_set_crc_action) X(png_set_benign_errors) \
+  X(png_set_keep_unknown_chunks) X(png_set_chunk_malloc_max) X(png_read_info) \
+  X(png_get_IHDR) X(png_set_expand) X(png_set_scale_16) X(png_set_gray_to_rgb) \
+  X(png_set_add_alpha) X(png_set_interlace_handling) X(png_read_update_info) \
+  X(png_get_rowbytes) X(png_read_image) X(png_read_end) X(png_get_unknown_chunks) \
+  X(png_get_libpng_ver)
 
-#define CAIRNMILL_GIF_FUNCTIONS(X)                                                             \
-  X(DGifOpen)                                                                                  \
-  X(DGifCloseFile) X(DGifGetRecordType) X(DGifGetImageDesc) X(DGifGetLine) X(DGifGetExtension) \
-      X(DGifGetExtensionNext) X(DGifExtensionToGCB) X(GifErrorString)
+#define CAIRNMILL_GIF_FUNCTIONS(X) \
+  X(DGifOpen) X(DGifCloseFile) X(DGifGetRecordType) X(DGifGetImageDesc) X(DGifGetLine) \
+  X(DGifGetExtension) X(DGifGetExtensionNext) X(DGifExtensionToGCB) X(GifErrorString)
 
 #define CAIRNMILL_SNDFILE_FUNCTIONS(X) \
   X(sf_open_virtual) X(sf_readf_int) X(sf_close) X(sf_error) X(sf_strerror) X(sf_command)
 
 #define CAIRNMILL_SOXR_FUNCTIONS(X) \
   X(soxr_create) X(soxr_process) X(soxr_delete) X(soxr_quality_spec) X(soxr_io_spec)
+// clang-format on
 
 #define CAIRNMILL_DECLARE_FUNCTION(name) decltype(&::name) name = nullptr;
 
@@ -66,17 +65,18 @@ class LoadedLibrary {
 #define CAIRNMILL_FIND_FUNCTION(name) name = Need<decltype(::name)>(#name);
 // Get() opens the library at its first call and keeps its table of functions, which
 // never changes, for the rest of the run; a failed open is tried again at the next call.
-#define CAIRNMILL_LIBRARY(Type, soname, use, FUNCTIONS)                        \
-  struct Type : LoadedLibrary {                                                \
-    static const Type& Get() {                                                 \
-      static const Type library;                                               \
-      return library;                                                          \
-    }                                                                          \
-    FUNCTIONS(CAIRNMILL_DECLARE_FUNCTION)                                      \
-                                                                               \
-   private:                                                                    \
+// clang-format off
+#define CAIRNMILL_LIBRARY(Type, soname, use, FUNCTIONS) \
+  struct Type : LoadedLibrary { \
+    static const Type& Get() { \
+      static const Type library; \
+      return library; \
+    } \
+    FUNCTIONS(CAIRNMILL_DECLARE_FUNCTION) \
+   private: \
     Type() : LoadedLibrary(soname, use) { FUNCTIONS(CAIRNMILL_FIND_FUNCTION) } \
   };
+// clang-format on
 
 CAIRNMILL_LIBRARY(PngLibrary, "libpng16.so.16", "read PNG pictures", CAIRNMILL_PNG_FUNCTIONS)
 CAIRNMILL_LIBRARY(GifLibrary, "libgif.so.7", "read GIF pictures", CAIRNMILL_GIF_FUNCTIONS)

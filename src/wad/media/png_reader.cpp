@@ -112,7 +112,10 @@ class PngReader {
     run_.reader =
         png_.png_create_read_struct(png_.png_get_libpng_ver(nullptr), &run_, Failed, Warned);
     if (run_.reader) run_.info = png_.png_create_info_struct(run_.reader);
-    if (!run_.reader || !run_.info) throw std::bad_alloc();
+    if (!run_.reader || !run_.info) {
+      png_.png_destroy_read_struct(&run_.reader, &run_.info, nullptr);
+      throw std::bad_alloc();
+    }
   }
   ~PngReader() { png_.png_destroy_read_struct(&run_.reader, &run_.info, nullptr); }
   PngReader(const PngReader&) = delete;

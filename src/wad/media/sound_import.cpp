@@ -96,19 +96,16 @@ class SoundReader {
  public:
   explicit SoundReader(std::span<const uint8_t> bytes) : memory_{bytes, 0} {
     SF_VIRTUAL_IO io{Length, Seek, Read, Write, Tell};
-    file_ = sndfile_.sf_open_virtual(&io, SFM_READ, &info_, &memory_);
+    file_.reset(sndfile_.sf_open_virtual(&io, SFM_READ, &info_, &memory_));
     if (!file_) {
       throw MediaError(std::string("cannot read the sound: ") + sndfile_.sf_strerror(nullptr));
     }
     if (info_.channels < 1 || info_.samplerate < 1) throw MediaError("the sound has no channels");
     if (info_.frames == 0) throw MediaError("the sound holds no samples");
     // Floating-point samples beyond full scale are held there, not wrapped round.
-    sndfile_.sf_command(file_, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+    sndfile_.sf_command(file_.get(), SFC_SET_CLIPPING, nullptr, SF_TRUE);
     block_.resize(size_t(kBlockFrames) * size_t(info_.channels));
   }
-  ~SoundReader() { sndfile_.sf_close(file_); }
-  SoundReader(const SoundReader&) = delete;
-  SoundReader& operator=(const SoundReader&) = delete;
 
   int Rate() const { return info_.samplerate; }
   // The frames the header declares, when it declares them.
@@ -122,7 +119,7 @@ class SoundReader {
     const size_t channels = size_t(info_.channels);
     sf_count_t total = 0;
     while (true) {
-      const sf_count_t read = sndfile_.sf_readf_int(file_, block_.data(), kBlockFrames);
+      const sf_count_t read = sndfile_.sf_readf_int(file_.get(), block_.data(), kBlockFrames);
       if (read <= 0) break;
       total += read;
       const int* frame = block_.data();
@@ -132,8 +129,8 @@ class SoundReader {
         take(double(sum) * scale);
       }
     }
-    if (sndfile_.sf_error(file_) != SF_ERR_NO_ERROR)
-      throw MediaError(std::string("cannot read the sound: ") + sndfile_.sf_strerror(file_));
+    if (sndfile_.sf_error(file_.get()) != SF_ERR_NO_ERROR)
+      throw MediaError(std::string("cannot read the sound: ") + sndfile_.sf_strerror(file_.get()));
     if (total == 0) throw MediaError("the sound holds no samples");
     if (info_.frames > 0 && info_.frames < SF_COUNT_MAX && total < info_.frames) {
       throw MediaError("the sound is cut short: " + std::to_string(total) + " of its " +
@@ -145,7 +142,10 @@ class SoundReader {
   const SndfileLibrary& sndfile_ = SndfileLibrary::Get();
   MemoryFile memory_;
   SF_INFO info_{};
-  SNDFILE* file_ = nullptr;
+  struct Close {
+    void operator()(SNDFILE* file) const { SndfileLibrary::Get().sf_close(file); }
+  };
+  std::unique_ptr<SNDFILE, Close> file_;
   std::vector<int> block_;
 };
 
