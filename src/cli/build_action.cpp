@@ -176,6 +176,7 @@ pack::RecipeRequest RequestOf(const CommandLine& line, const UmapinfoOptions& op
   request.umapinfo = options.write;
   request.endAfterLast = options.endAfterLast;
   request.strict = line.resources.strict;
+  request.complevel = line.resources.complevel;
   request.imports = line.media.imports;
   request.preview = line.media.preview;
   return request;

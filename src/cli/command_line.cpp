@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "options/program_options.h"
+#include "platform/text.h"
 
 namespace cairnmill::cli {
 
@@ -39,6 +40,13 @@ constexpr const char* kHelpEnd =
     "Exit status: 0 done, 1 the build failed (nothing written), 2 usage error,\n"
     "3 the PWAD was written but the make rule of -M could not be,\n"
     "128+N ended by signal N before the output was committed (nothing written).\n";
+
+// The words --complevel takes.
+bool IsCompLevelChoice(const std::string& word) {
+  for (const char* choice : {"auto", "vanilla", "boom", "mbf", "mbf21"})
+    if (word == choice) return true;
+  return false;
+}
 
 ParseResult Usage(std::string message) {
   return ParseResult{std::nullopt, UsageError{std::move(message)}};
@@ -93,9 +101,10 @@ std::optional<std::string> ExtractError(const CommandLine& line, bool outputOrLi
   const AutomationOptions& automation = line.automation;
   const bool other = outputOrList || resources.check || resources.withResources ||
                      resources.renameClashes || resources.strict || resources.vanilla ||
-                     line.umapinfo.write || !line.media.imports.empty() ||
-                     !line.media.preview.empty() || !automation.slotFiles.empty() ||
-                     automation.dryRun || automation.json || !automation.depfile.empty();
+                     !resources.complevel.empty() || line.umapinfo.write ||
+                     !line.media.imports.empty() || !line.media.preview.empty() ||
+                     !automation.slotFiles.empty() || automation.dryRun || automation.json ||
+                     !automation.depfile.empty();
   if (other) return "--extract takes only --iwad IWAD and the WAD to take apart";
   return std::nullopt;
 }
@@ -116,6 +125,7 @@ ParseResult ChooseAction(CommandLine line, const std::optional<std::string>& out
     line.action = CommandLine::Action::kCheck;
   } else if (list) {
     if (output) return Usage("--list takes no -o");
+    if (!line.resources.complevel.empty()) return Usage("--complevel goes with a build");
     line.action = CommandLine::Action::kList;
   } else {
     if (auto wrong = BuildError(line, output.has_value())) return Usage(*wrong);
@@ -165,6 +175,13 @@ std::optional<std::string> TakeOption(const ParsedArgument& argument, CommandLin
       return once(automation.depfile);
     case OptionId::kIwad:
       return once(resources.iwad);
+    case OptionId::kComplevel:
+      if (!IsCompLevelChoice(LowerCased(argument.value)))
+        return argument.spelling + " takes auto, vanilla, boom, mbf or mbf21, not " +
+               argument.value;
+      if (!resources.complevel.empty()) return argument.spelling + " given more than once";
+      resources.complevel = LowerCased(argument.value);
+      return std::nullopt;
     case OptionId::kList:
       values.list = true;
       if (argument.hasValue) {

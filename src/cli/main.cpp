@@ -52,6 +52,19 @@ std::vector<pack::LevelResources> ListedResources(const std::string& path,
   }
 }
 
+// The compatibility level each level needs; a level that cannot be read is said once, and
+// the levels are listed without it.
+std::vector<pack::LevelCompatibility> ListedCompatibility(const std::string& path,
+                                                          const std::string& shown) {
+  try {
+    return pack::CompatibilityOf(path);
+  } catch (const std::runtime_error& failure) {
+    std::fprintf(stderr, "%s: %s: warning: compatibility levels not worked out: %s\n", kProgram,
+                 QuotedName(shown).c_str(), SafeText(failure.what()).c_str());
+    return {};
+  }
+}
+
 // What --list adds under the levels, or a failure already printed.
 std::optional<pack::ListExtras> ListingExtras(const std::string& shown, const WadSummary& summary,
                                               bool withUmapinfo) {
@@ -83,8 +96,9 @@ bool ListOne(const std::string& given, const CommandLine& line, std::vector<std:
   const std::optional<pack::ListExtras> extras = ListingExtras(shown, summary, line.umapinfo.write);
   if (!extras) return false;
   const std::vector<pack::LevelResources> resources = ListedResources(path, shown);
+  const std::vector<pack::LevelCompatibility> compatibility = ListedCompatibility(path, shown);
   if (line.automation.json) {
-    json.push_back(ListingJson(shown, summary, *extras, resources));
+    json.push_back(ListingJson(shown, summary, *extras, resources, compatibility));
     return true;
   }
   std::printf("%s: %s, %d lumps, %zu levels\n", QuotedName(shown).c_str(),
@@ -97,6 +111,8 @@ bool ListOne(const std::string& given, const CommandLine& line, std::vector<std:
                 i < resources.size() ? SafeText(resources[i].Column()).c_str() : "");
     // A name the file holds twice has its notes under the copy that is played.
     if (level.copy != level.copies) continue;
+    if (i < compatibility.size())
+      std::printf("  complevel: %s\n", SafeText(compatibility[i].Text()).c_str());
     for (const std::string& extra : extras->underLevel.at(level.map.Text()))
       std::printf("  %s\n", SafeText(extra).c_str());
   }
@@ -134,8 +150,10 @@ int Check(const CommandLine& line) {
     const pack::PackCheck check =
         pack::CheckPack(checked.path, iwad.path, iwad.shown, line.resources.vanilla, lacking);
     for (const std::string& problem : check.packProblems) lacking(problem);
-    std::printf("%s: %zu levels checked against %s, %zu lacking\n", checked.shown.c_str(),
-                check.levelsChecked, iwad.shown.c_str(), check.lackingLevels);
+    for (const std::string& level : check.compatibility) lacking(level);
+    std::printf("%s: %zu levels checked against %s, %zu lacking; complevel %s\n",
+                checked.shown.c_str(), check.levelsChecked, iwad.shown.c_str(), check.lackingLevels,
+                check.complevel.c_str());
     return check.Clean() ? kSuccess : kBuildFailed;
   } catch (const WadError& error) {
     return Failed(WadOutcome::Of(error), ShownIn(shown, error.File()));

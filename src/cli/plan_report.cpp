@@ -165,9 +165,21 @@ std::string PlanJson(const pack::PackRecipe& recipe, const BuildPreview& preview
   return plan.Text() + "\n";
 }
 
+std::string CompatibilityJson(const pack::LevelCompatibility& compatibility) {
+  JsonObject object;
+  object.Add("level", compatibility.level).Add("reason", compatibility.reason);
+  if (compatibility.family.empty()) {
+    object.AddJson("family", "null");
+  } else {
+    object.Add("family", compatibility.family);
+  }
+  return object.Text();
+}
+
 std::string ListingJson(const std::string& shownFile, const WadSummary& summary,
                         const pack::ListExtras& extras,
-                        const std::vector<pack::LevelResources>& resources) {
+                        const std::vector<pack::LevelResources>& resources,
+                        const std::vector<pack::LevelCompatibility>& compatibility) {
   std::vector<std::string> levels;
   for (size_t i = 0; i < summary.levels.size(); ++i) {
     const LevelSummary& level = summary.levels[i];
@@ -183,6 +195,8 @@ std::string ListingJson(const std::string& shownFile, const WadSummary& summary,
         .Add("copies", level.copies)
         .Add("played", played)
         .AddJson("resources", i < resources.size() ? ResourcesJson(resources[i]) : "null")
+        .AddJson("complevel",
+                 i < compatibility.size() ? CompatibilityJson(compatibility[i]) : "null")
         .AddJson("notes",
                  played && notes != extras.underLevel.end() ? JsonStrings(notes->second) : "[]");
     if (i < resources.size() && !resources[i].error.empty()) {

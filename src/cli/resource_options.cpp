@@ -5,7 +5,8 @@ namespace cairnmill::cli {
 std::string ResourceOptionsError(const ResourceOptions& options, bool building) {
   if (!building) {
     if (options.iwad.empty()) return "--check needs --iwad IWAD";
-    if (options.withResources || options.renameClashes || options.strict) {
+    if (options.withResources || options.renameClashes || options.strict ||
+        !options.complevel.empty()) {
       return "--check takes only --iwad and the file to check";
     }
     return "";

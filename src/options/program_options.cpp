@@ -83,6 +83,12 @@ constexpr std::array kOptions = {
                "after the build, fail when a level needs what neither the IWAD\n"
                "nor the pack provides (needs --iwad)",
                nullptr},
+    OptionSpec{OptionId::kComplevel, "complevel", 0, ValueKind::kRequired, "LEVEL", kBatchBuilder,
+               "write a COMPLVL lump naming the compatibility level the pack\n"
+               "is played at: vanilla, boom, mbf, mbf21, or auto (the highest\n"
+               "its levels need); a warning for each level that needs more;\n"
+               "in a slot file: complevel = LEVEL",
+               nullptr},
     OptionSpec{OptionId::kCheck, "check", 0, ValueKind::kNone, nullptr, kBatchBuilder,
                "with FILE: list per level the textures, flats and thing types\n"
                "FILE needs that neither the IWAD nor FILE provides; exit 1 if any",
@@ -261,6 +267,7 @@ class GetoptRun {
       const bool separate = optind - 1 > before;
       if (argument.value.empty()) return spelling + " needs " + NeedsWhat(spec);
       if (separate && argument.value.size() > 1 && argument.value.front() == '-') {
+        if (spec.id == OptionId::kComplevel) return spelling + " needs " + NeedsWhat(spec);
         return spelling + " needs " + NeedsWhat(spec) + ", not the option " + argument.value +
                " (a file whose name starts with - is written ./" + argument.value + ")";
       }
@@ -283,7 +290,10 @@ class GetoptRun {
     return std::nullopt;
   }
 
-  static std::string NeedsWhat(const OptionSpec&) { return "a file name"; }
+  static std::string NeedsWhat(const OptionSpec& spec) {
+    if (spec.id == OptionId::kComplevel) return "auto, vanilla, boom, mbf or mbf21";
+    return "a file name";
+  }
 
   std::vector<size_t> rows_;
   std::vector<std::string> storage_;

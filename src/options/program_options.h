@@ -29,6 +29,7 @@ enum class OptionId {
   kIwad,
   kRenameClashes,
   kStrict,
+  kComplevel,
   kCheck,
   kVanilla,
   kLump,

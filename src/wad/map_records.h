@@ -16,13 +16,15 @@ struct MapRecords {
   size_t lineSize = 0;       // LINEDEFS
   size_t lineSpecial = 0;    // the action special
   bool byteSpecial = false;  // a one-byte special (Hexen), else 16 bits (Doom)
+  size_t thingFlags = 0;     // the skill, mode and port flags, 16 bits
+  size_t lineFlags = 0;      // 16 bits
 };
 
 // Doom: things of x, y, angle, type, flags; lines of two vertexes, flags, special, tag,
 // two sides. Hexen: things of tid, x, y, z, angle, type, flags, special, five arguments;
 // lines of two vertexes, flags, a one-byte special, five arguments, two sides.
-inline constexpr MapRecords kDoomRecords{10, 6, 14, 6, false};
-inline constexpr MapRecords kHexenRecords{20, 10, 16, 6, true};
+inline constexpr MapRecords kDoomRecords{10, 6, 14, 6, false, 8, 4};
+inline constexpr MapRecords kHexenRecords{20, 10, 16, 6, true, 12, 4};
 
 // The records of a binary format; UDMF's level is text and has none (Doom's are given).
 constexpr const MapRecords& RecordsOf(LevelFormat format) {
@@ -34,6 +36,7 @@ inline constexpr size_t kSidedefSize = 30;
 inline constexpr size_t kSidedefTextures[] = {4, 12, 20};  // upper, lower, middle
 inline constexpr size_t kSectorSize = 26;
 inline constexpr size_t kSectorFlats[] = {4, 12};  // floor, ceiling
+inline constexpr size_t kSectorSpecial = 22;
 inline constexpr size_t kSectorTag = 24;
 
 }  // namespace cairnmill

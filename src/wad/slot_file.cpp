@@ -4,6 +4,7 @@
 #include <map>
 
 #include "platform/text.h"
+#include "wad/compat_level.h"
 
 namespace cairnmill {
 
@@ -12,7 +13,8 @@ namespace {
 constexpr std::string_view kBlanks = " \t";
 constexpr std::string_view kOutputKey = "output";
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-constexpr const char* kKnownKeys = "output, iwad, resources, umapinfo, rename-clashes, strict, end";
+constexpr const char* kKnownKeys =
+    "output, iwad, resources, umapinfo, rename-clashes, strict, end, complevel";
 
 std::string_view Trimmed(std::string_view text) {
   const size_t start = text.find_first_not_of(kBlanks);
@@ -114,6 +116,14 @@ class SlotFileParser {
       if (value.empty()) return Fail(number, "iwad needs a file name");
       if (file_.options.iwad) return Fail(number, "iwad given more than once");
       file_.options.iwad = std::string(value);
+      return true;
+    }
+    if (key == "complevel") {
+      const std::string level = LowerCased(value);
+      if (level != "auto" && !compat::ParseCompLevel(level))
+        return Fail(number, "complevel takes auto, vanilla, boom, mbf or mbf21");
+      if (file_.options.complevel) return Fail(number, "complevel given more than once");
+      file_.options.complevel = level;
       return true;
     }
     if (key == "end") {

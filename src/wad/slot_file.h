@@ -10,10 +10,11 @@
 //
 // A slot line has the command line's syntax; "output = NAME" names the PWAD, and the pack's
 // options are "key = value" lines of the same form: iwad = FILE, and resources, umapinfo,
-// rename-clashes and strict, each yes or no, and end = after-last. Leading and trailing blanks of a
-// line, and the blanks around its first "=", are no part of it; an unknown key is an error. A file
-// may start with a UTF-8 byte-order mark. Relative names are taken from the slot file's
-// folder (the caller joins them).
+// rename-clashes and strict, each yes or no, end = after-last and complevel = LEVEL (auto,
+// vanilla, boom, mbf or mbf21). Leading and trailing blanks of a line, and the blanks around
+// its first "=", are no part of it; an unknown key is an error. A file may start with a UTF-8
+// byte-order mark. Relative names are taken from the slot file's folder (the caller joins
+// them).
 #pragma once
 
 #include <optional>
@@ -40,6 +41,8 @@ struct SlotFileOptions {
   std::optional<bool> renameClashes;
   std::optional<bool> strict;
   std::optional<bool> endAfterLast;  // "end = after-last": the last level ends the game
+  // "complevel = auto", or a compatibility level (vanilla, boom, mbf, mbf21), lower case.
+  std::optional<std::string> complevel;
 };
 
 struct SlotFile {

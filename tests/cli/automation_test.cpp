@@ -162,7 +162,7 @@ TEST_F(AutomationTest, DryRunTellsTheBuildAndWritesNothing) {
                      "l['gl_nodes'], l['copies'], l['name']) for l in data['levels']]"),
             "[('E1M1', 'maps/one.wad', 'E1M2', 'Doom', 5, False, 1, None), "
             "('MAP01', 'maps/Two Words.wad', 'MAP05', 'Doom', 5, False, 1, 'Big \"One\"')]");
-  EXPECT_EQ(FromJson(json.out, "data['schema'], data['lumps'], data['slot_files']"), "(3, [], [])");
+  EXPECT_EQ(FromJson(json.out, "data['schema'], data['lumps'], data['slot_files']"), "(4, [], [])");
   // A dry run fails as the build would.
   const ProgramResult missing = Tool(dir, {"-o", "p.wad", "E1M3=maps/one.wad", "--dry-run"});
   EXPECT_EQ(missing.status, 1);

@@ -237,19 +237,25 @@ TEST(CairnmillBuild, ListShowsEveryLevelWithFormatLumpsBytesGlNodesAndCopies) {
     for (const auto& lump : level) size += lump.data.size();
     return size;
   };
-  char expected[1500];
+  char expected[2000];
   std::snprintf(expected, sizeof expected,
                 "pack.WAD: PWAD, 25 lumps, 6 levels\n"
                 "E1M1  Doom       5 lumps %12zu bytes  copy 1 of 2, not played  resources not "
                 "counted (SIDEDEFS: not a whole number of 30-byte records)\n"
                 "E2M3  Doom       2 lumps %12zu bytes  resources not counted (THINGS: not a whole "
                 "number of 10-byte records)\n"
+                // The test's lumps hold text: its LINEDEFS read as a generalised special.
+                "  complevel: boom (Boom's generalised line special 17732)\n"
                 "E3M1  Doom       1 lumps %12zu bytes\n"
+                "  complevel: vanilla\n"
                 "MAP01 UDMF       4 lumps %12zu bytes\n"
+                "  complevel: UDMF: no compatibility level plays it\n"
                 "MAP02 Hexen      5 lumps %12zu bytes  GL nodes  resources not counted (THINGS: "
                 "not a whole number of 20-byte records)\n"
+                "  complevel: Hexen format: no compatibility level plays it\n"
                 "E1M1  Doom       1 lumps %12zu bytes  copy 2 of 2, the one played  resources not "
-                "counted (THINGS: not a whole number of 10-byte records)\n",
+                "counted (THINGS: not a whole number of 10-byte records)\n"
+                "  complevel: vanilla\n",
                 bytes(a), bytes(b), bytes(c), bytes(udmf), bytes(hexen), bytes(again));
   EXPECT_EQ(result.out, expected);
   // Without --dos-names a name is used as given.

@@ -33,6 +33,9 @@ def text_levels(text):
     head = re.match(r"^(.*): (IWAD|PWAD), (\d+) lumps, (\d+) levels$", lines[0])
     levels = []
     for line in lines[1:]:
+        if line.startswith("  complevel: "):  # the compatibility level under a level
+            levels[-1]["complevel"] = line[len("  complevel: "):]
+            continue
         if line.startswith("  "):  # a note under a level
             continue
         match = LINE.match(line)
@@ -58,13 +61,20 @@ def main():
         data = json.loads(run(tool, "--list", game, "--json"))
         validator.validate(data)
         head, levels = text_levels(run(tool, "--list", game))
-        assert data["schema"] == 3, data["schema"]
+        assert data["schema"] == 4, data["schema"]
         assert data["file"] == head[1] == game, (data["file"], head[1])
         assert data["type"] == head[2] == "IWAD", data["type"]
         assert data["lumps"] == int(head[3]), (data["lumps"], head[3])
         assert len(data["levels"]) == int(head[4]) == len(levels)
         # The notes (UMAPINFO facts) are checked with the UMAPINFO work; here the levels.
         assert all(isinstance(level.pop("notes"), list) for level in data["levels"])
+        # The compatibility level in the text's words.
+        for level in data["levels"]:
+            need = level["complevel"]
+            level["complevel"] = (need["family"] + ": no compatibility level plays it"
+                                  if need["family"] else
+                                  need["level"] + (" (" + need["reason"] + ")" if need["reason"]
+                                                   else ""))
         # The text shows textures and flats; the JSON adds patches and music.
         for level in data["levels"]:
             if level["resources"]:

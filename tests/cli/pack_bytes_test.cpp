@@ -190,7 +190,7 @@ TEST_F(PackBytes, BadSlotFileOptionsAreUsageErrorsAndWriteNothing) {
   } cases[] = {
       {"an unknown key", "output = out.wad\nMAP01=a.wad\nresource = yes\n",
        "cairnmill-build: bad.txt:3: unknown key resource (the keys are output, iwad, resources, "
-       "umapinfo, rename-clashes, strict, end)\n"},
+       "umapinfo, rename-clashes, strict, end, complevel)\n"},
       {"renamed clashes without resources", "rename-clashes = yes\noutput = out.wad\nMAP01=a.wad\n",
        "cairnmill-build: renaming clashes goes with carrying resources (--with-resources, or "
        "resources = yes in a slot file) (see cairnmill-build --help)\n"},

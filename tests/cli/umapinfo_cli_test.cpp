@@ -291,6 +291,7 @@ TEST_F(UmapinfoBuild, ListShowsASourcesEntriesAndWhatItsLevelsNeed) {
   EXPECT_EQ(listed.out,
             "own.wad: PWAD, 3 lumps, 1 levels\n"
             "E1M1  Doom       1 lumps           14 bytes\n"
+            "  complevel: vanilla\n"
             "  UMAPINFO levelname = \"Mine\"\n"
             "  note: a secret exit, which leads to E1M9 from here\n"
             "UMAPINFO entry for E3M3, a level the file does not hold:\n"
@@ -299,12 +300,14 @@ TEST_F(UmapinfoBuild, ListShowsASourcesEntriesAndWhatItsLevelsNeed) {
   EXPECT_EQ(plain.out,
             "own.wad: PWAD, 3 lumps, 1 levels\n"
             "E1M1  Doom       1 lumps           14 bytes\n"
+            "  complevel: vanilla\n"
             "  note: a secret exit, which leads to E1M9 from here\n");
 
   WriteFile(dir_ / "none.wad", WadBytes({{"E1M1", ""}}));
   EXPECT_EQ(Build({"--list", "--umapinfo", "none.wad"}).out,
             "none.wad: PWAD, 1 lumps, 1 levels\n"
             "E1M1  Doom       0 lumps            0 bytes\n"
+            "  complevel: vanilla\n"
             "no UMAPINFO lump\n");
 
   WriteFile(dir_ / "broken.wad", WadBytes({{"UMAPINFO", "MAP E1M1 { levelname }"}}));

@@ -69,7 +69,7 @@ TEST(SlotFileTest, ErrorsNameTheFileAndTheLine) {
       {"a target with a blank inside", "E1 M1 = a.wad\n", "p.txt:1: not a slot: E1 M1 = a.wad"},
       {"an unknown key, named with the keys there are", "E1M1=a.wad\n\niwda = doom2.wad\n",
        "p.txt:3: unknown key iwda (the keys are output, iwad, resources, umapinfo, "
-       "rename-clashes, strict, end)"},
+       "rename-clashes, strict, end, complevel)"},
       {"a flag that is neither yes nor no", "resources = true\n",
        "p.txt:1: resources takes yes or no"},
       {"an option twice", "strict = yes\nSTRICT=no\n", "p.txt:2: strict given more than once"},

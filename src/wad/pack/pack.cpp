@@ -8,6 +8,7 @@
 #include <set>
 #include <utility>
 
+#include "wad/pack/complevel_step.h"
 #include "wad/pack/media_step.h"
 #include "wad/pack/resource_step.h"
 #include "wad/slots/slot_rules.h"
@@ -186,6 +187,7 @@ class Planner {
     for (std::string& warning : AddImports(recipe_, importObserver_, plan.build.extraLumps)) {
       plan.warnings.push_back(std::move(warning));
     }
+    AddComplevel(plan);
     return plan;
   }
 
@@ -210,6 +212,19 @@ class Planner {
     for (std::string& warning : said.warnings) plan.warnings.push_back(std::move(warning));
     plan.unplanned = std::move(said.unplanned);
     for (ExtraLump& lump : said.lumps) plan.build.extraLumps.push_back(std::move(lump));
+  }
+
+  // After the imports: a DEHACKED the recipe brings in is the pack's too. The lump the
+  // recipe asks for replaces one an import gave.
+  void AddComplevel(PackPlan& plan) const {
+    ComplevelStep step = PlanComplevel(recipe_, plan.build.extraLumps, *plan.sources);
+    for (std::string& warning : step.warnings) plan.warnings.push_back(std::move(warning));
+    if (!step.lump) return;
+    std::vector<ExtraLump>& lumps = plan.build.extraLumps;
+    std::erase_if(lumps, [&](const ExtraLump& lump) {
+      return LookupKey(lump.name) == LookupKey(step.lump->name);
+    });
+    lumps.push_back(std::move(*step.lump));
   }
 
   // A source that cannot be read is left to the write, which names it.

@@ -22,6 +22,8 @@ struct FileOptions {
   bool umapinfo = false;
   bool strict = false;
   bool endAfterLast = false;
+  std::string complevel;
+  std::optional<std::string> complevelFrom;
 };
 
 class Gathering {
@@ -90,6 +92,14 @@ class Gathering {
     fileOptions_.umapinfo |= options.umapinfo.value_or(false);
     fileOptions_.strict |= options.strict.value_or(false);
     fileOptions_.endAfterLast |= options.endAfterLast.value_or(false);
+    if (options.complevel && !fileOptions_.complevelFrom) {
+      fileOptions_.complevelFrom = name;
+      fileOptions_.complevel = *options.complevel;
+    } else if (options.complevel && *options.complevel != fileOptions_.complevel &&
+               request_.complevel.empty()) {
+      Fail(WadErrorKind::kBadRecipe,
+           name + ": complevel given by " + *fileOptions_.complevelFrom + " already");
+    }
   }
 
   void Add(const SlotArgument& slot, const std::string& folder, const std::string& where) {
@@ -128,6 +138,7 @@ class Gathering {
     // Ending the game is the lump's to say.
     options.endAfterLast = request_.endAfterLast || fileOptions_.endAfterLast;
     options.umapinfo = options.umapinfo || options.endAfterLast;
+    options.complevel = request_.complevel.empty() ? fileOptions_.complevel : request_.complevel;
     if (!request_.iwad.empty()) {
       options.iwad = namer_(request_.iwad, "");
     } else {
@@ -201,6 +212,7 @@ PackOptions OptionsOf(const SlotFileOptions& options, const std::string& folder,
   pack.umapinfo = options.umapinfo.value_or(false);
   pack.strict = options.strict.value_or(false);
   pack.endAfterLast = options.endAfterLast.value_or(false);
+  pack.complevel = options.complevel.value_or("");
   if (options.iwad) pack.iwad = namer(*options.iwad, folder);
   return pack;
 }

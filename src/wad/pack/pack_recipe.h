@@ -37,6 +37,9 @@ struct PackOptions {
   bool strict = false;            // fail when a level needs what neither IWAD nor pack has
   std::optional<NamedFile> iwad;  // the game the pack is for
   bool endAfterLast = false;      // the UMAPINFO ends the game after the pack's last level
+  // The compatibility level the pack's COMPLVL lump names: "auto" (the highest its levels
+  // need) or one of vanilla, boom, mbf, mbf21; empty writes no lump.
+  std::string complevel;
 };
 
 struct PackRecipe {
@@ -76,6 +79,7 @@ struct RecipeRequest {
   bool umapinfo = false;
   bool strict = false;
   bool endAfterLast = false;
+  std::string complevel;            // as PackOptions's, lower case; empty when not given
   std::vector<ImportLine> imports;  // they go in before the slot files' own
   std::string preview;              // as given; empty when not asked for
 };

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "platform/text.h"
+#include "wad/compat_level.h"
 #include "wad/music_names.h"
 #include "wad/resources/resource_check.h"
 #include "wad/resources/resource_pool.h"
@@ -12,6 +13,7 @@
 #include "wad/slots/slot_rules.h"
 #include "wad/slots/source_info.h"
 #include "wad/source_wad.h"
+#include "wad/umapinfo/boss_action_needs.h"
 #include "wad/umapinfo/named_lumps.h"
 
 namespace cairnmill::pack {
@@ -89,6 +91,69 @@ std::vector<std::string> UmapinfoProblems(const resources::WadIndex& pack,
   return problems;
 }
 
+std::string_view TextOf(const Bytes& bytes) {
+  return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
+
+// What the levels of a WAD share: its DEHACKED patches, which the ports apply to every
+// level, and its UMAPINFO's boss actions.
+class WadNeeds {
+ public:
+  explicit WadNeeds(const resources::WadIndex& wad) : wad_(wad) {
+    for (size_t i = 0; i < wad.Lumps().size(); ++i)
+      if (wad.Lumps()[i].name == "DEHACKED")
+        patches_.Raise(compat::DehackedNeed(TextOf(wad.Read(i))));
+    if (const auto lump = wad.FindLast("UMAPINFO"))
+      umapinfo_ = umapinfo::Parse(std::string(TextOf(wad.Read(*lump)))).document;
+  }
+
+  compat::Need Of(const resources::WadLevel& level) const {
+    compat::Need need = compat::LevelNeed(resources::ReadLevelLumps(wad_, level, true));
+    need.Raise(patches_);
+    if (const umapinfo::MapEntry* entry = umapinfo_ ? umapinfo_->Find(level.map.Text()) : nullptr)
+      need.Raise(umapinfo::NeedOfBossActions(*entry).need);
+    return need;
+  }
+
+ private:
+  const resources::WadIndex& wad_;
+  compat::Need patches_;
+  std::optional<umapinfo::Document> umapinfo_;
+};
+
+LevelCompatibility CompatibilityOf(const compat::Need& need) {
+  return {compat::CompLevelName(need.level), need.reason, need.family};
+}
+
+// Each level above vanilla, or outside the levels, with what it needs; the pack's highest
+// level; and a COMPLVL lump that says less than a level needs.
+void CheckCompatibility(const resources::WadIndex& pack,
+                        const std::vector<resources::WadLevel>& levels, PackCheck& check) {
+  const WadNeeds needs(pack);
+  compat::Need highest;
+  std::vector<std::pair<std::string, compat::Need>> above;
+  for (const resources::WadLevel& level : levels) {
+    compat::Need need = needs.Of(level);
+    if (!need.OutsideLevels()) highest.Raise(need.level, level.map.Text() + ": " + need.reason);
+    if (need.OutsideLevels() || need.level != compat::CompLevel::kVanilla)
+      above.emplace_back(level.map.Text(), std::move(need));
+  }
+  for (const auto& [map, need] : above)
+    check.compatibility.push_back(map + ": " + (need.OutsideLevels() ? "" : "complevel ") +
+                                  need.Describe());
+  check.complevel = compat::CompLevelName(highest.level);
+  const auto lump = pack.FindLast("COMPLVL");
+  if (!lump) return;
+  const std::string said(TrimBlanks(std::string(TextOf(pack.Read(*lump)))));
+  const std::optional<compat::CompLevel> named = compat::ParseCompLevel(said);
+  if (!named) {
+    check.packProblems.push_back("COMPLVL says \"" + said + "\", not vanilla, boom, mbf or mbf21");
+  } else if (*named < highest.level) {
+    check.packProblems.push_back("COMPLVL says " + said + ", but " + highest.reason + " needs " +
+                                 compat::CompLevelName(highest.level));
+  }
+}
+
 ListedValue::Kind ListedKindOf(umapinfo::Value::Kind kind) {
   switch (kind) {
     case umapinfo::Value::Kind::kNumber:
@@ -153,7 +218,22 @@ PackCheck CheckPack(const std::string& path, const std::string& iwadPath,
     for (std::string& problem : resources::PackLimitProblems(pack))
       check.packProblems.push_back("vanilla: " + problem);
   }
+  CheckCompatibility(pack, levels, check);
   return check;
+}
+
+std::string LevelCompatibility::Text() const {
+  if (!family.empty()) return family + ": no compatibility level plays it";
+  return reason.empty() ? level : level + " (" + reason + ")";
+}
+
+std::vector<LevelCompatibility> CompatibilityOf(const std::string& path) {
+  const resources::WadIndex wad(path);
+  const WadNeeds needs(wad);
+  std::vector<LevelCompatibility> found;
+  for (const resources::WadLevel& level : resources::LevelsOf(wad))
+    found.push_back(CompatibilityOf(needs.Of(level)));
+  return found;
 }
 
 std::string LevelResources::Column() const {

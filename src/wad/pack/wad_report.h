@@ -16,10 +16,32 @@ namespace cairnmill::pack {
 // The levels of a pack that lack something neither the IWAD nor the pack provides (with
 // `vanilla`, also what breaks the original executables' limits), and what the pack as a
 // whole lacks (music, skies and pictures its UMAPINFO names).
+// The compatibility level a level needs, in the COMPLVL lump's words, and why.
+struct LevelCompatibility {
+  std::string level;   // "vanilla", "boom", "mbf", "mbf21"
+  std::string reason;  // the first thing that asks for it; empty for vanilla
+  // A map format no compatibility level plays ("Hexen format", "UDMF namespace zdoom"),
+  // or empty; `level` is then what its Doom-format parts would need: vanilla.
+  std::string family;
+  // "boom (Boom's line special 242)", "vanilla", "Hexen format: no compatibility level
+  // plays it".
+  std::string Text() const;
+};
+
+// For each level of the WAD in directory order, what it needs: its map data, the WAD's
+// DEHACKED patches (applied to every level) and the boss actions of its UMAPINFO entry.
+// Throws WadError.
+std::vector<LevelCompatibility> CompatibilityOf(const std::string& path);
+
 struct PackCheck {
   std::vector<std::string> lacking;  // "MAP01: missing flat CMFLATA", one a problem
   size_t lackingLevels = 0;
   std::vector<std::string> packProblems;
+  // "MAP03: complevel boom (Boom's line special 242)" for each level that needs more than
+  // vanilla or is of a format no level plays; and the highest level the pack's levels
+  // need. A COMPLVL lump below what a level needs is a problem of the pack.
+  std::vector<std::string> compatibility;
+  std::string complevel = "vanilla";
   size_t levelsChecked = 0;
   bool Clean() const { return lacking.empty() && packProblems.empty(); }
 };

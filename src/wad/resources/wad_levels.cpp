@@ -44,16 +44,17 @@ const WadLevel* LastLevel(const std::vector<WadLevel>& levels, const MapName& ma
   return nullptr;
 }
 
-LevelLumps ReadLevelLumps(const WadIndex& wad, const WadLevel& level) {
+LevelLumps ReadLevelLumps(const WadIndex& wad, const WadLevel& level, bool withLinedefs) {
   LevelLumps lumps;
   lumps.format = level.format;
   for (const WadDirectoryEntry& entry : level.lumps) {
     const std::string name = CanonicalName(NameBytes(entry.lumpName));
-    Bytes* target = name == "THINGS"     ? &lumps.things
-                    : name == "SIDEDEFS" ? &lumps.sidedefs
-                    : name == "SECTORS"  ? &lumps.sectors
-                    : name == "TEXTMAP"  ? &lumps.textmap
-                                         : nullptr;
+    Bytes* target = name == "THINGS"                     ? &lumps.things
+                    : name == "SIDEDEFS"                 ? &lumps.sidedefs
+                    : name == "SECTORS"                  ? &lumps.sectors
+                    : name == "TEXTMAP"                  ? &lumps.textmap
+                    : name == "LINEDEFS" && withLinedefs ? &lumps.linedefs
+                                                         : nullptr;
     if (target != nullptr) *target = wad.ReadEntry(entry);
   }
   return lumps;

@@ -24,8 +24,9 @@ struct WadLevel {
 std::vector<WadLevel> LevelsOf(const WadIndex& wad);
 // The last copy of `map`, the one the engines play.
 const WadLevel* LastLevel(const std::vector<WadLevel>& levels, const MapName& map);
-// Its SIDEDEFS, SECTORS, THINGS or TEXTMAP. Throws WadError.
-LevelLumps ReadLevelLumps(const WadIndex& wad, const WadLevel& level);
+// Its SIDEDEFS, SECTORS, THINGS or TEXTMAP, and with `withLinedefs` its LINEDEFS. Throws
+// WadError.
+LevelLumps ReadLevelLumps(const WadIndex& wad, const WadLevel& level, bool withLinedefs = false);
 
 LevelLumps Renamed(const LevelLumps& lumps, const Renames& textures, const Renames& flats);
 // "textures CMTEXA, BRICK9; flats CMFLATA; thing types 4242"

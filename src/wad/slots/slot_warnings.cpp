@@ -9,13 +9,14 @@ using umapinfo::MapEntry;
 
 namespace {
 
+// A boss whose death ends the level ends it whether or not the level has an exit line as
+// well: its author may have meant the fight as the way out, so the rule goes with it.
 std::vector<BossRule> RulesTheLevelNeeds(const MapSlot& slot, const LevelFacts& facts) {
   std::vector<BossRule> needed;
   for (const BossRule& rule : BossRulesOf(slot)) {
     if (facts.Count(rule.thingType) == 0) continue;
-    const bool exitless = !facts.normalExit && !facts.secretExit;
     const bool tagged = facts.sectorTags.contains(EffectTag(rule.effect));
-    if (rule.effect == BossEffect::kExitLevel ? exitless : tagged) needed.push_back(rule);
+    if (rule.effect == BossEffect::kExitLevel || tagged) needed.push_back(rule);
   }
   return needed;
 }

@@ -105,8 +105,9 @@ TEST(SlotWarnings, BossRulesThatStillActOrAreNotNeeded) {
     LevelFacts facts;
     size_t warnings;
   } cases[] = {
-      {"E2M8", "E2M8", Boss({{16, 1}}, {}, false), 0},   // its own slot
-      {"E1M1", "E2M8", Boss({{16, 1}}, {}, true), 0},    // it has an exit line of its own
+      {"E2M8", "E2M8", Boss({{16, 1}}, {}, false), 0},  // its own slot
+      // An exit line of its own too: the Cyberdemon's death still ends it in E2M8 alone.
+      {"E1M1", "E2M8", Boss({{16, 1}}, {}, true), 1},
       {"E1M1", "E2M8", Boss({}, {}, false), 0},          // no Cyberdemon: nothing to kill
       {"E1M1", "E1M8", Boss({{3003, 4}}, {}, true), 0},  // no sector tagged 666
       {"E1M1", "E1M8", Boss({{3003, 4}}, {666}, true), 1},
