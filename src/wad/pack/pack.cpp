@@ -83,11 +83,11 @@ struct CarriedMusic {
 
 // How many episodes the game's new-game menu offers: three for a Doom IWAD without
 // E4M1, else four. The IWAD is looked into only when a UMAPINFO lump is written and the
-// pack fills a slot of episode four.
+// pack fills a slot past the third episode, which gives the lump its episode entries.
 int MenuEpisodes(const PackRecipe& recipe, SourceTable& sources) {
   const PackOptions& options = recipe.options;
   const auto fillsEpisodeFour = [](const PackSlot& slot) {
-    return slot.target.IsEpisodic() && slot.target.Episode() == 4;
+    return slot.target.IsEpisodic() && slot.target.Episode() >= 4;
   };
   if (!options.umapinfo || !options.iwad ||
       std::none_of(recipe.slots.begin(), recipe.slots.end(), fillsEpisodeFour))

@@ -374,6 +374,38 @@ std::vector<MapSlot> PackSlots::UnlistedEpisodeStarts() const {
   return starts;
 }
 
+// The names of Doom's own episodes, which the menu draws where the game has no M_EPIn.
+constexpr std::array<std::string_view, 4> kGameEpisodes{
+    "Knee-Deep in the Dead", "The Shores of Hell", "Inferno", "Thy Flesh Consumed"};
+
+// Every episode the game's menu offers, once any entry names an episode: each at its
+// first map (ExM1), in order among the entries; the pack's own entry there takes it.
+void OfferEveryEpisode(umapinfo::Document& document, int menuEpisodes) {
+  const auto names = [](const MapEntry& entry) { return entry.Find("episode") != nullptr; };
+  if (std::none_of(document.entries.begin(), document.entries.end(), names)) return;
+  for (const MapEntry& entry : document.entries) {
+    const auto slot = ParseMapSlot(entry.map);
+    if (!slot || slot->doom2) return;  // Doom II's menu has no episodes of the game's own
+  }
+  for (int episode = menuEpisodes; episode >= 1; --episode) {
+    const MapSlot start{false, episode, 1};
+    const auto at = std::find_if(
+        document.entries.begin(), document.entries.end(),
+        [&](const MapEntry& entry) { return ParseMapSlot(entry.map).value() >= start; });
+    if (at != document.entries.end() && at->map == SlotName(start) && names(*at)) continue;
+    const std::string_view name = kGameEpisodes[static_cast<size_t>(episode - 1)];
+    Property offered{
+        "episode",
+        {Value::String("M_EPI" + std::to_string(episode)), Value::String(std::string(name)),
+         Value::String(std::string(1, LowerCased(name[0])))}};
+    if (at != document.entries.end() && at->map == SlotName(start)) {
+      at->properties.push_back(std::move(offered));
+    } else {
+      document.entries.insert(at, MapEntry{SlotName(start), {std::move(offered)}});
+    }
+  }
+}
+
 PackOutcome PlanSlots(const std::vector<PackLevel>& levels, bool writeUmapinfo, bool endAfterLast,
                       int menuEpisodes) {
   std::vector<const PackLevel*> ordered;
@@ -393,6 +425,7 @@ PackOutcome PlanSlots(const std::vector<PackLevel>& levels, bool writeUmapinfo, 
     outcome.umapinfo->entries.push_back(builder.Build());
     WarnAboutSlot(*level, slots, &builder, outcome);
   }
+  if (writeUmapinfo) OfferEveryEpisode(*outcome.umapinfo, slots.MenuEpisodes());
   return outcome;
 }
 

@@ -79,7 +79,10 @@ const umapinfo::MapEntry* SourceEntryOf(const PackLevel& level);
 // `levels` in any order, one per target slot. `endAfterLast`: the last filled slot of
 // each game ends the game (endgame = true) instead of going on to the game's next level.
 // `menuEpisodes`: how many episodes the game's new-game menu offers (Doom 4, a game
-// without E4M1 3); a filled episode past them gets an `episode` entry.
+// without E4M1 3); a filled episode past them gets an `episode` entry. An `episode` entry
+// takes the game's own episodes off the menu, so once the lump has one (the pack's, or one
+// a source's entry brings), every episode the game offers gets one too, with the game's
+// picture and name, at its first map: New Game lists them all, in order.
 PackOutcome PlanSlots(const std::vector<PackLevel>& levels, bool writeUmapinfo,
                       bool endAfterLast = false, int menuEpisodes = 4);
 
@@ -99,6 +102,7 @@ class PackSlots {
   // Doom's filled episodes past the menu's (the fourth, or the third in a game without
   // E4M1), which no new-game menu offers: the first filled slot of each.
   std::vector<MapSlot> UnlistedEpisodeStarts() const;
+  int MenuEpisodes() const { return menuEpisodes_; }
 
  private:
   std::set<MapSlot> filled_;

@@ -455,20 +455,42 @@ TEST(UmapinfoPlan, ThePacksLastLevelEndsTheGameWhenAsked) {
   EXPECT_EQ(Keys(PlanSlots({Level("E1M8", "E1M8")}, true, true), "E1M8").back(), "endgame = true");
 }
 
+// The episodes of the lump's entries, in the order the menu lists them.
+std::vector<std::string> MenuOf(const PackOutcome& outcome) {
+  std::vector<std::string> menu;
+  for (const MapEntry& entry : outcome.umapinfo->entries)
+    if (const Property* episode = entry.Find("episode"))
+      menu.push_back(entry.map + " " + episode->values[0].text + " " + episode->values[1].text +
+                     " " + episode->values[2].text);
+  return menu;
+}
+
 TEST(UmapinfoPlan, EpisodesNoMenuOffersGetEntries) {
   const PackOutcome outcome = PlanSlots(
       {Level("E1M1", "E1M1"), Level("E5M1", "E1M2"), Level("E5M2", "E1M3"), Level("E6M3", "E1M4")},
       true);
   EXPECT_EQ(Keys(outcome, "E5M1").back(), "episode = \"M_EPI5\", \"Episode 5\", \"5\"");
   EXPECT_EQ(Keys(outcome, "E6M3").back(), "episode = \"M_EPI6\", \"Episode 6\", \"6\"");
-  for (const char* map : {"E1M1", "E5M2"})
-    EXPECT_EQ(outcome.umapinfo->Find(map)->Find("episode"), nullptr) << map;
+  EXPECT_EQ(outcome.umapinfo->Find("E5M2")->Find("episode"), nullptr);
+  // The first episode entry takes the game's own episodes off the menu: each gets one at
+  // its first map (the pack's E1M1, and entries of their own for the IWAD's E2M1 to E4M1),
+  // in the menu's order.
+  EXPECT_EQ(MenuOf(outcome),
+            (Lines{"E1M1 M_EPI1 Knee-Deep in the Dead k", "E2M1 M_EPI2 The Shores of Hell t",
+                   "E3M1 M_EPI3 Inferno i", "E4M1 M_EPI4 Thy Flesh Consumed t",
+                   "E5M1 M_EPI5 Episode 5 5", "E6M3 M_EPI6 Episode 6 6"}));
+  EXPECT_EQ(Keys(outcome, "E2M1"), Lines{"episode = \"M_EPI2\", \"The Shores of Hell\", \"t\""});
+  std::vector<std::string> order;
+  for (const MapEntry& entry : outcome.umapinfo->entries) order.push_back(entry.map);
+  EXPECT_EQ(order, (Lines{"E1M1", "E2M1", "E3M1", "E4M1", "E5M1", "E5M2", "E6M3"}));
 
   // A game whose menu offers three episodes: the fourth is one no menu reaches.
   const std::vector<PackLevel> fourth{Level("E1M1", "E1M1"), Level("E4M1", "E1M2")};
-  EXPECT_EQ(Keys(PlanSlots(fourth, true, false, 3), "E4M1").back(),
-            "episode = \"M_EPI4\", \"Episode 4\", \"4\"");
-  EXPECT_EQ(PlanSlots(fourth, true).umapinfo->Find("E4M1")->Find("episode"), nullptr);
+  EXPECT_EQ(MenuOf(PlanSlots(fourth, true, false, 3)),
+            (Lines{"E1M1 M_EPI1 Knee-Deep in the Dead k", "E2M1 M_EPI2 The Shores of Hell t",
+                   "E3M1 M_EPI3 Inferno i", "E4M1 M_EPI4 Episode 4 4"}));
+  // A pack within the menu's episodes writes none, and leaves the menu as the game has it.
+  EXPECT_EQ(MenuOf(PlanSlots(fourth, true)), Lines{});
 }
 
 }  // namespace
