@@ -39,4 +39,13 @@ inline constexpr size_t kSectorFlats[] = {4, 12};  // floor, ceiling
 inline constexpr size_t kSectorSpecial = 22;
 inline constexpr size_t kSectorTag = 24;
 
+// What the pack's picture reads of a level's map: lines of both formats start with their
+// two vertexes and their flags, and end with their two sides; a vertex is x and y, a side
+// ends with its sector, and a sector starts with its floor and ceiling heights.
+inline constexpr size_t kLineVertexes[] = {0, 2};
+inline constexpr size_t kLineFlags = 4;
+inline constexpr size_t kVertexSize = 4;
+inline constexpr size_t kSidedefSector = 28;
+inline constexpr size_t kSectorHeights[] = {0, 2};  // floor, ceiling
+
 }  // namespace cairnmill

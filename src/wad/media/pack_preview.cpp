@@ -1,13 +1,19 @@
 #include "wad/media/pack_preview.h"
 
+#include <stb_image_write.h>
+
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
-#include <optional>
+#include <string_view>
 
-#include "wad/media/image_file.h"
-#include "wad/media/wad_lumps.h"
+#include "platform/wad_files.h"
+#include "wad/map_records.h"
+#include "wad/textmap_tokens.h"
+#include "wad/wad_error.h"
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wunused-function"
@@ -19,225 +25,533 @@ namespace cairnmill::media {
 
 namespace {
 
-constexpr int kCellWidth = 400;
-constexpr int kMapHeight = 300;
-constexpr int kTextHeight = 84;
-constexpr int kMargin = 8;
-constexpr int kMaxColumns = 4;
-constexpr uint16_t kNoSide = 0xFFFF;
+// Lumps are read this much at a time: a level's lump is never held whole.
+constexpr size_t kBlockBytes = 64 * 1024;
+constexpr size_t kTextBlockBytes = 1024 * 1024;
+// A UDMF block or assignment longer than this is damage, not one waiting for more text.
+constexpr size_t kLongestTextItem = 1024 * 1024;
+constexpr const char* kDamagedText = "TEXTMAP damaged: the rest is not drawn";
+
+// A binary line names its vertexes and sides by 16 bits (0xFFFF: no side), and a side its
+// sector: no more of those tables can be reached.
+constexpr size_t kMostVertexes = 65536;
+constexpr size_t kMostSides = 65535;
+constexpr size_t kMostSectors = 65536;
+constexpr int kNoSide = 0xFFFF;
 constexpr int kSecretFlag = 32;
 constexpr int kHiddenFlag = 128;
 
-int Uint16At(const Bytes& bytes, size_t at) {
-  return bytes[at] | (bytes[at + 1] << 8);
+int Uint16At(const uint8_t* at) {
+  return at[0] | (at[1] << 8);
 }
-int Int16At(const Bytes& bytes, size_t at) {
-  return static_cast<int16_t>(Uint16At(bytes, at));
+int Int16At(const uint8_t* at) {
+  return static_cast<int16_t>(Uint16At(at));
 }
 
-std::optional<Bytes> LevelLumpData(const SourceWad& wad, const SourceLevel& level,
-                                   std::string_view name) {
+const WadDirectoryEntry* LevelLumpNamed(const SourceLevel& level, std::string_view name) {
   for (const LevelLump& lump : level.lumps) {
-    if (CanonicalName(NameBytes(lump.entry.lumpName)) == name) return LumpData(wad, lump.entry);
+    if (CanonicalName(NameBytes(lump.entry.lumpName)) == name) return &lump.entry;
   }
-  return std::nullopt;
+  return nullptr;
 }
 
-// The sector a side faces, or nothing.
-std::optional<int> SectorOf(const Bytes& sides, int side) {
-  if (side == kNoSide || size_t(side) * 30 + 30 > sides.size()) return std::nullopt;
-  return Uint16At(sides, size_t(side) * 30 + 28);
+// Reads `bytes` of the lump from `offset` into `into`. Throws ReadError when the file ends
+// first (it was changed since it was opened).
+void ReadPart(const SourceWad& wad, const WadDirectoryEntry& entry, size_t offset,
+              std::span<uint8_t> into) {
+  if (wad.File().ReadAt(int64_t{entry.lumpOffset} + int64_t(offset), into) != into.size())
+    throw ReadError("the file ended early");
 }
 
-uint8_t ColourOf(const Bytes& sides, const Bytes& sectors, int front, int back, int flags) {
-  const std::optional<int> a = SectorOf(sides, front);
-  const std::optional<int> b = SectorOf(sides, back);
-  if (!a || !b || (flags & kSecretFlag)) return kWallColour;
-  const auto height = [&](int sector, size_t field) -> std::optional<int> {
-    if (size_t(sector) * 26 + 26 > sectors.size()) return std::nullopt;
-    return Int16At(sectors, size_t(sector) * 26 + field);
-  };
-  if (height(*a, 0) != height(*b, 0)) return kFloorStepColour;
-  if (height(*a, 2) != height(*b, 2)) return kCeilingStepColour;
-  return kOpenLineColour;
+// Calls take(record) for each whole record of the lump, at most `most` of them, reading a
+// block of records at a time. Throws WadError (kDamaged) for a lump outside the file.
+template <typename Take>
+void ForEachRecord(const SourceWad& wad, const WadDirectoryEntry& entry, size_t size, size_t most,
+                   const Take& take) {
+  wad.CheckLump(entry);
+  const size_t count = std::min(static_cast<size_t>(entry.lumpSize) / size, most);
+  const size_t perBlock = std::max<size_t>(1, kBlockBytes / size);
+  std::vector<uint8_t> block(std::min(count, perBlock) * size);
+  for (size_t done = 0; done < count;) {
+    const size_t records = std::min(perBlock, count - done);
+    ReadPart(wad, entry, done * size, {block.data(), records * size});
+    for (size_t i = 0; i < records; ++i) take(block.data() + i * size);
+    done += records;
+  }
 }
 
-class Canvas {
+bool SameWord(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return (x | 0x20) == (y | 0x20);
+         });
+}
+
+template <typename Number>
+std::optional<Number> NumberIn(std::string_view text) {
+  Number value{};
+  const auto [stop, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || stop != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+// A coordinate of a UDMF vertex, to the nearest unit; one past what an int holds is none.
+std::optional<int32_t> Coordinate(std::string_view text) {
+  const std::optional<double> value = NumberIn<double>(text);
+  if (!value || !(std::fabs(*value) < 1e9)) return std::nullopt;
+  return static_cast<int32_t>(std::lround(*value));
+}
+
+enum class ItemRead { kRead, kWaiting, kEnd };
+
+// One UDMF block ("vertex { x = 1.0; ... }") or top-level assignment, read from a token
+// stream; a value is its first token (a number keeps its sign).
+class TextItemReader {
  public:
-  Canvas(int width, int height)
-      : width_(width), height_(height), rgba_(size_t(width) * size_t(height) * 4) {
-    for (size_t i = 3; i < rgba_.size(); i += 4) rgba_[i] = 255;
-  }
+  struct Field {
+    std::string_view key;
+    TextmapToken value;
+  };
 
-  void Pixel(int x, int y, Rgb colour) {
-    if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
-    uint8_t* pixel = &rgba_[(size_t(y) * size_t(width_) + size_t(x)) * 4];
-    pixel[0] = colour.r;
-    pixel[1] = colour.g;
-    pixel[2] = colour.b;
-  }
+  TextItemReader(std::string_view text) : text_(text), tokens_(text) {}
 
-  void Fill(int x0, int y0, int x1, int y1, Rgb colour) {
-    for (int y = y0; y < y1; ++y)
-      for (int x = x0; x < x1; ++x) Pixel(x, y, colour);
-  }
-
-  void Line(int x0, int y0, int x1, int y1, Rgb colour) {
-    const int dx = std::abs(x1 - x0);
-    const int dy = -std::abs(y1 - y0);
-    const int sx = x0 < x1 ? 1 : -1;
-    const int sy = y0 < y1 ? 1 : -1;
-    int error = dx + dy;
-    while (true) {
-      Pixel(x0, y0, colour);
-      if (x0 == x1 && y0 == y1) return;
-      const int twice = 2 * error;
-      if (twice >= dy) error += dy, x0 += sx;
-      if (twice <= dx) error += dx, y0 += sy;
+  // kWaiting: the text ends within the item. Throws TextmapError for damage.
+  ItemRead Next(std::string_view& type, std::vector<Field>& fields) {
+    fields.clear();
+    const TextmapToken name = tokens_.Next();
+    if (name.kind == TextmapToken::Kind::kEnd) return ItemRead::kEnd;
+    itemStart_ = name.begin;
+    type = name.In(text_);
+    const TextmapToken opening = tokens_.Next();
+    if (opening.kind == TextmapToken::Kind::kEnd) return ItemRead::kWaiting;
+    if (opening.In(text_) == "=") return SkipValue() ? ItemRead::kRead : ItemRead::kWaiting;
+    if (opening.In(text_) != "{") throw TextmapError("expected '{'");
+    for (;;) {
+      const TextmapToken key = tokens_.Next();
+      if (key.kind == TextmapToken::Kind::kEnd) return ItemRead::kWaiting;
+      if (key.In(text_) == "}") return ItemRead::kRead;
+      const TextmapToken equals = tokens_.Next();
+      if (equals.kind == TextmapToken::Kind::kEnd) return ItemRead::kWaiting;
+      if (equals.In(text_) != "=") throw TextmapError("expected '='");
+      const TextmapToken value = tokens_.Next();
+      if (value.kind == TextmapToken::Kind::kEnd) return ItemRead::kWaiting;
+      fields.push_back({key.In(text_), value});
+      if (value.In(text_) != ";" && !SkipValue()) return ItemRead::kWaiting;
     }
   }
-
-  // Text in stb_easy_font's quads, `scale` pixels to its unit, cut to `width` pixels.
-  void Text(int x, int y, std::string text, int scale, int width, Rgb colour) {
-    for (char& c : text) {
-      if (c < 32 || c > 126) c = '?';
-    }
-    while (!text.empty() && stb_easy_font_width(text.data()) * scale > width) text.pop_back();
-    std::vector<float> quads(text.size() * 270 + 64);
-    unsigned char ignored[4] = {255, 255, 255, 255};
-    const int count = stb_easy_font_print(0, 0, text.data(), ignored, quads.data(),
-                                          int(quads.size() * sizeof(float)));
-    for (int q = 0; q < count; ++q) {
-      const float* v = &quads[size_t(q) * 16];  // four vertices of x, y, z, colour
-      const int left = x + int(v[0] * scale);
-      const int top = y + int(v[1] * scale);
-      const int right = x + int(v[8] * scale);
-      const int bottom = y + int(v[9] * scale);
-      Fill(left, top, right, bottom, colour);
-    }
-  }
-
-  // The words of `text` in lines of at most `width` pixels; a word too long is cut.
-  static std::vector<std::string> Wrapped(const std::string& text, int width) {
-    std::vector<std::string> lines;
-    std::string line;
-    size_t at = 0;
-    while (at < text.size()) {
-      const size_t end = std::min(text.find(' ', at), text.size());
-      const std::string word = text.substr(at, end - at);
-      std::string longer = line.empty() ? word : line + " " + word;
-      if (!line.empty() && stb_easy_font_width(longer.data()) > width) {
-        lines.push_back(line);
-        longer = word;
-      }
-      line = longer;
-      at = end + 1;
-    }
-    if (!line.empty()) lines.push_back(line);
-    return lines;
-  }
-
-  RgbaImage Image() const { return RgbaImage{width_, height_, rgba_, std::nullopt}; }
+  size_t Position() const { return tokens_.Position(); }
+  // Where the item read last begins, past the blanks and comments before it.
+  size_t ItemStart() const { return itemStart_; }
+  std::string_view Text(const TextmapToken& token) const { return token.In(text_); }
 
  private:
-  int width_;
-  int height_;
-  std::vector<uint8_t> rgba_;
+  // Up to and with the ';'; false when the text ends first.
+  bool SkipValue() {
+    for (;;) {
+      const TextmapToken token = tokens_.Next();
+      if (token.kind == TextmapToken::Kind::kEnd) return false;
+      if (token.kind == TextmapToken::Kind::kPunctuation && token.In(text_) == ";") return true;
+    }
+  }
+
+  std::string_view text_;
+  TextmapTokenizer tokens_;
+  size_t itemStart_ = 0;
 };
 
-void DrawMap(Canvas& canvas, const MapDrawing& map, int left, int top, const Palette& palette) {
-  if (map.lines.empty()) return;
-  int minX = INT_MAX, minY = INT_MAX, maxX = INT_MIN, maxY = INT_MIN;
-  for (const MapLine& line : map.lines) {
-    minX = std::min({minX, line.x1, line.x2});
-    maxX = std::max({maxX, line.x1, line.x2});
-    minY = std::min({minY, line.y1, line.y2});
-    maxY = std::max({maxY, line.y1, line.y2});
+// The sheet's own palette: the background, the frame and the words, then the automap's
+// colours in the order they are drawn over each other (a wall over everything).
+enum Entry : uint8_t {
+  kBackground,
+  kFrame,
+  kWhite,
+  kGrey,
+  kWarning,
+  kOpenLine,
+  kCeilingStep,
+  kFloorStep,
+  kWall,
+  kEntries
+};
+
+uint8_t EntryOf(uint8_t automapColour) {
+  switch (automapColour) {
+    case kOpenLineColour:
+      return kOpenLine;
+    case kCeilingStepColour:
+      return kCeilingStep;
+    case kFloorStepColour:
+      return kFloorStep;
+    default:
+      return kWall;
   }
-  const int inner = kCellWidth - 2 * kMargin;
-  const int tall = kMapHeight - 2 * kMargin;
-  const double scale =
-      std::min(double(inner) / std::max(1, maxX - minX), double(tall) / std::max(1, maxY - minY));
-  const int offsetX = left + kMargin + int((inner - (maxX - minX) * scale) / 2);
-  const int offsetY = top + kMargin + int((tall - (maxY - minY) * scale) / 2);
-  // The map's y grows northwards, the picture's downwards. Walls last, over the rest.
-  for (const uint8_t pass : {kOpenLineColour, kCeilingStepColour, kFloorStepColour, kWallColour}) {
-    for (const MapLine& line : map.lines) {
-      if (line.colour != pass) continue;
-      canvas.Line(offsetX + int((line.x1 - minX) * scale), offsetY + int((maxY - line.y1) * scale),
-                  offsetX + int((line.x2 - minX) * scale), offsetY + int((maxY - line.y2) * scale),
-                  palette.Colour(line.colour));
+}
+
+Palette SheetPalette(const Palette& game) {
+  std::array<uint8_t, Palette::kBytes> rgb{};
+  const auto put = [&rgb](uint8_t entry, Rgb colour) {
+    rgb[entry * 3u] = colour.r;
+    rgb[entry * 3u + 1] = colour.g;
+    rgb[entry * 3u + 2] = colour.b;
+  };
+  put(kFrame, Rgb{60, 60, 60});
+  put(kWhite, Rgb{255, 255, 255});
+  put(kGrey, Rgb{150, 150, 150});
+  put(kWarning, Rgb{255, 200, 60});
+  put(kOpenLine, game.Colour(kOpenLineColour));
+  put(kCeilingStep, game.Colour(kCeilingStepColour));
+  put(kFloorStep, game.Colour(kFloorStepColour));
+  put(kWall, game.Colour(kWallColour));
+  return *Palette::FromPlaypal(rgb);
+}
+
+constexpr int kCellWidth = 400;
+constexpr int kMapHeight = 300;
+constexpr int kTextHeight = 84;
+constexpr int kCellHeight = kMapHeight + kTextHeight;
+constexpr int kMargin = 8;
+constexpr int kMaxColumns = 4;
+
+// The words of `text` in lines of at most `width` pixels; a word too long is cut.
+std::vector<std::string> Wrapped(const std::string& text, int width) {
+  std::vector<std::string> lines;
+  std::string line;
+  size_t at = 0;
+  while (at < text.size()) {
+    const size_t end = std::min(text.find(' ', at), text.size());
+    const std::string word = text.substr(at, end - at);
+    std::string longer = line.empty() ? word : line + " " + word;
+    if (!line.empty() && stb_easy_font_width(longer.data()) > width) {
+      lines.push_back(line);
+      longer = word;
     }
+    line = longer;
+    at = end + 1;
+  }
+  if (!line.empty()) lines.push_back(line);
+  return lines;
+}
+
+void AppendWritten(void* context, void* data, int size) {
+  auto* out = static_cast<Bytes*>(context);
+  const auto* bytes = static_cast<const uint8_t*>(data);
+  out->insert(out->end(), bytes, bytes + size);
+}
+
+uint32_t Crc32(std::span<const uint8_t> bytes) {
+  uint32_t crc = 0xFFFFFFFFu;
+  for (const uint8_t byte : bytes) {
+    crc ^= byte;
+    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+  }
+  return crc ^ 0xFFFFFFFFu;
+}
+
+void PutBigEndian32(uint8_t* at, uint32_t value) {
+  for (int i = 0; i < 4; ++i) at[i] = static_cast<uint8_t>(value >> (24 - 8 * i));
+}
+
+// A paletted PNG of 8-bit indexes: the grey PNG of the same bytes, its header's colour
+// type made the palette's and the palette's first `entries` colours after it.
+Bytes PalettedPng(int width, int height, const std::vector<uint8_t>& pixels, const Palette& palette,
+                  size_t entries) {
+  Bytes grey;
+  if (stbi_write_png_to_func(AppendWritten, &grey, width, height, 1, pixels.data(), width) == 0)
+    throw MediaError("cannot encode the picture as PNG");
+  // The signature (8 bytes), then IHDR: its length, type, 13 bytes of data and its CRC.
+  constexpr size_t kHeaderType = 12, kColourType = 25, kHeaderCrc = 29, kAfterHeader = 33;
+  grey[kColourType] = 3;
+  PutBigEndian32(&grey[kHeaderCrc], Crc32(std::span<const uint8_t>(grey).subspan(kHeaderType, 17)));
+  Bytes chunk(12 + entries * 3);
+  PutBigEndian32(chunk.data(), static_cast<uint32_t>(entries * 3));
+  std::copy_n("PLTE", 4, chunk.begin() + 4);
+  std::copy_n(palette.Bytes().begin(), entries * 3, chunk.begin() + 8);
+  PutBigEndian32(&chunk[8 + entries * 3],
+                 Crc32(std::span<const uint8_t>(chunk).subspan(4, 4 + entries * 3)));
+  grey.insert(grey.begin() + kAfterHeader, chunk.begin(), chunk.end());
+  return grey;
+}
+
+// Keeps what a vertex, line, side or sector block says of the map; other blocks and the
+// fields not drawn are passed over.
+void TakeTextItem(const TextItemReader& items, std::string_view type,
+                  const std::vector<TextItemReader::Field>& fields, LevelLines::Tables& tables) {
+  const auto integer = [&items](const TextmapToken& value, int32_t& into) {
+    if (const std::optional<int32_t> number = NumberIn<int32_t>(items.Text(value))) into = *number;
+  };
+  const auto yes = [&items](const TextmapToken& value) {
+    return SameWord(items.Text(value), "true");
+  };
+  if (SameWord(type, "vertex")) {
+    LevelLines::Point point;
+    for (const auto& [key, value] : fields) {
+      if (SameWord(key, "x")) point.x = Coordinate(items.Text(value)).value_or(0);
+      if (SameWord(key, "y")) point.y = Coordinate(items.Text(value)).value_or(0);
+    }
+    tables.vertexes.push_back(point);
+  } else if (SameWord(type, "linedef")) {
+    LevelLines::TextLine line;
+    bool hidden = false;
+    for (const auto& [key, value] : fields) {
+      if (SameWord(key, "v1")) integer(value, line.v1);
+      if (SameWord(key, "v2")) integer(value, line.v2);
+      if (SameWord(key, "sidefront")) integer(value, line.front);
+      if (SameWord(key, "sideback")) integer(value, line.back);
+      if (SameWord(key, "secret")) line.secret = yes(value);
+      if (SameWord(key, "dontdraw")) hidden = yes(value);
+    }
+    if (!hidden) tables.textLines.push_back(line);
+  } else if (SameWord(type, "sidedef")) {
+    int32_t sector = -1;
+    for (const auto& [key, value] : fields) {
+      if (SameWord(key, "sector")) integer(value, sector);
+    }
+    tables.sideSectors.push_back(sector);
+  } else if (SameWord(type, "sector")) {
+    LevelLines::Heights heights;
+    for (const auto& [key, value] : fields) {
+      if (SameWord(key, "heightfloor")) integer(value, heights.floor);
+      if (SameWord(key, "heightceiling")) integer(value, heights.ceiling);
+    }
+    tables.sectors.push_back(heights);
   }
 }
 
 }  // namespace
 
-MapDrawing DrawingOf(const SourceWad& wad, const SourceLevel& level) {
-  MapDrawing drawing;
+LevelLines::LevelLines(const SourceWad& wad, const SourceLevel& level) : wad_(wad) {
   if (level.format == LevelFormat::kUdmf) {
-    drawing.note = "UDMF level: not drawn";
-    return drawing;
+    if (const WadDirectoryEntry* textmap = LevelLumpNamed(level, "TEXTMAP")) ReadText(*textmap);
+  } else {
+    ReadBinaryTables(level);
   }
-  const bool hexen = level.format == LevelFormat::kHexen;
-  const size_t record = hexen ? 16 : 14;
-  const Bytes lines = LevelLumpData(wad, level, "LINEDEFS").value_or(Bytes{});
-  const Bytes vertexes = LevelLumpData(wad, level, "VERTEXES").value_or(Bytes{});
-  const Bytes sides = LevelLumpData(wad, level, "SIDEDEFS").value_or(Bytes{});
-  const Bytes sectors = LevelLumpData(wad, level, "SECTORS").value_or(Bytes{});
-  const size_t vertexCount = vertexes.size() / 4;
-  for (size_t at = 0; at + record <= lines.size(); at += record) {
-    const int v1 = Uint16At(lines, at);
-    const int v2 = Uint16At(lines, at + 2);
-    const int flags = Uint16At(lines, at + 4);
-    if (size_t(v1) >= vertexCount || size_t(v2) >= vertexCount || (flags & kHiddenFlag)) continue;
-    const int front = Uint16At(lines, at + (hexen ? 12 : 10));
-    const int back = Uint16At(lines, at + (hexen ? 14 : 12));
-    drawing.lines.push_back(
-        MapLine{Int16At(vertexes, size_t(v1) * 4), Int16At(vertexes, size_t(v1) * 4 + 2),
-                Int16At(vertexes, size_t(v2) * 4), Int16At(vertexes, size_t(v2) * 4 + 2),
-                ColourOf(sides, sectors, front, back, flags)});
-  }
-  if (drawing.lines.empty()) drawing.note = "no lines to draw";
-  return drawing;
 }
 
-Bytes DrawPreview(const std::vector<PreviewSlot>& slots, const Palette& palette) {
-  const int count = std::max<int>(1, int(slots.size()));
-  const int columns = std::min(kMaxColumns, count);
-  const int rows = (count + columns - 1) / columns;
-  const int cellHeight = kMapHeight + kTextHeight;
-  Canvas canvas(columns * kCellWidth, rows * cellHeight);
-  const Rgb white{255, 255, 255};
-  const Rgb grey{150, 150, 150};
-  const Rgb warning{255, 200, 60};
-  for (size_t i = 0; i < slots.size(); ++i) {
-    const PreviewSlot& slot = slots[i];
-    const int left = int(i % size_t(columns)) * kCellWidth;
-    const int top = int(i / size_t(columns)) * cellHeight;
-    canvas.Fill(left, top, left + kCellWidth, top + 1, Rgb{60, 60, 60});
-    canvas.Fill(left, top, left + 1, top + cellHeight, Rgb{60, 60, 60});
-    DrawMap(canvas, slot.map, left, top, palette);
-    const int width = kCellWidth - 2 * kMargin;
-    int y = top + kMapHeight;
-    canvas.Text(left + kMargin, y, slot.slot + (slot.name.empty() ? "" : "  " + slot.name), 2,
-                width, white);
-    y += 20;
-    canvas.Text(left + kMargin, y, slot.source, 1, width, grey);
-    y += 11;
-    if (!slot.map.note.empty()) {
-      canvas.Text(left + kMargin, y, slot.map.note, 1, width, grey);
-      y += 11;
-    }
-    for (const std::string& text : slot.warnings) {
-      for (const std::string& line : Canvas::Wrapped("! " + text, width)) {
-        if (y + 10 > top + cellHeight) break;
-        canvas.Text(left + kMargin, y, line, 1, width, warning);
-        y += 10;
+void LevelLines::ReadBinaryTables(const SourceLevel& level) {
+  lineSize_ = RecordsOf(level.format).lineSize;
+  if (const WadDirectoryEntry* lines = LevelLumpNamed(level, "LINEDEFS")) linedefs_ = *lines;
+  if (const WadDirectoryEntry* vertexes = LevelLumpNamed(level, "VERTEXES")) {
+    ForEachRecord(wad_, *vertexes, kVertexSize, kMostVertexes, [this](const uint8_t* at) {
+      tables_.vertexes.push_back({Int16At(at), Int16At(at + 2)});
+    });
+  }
+  if (const WadDirectoryEntry* sides = LevelLumpNamed(level, "SIDEDEFS")) {
+    ForEachRecord(wad_, *sides, kSidedefSize, kMostSides, [this](const uint8_t* at) {
+      tables_.sideSectors.push_back(Uint16At(at + kSidedefSector));
+    });
+  }
+  if (const WadDirectoryEntry* sectors = LevelLumpNamed(level, "SECTORS")) {
+    ForEachRecord(wad_, *sectors, kSectorSize, kMostSectors, [this](const uint8_t* at) {
+      tables_.sectors.push_back({Int16At(at + kSectorHeights[0]), Int16At(at + kSectorHeights[1])});
+    });
+  }
+}
+
+// Reads the text a block at a time, taking the items each block completes; an item cut by
+// the block's end waits for the next. Damage ends the reading: what came before is drawn.
+void LevelLines::ReadText(const WadDirectoryEntry& textmap) {
+  wad_.CheckLump(textmap);
+  const size_t size = static_cast<size_t>(textmap.lumpSize);
+  std::string pending;
+  std::vector<TextItemReader::Field> fields;
+  for (size_t offset = 0; offset < size;) {
+    const size_t block = std::min(kTextBlockBytes, size - offset);
+    const size_t kept = pending.size();
+    pending.resize(kept + block);
+    ReadPart(wad_, textmap, offset, {reinterpret_cast<uint8_t*>(pending.data()) + kept, block});
+    offset += block;
+    const bool last = offset == size;
+    TextItemReader items(pending);
+    size_t taken = 0;
+    try {
+      std::string_view type;
+      ItemRead read;
+      while ((read = items.Next(type, fields)) == ItemRead::kRead) {
+        TakeTextItem(items, type, fields, tables_);
+        taken = items.Position();
+      }
+      if (read == ItemRead::kEnd) taken = pending.size();  // blanks and comments only
+      if (last && read == ItemRead::kWaiting) throw TextmapError("the text ends within a block");
+    } catch (const TextmapError&) {
+      // A string or comment cut by the block's end is damage only where the text ends.
+      if (last) {
+        note_ = kDamagedText;
+        return;
       }
     }
+    // What waits is the item the block cut, not the blanks and comments before it.
+    taken = std::max(taken, items.ItemStart());
+    if (pending.size() - taken > kLongestTextItem) {
+      note_ = kDamagedText;
+      return;
+    }
+    pending.erase(0, taken);
   }
-  return EncodePng(canvas.Image());
+}
+
+// A line between two vertexes the level has, in the automap's colour for what its sides
+// face: one side, or a secret, is a wall; else a step in the floor, then the ceiling.
+std::optional<MapLine> LevelLines::Resolved(int v1, int v2, int front, int back,
+                                            bool secret) const {
+  const auto known = [](int index, size_t count) { return index >= 0 && size_t(index) < count; };
+  if (!known(v1, tables_.vertexes.size()) || !known(v2, tables_.vertexes.size()))
+    return std::nullopt;
+  MapLine line{tables_.vertexes[size_t(v1)].x, tables_.vertexes[size_t(v1)].y,
+               tables_.vertexes[size_t(v2)].x, tables_.vertexes[size_t(v2)].y, kWallColour};
+  if (secret || !known(front, tables_.sideSectors.size()) ||
+      !known(back, tables_.sideSectors.size()))
+    return line;
+  const auto heights = [this, &known](int side) -> std::optional<Heights> {
+    const int sector = tables_.sideSectors[size_t(side)];
+    if (!known(sector, tables_.sectors.size())) return std::nullopt;
+    return tables_.sectors[size_t(sector)];
+  };
+  const std::optional<Heights> a = heights(front), b = heights(back);
+  const auto floor = [](const std::optional<Heights>& h) {
+    return h ? std::optional<int32_t>(h->floor) : std::nullopt;
+  };
+  const auto ceiling = [](const std::optional<Heights>& h) {
+    return h ? std::optional<int32_t>(h->ceiling) : std::nullopt;
+  };
+  if (floor(a) != floor(b)) {
+    line.colour = kFloorStepColour;
+  } else if (ceiling(a) != ceiling(b)) {
+    line.colour = kCeilingStepColour;
+  } else {
+    line.colour = kOpenLineColour;
+  }
+  return line;
+}
+
+void LevelLines::ForEach(const std::function<void(const MapLine&)>& visit) const {
+  if (!linedefs_) {
+    for (const TextLine& l : tables_.textLines) {
+      if (const std::optional<MapLine> line = Resolved(l.v1, l.v2, l.front, l.back, l.secret))
+        visit(*line);
+    }
+    return;
+  }
+  const size_t sides = lineSize_ - 4;  // a line's two sides end its record
+  ForEachRecord(wad_, *linedefs_, lineSize_, SIZE_MAX, [&](const uint8_t* at) {
+    const int flags = Uint16At(at + kLineFlags);
+    if (flags & kHiddenFlag) return;
+    const int front = Uint16At(at + sides), back = Uint16At(at + sides + 2);
+    if (const std::optional<MapLine> line = Resolved(
+            Uint16At(at + kLineVertexes[0]), Uint16At(at + kLineVertexes[1]),
+            front == kNoSide ? -1 : front, back == kNoSide ? -1 : back, (flags & kSecretFlag) != 0))
+      visit(*line);
+  });
+}
+
+PreviewSheet::PreviewSheet(size_t slotCount, const Palette& game) : palette_(SheetPalette(game)) {
+  const int count = static_cast<int>(std::clamp<size_t>(slotCount, 1, INT_MAX / kCellHeight));
+  columns_ = std::min(kMaxColumns, count);
+  width_ = columns_ * kCellWidth;
+  height_ = (count + columns_ - 1) / columns_ * kCellHeight;
+  pixels_.assign(size_t(width_) * size_t(height_), kBackground);
+}
+
+void PreviewSheet::Fill(int x0, int y0, int x1, int y1, uint8_t entry) {
+  x0 = std::max(x0, 0), y0 = std::max(y0, 0);
+  x1 = std::min(x1, width_), y1 = std::min(y1, height_);
+  for (int y = y0; y < y1; ++y)
+    std::fill_n(pixels_.begin() + ptrdiff_t(size_t(y) * size_t(width_) + size_t(x0)),
+                std::max(0, x1 - x0), entry);
+}
+
+// Text in stb_easy_font's quads, `scale` pixels to its unit, cut to `width` pixels.
+void PreviewSheet::Text(int x, int y, std::string text, int scale, int width, uint8_t entry) {
+  for (char& c : text) {
+    if (c < 32 || c > 126) c = '?';
+  }
+  while (!text.empty() && stb_easy_font_width(text.data()) * scale > width) text.pop_back();
+  std::vector<float> quads(text.size() * 270 + 64);
+  unsigned char ignored[4] = {255, 255, 255, 255};
+  const int count = stb_easy_font_print(0, 0, text.data(), ignored, quads.data(),
+                                        int(quads.size() * sizeof(float)));
+  for (int q = 0; q < count; ++q) {
+    const float* v = &quads[size_t(q) * 16];  // four vertices of x, y, z, colour
+    Fill(x + int(v[0] * scale), y + int(v[1] * scale), x + int(v[8] * scale), y + int(v[9] * scale),
+         entry);
+  }
+}
+
+// The map fitted into its part of the cell, its y turned to grow downwards. Where lines
+// cross, the one drawn over the others is the wall, then the floor step, then the ceiling
+// step: one pass over the lines, each pixel keeping the highest entry drawn on it.
+bool PreviewSheet::DrawMap(const LevelLines& lines, int left, int top) {
+  int minX = INT_MAX, minY = INT_MAX, maxX = INT_MIN, maxY = INT_MIN;
+  lines.ForEach([&](const MapLine& line) {
+    minX = std::min({minX, line.x1, line.x2});
+    maxX = std::max({maxX, line.x1, line.x2});
+    minY = std::min({minY, line.y1, line.y2});
+    maxY = std::max({maxY, line.y1, line.y2});
+  });
+  if (minX > maxX) return false;
+  const int inner = kCellWidth - 2 * kMargin;
+  const int tall = kMapHeight - 2 * kMargin;
+  const double spanX = std::max(1.0, double(maxX) - minX),
+               spanY = std::max(1.0, double(maxY) - minY);
+  const double scale = std::min(inner / spanX, tall / spanY);
+  const int offsetX = left + kMargin + int((inner - (double(maxX) - minX) * scale) / 2);
+  const int offsetY = top + kMargin + int((tall - (double(maxY) - minY) * scale) / 2);
+  lines.ForEach([&](const MapLine& line) {
+    int x0 = offsetX + int((double(line.x1) - minX) * scale);
+    int y0 = offsetY + int((maxY - double(line.y1)) * scale);
+    const int x1 = offsetX + int((double(line.x2) - minX) * scale);
+    const int y1 = offsetY + int((maxY - double(line.y2)) * scale);
+    const uint8_t entry = EntryOf(line.colour);
+    const int dx = std::abs(x1 - x0), dy = -std::abs(y1 - y0);
+    const int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
+    int error = dx + dy;
+    for (;;) {
+      if (x0 >= 0 && y0 >= 0 && x0 < width_ && y0 < height_) {
+        uint8_t& pixel = pixels_[size_t(y0) * size_t(width_) + size_t(x0)];
+        pixel = std::max(pixel, entry);
+      }
+      if (x0 == x1 && y0 == y1) break;
+      const int twice = 2 * error;
+      if (twice >= dy) error += dy, x0 += sx;
+      if (twice <= dx) error += dx, y0 += sy;
+    }
+  });
+  return true;
+}
+
+void PreviewSheet::Draw(size_t index, const PreviewSlot& slot, const LevelLines* lines) {
+  const int left = int(index % size_t(columns_)) * kCellWidth;
+  const int top = int(index / size_t(columns_)) * kCellHeight;
+  if (top >= height_) return;
+  Fill(left, top, left + kCellWidth, top + 1, kFrame);
+  Fill(left, top, left + 1, top + kCellHeight, kFrame);
+  std::vector<std::string> notes;
+  if (!slot.note.empty()) notes.push_back(slot.note);
+  if (lines) {
+    const bool drawn = DrawMap(*lines, left, top);
+    if (!lines->Note().empty()) notes.push_back(lines->Note());
+    if (!drawn) notes.push_back("no lines to draw");
+  }
+  const int width = kCellWidth - 2 * kMargin;
+  int y = top + kMapHeight;
+  Text(left + kMargin, y, slot.slot + (slot.name.empty() ? "" : "  " + slot.name), 2, width,
+       kWhite);
+  y += 20;
+  Text(left + kMargin, y, slot.source, 1, width, kGrey);
+  y += 11;
+  for (const std::string& note : notes) {
+    Text(left + kMargin, y, note, 1, width, kGrey);
+    y += 11;
+  }
+  for (const std::string& text : slot.warnings) {
+    for (const std::string& line : Wrapped("! " + text, width)) {
+      if (y + 10 > top + kCellHeight) break;
+      Text(left + kMargin, y, line, 1, width, kWarning);
+      y += 10;
+    }
+  }
+}
+
+Bytes PreviewSheet::Png() const {
+  return PalettedPng(width_, height_, pixels_, palette_, kEntries);
 }
 
 }  // namespace cairnmill::media

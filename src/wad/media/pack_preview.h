@@ -1,8 +1,12 @@
 // The picture of a pack a modder looks at before a release: every slot's map from above,
 // its lines in the automap's colours, in a grid, each with its slot, the level's name,
-// its source and its warnings.
+// its source and its warnings. The grid is one image of palette indexes, each map drawn
+// into it as its lines are read, and written as a paletted PNG.
 #pragma once
 
+#include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,24 +27,87 @@ struct MapLine {
   uint8_t colour = kWallColour;
 };
 
-struct MapDrawing {
-  std::vector<MapLine> lines;
-  std::string note;  // why there are none ("UDMF: not drawn")
+// The lines of one level of any format, read from its lumps without holding one whole:
+// Doom and Hexen lines a block at a time, beside the vertexes, sides and sectors their
+// numbers can reach; a UDMF TEXTMAP a block at a time, keeping what its lines need. Lines
+// the level hides from the automap are left out.
+class LevelLines {
+ public:
+  // Reads the tables the lines refer to (a UDMF text whole, block by block). Throws
+  // WadError, ReadError.
+  LevelLines(const SourceWad& wad, const SourceLevel& level);
+
+  // Calls visit for each line in the level's order, as often as asked. Throws WadError,
+  // ReadError.
+  void ForEach(const std::function<void(const MapLine&)>& visit) const;
+  // What was left out or could not be read ("TEXTMAP damaged: drawn up to line 10"), or
+  // nothing.
+  const std::string& Note() const { return note_; }
+
+  // What the lines refer to, as read: vertexes, the sector each side faces, the sectors'
+  // heights, and a UDMF level's lines.
+  struct Point {
+    int32_t x = 0, y = 0;
+  };
+  struct Heights {
+    int32_t floor = 0, ceiling = 0;
+  };
+  struct TextLine {
+    int32_t v1 = -1, v2 = -1, front = -1, back = -1;
+    bool secret = false;
+  };
+  struct Tables {
+    std::vector<Point> vertexes;
+    std::vector<int32_t> sideSectors;
+    std::vector<Heights> sectors;
+    std::vector<TextLine> textLines;
+  };
+
+ private:
+  void ReadBinaryTables(const SourceLevel& level);
+  void ReadText(const WadDirectoryEntry& textmap);
+  void ForEachBinary(const std::function<void(const MapLine&)>& visit) const;
+  std::optional<MapLine> Resolved(int v1, int v2, int front, int back, bool secret) const;
+
+  const SourceWad& wad_;
+  std::optional<WadDirectoryEntry> linedefs_;  // Doom and Hexen: read at each ForEach
+  size_t lineSize_ = 0;
+  Tables tables_;
+  std::string note_;
 };
 
-// The lines of a Doom or Hexen format level; lines the level hides from the automap are
-// left out. Throws WadError.
-MapDrawing DrawingOf(const SourceWad& wad, const SourceLevel& level);
-
+// The words of one cell of the grid.
 struct PreviewSlot {
   std::string slot;
   std::string name;
   std::string source;
   std::vector<std::string> warnings;
-  MapDrawing map;
+  std::string note;  // under the source, in grey ("level not found")
 };
 
-// A PNG of the grid.
-Bytes DrawPreview(const std::vector<PreviewSlot>& slots, const Palette& palette);
+// The grid of a pack's slots as one palette image: the automap's colours come from the
+// game's palette, the frame and the words have entries of their own.
+class PreviewSheet {
+ public:
+  PreviewSheet(size_t slotCount, const Palette& game);
+
+  // Draws the slot's cell: its map (none: the cell's map stays empty), then its words;
+  // "no lines to draw" joins the notes of a map without lines. Throws what lines throws.
+  void Draw(size_t index, const PreviewSlot& slot, const LevelLines* lines);
+  // The sheet as a paletted PNG.
+  Bytes Png() const;
+
+ private:
+  void Fill(int x0, int y0, int x1, int y1, uint8_t entry);
+  void Text(int x, int y, std::string text, int scale, int width, uint8_t entry);
+  // False when the level has no lines to draw.
+  bool DrawMap(const LevelLines& lines, int left, int top);
+
+  int columns_ = 1;
+  int width_ = 0;
+  int height_ = 0;
+  std::vector<uint8_t> pixels_;  // entries of palette_, row by row
+  Palette palette_;
+};
 
 }  // namespace cairnmill::media

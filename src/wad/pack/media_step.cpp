@@ -74,8 +74,9 @@ std::vector<uint8_t> PackPicture(const PackPlan& plan) {
       slots::PlanSlotsFromSources(slots, true, sources, recipe.options.endAfterLast);
   const slots::SlotPlan built =
       recipe.options.umapinfo ? named : slots::PlanSlotsFromSources(slots, false, sources);
-  std::vector<media::PreviewSlot> sheet;
-  for (const PackSlot& slot : recipe.slots) {
+  media::PreviewSheet sheet(recipe.slots.size(), media::GamePalette(IwadPath(recipe), game));
+  for (size_t index = 0; index < recipe.slots.size(); ++index) {
+    const PackSlot& slot = recipe.slots[index];
     media::PreviewSlot cell;
     cell.slot = slot.target.Text();
     cell.name = LevelNameIn(named, cell.slot);
@@ -85,14 +86,16 @@ std::vector<uint8_t> PackPicture(const PackPlan& plan) {
     }
     ScanProgress quiet;
     const SourceLevels& source = sources.Open(slot.file.path, quiet);
+    // Each map is drawn as it is read; none is kept for the next.
     if (const SourceLevel* level = source.Last(slot.source)) {
-      cell.map = media::DrawingOf(source.Source(), *level);
+      const media::LevelLines lines(source.Source(), *level);
+      sheet.Draw(index, cell, &lines);
     } else {
-      cell.map.note = "level not found";
+      cell.note = "level not found";
+      sheet.Draw(index, cell, nullptr);
     }
-    sheet.push_back(std::move(cell));
   }
-  return media::DrawPreview(sheet, media::GamePalette(IwadPath(recipe), game));
+  return sheet.Png();
 }
 
 }  // namespace cairnmill::pack
