@@ -9,6 +9,14 @@ namespace {
 
 constexpr uint8_t kEsc = 0x1B;
 constexpr uint8_t kBel = 0x07;
+// The 8-bit forms of the introducers (C1 controls), sent as themselves or, by a terminal in
+// UTF-8, as the characters U+0080 to U+009F (C2 80 to C2 9F).
+constexpr uint8_t kC1First = 0x80;
+constexpr uint8_t kC1Last = 0x9F;
+constexpr uint8_t kC1Lead = 0xC2;
+constexpr uint8_t kStringTerminator = 0x9C;
+// Each C1 control is ESC and the byte 0x40 less: 9B is ESC [, 8F is ESC O.
+constexpr uint8_t kC1ToEscape = 0x40;
 constexpr int kMouseReportBytes = 3;       // button, column and row after ESC [ M
 constexpr size_t kMaxParameterBytes = 16;  // longer than any key sequence we know
 
@@ -272,7 +280,23 @@ void KeyDecoder::FinishSequence(uint8_t finalByte, std::vector<uint8_t>& out) {
   if (key) EmitExtended(*key, out);
 }
 
+void KeyDecoder::C1Control(uint8_t byte, std::vector<uint8_t>& out) {
+  // CSI, SS3 and the string introducers begin what their ESC forms begin; any other C1
+  // control is no key (in an ASCII locale it is the meta bit on a control character).
+  const auto escaped = static_cast<uint8_t>(byte - kC1ToEscape);
+  if (escaped == '[' || escaped == 'O' || escaped == ']' || escaped == 'P' || escaped == '_' ||
+      escaped == '^') {
+    state_ = State::kEscape;
+    Escape(escaped, out);
+    stringMayBeAltP_ = false;  // 0x90 is DCS itself, never Alt+Shift+P
+  }
+}
+
 void KeyDecoder::HighByte(uint8_t byte, std::vector<uint8_t>& out) {
+  if (byte >= kC1First && byte <= kC1Last) {
+    C1Control(byte, out);  // no UTF-8 character and no letter with the meta bit starts so
+    return;
+  }
   switch (highBytes_) {
     case HighBytes::kMeta:
       EmitMetaLetter(byte, out);
@@ -293,6 +317,11 @@ void KeyDecoder::HighByte(uint8_t byte, std::vector<uint8_t>& out) {
 
 void KeyDecoder::Utf8(uint8_t byte, std::vector<uint8_t>& out) {
   const bool onlyLead = utf8Missing_ == Utf8ContinuationCount(utf8Lead_);
+  if (utf8Lead_ == kC1Lead && byte >= kC1First && byte <= kC1Last) {
+    Reset();
+    C1Control(byte, out);  // a C1 control as a terminal in UTF-8 sends it
+    return;
+  }
   if (IsContinuation(byte)) {
     if (--utf8Missing_ == 0) Reset();  // a whole non-ASCII character: not a key of ours
     return;
@@ -306,6 +335,14 @@ void KeyDecoder::Utf8(uint8_t byte, std::vector<uint8_t>& out) {
 
 void KeyDecoder::String(uint8_t byte, std::vector<uint8_t>& out) {
   stringMayBeAltP_ = false;
+  // The 8-bit string terminator, alone or as UTF-8 (C2 9C), ends the string too; in UTF-8
+  // a 9C after another lead byte is part of a character of the string.
+  const bool afterC1Lead = stringC1Lead_;
+  stringC1Lead_ = highBytes_ == HighBytes::kUtf8 && byte == kC1Lead;
+  if (byte == kStringTerminator && (highBytes_ != HighBytes::kUtf8 || afterC1Lead)) {
+    Reset();
+    return;
+  }
   if (state_ == State::kStringEscape) {
     Reset();
     if (byte == '\\') return;  // ESC backslash ends the string
@@ -374,6 +411,7 @@ void KeyDecoder::Reset() {
   utf8Missing_ = 0;
   mouseMissing_ = 0;
   stringMayBeAltP_ = false;
+  stringC1Lead_ = false;
 }
 
 }  // namespace cairnmill

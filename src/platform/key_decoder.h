@@ -1,8 +1,9 @@
 // Turns the bytes a terminal sends into the PC keyboard's characters: an ordinary key as
 // its character, an extended key as a zero followed by its PC scan code. Knows what
-// xterm-compatible terminals, tmux and the Linux console send for the keys the tool uses;
-// whatever else arrives as an escape sequence is dropped whole, and so are X10 mouse
-// reports and the strings of terminal replies (OSC, DCS, APC, PM).
+// xterm-compatible terminals, tmux and the Linux console send for the keys the tool uses,
+// with ESC [ or its 8-bit form (9B, or C2 9B in UTF-8) alike; whatever else arrives as an
+// escape sequence is dropped whole, and so are X10 mouse reports and the strings of
+// terminal replies (OSC, DCS, APC, PM).
 #pragma once
 
 #include <cstdint>
@@ -61,6 +62,7 @@ class KeyDecoder {
   void Utf8(uint8_t byte, std::vector<uint8_t>& out);
   void String(uint8_t byte, std::vector<uint8_t>& out);
   void HighByte(uint8_t byte, std::vector<uint8_t>& out);
+  void C1Control(uint8_t byte, std::vector<uint8_t>& out);
   void FinishSequence(uint8_t finalByte, std::vector<uint8_t>& out);
   void EmitMetaLetter(uint8_t byte, std::vector<uint8_t>& out);
   void EmitExtended(uint8_t scanCode, std::vector<uint8_t>& out);
@@ -75,6 +77,7 @@ class KeyDecoder {
   int utf8Missing_ = 0;
   int mouseMissing_ = 0;
   bool stringMayBeAltP_ = false;  // ESC P with nothing after it yet is Alt+Shift+P
+  bool stringC1Lead_ = false;     // inside a string, the byte before was C2
 };
 
 }  // namespace cairnmill

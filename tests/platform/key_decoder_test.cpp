@@ -184,6 +184,59 @@ const Case kCases[] = {
     {"OSC cut off by a key sequence", {"\x1b]11;rgb\x1b[A"}, false, Ext(scan::kUp)},
     {"esc P alone is alt P", {"\x1bP"}, true, Ext(scan::kAltP)},
     {"cut-off OSC then quiet", {"\x1b]11;"}, true, {}},
+    // The 8-bit introducers: alone, or as UTF-8 characters (C2 9B for CSI).
+    {"C1 CSI in UTF-8",
+     {"\xc2\x9b"
+      "A"},
+     false,
+     Ext(scan::kUp)},
+    {"C1 CSI in UTF-8 split", {"\xc2", "\x9b", "A"}, false, Ext(scan::kUp)},
+    {"C1 CSI in UTF-8 with parameters",
+     {"\xc2\x9b"
+      "15;3~"},
+     false,
+     Ext(108)},
+    {"C1 SS3 in UTF-8", {"\xc2\x8fP"}, false, Ext(scan::kF1)},
+    {"8-bit CSI in UTF-8",
+     {"\x9b"
+      "B"},
+     false,
+     Ext(scan::kDown)},
+    {"8-bit CSI in an ASCII locale",
+     {"\x9b"
+      "C"},
+     false,
+     Ext(scan::kRight),
+     HighBytes::kMeta},
+    {"8-bit CSI in latin-1",
+     {"\x9b"
+      "D"},
+     false,
+     Ext(scan::kLeft),
+     HighBytes::kLocaleCharacters},
+    {"C1 OSC ended by C1 ST",
+     {"\xc2\x9d"
+      "11;rgb:0/0/0\xc2\x9c"
+      "e"},
+     false,
+     Chars("e")},
+    {"8-bit DCS ended by 8-bit ST",
+     {"\x90"
+      "1$r0m\x9c"
+      "f"},
+     false,
+     Chars("f"),
+     HighBytes::kLocaleCharacters},
+    {"a character of an OSC string is not its end",
+     {"\x1b]0;\xc3\x9c"
+      "x\x07h"},
+     false,
+     Chars("h")},
+    {"other C1 controls dropped",
+     {"\xc2\x85\x85\x9a"
+      "g"},
+     false,
+     Chars("g")},
 };
 
 TEST(KeyDecoderTest, TerminalBytesGiveDosKeys) {
@@ -237,7 +290,7 @@ TEST(KeyDecoderTest, OnlyASequenceBeyondItsIntroducerAsksForTheLongerWait) {
 TEST(KeyDecoderTest, ArbitraryBytesNeverGiveStrayCharacters) {
   std::mt19937 random(20261223);
   const std::string alphabet = std::string("\x1b\x1b\x1b[[O;0123456789~ABCDHFPQRSZ\t\r\x7f") +
-                               "axq\x80\xc3\xa9\xe2\xf8" + "M]\x07\\_";
+                               "axq\x80\xc3\xa9\xe2\xf8" + "M]\x07\\_" + "\xc2\x9b\x9c\x8f\x90";
   for (HighBytes mode : {HighBytes::kUtf8, HighBytes::kMeta, HighBytes::kLocaleCharacters}) {
     KeyDecoder decoder(mode);
     Bytes out;
