@@ -3,6 +3,10 @@
 // synchronized output, a stop and continue from outside, sequences split by a slow link.
 #include <termios.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "platform/terminal/frame_output.h"
 #include "platform/terminal_pty_fixture.h"
 
@@ -46,6 +50,33 @@ TEST_F(TerminalKeyboardTest, EachFrameGoesOutInSynchronizedOutput) {
   // The alternate screen and the first frame's drawing sit inside the pair.
   EXPECT_LT(begin, output.find("\x1b[H"));
   EXPECT_GT(output.find("\x1b[?2026l"), output.find("\x1b[H"));
+}
+
+// A pseudo-terminal hands its reader a write in pieces of 2,048 bytes: every frame longer
+// than that is inside the pair, and a frame without the pair fits one piece.
+TEST_F(TerminalKeyboardTest, AFrameOverOnePieceOfTheTerminalGoesOutInSynchronizedOutput) {
+  Type("a");
+  ASSERT_TRUE(NextKey());
+  ASSERT_TRUE(WaitForOutput("\x1b[?2026l"));
+  std::vector<size_t> longerThanAPiece;
+  for (const char digit : std::string("123456789")) {
+    const size_t before = QuietOutput().size();
+    Type(std::string(1, digit));
+    ASSERT_TRUE(NextKey());
+    const std::string frame = QuietOutput().substr(before);
+    SCOPED_TRACE(std::string("a frame of ") + std::to_string(frame.size()) + " bytes");
+    ASSERT_FALSE(frame.empty());
+    const bool paired = frame.starts_with("\x1b[?2026h") && frame.ends_with("\x1b[?2026l");
+    if (frame.size() > 2048) {
+      longerThanAPiece.push_back(frame.size());
+      EXPECT_TRUE(paired);
+    } else if (!paired) {
+      EXPECT_EQ(frame.find("\x1b[?2026"), std::string::npos);
+    }
+  }
+  // The sizes this test is about: over one piece, within two.
+  EXPECT_TRUE(std::any_of(longerThanAPiece.begin(), longerThanAPiece.end(),
+                          [](size_t size) { return size <= 4096; }));
 }
 
 // ncurses ends each frame with plain colours and begins the next by setting them again:

@@ -43,14 +43,21 @@ inline constexpr const char* kTestEscDelay = "500";
     // A screen of many colours, as the tool's are: a whole frame of it is bigger than one
     // write and goes out in synchronized output.
     Console& console = terminal.platform().console;
-    for (int row = 1; row <= Console::kRows; ++row) {
-      for (int column = 1; column <= Console::kColumns; ++column) {
+    auto paint = [&console](int cells, char shift) {
+      for (int cell = 0; cell < cells; ++cell) {
+        const int row = 1 + cell / Console::kColumns, column = 1 + cell % Console::kColumns;
         console.SetColors((row + column) % 16, (row * 3 + column) % 8);
-        console.WriteAt(row, column, std::string(1, static_cast<char>('A' + (row + column) % 26)));
+        console.WriteAt(row, column,
+                        std::string(1, static_cast<char>('A' + (row + column + shift) % 26)));
       }
-    }
+    };
+    paint(Console::kRows * Console::kColumns, 0);
+    char shift = 0;
     for (;;) {
       const Key key = WaitKey(terminal.platform().keyboard);
+      // A digit d paints the first d x 20 cells anew: frames of some 400 to 4,000 bytes.
+      if (!key.extended && key.code >= '1' && key.code <= '9')
+        paint((key.code - '0') * 20, ++shift);
       const uint8_t report[2] = {static_cast<uint8_t>(key.extended ? 1 : 0), key.code};
       if (write(keysFd, report, 2) != 2) _exit(4);
     }
@@ -135,6 +142,17 @@ class TerminalKeyboardTest : public testing::Test {
       std::this_thread::sleep_for(milliseconds(10));
     }
     return false;
+  }
+
+  // Everything the child has written once it has written nothing for a while.
+  std::string QuietOutput(milliseconds quiet = milliseconds(150)) {
+    std::string last = Output();
+    for (;;) {
+      std::this_thread::sleep_for(quiet);
+      std::string now = Output();
+      if (now.size() == last.size()) return now;
+      last = std::move(now);
+    }
   }
 
   // Everything the child has written so far.

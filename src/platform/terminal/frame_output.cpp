@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
 #include <optional>
 #include <span>
 #include <stdexcept>
@@ -22,9 +21,11 @@ namespace {
 
 constexpr std::string_view kBeginSynchronized = "\x1b[?2026h";
 constexpr std::string_view kEndSynchronized = "\x1b[?2026l";
-// A write of at most this many bytes reaches a pipe or terminal whole (POSIX's PIPE_BUF):
-// bigger frames may arrive in pieces, and only they need the synchronized-output pair.
-constexpr size_t kWholeWrite = PIPE_BUF;
+// A write of at most this many bytes reaches the terminal whole: the kernel's terminal
+// layer passes a longer write on in pieces of 2,048 bytes (not PIPE_BUF, which holds for
+// pipes), and a terminal may paint between them. Longer frames, and only they, need the
+// synchronized-output pair.
+constexpr size_t kWholeWrite = 2048;
 
 // What a piece of a frame does to the terminal, as far as its colours go.
 enum class Part {

@@ -1,6 +1,6 @@
 // Sends each frame to the terminal in one write; a frame too big for one write the kernel
-// keeps whole goes out wrapped in synchronized output (CSI ? 2026 h ... l; terminals
-// without it ignore the pair), so a slow link never shows a half-drawn frame. ncurses
+// hands over whole (over 2,048 bytes) goes out wrapped in synchronized output (CSI ? 2026
+// h ... l; terminals without it ignore the pair), so a terminal never shows half a frame. ncurses
 // writes to a descriptor of its own; for the length of a frame that descriptor points at a
 // memory file, whose bytes then go out at once.
 //
