@@ -4,6 +4,8 @@
 #include <termios.h>
 
 #include <algorithm>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -198,6 +200,88 @@ TEST_F(TerminalKeyboardTest, CtrlZPutsTheUsersAltModesBackUntilTheToolGoesOn) {
   const std::optional<Key> key = NextKey();
   ASSERT_TRUE(key);
   EXPECT_EQ(*key, Key::Extended(scan::kAltX));
+}
+
+// The child is a shell in small, with job control: the tool runs in a process group of its
+// own in the terminal's foreground. When it stops, the shell takes the terminal back, the
+// user turns 1036 on there (printf '\e[?1036h'), and the shell puts the tool back in the
+// foreground (fg).
+class JobControlTest : public TerminalKeyboardTest {
+ protected:
+  static constexpr std::string_view kAtTheShell = "<at the shell>";
+  static constexpr std::string_view kUsersChange = "\x1b[?1036h";
+
+  [[noreturn]] void RunInChild(int keysFd) override {
+    for (const int signal : {SIGTSTP, SIGTTOU, SIGTTIN}) std::signal(signal, SIG_IGN);
+    const pid_t tool = fork();
+    if (tool == 0) {
+      setpgid(0, 0);
+      tcsetpgrp(STDIN_FILENO, getpid());
+      for (const int signal : {SIGTSTP, SIGTTOU, SIGTTIN}) std::signal(signal, SIG_DFL);
+      ReportKeys(keysFd, EscDelay());
+    }
+    setpgid(tool, tool);
+    tcsetpgrp(STDIN_FILENO, tool);
+    int status = 0;
+    for (;;) {
+      if (waitpid(tool, &status, WUNTRACED) != tool) _exit(5);
+      if (!WIFSTOPPED(status)) _exit(0);
+      tcsetpgrp(STDIN_FILENO, getpgrp());
+      const std::string atShell = std::string(kUsersChange) + std::string(kAtTheShell);
+      if (write(STDOUT_FILENO, atShell.data(), atShell.size()) < 0) _exit(6);
+      tcsetpgrp(STDIN_FILENO, tool);
+      kill(-tool, SIGCONT);
+    }
+  }
+};
+
+// The Alt modes as xterm keeps them, from everything written to the terminal: each mode is
+// set (h), reset (l), saved (s) into one slot of its own or restored (r) from it.
+struct AltModes {
+  std::map<int, bool> now{{1036, false}, {1039, false}};  // the user's before the tool
+  std::map<int, bool> saved;
+
+  void Apply(const std::string& output) {
+    for (size_t at = output.find("\x1b[?"); at != std::string::npos;
+         at = output.find("\x1b[?", at + 1)) {
+      const size_t end = output.find_first_not_of("0123456789;", at + 3);
+      if (end == std::string::npos) return;
+      const char action = output[end];
+      std::istringstream numbers(output.substr(at + 3, end - at - 3));
+      for (std::string number; std::getline(numbers, number, ';');) {
+        const int mode = number.empty() ? 0 : std::stoi(number);
+        if (!now.contains(mode)) continue;
+        if (action == 'h' || action == 'l') now[mode] = action == 'h';
+        if (action == 's') saved[mode] = now[mode];
+        if (action == 'r' && saved.contains(mode)) now[mode] = saved[mode];
+      }
+    }
+  }
+};
+
+TEST_F(JobControlTest, AnAltModeChangedAtTheShellWhileStoppedIsTheOneLeftAtTheEnd) {
+  ASSERT_TRUE(WaitForOutput(kSaveAndSetAltModes));
+  Type("a");
+  ASSERT_TRUE(NextKey());
+  // A Ctrl+Z typed while ncurses updates the screen is lost (see above): typed again.
+  bool stopped = false;
+  for (int tries = 0; tries < 5 && !stopped; ++tries) {
+    Type("\x1a");
+    stopped = WaitForOutput(kAtTheShell, milliseconds(2000));
+  }
+  ASSERT_TRUE(stopped) << "the tool did not stop";
+  ASSERT_TRUE(WaitForOutput("\x1b[?1036;1039h")) << "the tool went on without its Alt modes";
+  Type("c");
+  ASSERT_TRUE(NextKey());
+  Type("\x03");  // Ctrl+C ends the tool; the shell ends with it
+  WaitForEnd();
+  close(keys_);
+  keys_ = -1;
+  drain_.join();
+  AltModes modes;
+  modes.Apply(output_);
+  EXPECT_TRUE(modes.now[1036]) << "the user's change at the shell was undone";
+  EXPECT_FALSE(modes.now[1039]);
 }
 
 // The terminal shrinks and grows back before the tool looks at its size: the cells the

@@ -69,6 +69,8 @@ inline constexpr const char* kTestEscDelay = "500";
 class TerminalKeyboardTest : public testing::Test {
  protected:
   virtual const char* EscDelay() const { return kTestEscDelay; }
+  // What the child of the pseudo-terminal runs: the tool's terminal, reporting its keys.
+  [[noreturn]] virtual void RunInChild(int keysFd) { ReportKeys(keysFd, EscDelay()); }
 
   void SetUp() override {
     int keys[2];
@@ -80,7 +82,7 @@ class TerminalKeyboardTest : public testing::Test {
     ASSERT_GE(child_, 0);
     if (child_ == 0) {
       close(keys[0]);
-      ReportKeys(keys[1], EscDelay());
+      RunInChild(keys[1]);
     }
     close(keys[1]);
     keys_ = keys[0];

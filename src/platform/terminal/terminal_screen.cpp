@@ -103,9 +103,12 @@ TerminalScreen::TerminalScreen() {
   open_ = true;
   PrepareEmergencyReset(ResetSequence(), haveSaved ? &saved : nullptr);
   output_.SendNow(std::string(kSaveMetaModes) + std::string(kSetMetaModes));
-  // The shell gets its own Alt modes back while the tool is stopped, and ours after.
-  // Plain colours too: a frame's colours may still be in force (frame_output.h).
-  InstallStopHandler(std::string(kRestoreMetaModes) + Capability("sgr0"), kSetMetaModes);
+  // The shell gets its own Alt modes back while the tool is stopped, and ours after; the
+  // user may have changed them at the shell meanwhile, so they are saved again first and
+  // what the tool puts back at the end is the shell's latest. Plain colours too: a frame's
+  // colours may still be in force (frame_output.h).
+  InstallStopHandler(std::string(kRestoreMetaModes) + Capability("sgr0"),
+                     std::string(kSaveMetaModes) + std::string(kSetMetaModes));
   canHideCursor_ = !Capability("civis").empty();
 
   cbreak();
@@ -149,6 +152,8 @@ void TerminalScreen::Resume() {
   // Whoever stopped the tool may have put the terminal in its own modes meanwhile.
   reset_prog_mode();
   output_.ForgetColours();  // the stop put plain colours back
+  // Set, not saved: after a Ctrl+Z the stop handler saved the shell's anew, and a stop from
+  // outside (SIGSTOP) never handed them back, so the saved ones are still the user's.
   output_.SendNow(kSetMetaModes);
   clearok(curscr, TRUE);
 }
