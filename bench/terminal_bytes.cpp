@@ -1,7 +1,8 @@
 // Bytes the interactive tool writes to a 256-colour terminal (a pseudo-terminal read here)
 // for start-up, a clock tick, a menu opened and closed, a burst of 50 resizes and the whole
 // 27-slot job, each beside the bytes an ideal cell-diff update needs for the same screens
-// (and the frames 20 resizes 80 ms apart give, beside the same resizes in one burst):
+// (and the frames drags of resizes 80 and 100 ms apart give, beside the same resizes in one
+// burst):
 // for each run of changed cells, one cursor move, one colour change where the colours
 // change, and the characters. The screens come from a headless run of the same keys.
 //
@@ -170,9 +171,13 @@ class Tool {
 };
 
 constexpr size_t kTickGoal = 40;
-constexpr int kSpacedResizes = 20;
-// 20 resizes 80 ms apart last 1.6 s: drawn about every 250 ms, and once after the last.
-constexpr int kSpacedGoal = 8;
+// Drags: resizes some milliseconds apart, each with the most frames it may be drawn in.
+struct Drag {
+  int resizes;
+  int apart;  // ms
+  int goal;
+};
+constexpr Drag kDrags[] = {{20, 80, 8}, {50, 100, 8}};
 
 void Print(const char* what, size_t measured, size_t ideal) {
   std::printf("%-26s %9zu bytes   ideal cell diff %9zu bytes   ratio %5.2f\n", what, measured,
@@ -227,25 +232,29 @@ int Run(const std::string& binary) {
     }
     Print("burst of 50 resizes", tool.Drain(milliseconds(800)), fullScreen);
     tool.TakeFrames();
-    // A slow drag: resizes further apart than a burst's quiet time, faster than a repaint
-    // is worth; beside the same resizes in one burst.
-    for (int i = 1; i <= kSpacedResizes; ++i) {
-      tool.Resize(80 + i % 7, 25 + i % 3);
-      std::this_thread::sleep_for(milliseconds(2));
-    }
-    tool.Drain(milliseconds(800));
-    const int burstFrames = tool.TakeFrames();
-    for (int i = 1; i <= kSpacedResizes; ++i) {
-      tool.Resize(80 + i % 7, 25 + i % 3);
-      std::this_thread::sleep_for(milliseconds(80));
-    }
-    tool.Drain(milliseconds(800));
-    const int spacedFrames = tool.TakeFrames();
-    std::printf("%-26s %9d frames  same resizes in one burst %3d frames  goal %d\n",
-                "20 resizes 80 ms apart", spacedFrames, burstFrames, kSpacedGoal);
-    if (spacedFrames > kSpacedGoal) {
-      std::printf("  GOAL MISSED: resizes 80 ms apart are drawn at most %d times\n", kSpacedGoal);
-      ok = false;
+    // A drag: resizes further apart than the keys of a burst, faster than a repaint is
+    // worth; beside the same resizes in one burst.
+    for (const Drag& drag : kDrags) {
+      for (int i = 1; i <= drag.resizes; ++i) {
+        tool.Resize(80 + i % 7, 25 + i % 3);
+        std::this_thread::sleep_for(milliseconds(2));
+      }
+      tool.Drain(milliseconds(800));
+      const int burstFrames = tool.TakeFrames();
+      for (int i = 1; i <= drag.resizes; ++i) {
+        tool.Resize(80 + i % 7, 25 + i % 3);
+        std::this_thread::sleep_for(milliseconds(drag.apart));
+      }
+      tool.Drain(milliseconds(1500));
+      const int spacedFrames = tool.TakeFrames();
+      const std::string what =
+          std::to_string(drag.resizes) + " resizes " + std::to_string(drag.apart) + " ms apart";
+      std::printf("%-26s %9d frames  same resizes in one burst %3d frames  goal %d\n", what.c_str(),
+                  spacedFrames, burstFrames, drag.goal);
+      if (spacedFrames > drag.goal) {
+        std::printf("  GOAL MISSED: %s are drawn at most %d times\n", what.c_str(), drag.goal);
+        ok = false;
+      }
     }
   }
   {

@@ -135,21 +135,24 @@ TEST_F(TerminalKeyboardTest, ResizesAreDrawnOnceAfterTheBurstAndNotAtAllWithoutA
   EXPECT_EQ(Count(Output().substr(before), "\x1b[?2026h"), 1u);
 }
 
-// A slow drag: resizes further apart than a burst's quiet time still do not each get a
-// frame; the last size is drawn.
-TEST_F(TerminalKeyboardTest, ResizesEightyMillisecondsApartAreDrawnAFewTimes) {
+// A drag: resizes 100 ms apart for five seconds, faster than a frame of the whole screen is
+// worth, are drawn a few times on the way and at the last size.
+TEST_F(TerminalKeyboardTest, ResizesAHundredMillisecondsApartAreDrawnAFewTimes) {
   Type("a");
   ASSERT_TRUE(NextKey());
   ASSERT_TRUE(WaitForOutput("\x1b[?2026l"));
   const size_t before = Output().size();
-  for (int i = 1; i <= 12; ++i) {
-    Resize(static_cast<unsigned short>(81 + i % 2), 25);
-    std::this_thread::sleep_for(milliseconds(80));
+  for (int i = 1; i <= 50; ++i) {
+    Resize(static_cast<unsigned short>(81 + i % 2), static_cast<unsigned short>(25 + i % 3));
+    std::this_thread::sleep_for(milliseconds(100));
   }
-  std::this_thread::sleep_for(milliseconds(800));
-  const size_t frames = Count(Output().substr(before), "\x1b[?2026h");
-  EXPECT_GE(frames, 2u) << "a drag of a second is drawn on the way";
-  EXPECT_LE(frames, 6u) << "each resize of the drag was drawn";
+  const size_t beforeLast = Output().size();
+  Resize(90, 30);
+  const std::string output = QuietOutput(milliseconds(1500));
+  const size_t frames = Count(output.substr(before), "\x1b[?2026h");
+  EXPECT_GE(frames, 3u) << "a drag of five seconds is drawn on the way";
+  EXPECT_LE(frames, 8u) << "the drag's resizes were drawn one by one";
+  EXPECT_GE(Count(output.substr(beforeLast), "\x1b[?2026h"), 1u) << "the last size was not drawn";
 }
 
 // kill -STOP, then the shell's own modes (a line at a time, echoed), then kill -CONT: the

@@ -19,12 +19,15 @@ using std::chrono::milliseconds;
 
 constexpr milliseconds kFrameInterval{33};  // about 30 frames a second
 // A burst of resizes (a window dragged, a tiling manager at work) is shown once, when no
-// resize has come for this long, or at the latest this long after the first one.
-constexpr milliseconds kResizeQuiet{60};
-constexpr milliseconds kResizeLongest{500};
-// Resizes that keep coming further apart than the quiet time (a slow drag) are shown at
-// most this often, so a terminal that takes a while to draw a frame is not flooded.
-constexpr milliseconds kResizeSpacing{250};
+// resize has come for this long, or at the latest this long after the first one: a window
+// manager sends a drag's sizes some 15 to 100 ms apart, so a drag is one burst, drawn about
+// once a second on the way and once when it ends.
+constexpr milliseconds kResizeQuiet{150};
+constexpr milliseconds kResizeLongest{1000};
+// Resizes that keep coming a little further apart than the quiet time (a slow drag, a
+// loaded machine) are shown at most this often, so a terminal that takes a while to draw
+// a frame is not flooded with frames it cannot keep up with.
+constexpr milliseconds kResizeSpacing{750};
 constexpr uint8_t kPlainAttribute = 0x07;
 
 bool UnicodeFitsOneCell(char32_t character) {

@@ -1,9 +1,9 @@
 // Shows the console buffer at the top-left of the terminal, each frame in one write. The
 // terminal is written only when the buffer changed or the terminal was resized, and during
-// long work at most about 30 times a second; a burst of resizes is shown once it is over
-// (a slow one at most four times a second), every resize of the terminal is drawn afresh,
-// and a SIGWINCH sent by a process that changes nothing writes nothing. A terminal smaller than the
-// screen shows a notice saying so.
+// long work at most about 30 times a second; a burst of resizes (a drag) is shown once it
+// is over and about once a second while it lasts, every resize of the terminal is drawn
+// afresh, and a SIGWINCH sent by a process that changes nothing writes nothing. A terminal
+// smaller than the screen shows a notice saying so.
 #pragma once
 
 #include <array>
