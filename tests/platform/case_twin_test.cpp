@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/current_directory_guard.h"
 #include "support/table_cases.h"
 #include "support/temp_folder.h"
 
@@ -70,11 +71,11 @@ TEST(CaseTwinTest, FindsAnEntryThatDiffersOnlyInCase) {
 TEST(CaseTwinTest, ReadsTheWorkingDirectoryForAnEmptyFolderAndNothingForAMissingOne) {
   const TempFolder folder;
   folder.File("PACK.WAD");
-  char* const before = getcwd(nullptr, 0);
-  ASSERT_EQ(chdir(folder.Path().c_str()), 0);
-  const std::optional<std::string> here = CaseTwinIn("", "pack.wad");
-  ASSERT_EQ(chdir(before), 0);
-  free(before);
+  std::optional<std::string> here;
+  {
+    const testing::CurrentDirectoryGuard inFolder(folder.Path());
+    here = CaseTwinIn("", "pack.wad");
+  }
   EXPECT_EQ(here, "PACK.WAD");
   EXPECT_EQ(CaseTwinIn(folder / "gone", "pack.wad"), std::nullopt);
 }
