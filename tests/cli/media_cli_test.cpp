@@ -3,10 +3,13 @@
 // tests' own parser. A failed import names the recipe's line and the file, and writes
 // nothing.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <filesystem>
 #include <map>
+#include <set>
 
+#include "support/memory_limit.h"
 #include "support/run_program.h"
 #include "support/table_cases.h"
 #include "support/temp_folder.h"
@@ -208,6 +211,104 @@ TEST_F(MediaBuild, AFailedImportNamesTheLineAndTheFileAndWritesNothing) {
     EXPECT_NE(built.err.find(c.says), std::string::npos) << built.err;
     EXPECT_EQ(ReadFile(dir_ / "pack.wad"), earlier);
   });
+}
+
+std::set<std::string> FolderNames(const std::string& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+    names.insert(entry.path().lexically_relative(folder).string());
+  return names;
+}
+
+// Damaged, cut-short, huge-headed and wrong-kind files, as users and attackers give them:
+// each refused with the recipe's line, the file and what is wrong; the earlier pack stays
+// as it was and nothing new is left in the folder.
+TEST_F(MediaBuild, HostileAndCarelessFilesAreRefusedAndLeaveEverythingAsItWas) {
+  for (const auto& entry : std::filesystem::directory_iterator(kFixtures + "hostile"))
+    std::filesystem::copy_file(entry.path(),
+                               dir_ / ("hostile_" + entry.path().filename().string()));
+  WriteFile(dir_ / "empty", "");
+  struct Case {
+    const char* what;
+    std::string line;
+    std::string says;
+  };
+  const Case cases[] = {
+      {"a deflate block of the reserved type (it crashed the build)",
+       "lump TITLEPIC = hostile_reserved_block.png",
+       "pack.txt:3: hostile_reserved_block.png: damaged PNG: IDAT: invalid block type"},
+      {"a PNG whose CRC does not hold", "patch P1 = hostile_bad_crc.png",
+       "pack.txt:3: hostile_bad_crc.png: damaged PNG: IDAT: CRC error"},
+      {"half a GIF", "lump TITLEPIC = hostile_cut.gif",
+       "pack.txt:3: hostile_cut.gif: damaged GIF: the file is cut short"},
+      {"half a BMP", "patch P1 = hostile_cut.bmp",
+       "pack.txt:3: hostile_cut.bmp: damaged BMP: the file is cut short"},
+      {"a 70-byte BMP of 23170 x 23170", "lump TITLEPIC = hostile_huge.bmp",
+       "pack.txt:3: hostile_huge.bmp: a picture of 23170 x 23170 pixels is larger than a Doom "
+       "picture can be"},
+      {"a 35-byte GIF of 16383 x 16383", "sky MAP01 = hostile_huge.gif",
+       "pack.txt:3: hostile_huge.gif: a picture of 16383 x 16383 pixels is larger"},
+      {"the huge BMP as a flat", "flat F1 = hostile_huge.bmp",
+       "pack.txt:3: hostile_huge.bmp: a flat is 64 x 64 pixels; this picture is 23170 x 23170"},
+      {"an empty file as TITLEPIC", "lump TITLEPIC = empty",
+       "pack.txt:3: empty: TITLEPIC is read as a picture, so it takes a PNG, GIF, BMP or Doom "
+       "picture; this is an empty file"},
+      {"an empty lump file as TITLEPIC", "lump TITLEPIC = hostile_empty.lmp",
+       "pack.txt:3: hostile_empty.lmp: TITLEPIC is read as a picture"},
+      {"a WAV as TITLEPIC", "lump TITLEPIC = sfx/beep.wav",
+       "pack.txt:3: sfx/beep.wav: TITLEPIC is read as a picture, so it takes a PNG, GIF, BMP or "
+       "Doom picture; this is a sound file"},
+      {"a PNG as music", "lump D_RUNNIN = rgba_grab.png",
+       "pack.txt:3: rgba_grab.png: D_RUNNIN is read as music, so it takes a MUS or MIDI file; "
+       "this is a picture file"},
+      {"a PNG as a sound", "lump DSPISTOL = rgba_grab.png",
+       "pack.txt:3: rgba_grab.png: DSPISTOL is read as a sound, so it takes a WAV, FLAC, Ogg or "
+       "DMX sound; this is a picture file"},
+      {"MIDI as a sound", "lump DSPISTOL = theme.mid", "this is music"},
+      {"a WAV as a PC speaker sound", "lump DPPISTOL = sfx/beep.wav",
+       "DPPISTOL is read as a PC speaker sound, so it takes a PC speaker sound of format 0"},
+      {"a WAV of no samples", "lump DSPISTOL = hostile_empty.wav",
+       "pack.txt:3: hostile_empty.wav: the sound holds no samples"},
+      {"a WAV cut short", "lump DSPISTOL = hostile_cut.wav",
+       "pack.txt:3: hostile_cut.wav: the WAV file is cut short"},
+  };
+  const std::string earlier = WadBytes(Level("MAP05", "earlier"));
+  ForEachCase(cases, [&](const Case& c) {
+    WriteFile(dir_ / "pack.wad", earlier);
+    WriteFile(dir_ / "pack.txt", "output = pack.wad\nMAP01=levels.wad\n" + c.line + "\n");
+    const std::set<std::string> before = FolderNames(dir_.Path());
+    const ProgramResult built =
+        RunProgram({BuildTool(), "--slots", "pack.txt"}, ProgramOptions{dir_.Path(), {}, 60});
+    EXPECT_EQ(built.status, 1) << built.err;
+    EXPECT_NE(built.err.find(c.says), std::string::npos) << built.err;
+    EXPECT_EQ(ReadFile(dir_ / "pack.wad"), earlier);
+    EXPECT_EQ(FolderNames(dir_.Path()), before);
+  });
+}
+
+// The huge header is refused from the header: the build needs neither the memory nor the
+// time its pixels would take (4.2 GB for 10 s before).
+TEST_F(MediaBuild, AHugePictureHeaderIsRefusedWithinASmallMemoryAndTime) {
+  if (!kAddressLimitsWork) GTEST_SKIP() << "address space limits do not work with ASan";
+  std::filesystem::copy_file(kFixtures + "hostile/huge.bmp", dir_ / "huge.bmp");
+  WriteFile(dir_ / "pack.txt", "output = pack.wad\nMAP01=levels.wad\nlump TITLEPIC = huge.bmp\n");
+  ProgramOptions options{dir_.Path(), {}, 60};
+  options.limits = {{RLIMIT_AS, rlim_t{256} << 20}, {RLIMIT_CPU, 2}};
+  const ProgramResult built = RunProgram({BuildTool(), "--slots", "pack.txt"}, options);
+  EXPECT_EQ(built.status, 1) << built.err;
+  EXPECT_NE(built.err.find("is larger than a Doom picture can be"), std::string::npos) << built.err;
+}
+
+// A file whose size the system gives as 0 is read to its end, as /proc's are.
+TEST_F(MediaBuild, AFileOfNoStatedSizeIsReadToItsEnd) {
+  const std::string version = ReadFile("/proc/version");
+  ASSERT_FALSE(version.empty());
+  WriteFile(dir_ / "pack.txt",
+            "output = pack.wad\nMAP01=levels.wad\nlump KERNEL = /proc/version\n");
+  const ProgramResult built =
+      RunProgram({BuildTool(), "--slots", "pack.txt"}, ProgramOptions{dir_.Path(), {}, 60});
+  ASSERT_EQ(built.status, 0) << built.err;
+  EXPECT_EQ(Lumps("pack.wad")["KERNEL"], version);
 }
 
 TEST_F(MediaBuild, ALevelTrackNoSlotPlaysIsSaidAndAMakeRuleNamesTheFiles) {

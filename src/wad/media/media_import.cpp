@@ -6,6 +6,7 @@
 #include <set>
 
 #include "platform/wad_files.h"
+#include "wad/media/lump_kinds.h"
 #include "wad/media/picture_import.h"
 #include "wad/media/sound_import.h"
 #include "wad/media/wad_lumps.h"
@@ -27,6 +28,13 @@ struct Made {
 
 std::string NameOf(const ExtraLump& lump) {
   return CanonicalName(NameBytes(lump.name));
+}
+
+bool IsMusic(std::span<const uint8_t> bytes) {
+  const auto starts = [&](std::string_view magic) {
+    return bytes.size() >= magic.size() && std::equal(magic.begin(), magic.end(), bytes.begin());
+  };
+  return starts(std::string_view("MUS\x1A", 4)) || starts("MThd");
 }
 
 // A file named NAME.lmp is a lump taken out as it is, and goes in as it is.
@@ -55,6 +63,59 @@ std::set<std::string> LevelTracks() {
   return tracks;
 }
 
+// Fewer bytes than a DMX header, all 0: what Freedoom ships for a sound it has not made
+// yet, which the engines pass over without playing.
+bool IsSilentPlaceholder(std::span<const uint8_t> bytes) {
+  return bytes.size() > 0 && bytes.size() < kDmxHeaderBytes &&
+         std::all_of(bytes.begin(), bytes.end(), [](uint8_t byte) { return byte == 0; });
+}
+
+// Whether the bytes already are a lump of `kind` (any bytes are a lump of no kind).
+bool HoldsKind(LumpKind kind, std::span<const uint8_t> bytes) {
+  switch (kind) {
+    case LumpKind::kPicture:
+      return DecodeDoomPicture(bytes).has_value();
+    case LumpKind::kSound:
+      return DecodeDmx(bytes).has_value() || IsSilentPlaceholder(bytes);
+    case LumpKind::kPcSpeaker:
+      // Format 0, a count of tones, then the tones.
+      return bytes.size() >= 4 && bytes[0] == 0 && bytes[1] == 0 &&
+             size_t(bytes[2] | bytes[3] << 8) <= bytes.size() - 4;
+    case LumpKind::kMusic:
+      return IsMusic(bytes);
+    case LumpKind::kAny:
+      break;
+  }
+  return true;
+}
+
+const char* Expected(LumpKind kind) {
+  switch (kind) {
+    case LumpKind::kPicture:
+      return "a PNG, GIF, BMP or Doom picture";
+    case LumpKind::kSound:
+      return "a WAV, FLAC, Ogg or DMX sound";
+    case LumpKind::kPcSpeaker:
+      return "a PC speaker sound of format 0";
+    case LumpKind::kMusic:
+      return "a MUS or MIDI file";
+    case LumpKind::kAny:
+      break;
+  }
+  return "any file";
+}
+
+// What a file is, as far as the lump rules tell.
+std::string KindOfFile(std::span<const uint8_t> bytes) {
+  if (bytes.empty()) return "an empty file";
+  if (IsImageFile(bytes)) return "a picture file";
+  if (IsSoundFile(bytes)) return "a sound file";
+  if (IsMusic(bytes)) return "music";
+  if (DecodeDoomPicture(bytes)) return "a Doom picture";
+  if (DecodeDmx(bytes)) return "a DMX sound";
+  return "none of those";
+}
+
 class Importer {
  public:
   Importer(const ImportContext& context, ImportProgress& progress)
@@ -71,13 +132,13 @@ class Importer {
     // so a recipe written out in a WAD's order builds its lumps in that order.
     std::vector<ExtraLump> result = lumps;
     int ownBlocks = 0;  // the recipe's lump ..._START lines not yet ended by an ..._END
-    for (const Made& made : made_) {
+    for (Made& made : made_) {
       if (made.block == Block::kNone) {
-        PutLoose(result, made.line->name, made.bytes);
+        PutLoose(result, made.line->name, std::move(made.bytes));
         if (made.line->name.ends_with("_START")) ++ownBlocks;
         if (made.line->name.ends_with("_END") && ownBlocks > 0) --ownBlocks;
       } else if (ownBlocks > 0) {
-        result.push_back(ExtraLump{MakeLumpName(made.line->name), made.bytes});
+        result.push_back(ExtraLump{MakeLumpName(made.line->name), std::move(made.bytes)});
       } else if (made.block == Block::kPatches) {
         PutInBlock(result, "PP_START", "PP_END", made);
       } else {
@@ -111,31 +172,31 @@ class Importer {
       textures_.push_back({line.name, line.value, &line});
       return;
     }
-    Bytes file;
     try {
-      file = FileData(line.value);
-    } catch (const ReadError& error) {
-      Fail(line, line.value + ": cannot read: " + error.what());
-    }
-    try {
+      // The file is read once and held once: a lump that is the file itself takes its bytes.
+      Bytes file = ReadImport(line);
       switch (line.kind) {
         case ImportKind::kLump:
-          made_.push_back({&line, AsItIs(line) ? file : LumpOfFile(file, matcher_), Block::kNone});
+          made_.push_back({&line, LumpOfFile(line.name, std::move(file), matcher_, AsItIs(line)),
+                           Block::kNone});
           WarnOfTrack(line);
           break;
         case ImportKind::kFlat:
           if (AsItIs(line) && file.size() != kFlatBytes)
             throw MediaError("a raw flat is 4096 bytes, not " + std::to_string(file.size()));
-          made_.push_back({&line, AsItIs(line) ? file : ImportFlat(file, matcher_), Block::kFlats});
+          made_.push_back(
+              {&line, AsItIs(line) ? std::move(file) : ImportFlat(file, matcher_), Block::kFlats});
           break;
         case ImportKind::kPatch:
-          made_.push_back(
-              {&line, AsItIs(line) ? file : ImportPicture(file, matcher_), Block::kPatches});
+          made_.push_back({&line, AsItIs(line) ? std::move(file) : ImportPicture(file, matcher_),
+                           Block::kPatches});
+          NotePatchSize(made_.back());
           break;
         case ImportKind::kSky:
           skyLines_.push_back(line);
           skyLines_.back().name = SkyName(line.name);
           made_.push_back({&skyLines_.back(), ImportPicture(file, matcher_), Block::kPatches});
+          NotePatchSize(made_.back());
           textures_.push_back({SkyName(line.name), SkyName(line.name), &line});
           skies_.push_back(line.name);
           break;
@@ -147,6 +208,20 @@ class Importer {
     }
   }
 
+  static Bytes ReadImport(const ImportLine& line) {
+    try {
+      return FileData(line.value);
+    } catch (const ReadError& error) {
+      Fail(line, line.value + ": cannot read: " + error.what());
+    }
+  }
+
+  // A patch's size as a texture of it needs it, taken before its bytes join the lumps.
+  void NotePatchSize(const Made& made) {
+    const std::optional<IndexedPicture> picture = DecodeDoomPicture(made.bytes);
+    if (picture) patchSizes_[made.line->name] = {picture->width, picture->height};
+  }
+
   void WarnOfTrack(const ImportLine& line) {
     if (!tracks_.contains(line.name)) return;
     for (const std::string& slot : context_.slots) {
@@ -156,7 +231,7 @@ class Importer {
                         "the pack plays it");
   }
 
-  static void PutLoose(std::vector<ExtraLump>& lumps, const std::string& name, const Bytes& bytes) {
+  static void PutLoose(std::vector<ExtraLump>& lumps, const std::string& name, Bytes bytes) {
     bool inBlock = false;
     for (auto it = lumps.rbegin(); it != lumps.rend(); ++it) {
       const std::string existing = NameOf(*it);
@@ -164,15 +239,15 @@ class Importer {
       if (existing.ends_with("_END")) inBlock = true;
       if (existing.ends_with("_START")) inBlock = false;
       if (!inBlock && existing == name) {
-        it->data = bytes;
+        it->data = std::move(bytes);
         return;
       }
     }
-    lumps.push_back(ExtraLump{MakeLumpName(name), bytes});
+    lumps.push_back(ExtraLump{MakeLumpName(name), std::move(bytes)});
   }
 
   static void PutInBlock(std::vector<ExtraLump>& lumps, const char* start, const char* end,
-                         const Made& made) {
+                         Made& made) {
     auto blockEnd = std::find_if(lumps.begin(), lumps.end(),
                                  [&](const ExtraLump& lump) { return NameOf(lump) == end; });
     if (blockEnd == lumps.end()) {
@@ -184,11 +259,11 @@ class Importer {
                                    [&](const ExtraLump& lump) { return NameOf(lump) == start; });
     for (auto it = blockStart; it != blockEnd; ++it) {
       if (NameOf(*it) == made.line->name) {
-        it->data = made.bytes;
+        it->data = std::move(made.bytes);
         return;
       }
     }
-    lumps.insert(blockEnd, ExtraLump{MakeLumpName(made.line->name), made.bytes});
+    lumps.insert(blockEnd, ExtraLump{MakeLumpName(made.line->name), std::move(made.bytes)});
   }
 
   // The tables the pack writes: its own when the resource work wrote them, else the game's.
@@ -225,10 +300,9 @@ class Importer {
   // The size of the patch a texture names: imported here, carried, or the game's.
   std::pair<int, int> PatchSize(const std::vector<ExtraLump>& lumps, const std::string& patch,
                                 const ImportLine& asking) const {
+    if (const auto imported = patchSizes_.find(patch); imported != patchSizes_.end())
+      return imported->second;
     std::optional<Bytes> bytes;
-    for (const Made& made : made_) {
-      if (made.block == Block::kPatches && made.line->name == patch) bytes = made.bytes;
-    }
     for (auto it = lumps.rbegin(); !bytes && it != lumps.rend(); ++it) {
       if (NameOf(*it) == patch) bytes = it->data;
     }
@@ -308,7 +382,8 @@ class Importer {
   ImportProgress& progress_;
   ColourMatcher matcher_;
   const std::set<std::string> tracks_ = LevelTracks();
-  std::vector<Made> made_;  // in the recipe's order
+  std::vector<Made> made_;                                 // in the recipe's order
+  std::map<std::string, std::pair<int, int>> patchSizes_;  // of the imported patches
   std::vector<WantedTexture> textures_;
   std::vector<std::string> skies_;
   std::deque<ImportLine> skyLines_;  // the patch line each sky stands for
@@ -321,7 +396,8 @@ std::optional<Palette> RecipePalette(const std::vector<ImportLine>& imports) {
   for (const ImportLine& line : imports) {
     if (line.kind != ImportKind::kLump || line.name != "PLAYPAL") continue;
     try {
-      const Bytes file = FileData(line.value);
+      // Its first colours only: the import reads the whole file, once.
+      const Bytes file = FileStart(line.value, Palette::kBytes);
       if (IsImageFile(file) || IsSoundFile(file)) return std::nullopt;
       return Palette::FromPlaypal(file);
     } catch (const ReadError&) {
@@ -331,10 +407,17 @@ std::optional<Palette> RecipePalette(const std::vector<ImportLine>& imports) {
   return std::nullopt;
 }
 
-Bytes LumpOfFile(std::span<const uint8_t> file, ColourMatcher& matcher) {
-  if (IsImageFile(file)) return ImportPicture(file, matcher);
-  if (IsSoundFile(file)) return ImportSound(file);
-  return Bytes(file.begin(), file.end());
+Bytes LumpOfFile(std::string_view name, Bytes file, ColourMatcher& matcher, bool asItIs) {
+  const LumpKind kind = KindOfLump(name);
+  if (!asItIs) {
+    if (IsImageFile(file) && (kind == LumpKind::kAny || kind == LumpKind::kPicture))
+      return ImportPicture(file, matcher);
+    if (IsSoundFile(file) && (kind == LumpKind::kAny || kind == LumpKind::kSound))
+      return ImportSound(file);
+  }
+  if (HoldsKind(kind, file)) return file;
+  throw MediaError(std::string(name) + " is read as " + KindWords(kind) + ", so it takes " +
+                   Expected(kind) + "; this is " + KindOfFile(file));
 }
 
 std::vector<std::string> AddImports(const std::vector<ImportLine>& imports,

@@ -59,9 +59,12 @@ std::vector<std::string> AddImports(const std::vector<ImportLine>& imports,
 // when the file cannot be read or is too short (the import then says why, or takes it).
 std::optional<Palette> RecipePalette(const std::vector<ImportLine>& imports);
 
-// The lump a `lump` line makes of a file: a picture becomes a Doom picture, a sound a DMX
-// sound, anything else (MIDI, MUS, a lump taken out as it is) stays as it is. Throws
+// The lump a `lump NAME` line makes of a file. A name the engines read as a picture, a
+// sound or music (lump_kinds.h) takes a file of that kind, converted (a PNG, GIF or BMP
+// into a Doom picture, a WAV, FLAC or Ogg into a DMX sound) or as it is (a Doom picture, a
+// DMX sound, MUS or MIDI), and nothing else; another name takes a picture or sound file
+// converted, anything else as it is. `asItIs` (a NAME.lmp file) converts nothing. Throws
 // MediaError.
-Bytes LumpOfFile(std::span<const uint8_t> file, ColourMatcher& matcher);
+Bytes LumpOfFile(std::string_view name, Bytes file, ColourMatcher& matcher, bool asItIs = false);
 
 }  // namespace cairnmill::media
