@@ -196,7 +196,7 @@ TEST_F(Resources, EachFileIsOpenedOnceInABuild) {
 // A source's texture tables are read when the plan first asks for a texture: one that
 // does not fit its lump still fails the build, named by its source, and writes nothing.
 // Levels of an IWAD bring nothing, so their pack is the plain build's.
-TEST_F(Resources, ADamagedTableIsNamedByItsSourceAndIwadLevelsBringNothing) {
+TEST_F(Resources, ADamagedTableIsNamedByItsSourceAndTheGamesOwnLevelsBringNothing) {
   std::vector<TestLump> lumps =
       DoomLevel("MAP01", {{"-", "-", "CMTEXA"}}, {{"FLOOR0_1", "CEIL1_1"}});
   lumps.push_back({"TEXTURE1", Int32Bytes(1000)});
@@ -209,11 +209,11 @@ TEST_F(Resources, ADamagedTableIsNamedByItsSourceAndIwadLevelsBringNothing) {
       << damaged.err;
   EXPECT_FALSE(std::filesystem::exists(At("damaged-pack.wad")));
 
-  const std::string freedm = "/usr/share/games/doom/freedm.wad";
-  if (!std::filesystem::exists(freedm)) GTEST_SKIP() << freedm << " is missing (Debian's freedm)";
+  // The pack's IWAD's levels, in other slots (another IWAD's bring what they use:
+  // iwad_sources_test).
   std::vector<std::string> slots;
   for (const char* map : {"MAP01", "MAP02", "MAP03"})
-    slots.push_back(std::string(map) + "=" + freedm);
+    slots.push_back(std::string(map) + "=" + kFreedoom2 + ":MAP1" + std::string(1, map[4]));
   std::vector<std::string> withResources{"--with-resources", "--iwad", kFreedoom2, "-o",
                                          "iwad-levels.wad"};
   std::vector<std::string> plain{"-o", "plain-levels.wad"};

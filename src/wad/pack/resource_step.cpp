@@ -1,5 +1,7 @@
 #include "wad/pack/resource_step.h"
 
+#include <sys/stat.h>
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -50,7 +52,7 @@ class Preparation {
  private:
   // Each level's map lumps are read for what they name and let go at once: of a pack of
   // large levels only the names stay in memory. A level the plan renames in is read again.
-  // A level of an IWAD brings nothing, so what it names is read only for --strict.
+  // A level of the game's IWAD brings nothing, so what it names is read only for --strict.
   void CollectLevels(const std::map<MapName, LevelRequest>& requests) {
     for (const auto& [target, request] : requests) {
       LoadedWad& source = Load(request.path);
@@ -58,12 +60,24 @@ class Preparation {
       if (level == nullptr) continue;  // the build says the level is missing
       LevelSource found{
           target.Text(), request.source.Text(), shown_(request.path), &source.catalog, {}};
-      if (options_.strict || !source.index.Iwad()) {
+      found.ofTheGame = OfTheGame(request.path, source.index);
+      if (options_.strict || !found.ofTheGame) {
         found.usage = UsageOf(found, resources::ReadLevelLumps(source.index, *level));
       }
       levels_.push_back(std::move(found));
       places_.push_back(LevelPlace{target, &source.index, level});
     }
+  }
+
+  // Whether a source is the pack's IWAD (the same file, under any name); without --iwad,
+  // any IWAD is taken for the game's, as its resources cannot be measured against one.
+  bool OfTheGame(const std::string& path, const WadIndex& index) const {
+    if (!options_.iwad) return index.Iwad();
+    if (path == options_.iwad->path) return true;
+    struct stat source {};
+    struct stat game {};
+    return stat(path.c_str(), &source) == 0 && stat(options_.iwad->path.c_str(), &game) == 0 &&
+           source.st_dev == game.st_dev && source.st_ino == game.st_ino;
   }
 
   static resources::LevelUsage UsageOf(const LevelSource& level,

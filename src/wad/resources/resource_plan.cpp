@@ -98,7 +98,7 @@ class Planner {
         flats_("flat", game.shownName, renameClashes, taken_) {}
 
   void AddLevel(const LevelSource& level, LevelRewrite& rewrite) {
-    if (level.catalog == nullptr || level.catalog->Wad().Iwad()) return;
+    if (level.catalog == nullptr || level.ofTheGame) return;
     const ResourceCatalog& source = *level.catalog;
     const LevelUsage& usage = level.usage;
     const NameSet wantedTextures = Wanted(usage.textures, source, true);

@@ -18,10 +18,12 @@ struct LevelSource {
   std::string targetMap;  // the slot it fills: "E1M1", "MAP07"
   std::string sourceMap;  // its name in its source
   std::string shownSource;
-  // Its source; a level of an IWAD (or none) brings nothing, its resources being the
-  // game's own.
+  // Its source; a level of the pack's own IWAD (or of none) brings nothing, its resources
+  // being the game's. A level of another IWAD (freedm's in a freedoom2 pack) brings what
+  // the game lacks or holds otherwise, as a PWAD's does.
   const ResourceCatalog* catalog = nullptr;
-  LevelUsage usage;  // what its map lumps name, as ReadUsage reads them
+  LevelUsage usage;        // what its map lumps name, as ReadUsage reads them
+  bool ofTheGame = false;  // its source is the pack's IWAD
 };
 
 struct GameResources {

@@ -205,10 +205,18 @@ TEST_F(ResourcePlanTest, TexturesNeedTheGameButFlatsAndMusicDoNot) {
             (std::vector<std::string>{"FF_START", "NEWFLAT", "FF_END", "D_E1M1"}));
 }
 
-TEST_F(ResourcePlanTest, ALevelOfAnIwadBringsNothing) {
+// The pack's own IWAD brings nothing; another IWAD's level brings what the game lacks, as a
+// PWAD's does.
+TEST_F(ResourcePlanTest, ALevelOfTheGameBringsNothingAnotherIwadsItsOwn) {
   Game();
+  LevelSource own = Level(*iwad_, "MAP01", "MAP02", "game.wad");
+  own.ofTheGame = true;
+  EXPECT_TRUE(Plan({own}).lumps.empty());
   const ResourceCatalog& other = Wad("other.wad", ModLumps("new-patch", 'n'), "IWAD");
-  EXPECT_TRUE(Plan({Level(other, "MAP01", "MAP01", "other.wad")}).lumps.empty());
+  const ResourcePlan plan = Plan({Level(other, "MAP01", "MAP01", "other.wad"), own});
+  EXPECT_EQ(PlanLumpNames(plan),
+            (std::vector<std::string>{"TEXTURE1", "PNAMES", "PP_START", "NEWP", "PP_END",
+                                      "FF_START", "NEWFLAT", "FF_END", "D_RUNNIN"}));
 }
 
 TEST_F(ResourcePlanTest, AnAnimationTravelsWholeAndASwitchWithBothSides) {
