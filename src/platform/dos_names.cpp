@@ -1,16 +1,12 @@
 #include "platform/dos_names.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <map>
 #include <memory>
 #include <unordered_set>
 #include <utility>
 
+#include "platform/listed_folder.h"
 #include "platform/paths.h"
 #include "platform/process_info.h"
 #include "platform/text.h"
@@ -19,6 +15,11 @@
 namespace cairnmill {
 
 namespace {
+
+// The 8.3 names of sortedLongNames as DosShortNames gives them, where each name with a
+// system 8.3 name of its own (systemNames, by the same places, or empty) keeps that one.
+std::vector<std::string> ShortNamesKeeping(const std::vector<std::string>& sortedLongNames,
+                                           const std::vector<std::string>& systemNames);
 
 bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -86,30 +87,14 @@ std::string TidyPart(std::string_view part) {
   return tidy;
 }
 
-struct DirCloser {
-  void operator()(DIR* dir) const { closedir(dir); }
-};
-
-std::vector<std::string> EntryNames(const std::string& directory) {
-  std::vector<std::string> names;
-  std::unique_ptr<DIR, DirCloser> dir(opendir(directory.c_str()));
-  if (!dir) return names;
-  while (const dirent* entry = readdir(dir.get())) {
-    const std::string_view name = entry->d_name;
-    if (name != "." && name != "..") names.emplace_back(name);
-  }
-  return names;
-}
-
 std::string ResolvePart(const std::string& directory, const std::string& part,
                         const std::string& leftOut) {
-  struct stat info {};
-  if (lstat(JoinPath(directory, part).c_str(), &info) == 0) return part;
+  if (AnythingAt(JoinPath(directory, part))) return part;
 
   const std::string leftOutName =
       FolderOf(leftOut) == directory ? leftOut.substr(leftOut.rfind('/') + 1) : "";
   std::vector<std::string> caseMatches;
-  for (const std::string& name : EntryNames(directory)) {
+  for (const std::string& name : EntryNamesIn(directory)) {
     if (name != leftOutName && EqualsIgnoringCase(name, part)) caseMatches.push_back(name);
   }
   if (caseMatches.size() == 1) return caseMatches.front();
@@ -150,22 +135,11 @@ bool GlobMatches(std::string_view pattern, std::string_view text) {
   return p == pattern.size();
 }
 
-// What a stat relative to the open directory tells of one of its entries; nullopt when it
-// is gone or is neither a regular file nor a directory.
-std::optional<EntryDetails> DetailsAt(int directory, const char* name) {
-  struct stat info {};
-  if (fstatat(directory, name, &info, 0) != 0) return std::nullopt;
-  if (!S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) return std::nullopt;
-  const bool isDirectory = S_ISDIR(info.st_mode);
-  return EntryDetails{isDirectory, isDirectory ? 0 : static_cast<uint64_t>(info.st_size),
-                      info.st_mtime};
-}
-
-// An entry's details as it holds them, or as a stat relative to `directory` tells.
-std::optional<EntryDetails> DetailsIn(int directory, const DosEntry& entry) {
+// An entry's details as it holds them, or as the system tells.
+std::optional<EntryDetails> DetailsIn(const ListedFolder* folder, const DosEntry& entry) {
   if (entry.detailsRead) return EntryDetails{entry.isDirectory, entry.size, entry.modified};
-  if (directory < 0) return std::nullopt;
-  return DetailsAt(directory, entry.longName.c_str());
+  if (folder == nullptr || !folder->IsOpen()) return std::nullopt;
+  return folder->DetailsOf(entry.longName);
 }
 
 void GiveDetails(DosEntry& entry, const EntryDetails& details) {
@@ -173,68 +147,6 @@ void GiveDetails(DosEntry& entry, const EntryDetails& details) {
   entry.size = details.size;
   entry.modified = details.modified;
   entry.detailsRead = true;
-}
-
-// An entry as the directory read finds it, before it has an 8.3 name: where its long name
-// lies in the read's name buffer, and its kind. Small, so a big folder's sort stays in the
-// processor's caches.
-struct FoundEntry {
-  size_t nameAt = 0;
-  uint32_t nameSize = 0;
-  bool isDirectory = false;
-  bool detailsRead = false;  // a link's (or an untyped entry's): the stat that told its kind
-};
-
-// One read of a directory: the long names of the entries a listing may show, one after
-// the other in one buffer rather than a string each, so a big folder costs few allocations.
-struct FolderRead {
-  std::string names;
-  std::vector<FoundEntry> entries;
-  // The details of the entries that hold them, by place, in the order of the places.
-  std::vector<std::pair<uint32_t, EntryDetails>> details;
-
-  std::string_view LongName(const FoundEntry& entry) const {
-    return std::string_view(names).substr(entry.nameAt, entry.nameSize);
-  }
-  std::string_view LongName(uint32_t place) const { return LongName(entries[place]); }
-  const EntryDetails& DetailsOf(uint32_t place) const {
-    return std::lower_bound(details.begin(), details.end(), place,
-                            [](const auto& held, uint32_t wanted) { return held.first < wanted; })
-        ->second;
-  }
-};
-
-// Reads the directory once; the kind of each entry comes from the directory itself (the
-// kernel's d_type), with a stat only where it does not tell. Nullopt when it cannot be read.
-std::optional<FolderRead> ReadFolder(int directory, std::string_view leftOut) {
-  const int listed = dup(directory);
-  DIR* dir = listed >= 0 ? fdopendir(listed) : nullptr;
-  if (dir == nullptr) {
-    if (listed >= 0) close(listed);
-    return std::nullopt;
-  }
-  const std::unique_ptr<DIR, DirCloser> closer(dir);
-  FolderRead read;
-  while (const dirent* found = readdir(dir)) {
-    const std::string_view name = found->d_name;
-    if (name.front() == '.' || name == leftOut) continue;  // hidden, and "." and ".."
-    FoundEntry entry{read.names.size(), static_cast<uint32_t>(name.size())};
-    if (found->d_type == DT_REG || found->d_type == DT_DIR) {
-      entry.isDirectory = found->d_type == DT_DIR;
-    } else if (found->d_type == DT_LNK || found->d_type == DT_UNKNOWN) {
-      // What a link points to, or what a file system that keeps no type holds.
-      const std::optional<EntryDetails> details = DetailsAt(directory, found->d_name);
-      if (!details) continue;
-      entry.isDirectory = details->isDirectory;
-      entry.detailsRead = true;
-      read.details.emplace_back(static_cast<uint32_t>(read.entries.size()), *details);
-    } else {
-      continue;  // devices, pipes, sockets
-    }
-    read.names.append(name);
-    read.entries.push_back(entry);
-  }
-  return read;
 }
 
 // The characters of a name part from the most significant byte down, upper case, padded
@@ -337,9 +249,13 @@ std::vector<std::string> AliasedShortNames(const FolderRead& read) {
   std::sort(byLongName.begin(), byLongName.end(),
             [&read](uint32_t a, uint32_t b) { return read.LongName(a) < read.LongName(b); });
   std::vector<std::string> longNames;
+  std::vector<std::string> systemNames;
   longNames.reserve(byLongName.size());
-  for (const uint32_t place : byLongName) longNames.emplace_back(read.LongName(place));
-  std::vector<std::string> sortedShortNames = DosShortNames(longNames);
+  for (const uint32_t place : byLongName) {
+    longNames.emplace_back(read.LongName(place));
+    if (!read.systemShortNames.empty()) systemNames.push_back(read.systemShortNames[place]);
+  }
+  std::vector<std::string> sortedShortNames = ShortNamesKeeping(longNames, systemNames);
   std::vector<std::string> shortNames(byLongName.size());
   for (size_t i = 0; i < byLongName.size(); ++i)
     shortNames[byLongName[i]] = std::move(sortedShortNames[i]);
@@ -351,6 +267,7 @@ std::vector<DosEntry> SortedByShortName(const FolderRead& read) {
   // Mostly every name fits 8.3 and no two differ in case only: each is its own short name.
   const auto ownName = [&read](uint32_t place) { return read.LongName(place); };
   const bool allFit =
+      read.systemShortNames.empty() &&
       std::all_of(read.entries.begin(), read.entries.end(),
                   [&read](const FoundEntry& entry) { return FitsDos83(read.LongName(entry)); });
   if (allFit) {
@@ -373,12 +290,26 @@ bool FitsDos83(std::string_view name) {
 }
 
 std::vector<std::string> DosShortNames(const std::vector<std::string>& sortedLongNames) {
+  return ShortNamesKeeping(sortedLongNames, {});
+}
+
+namespace {
+
+std::vector<std::string> ShortNamesKeeping(const std::vector<std::string>& sortedLongNames,
+                                           const std::vector<std::string>& systemNames) {
   std::vector<std::string> shortNames(sortedLongNames.size());
   std::unordered_set<std::string> taken;
   taken.reserve(sortedLongNames.size());
+  // A file system that keeps 8.3 names of its own opens a file by them: the listing shows
+  // the same, so a listed name and the system never mean two files.
+  for (size_t i = 0; i < systemNames.size(); ++i) {
+    if (systemNames[i].empty() || FitsDos83(sortedLongNames[i])) continue;
+    const std::string upper = UpperCased(systemNames[i]);
+    if (taken.insert(upper).second) shortNames[i] = upper;
+  }
   // Names that fit claim their own form first, so no alias can take it from them.
   for (size_t i = 0; i < sortedLongNames.size(); ++i) {
-    if (!FitsDos83(sortedLongNames[i])) continue;
+    if (!shortNames[i].empty() || !FitsDos83(sortedLongNames[i])) continue;
     const std::string upper = UpperCased(sortedLongNames[i]);
     if (taken.insert(upper).second) shortNames[i] = upper;
   }
@@ -393,31 +324,30 @@ std::vector<std::string> DosShortNames(const std::vector<std::string>& sortedLon
   return shortNames;
 }
 
-DosFolder::DosFolder(const std::string& directory, std::string_view leftOut) : path_(directory) {
-  descriptor_ = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (descriptor_ < 0) return;
-  const std::optional<FolderRead> read = ReadFolder(descriptor_, leftOut);
+}  // namespace
+
+DosFolder::DosFolder(const std::string& directory, std::string_view leftOut)
+    : path_(directory), listed_(std::make_unique<ListedFolder>(directory)) {
+  if (!listed_->IsOpen()) return;
+  const std::optional<FolderRead> read = listed_->Read(leftOut);
   if (read) entries_ = SortedByShortName(*read);
 }
 
-DosFolder::~DosFolder() {
-  if (descriptor_ >= 0) close(descriptor_);
-}
+DosFolder::~DosFolder() = default;
 
 std::optional<EntryDetails> DosFolder::DetailsOf(const DosEntry& entry) const {
-  return DetailsIn(descriptor_, entry);
+  return DetailsIn(listed_.get(), entry);
 }
 
 std::vector<std::optional<EntryDetails>> DosFolder::DetailsOf(
     std::span<const DosEntry* const> entries) const {
   std::vector<std::optional<EntryDetails>> details(entries.size());
   InShares(entries.size(), [&](size_t from, size_t to) {
-    // Threads that stat through one descriptor contend for its count in the kernel: each
-    // share after the first has one of its own.
-    const int own = from == 0 ? -1 : openat(descriptor_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    const int directory = own >= 0 ? own : descriptor_;
-    for (size_t i = from; i < to; ++i) details[i] = DetailsIn(directory, *entries[i]);
-    if (own >= 0) close(own);
+    // Each share after the first asks through a hold of its own, where that helps.
+    const std::unique_ptr<ListedFolder> own =
+        from == 0 || !listed_->IsOpen() ? nullptr : listed_->ForAnotherThread();
+    const ListedFolder* folder = own ? own.get() : listed_.get();
+    for (size_t i = from; i < to; ++i) details[i] = DetailsIn(folder, *entries[i]);
   });
   return details;
 }
@@ -431,12 +361,14 @@ bool DosFolder::ReadDetails(DosEntry& entry) const {
 
 std::vector<DosEntry> DosFolder::DotEntries() const {
   std::vector<DosEntry> dots;
-  struct stat info {};
-  if (descriptor_ < 0 || path_ == "/" || fstat(descriptor_, &info) != 0) return dots;
-  dots.push_back(DosEntry{".", ".", "", true, 0, info.st_mtime, true});
+  if (!listed_->IsOpen() || path_ == "/") return dots;
+  const std::optional<std::time_t> modified = listed_->Modified();
+  if (!modified) return dots;
+  dots.push_back(DosEntry{".", ".", "", true, 0, *modified, true});
   // The parent as the path names it, as a DOS prompt would climb to it.
-  if (stat(NormalisePath(path_ + "/..").c_str(), &info) == 0) {
-    dots.push_back(DosEntry{"..", "..", "", true, 0, info.st_mtime, true});
+  if (const std::optional<std::time_t> parentModified =
+          ModifiedTimeOf(NormalisePath(path_ + "/.."))) {
+    dots.push_back(DosEntry{"..", "..", "", true, 0, *parentModified, true});
   }
   return dots;
 }

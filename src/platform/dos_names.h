@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -13,6 +14,8 @@
 #include "platform/paths.h"
 
 namespace cairnmill {
+
+class ListedFolder;
 
 // One entry of a directory as a DOS listing shows it.
 struct DosEntry {
@@ -76,7 +79,7 @@ class DosFolder {
 
  private:
   std::string path_;
-  int descriptor_ = -1;
+  std::unique_ptr<ListedFolder> listed_;
   std::vector<DosEntry> entries_;
 };
 
