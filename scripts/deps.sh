@@ -33,3 +33,9 @@ BUILD_PACKAGES=(cmake make g++ libncurses-dev pkg-config libstb-dev libsndfile1-
 TEST_PACKAGES=(libgtest-dev python3-jsonschema lintian tmux zsh clang clang-format libclang-rt-14-dev freedoom freedm zdbsp chocolate-doom
   dsda-doom woof-doom deutex glbsp procps dpkg-dev man-db python3-pil fonts-dejavu-core ncurses-term
   locales xterm xvfb x11-apps xdotool python3 make strace valgrind time)
+# What scripts/build-windows needs: the cross compiler, zip, man for the manuals as text,
+# and the media headers (stb, libsndfile's) it compiles against.
+WINDOWS_BUILD_PACKAGES=(cmake make g++-mingw-w64-x86-64-posix zip man-db bsdextrautils libstb-dev
+  libsndfile1-dev libpng-dev libgif-dev libsoxr-dev)
+# The Windows group of the tests runs both programs under wine.
+WINDOWS_TEST_PACKAGES=(wine wine64)

@@ -1,0 +1,92 @@
+#include "platform/paths.h"
+
+#include <cstdio>
+#include <vector>
+
+#include "platform/windows/wide_names.h"
+
+namespace cairnmill {
+
+namespace {
+
+bool IsSeparator(char c) {
+  return c == '/' || c == '\\';
+}
+
+}  // namespace
+
+std::string JoinPath(const std::string& directory, std::string_view part) {
+  if (directory.empty() || IsSeparator(directory.back())) return directory + std::string(part);
+  return directory + "/" + std::string(part);
+}
+
+// The volume's serial number and the file's index name one file whatever the spelling
+// (case, 8.3 alias, a link); a name with nothing behind it yet, its folder's full name.
+std::string FilePlace(const std::string& path) {
+  if (const std::optional<NativeFileInfo> info = FileInfoAt(path)) {
+    char place[64];
+    std::snprintf(place, sizeof place, "file %08lx:%016llx",
+                  static_cast<unsigned long>(info->volumeSerial),
+                  static_cast<unsigned long long>(info->fileIndex));
+    return place;
+  }
+  const std::string folder = FolderOf(path);
+  const std::wstring native = NativePath(folder.empty() ? "." : folder);
+  const DWORD size = GetFullPathNameW(native.c_str(), 0, nullptr, nullptr);
+  if (size == 0 || !FileInfoAt(folder.empty() ? "." : folder)) return "";
+  std::vector<wchar_t> full(size + 1);
+  const DWORD length =
+      GetFullPathNameW(native.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+  if (length == 0 || length >= full.size()) return "";
+  const size_t slash = path.find_last_of("/\\");
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  return "name " + JoinPath(ToolPath(std::wstring_view(full.data(), length)), name);
+}
+
+std::string FolderOf(std::string_view path) {
+  const size_t slash = path.find_last_of("/\\");
+  if (slash == std::string_view::npos) return "";
+  return slash == 0 ? std::string(path.substr(0, 1)) : std::string(path.substr(0, slash));
+}
+
+std::string NormalisePath(std::string_view absolutePath) {
+  std::vector<std::string_view> parts;
+  size_t start = 0;
+  while (start <= absolutePath.size()) {
+    size_t end = absolutePath.find_first_of("/\\", start);
+    if (end == std::string_view::npos) end = absolutePath.size();
+    const std::string_view part = absolutePath.substr(start, end - start);
+    if (part == "..") {
+      if (!parts.empty()) parts.pop_back();
+    } else if (!part.empty() && part != ".") {
+      parts.push_back(part);
+    }
+    start = end + 1;
+  }
+  std::string path;
+  for (const std::string_view part : parts) path += "/" + std::string(part);
+  return path.empty() ? "/" : path;
+}
+
+std::string NearestExistingDirectory(std::string_view absolutePath) {
+  std::string path = NormalisePath(absolutePath);
+  while (path != "/" && !IsDirectory(path)) path = NormalisePath(path + "/..");
+  return path;
+}
+
+bool IsDirectory(const std::string& path) {
+  const std::optional<NativeFileInfo> info = FileInfoAt(path);
+  return info && (info->attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+bool CanChangeDirectoryTo(const std::string& path) {
+  if (!IsDirectory(path)) return false;
+  // Listing it is what changing into it would be for.
+  WIN32_FIND_DATAW found{};
+  const HANDLE search = FindFirstFileW((NativePath(path) + L"\\*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return false;
+  FindClose(search);
+  return true;
+}
+
+}  // namespace cairnmill
