@@ -34,8 +34,9 @@ TEST_PACKAGES=(libgtest-dev python3-jsonschema lintian tmux zsh clang clang-form
   dsda-doom woof-doom deutex glbsp procps dpkg-dev man-db python3-pil fonts-dejavu-core ncurses-term
   locales xterm xvfb x11-apps xdotool python3 make strace valgrind time)
 # What scripts/build-windows needs: the cross compiler, zip, man for the manuals as text,
-# and the media headers (stb, libsndfile's) it compiles against.
+# the media headers it compiles against, and what cross-builds libpng and giflib from
+# Debian's sources (zlib's mingw-w64 build, dpkg-source).
 WINDOWS_BUILD_PACKAGES=(cmake make g++-mingw-w64-x86-64-posix zip man-db bsdextrautils libstb-dev
-  libsndfile1-dev libpng-dev libgif-dev libsoxr-dev)
+  libsndfile1-dev libpng-dev libgif-dev libsoxr-dev libz-mingw-w64-dev dpkg-dev xz-utils)
 # The Windows group of the tests runs both programs under wine.
 WINDOWS_TEST_PACKAGES=(wine wine64)

@@ -28,6 +28,14 @@ for member in cairnmill.exe cairnmill-build.exe README.txt LICENSE.txt cairnmill
   cairnmill-build.txt; do
   grep -q "/$member\$" <<<"$listing" || fail "the zip lacks $member"
 done
+# The picture libraries the programs open, where they could be built.
+for library in libpng16-16.dll libgif-7.dll; do
+  if [ -f "$dir/$library" ]; then
+    grep -q "/$library\$" <<<"$listing" || fail "the zip lacks $library"
+  else
+    echo "note: no $library (its source could not be fetched or built: $dir/media-cache)"
+  fi
+done
 manual=$(unzip -p "$zip_path" "*/cairnmill-build.txt")
 grep -q 'cairnmill-build' <<<"$manual" || fail "the manual is empty"
 [ "$failures" -eq 0 ] && echo "ok: $zip_path"

@@ -43,7 +43,8 @@ MAP01 = freedoom1.wad:E1M1:"Outpost"
 MAP02 = freedoom2.wad:MAP02
 """
 
-# what, arguments, the output the build writes (None: nothing; "-": standard output)
+# what, arguments, the output the build writes (None: nothing; "-": standard output), and
+# the DLL the Windows build opens for it (scripts/build-windows builds it when it can)
 CASES = [
     ("plain Doom II pack", ["-o", "out.wad", "MAP01=freedoom2.wad:MAP03",
                             "MAP02=freedoom2.wad:MAP05"], "out.wad"),
@@ -61,10 +62,11 @@ CASES = [
     ("pictures imported from PNG", ["--iwad", "freedoom2.wad", "--lump", "TITLEPIC=title.png",
                                     "--flat", "MYFLAT=flat.png", "--patch", "MYPATCH=title.png",
                                     "--texture", "MYTEX=MYPATCH", "-o", "out.wad",
-                                    "MAP01=freedoom2.wad"], "out.wad"),
+                                    "MAP01=freedoom2.wad"], "out.wad", "libpng16-16.dll"),
     ("a sky imported, named in UMAPINFO", ["--iwad", "freedoom2.wad", "--umapinfo", "--sky",
                                            "MAP01=sky.png", "-o", "out.wad",
-                                           "MAP01=freedoom2.wad:MAP04"], "out.wad"),
+                                           "MAP01=freedoom2.wad:MAP04"], "out.wad",
+     "libpng16-16.dll"),
     ("the pack down a pipe", ["-o", "-", "MAP01=freedoom2.wad:MAP06"], "-"),
     ("names as DOS finds them", ["--dos-names", "-o", "out.wad", "MAP01=FREEDOOM2:MAP09",
                                  "MAP02=Freedoom1.Wad:E1M4"], "out.wad"),
@@ -131,7 +133,13 @@ def main():
     wine = [wine_run.wine_command(), os.path.join(windows_dir, "cairnmill-build.exe")]
     env = wine_run.wine_environment(windows_dir)
     failures = 0
-    for what, arguments, written in CASES:
+    skipped = []
+    for what, arguments, written, *needs in CASES:
+        missing = [dll for dll in needs if not os.path.exists(os.path.join(windows_dir, dll))]
+        if missing:
+            skipped.append(f"{what}: the Windows build has no {', '.join(missing)}")
+            print(f"skip {skipped[-1]}")
+            continue
         with tempfile.TemporaryDirectory() as linux_folder, \
                 tempfile.TemporaryDirectory() as windows_folder:
             setup(linux_folder)
@@ -160,7 +168,10 @@ def main():
         else:
             size = "" if linux[3] is None else f", {len(linux[3])} bytes"
             print(f"ok   {what} (status {linux[0]}{size})")
-    return 1 if failures else 0
+    if failures:
+        return 1
+    # A case that could not run is not a pass.
+    return wine_run.SKIP if skipped else 0
 
 
 if __name__ == "__main__":
