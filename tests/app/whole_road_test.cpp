@@ -9,6 +9,7 @@
 #include "app/main_screen.h"
 #include "support/headless.h"
 #include "support/run_program.h"
+#include "support/table_cases.h"
 #include "support/tool_version.h"
 #include "support/wad_fixture.h"
 #include "support/wad_reader.h"
@@ -187,6 +188,54 @@ TEST(WholeRoadTest, APackThatCannotBeBuiltSaysWhyOnThePage) {
   EXPECT_TRUE(p.keyboard.Finished());
   EXPECT_FALSE(std::filesystem::exists(folder / "out.wad"));
   EXPECT_EQ(testing::ReadFile(folder / "pack.txt"), pack);
+}
+
+// A slot file that brings in a damaged or wrong file (a PNG whose deflate block is of the
+// reserved type crashed the whole session once): the Save beeps and says why on the page,
+// nothing is written, and the session goes on at the main screen.
+TEST(WholeRoadTest, AHostileImportFailsTheSaveAndKeepsTheSession) {
+  const std::string hostile =
+      std::string(CAIRNMILL_SOURCE_DIR) + "/tests/wad/media/fixtures/hostile/";
+  struct Case {
+    const char* what;
+    const char* file;
+    std::string says;
+  };
+  const Case cases[] = {
+      {"a deflate block of the reserved type", "reserved_block.png", "invalid block type"},
+      {"a 70-byte BMP of 23170 x 23170", "huge.bmp", "23170 x 23170"},
+      {"an empty file", "empty.lmp", "an empty file"},
+  };
+  testing::ForEachCase(cases, [&](const Case& c) {
+    testing::TempFolder folder;
+    testing::WriteFile(folder / "LEVELS.WAD",
+                       testing::WadBytes({{"E2M3", ""}, {"THINGS", "abc"}, {"BLOCKMAP", "defg"}}));
+    std::filesystem::copy_file(hostile + c.file, folder / "art");
+    const std::string pack = "output = out.wad\nE1M1=LEVELS.WAD:E2M3\nlump TITLEPIC = art\n";
+    testing::WriteFile(folder / "pack.txt", pack);
+
+    HeadlessPlatform p;
+    AppState state;
+    StartWithSlotFile(state, folder.Path(), "pack.txt");
+    p.keyboard.Type("F").Type("s");
+    p.keyboard.Then([&] {
+      EXPECT_EQ(p.TextAt(7, 7, 12), "pack.txt:3: ");
+      std::string page;
+      for (int row = 7; row < 19; ++row) page += p.TextAt(row, 7, 67) + " ";
+      for (size_t blanks; (blanks = page.find("  ")) != std::string::npos;) page.erase(blanks, 1);
+      EXPECT_NE(page.find(c.says), std::string::npos) << page;
+      EXPECT_EQ(p.bell.beeps, 1);
+    });
+    p.keyboard.Press(ascii::kEscape);
+    p.keyboard.Then([&] {
+      EXPECT_EQ(p.TextAt(9, 15, 10), "LEVELS.WAD");
+      EXPECT_EQ(p.TextAt(25, 21, int(testing::kToolTitle.size())), testing::kToolTitle);
+    });
+    EXPECT_THROW(RunTool(state, p.platform), ScriptEnded);
+    EXPECT_TRUE(p.keyboard.Finished());
+    EXPECT_FALSE(std::filesystem::exists(folder / "out.wad"));
+    EXPECT_EQ(testing::ReadFile(folder / "pack.txt"), pack);
+  });
 }
 
 // The Doom II table: a map added through the two-digit prompts, and a level not in its file
