@@ -1,11 +1,10 @@
 #include "wad/pack/resource_step.h"
 
-#include <sys/stat.h>
-
 #include <functional>
 #include <memory>
 #include <optional>
 
+#include "platform/paths.h"
 #include "wad/pack/wad_report.h"
 #include "wad/resources/resource_check.h"
 #include "wad/resources/resource_plan.h"
@@ -74,10 +73,10 @@ class Preparation {
   bool OfTheGame(const std::string& path, const WadIndex& index) const {
     if (!options_.iwad) return index.Iwad();
     if (path == options_.iwad->path) return true;
-    struct stat source {};
-    struct stat game {};
-    return stat(path.c_str(), &source) == 0 && stat(options_.iwad->path.c_str(), &game) == 0 &&
-           source.st_dev == game.st_dev && source.st_ino == game.st_ino;
+    // The file system's identity of each file, as the platform tells it (a name with no
+    // file behind it is only a name).
+    const std::string place = FilePlace(path);
+    return !place.empty() && !place.starts_with("name ") && place == FilePlace(options_.iwad->path);
   }
 
   static resources::LevelUsage UsageOf(const LevelSource& level,
