@@ -36,4 +36,17 @@ std::optional<std::string> MusicLumpFor(std::string_view mapName) {
   return std::nullopt;
 }
 
+std::vector<std::string> SlotsPlaying(std::string_view lump) {
+  const std::string wanted = CanonicalName(lump);
+  std::vector<std::string> slots;
+  const auto offer = [&](std::string map) {
+    if (MusicLumpFor(map) == wanted) slots.push_back(std::move(map));
+  };
+  for (char episode = '1'; episode <= '4'; ++episode)
+    for (char map = '1'; map <= '9'; ++map) offer(std::string{'E', episode, 'M', map});
+  for (int map = 1; map <= 32; ++map)
+    offer(std::string(map < 10 ? "MAP0" : "MAP") + std::to_string(map));
+  return slots;
+}
+
 }  // namespace cairnmill

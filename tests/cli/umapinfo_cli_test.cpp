@@ -371,6 +371,70 @@ TEST_F(UmapinfoBuild, OneLumpCannotNameTheSlotsOfBothGames) {
   EXPECT_EQ(Build({"-o", "mixed.wad", "E1M1=" + kIwad, "MAP01=" + kIwad + ":E1M2"}).status, 0);
 }
 
+// Each level its own track: a level's music never goes under a name another slot plays
+// where nothing names another (freedoom1's E3M4 and E4M1 share D_E3M4), a source's track no
+// level of the pack plays is not written, and an imported track that is a slot's says so.
+TEST_F(UmapinfoBuild, EachLevelPlaysItsOwnTrack) {
+  const auto level = [](const char* map, std::vector<TestLump> more) {
+    std::vector<TestLump> lumps{{map, ""}, {"LINEDEFS", ExitLine(11)}};
+    lumps.insert(lumps.end(), more.begin(), more.end());
+    return WadBytes(lumps);
+  };
+  WriteFile(dir_ / "e4m1.wad", level("E4M1", {{"D_E3M4", "track of e4m1"}}));
+  WriteFile(dir_ / "named.wad", level("E1M1", {{"D_E1M1", "track of e1m1"},
+                                               {"D_ALPHA", "alpha"},
+                                               {"UMAPINFO", "MAP E1M1 { music = \"D_ALPHA\" }"}}));
+  const auto lumpsOf = [this](const std::string& name) {
+    const std::string pack = ReadFile(dir_ / name);
+    std::map<std::string, std::string> lumps;
+    for (const ParsedEntry& entry : ParseWad(pack).entries)
+      lumps[entry.Name()] = LumpBytes(pack, entry);
+    return lumps;
+  };
+  const std::vector<std::string> slots{"E3M4=" + kIwad, "E4M1=e4m1.wad"};
+  std::vector<std::string> named{"--with-resources", "--umapinfo", "--iwad", kIwad, "-o",
+                                 "own.wad"};
+  named.insert(named.end(), slots.begin(), slots.end());
+  const ProgramResult built = Build(named);
+  ASSERT_EQ(built.status, 0) << built.err;
+  std::map<std::string, std::string> lumps = lumpsOf("own.wad");
+  EXPECT_FALSE(lumps.contains("D_E3M4")) << "the IWAD's E3M4 would play E4M1's track";
+  const auto entries = ReadUmapinfo(lumps["UMAPINFO"]);
+  const std::string own = entries.at("E4M1").find("MUSIC")->second.at(0);
+  EXPECT_EQ(own, "D_E4M1");
+  EXPECT_EQ(lumps[own], "track of e4m1");
+  // E3M4 names its track, the game's: the pack holds none of that name.
+  EXPECT_EQ(entries.at("E3M4").find("MUSIC")->second.at(0), "D_E3M4");
+
+  std::vector<std::string> plain{"--with-resources", "--iwad", kIwad, "-o", "plain.wad"};
+  plain.insert(plain.end(), slots.begin(), slots.end());
+  const ProgramResult left = Build(plain);
+  ASSERT_EQ(left.status, 0) << left.err;
+  EXPECT_NE(left.err.find("E4M1 (e4m1.wad:E4M1): its music would go under D_E3M4, which E3M4 "
+                          "plays too; it is left out (--umapinfo gives it a name of its own)"),
+            std::string::npos)
+      << left.err;
+  EXPECT_FALSE(lumpsOf("plain.wad").contains("D_E3M4"));
+
+  // The source's UMAPINFO names D_ALPHA: its D_E1M1, which nothing plays, stays out.
+  const ProgramResult alpha = Build({"--with-resources", "--umapinfo", "--iwad", kIwad, "-o",
+                                     "alpha.wad", "E1M2=named.wad:E1M1"});
+  ASSERT_EQ(alpha.status, 0) << alpha.err;
+  lumps = lumpsOf("alpha.wad");
+  for (const auto& [name, bytes] : lumps) EXPECT_NE(bytes, "track of e1m1") << name;
+  EXPECT_EQ(ReadUmapinfo(lumps["UMAPINFO"]).at("E1M2").find("MUSIC")->second.at(0), "D_ALPHA");
+
+  // A track brought in under a slot's name plays in that slot.
+  WriteFile(dir_ / "theme.mid", "MThd theme");
+  const ProgramResult imported =
+      Build({"--lump", "D_E2M1=theme.mid", "-o", "theme.wad", "E1M1=named.wad"});
+  ASSERT_EQ(imported.status, 0) << imported.err;
+  EXPECT_NE(imported.err.find("--lump: lump D_E2M1 is the music E2M1 plays where nothing names "
+                              "another, and plays there"),
+            std::string::npos)
+      << imported.err;
+}
+
 // The lump names only music that plays: each music key names a lump of the pack or of
 // the game's IWAD, read back by the tests' own reader.
 TEST_F(UmapinfoBuild, EveryMusicTheLumpNamesIsThere) {
@@ -435,12 +499,17 @@ TEST_F(UmapinfoBuild, EveryMusicTheLumpNamesIsThere) {
   const auto bareEntries = ReadUmapinfo(LumpsNamed(ReadFile(dir_ / "bare.wad"), "UMAPINFO").at(0));
   const std::string played = bareEntries.at("E1M2").find("MUSIC")->second.at(0);
   EXPECT_NE(iwadLumps.find(played + " "), std::string::npos) << played << " is not in the IWAD";
-  // Without the lump, E3M4 and E4M1 cannot both keep their tracks, and a slot with none
-  // of its own cannot play the level's: both are said.
+  // Without the lump, E3M4 and E4M1 cannot keep their tracks, which would share D_E3M4, and
+  // a slot with none of its own cannot play the level's: all are said, none is written.
   const ProgramResult shared =
       Build({"--with-resources", "-o", "shared.wad", "E3M4=e3m4.wad", "E4M1=e1m1.wad:E1M1"});
-  EXPECT_EQ(shared.status, 1);
-  EXPECT_NE(shared.err.find("would both play D_E3M4"), std::string::npos) << shared.err;
+  ASSERT_EQ(shared.status, 0) << shared.err;
+  for (const char* said : {"E3M4 (e3m4.wad:E3M4): its music would go under D_E3M4, which E4M1 "
+                           "plays too; it is left out (--umapinfo gives it a name of its own)",
+                           "E4M1 (e1m1.wad:E1M1): its music would go under D_E3M4, which E3M4 "
+                           "plays too; it is left out"})
+    EXPECT_NE(shared.err.find(said), std::string::npos) << shared.err;
+  EXPECT_TRUE(LumpsNamed(ReadFile(dir_ / "shared.wad"), "D_E3M4").empty());
   const ProgramResult e5 = Build({"--with-resources", "-o", "e5.wad", "E5M1=e1m1.wad:E1M1"});
   ASSERT_EQ(e5.status, 0) << e5.err;
   EXPECT_NE(e5.err.find("its music cannot follow: E5M1 has no track of its own"), std::string::npos)

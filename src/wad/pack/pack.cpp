@@ -8,6 +8,7 @@
 #include <set>
 #include <utility>
 
+#include "wad/music_names.h"
 #include "wad/pack/complevel_step.h"
 #include "wad/pack/media_step.h"
 #include "wad/pack/resource_step.h"
@@ -187,6 +188,7 @@ class Planner {
     for (std::string& warning : AddImports(recipe_, importObserver_, plan.build.extraLumps)) {
       plan.warnings.push_back(std::move(warning));
     }
+    SayImportedTracks(plan);
     AddComplevel(plan);
     return plan;
   }
@@ -200,6 +202,7 @@ class Planner {
         PrepareResources(RequestsOf(recipe_), recipe_.options, shown, *plan.sources);
     plan.missingResources = std::move(step.missing);
     plan.renames = std::move(step.renames);
+    for (std::string& warning : step.warnings) plan.warnings.push_back(std::move(warning));
     for (ExtraLump& lump : step.lumps) plan.build.extraLumps.push_back(std::move(lump));
     plan.build.rewrittenLumps = std::move(step.rewrittenLumps);
     music.slotTracks = std::move(step.music);
@@ -212,6 +215,26 @@ class Planner {
     for (std::string& warning : said.warnings) plan.warnings.push_back(std::move(warning));
     plan.unplanned = std::move(said.unplanned);
     for (ExtraLump& lump : said.lumps) plan.build.extraLumps.push_back(std::move(lump));
+  }
+
+  // A lump the recipe brings in under the name of a slot's track becomes that slot's music,
+  // in the pack's game, wherever nothing names another: said, so that a track meant for
+  // one place is not heard in another unawares.
+  void SayImportedTracks(PackPlan& plan) const {
+    std::set<bool> games;  // true: Doom II
+    for (const PackSlot& slot : recipe_.slots) games.insert(!slot.target.IsEpisodic());
+    for (const ImportLine& line : recipe_.imports) {
+      if (line.kind != ImportKind::kLump) continue;
+      std::vector<std::string> slots;
+      for (std::string& slot : SlotsPlaying(line.name))
+        if (games.contains(slot.starts_with("MAP"))) slots.push_back(std::move(slot));
+      if (slots.empty()) continue;
+      std::string names;
+      for (const std::string& slot : slots) names += (names.empty() ? "" : ", ") + slot;
+      plan.warnings.push_back(line.where + ": lump " + line.name + " is the music " + names +
+                              (slots.size() == 1 ? " plays" : " play") +
+                              " where nothing names another, and plays there");
+    }
   }
 
   // After the imports: a DEHACKED the recipe brings in is the pack's too. The lump the

@@ -36,6 +36,7 @@ class Preparation {
     }
     ResourceStep step;
     step.music = plan.music;
+    step.warnings = plan.warnings;
     step.namedMusic = plan.namedMusic;
     // Looked at before the plan's lumps are handed on.
     if (options_.strict) step.missing = Missing(plan);

@@ -24,6 +24,7 @@ struct ResourceStep {
   // Each name a level's map lumps were rewritten to, a clash renamed:
   // "MAP02 (b.wad:MAP02): texture CMTEXA is CMTEXA01 in the pack".
   std::vector<std::string> renames;
+  std::vector<std::string> warnings;  // as ResourcePlan's
 };
 
 // The name a file is shown by in messages.

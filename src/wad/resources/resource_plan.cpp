@@ -95,7 +95,9 @@ class Planner {
         taken_([&levels, &game](TakenNames& taken) { TakeNames(levels, game, taken); }),
         textures_("texture", game.shownName, renameClashes, taken_),
         patches_("patch", game.shownName, renameClashes, taken_),
-        flats_("flat", game.shownName, renameClashes, taken_) {}
+        flats_("flat", game.shownName, renameClashes, taken_) {
+    for (const LevelSource& level : levels) filled_.insert(level.targetMap);
+  }
 
   void AddLevel(const LevelSource& level, LevelRewrite& rewrite) {
     if (level.catalog == nullptr || level.ofTheGame) return;
@@ -123,7 +125,8 @@ class Planner {
   ResourcePlan Finish() {
     const CarriedResources carried{textureDefinitions_, patches_.Entries(), flats_.Entries(),
                                    animations_,         switches_,          music_};
-    ResourcePlan plan{WriteResourceLumps(carried, game_.catalog), {}, musicOfSlot_, namedMusic_};
+    ResourcePlan plan{
+        WriteResourceLumps(carried, game_.catalog), {}, musicOfSlot_, namedMusic_, warnings_};
     return plan;
   }
 
@@ -419,8 +422,13 @@ class Planner {
     }
   }
 
+  // The level's own track goes under the name its new slot plays, unless another slot
+  // plays that name too (E3M4 and E4M1 share D_E3M4) or another track holds it: a UMAPINFO
+  // then points the slot at a name of its own, and without one the track is left out, said.
+  // A level whose source's map information names its track (with a UMAPINFO) plays that
+  // one, so its slot's track is not carried.
   void CarryMusic(const LevelSource& level) {
-    if (game_.umapinfo) CarryNamedMusic(level);
+    if (game_.umapinfo && CarryNamedMusic(level)) return;
     const auto sourceName = MusicLumpFor(level.sourceMap);
     if (!sourceName) return;
     const auto lump = level.catalog->LooseLump(*sourceName);
@@ -437,27 +445,45 @@ class Planner {
       const auto iwad = game_.catalog->LooseLump(*targetName);
       if (iwad && game_.catalog->LumpBytes(*iwad) == bytes) return;
     }
+    const CarriedMusic* held = nullptr;
     for (const CarriedMusic& music : music_) {
-      if (music.name != *targetName) continue;
-      if (music.bytes == bytes) {
-        musicOfSlot_[level.targetMap] = *targetName;
-        return;
-      }
-      // Two slots that play one lump (E3M4 and E4M1): the UMAPINFO gives the second its own.
-      if (game_.umapinfo) {
-        musicOfSlot_[level.targetMap] = CarryTrack(bytes, level);
-        return;
-      }
-      throw ResourceError(music.level + " and " + level.targetMap + " would both play " +
-                          *targetName + ", with different music from " + music.origin + " and " +
-                          level.shownSource);
+      if (music.name == *targetName) held = &music;
     }
-    music_.push_back(CarriedMusic{*targetName, bytes, level.targetMap, level.shownSource});
-    musicOfSlot_[level.targetMap] = *targetName;
+    if (held != nullptr && held->bytes == bytes) {
+      musicOfSlot_[level.targetMap] = *targetName;
+      return;
+    }
+    const std::vector<std::string> others = OthersPlaying(*targetName, level.targetMap);
+    if (held == nullptr && others.empty()) {
+      music_.push_back(CarriedMusic{*targetName, bytes, level.targetMap, level.shownSource});
+      musicOfSlot_[level.targetMap] = *targetName;
+      return;
+    }
+    if (game_.umapinfo) {
+      musicOfSlot_[level.targetMap] = CarryTrack(bytes, level);
+      return;
+    }
+    warnings_.push_back(level.targetMap + " (" + level.shownSource + ":" + level.sourceMap +
+                        "): its music would go under " + *targetName + ", which " +
+                        JoinNames(others) + (others.size() == 1 ? " plays" : " play") +
+                        " too; it is left out (--umapinfo gives it a name of its own)");
   }
 
-  // The track under a name no other lump has: D_ and the slot ("D_E4M1", "D_MAP40"), or a
-  // fresh one; the same track carried already keeps its name.
+  // The slots of the game other than `target` that play `lump` where nothing names
+  // another: those the pack fills and those the IWAD holds (all, without an IWAD).
+  std::vector<std::string> OthersPlaying(const std::string& lump, const std::string& target) const {
+    std::vector<std::string> others;
+    for (std::string& slot : SlotsPlaying(lump)) {
+      if (slot == target) continue;
+      const bool held = game_.catalog == nullptr || game_.catalog->Wad().FindLast(slot);
+      if (filled_.contains(slot) || held) others.push_back(std::move(slot));
+    }
+    return others;
+  }
+
+  // The track under a name no other lump has and no other slot plays: D_ and the slot
+  // ("D_E4M1", "D_MAP40"), or a fresh one; the same track carried already keeps its name.
+  // `preferred` (a name the source's map information gives) is kept where it is free.
   std::string CarryTrack(const Bytes& bytes, const LevelSource& level,
                          const std::string& preferred = "") {
     for (const CarriedMusic& music : music_) {
@@ -466,26 +492,30 @@ class Planner {
     std::string name = preferred.empty() ? "D_" + level.targetMap : preferred;
     const bool carried = std::any_of(music_.begin(), music_.end(),
                                      [&](const CarriedMusic& music) { return music.name == name; });
-    if (name.size() > 8 || carried || (preferred.empty() && taken_.Contains(name)))
+    const bool games = game_.catalog != nullptr && game_.catalog->LooseLump(name).has_value();
+    if (name.size() > 8 || carried || games || (preferred.empty() && taken_.Contains(name)) ||
+        !OthersPlaying(name, level.targetMap).empty())
       name = taken_.Fresh(name);
     taken_.Add(name);
     music_.push_back(CarriedMusic{name, bytes, level.targetMap, level.shownSource});
     return name;
   }
 
-  // The tracks the source's UMAPINFO or MAPINFO names for the level, carried under their
-  // own names (or fresh ones where another track has the name).
-  void CarryNamedMusic(const LevelSource& level) {
+  // The track the source's UMAPINFO or MAPINFO names for the level, carried under its own
+  // name (or a fresh one where another track, the IWAD or another slot has the name).
+  // Whether the level plays a named track: one carried, or the game's.
+  bool CarryNamedMusic(const LevelSource& level) {
     const std::optional<std::string> named = NamedTrackOf(*level.catalog, level.sourceMap);
-    if (!named) return;
+    if (!named) return false;
     const auto lump = level.catalog->LooseLump(*named);
-    if (!lump) return;
+    if (!lump) return game_.catalog != nullptr && game_.catalog->LooseLump(*named).has_value();
     const Bytes& bytes = level.catalog->LumpBytes(*lump);
     if (game_.catalog != nullptr) {
       const auto iwad = game_.catalog->LooseLump(*named);
-      if (iwad && game_.catalog->LumpBytes(*iwad) == bytes) return;
+      if (iwad && game_.catalog->LumpBytes(*iwad) == bytes) return true;
     }
     namedMusic_[level.targetMap][*named] = CarryTrack(bytes, level, *named);
+    return true;
   }
 
   const GameResources& game_;
@@ -506,6 +536,8 @@ class Planner {
   std::vector<CarriedMusic> music_;
   std::map<std::string, std::string> musicOfSlot_;
   std::map<std::string, std::map<std::string, std::string>> namedMusic_;
+  std::set<std::string> filled_;  // the slots the pack fills
+  std::vector<std::string> warnings_;
 
   // Every lump and texture name of the IWAD and of the levels' sources.
   static void TakeNames(const std::vector<LevelSource>& levels, const GameResources& game,

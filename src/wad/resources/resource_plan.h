@@ -52,12 +52,14 @@ struct ResourcePlan {
   std::map<std::string, std::string> music;  // slot to the music lump carried for it
   // Slot to the tracks its source's map information names, each to its name in the pack.
   std::map<std::string, std::map<std::string, std::string>> namedMusic;
+  // A level's track left out, as it would play in another slot too: "E4M1 (mine.wad:E4M1):
+  // its music ...".
+  std::vector<std::string> warnings;
 };
 
-// Throws ResourceError (a clash, textures without an IWAD, a patch found nowhere, two
-// slots that would play the same music lump with different tracks, without a UMAPINFO
-// to tell them apart) and
-// ResourceFormatError (a lump that does not fit its format).
+// Throws ResourceError (a clash, textures without an IWAD, a patch found nowhere) and
+// ResourceFormatError (a lump that does not fit its format). A track that would play in
+// another slot too, without a UMAPINFO to name it apart, is left out and warned about.
 ResourcePlan PlanResources(const std::vector<LevelSource>& levels, const GameResources& game,
                            bool renameClashes);
 

@@ -315,6 +315,9 @@ TEST_F(ResourcePlanTest, AClashInsideAnAnimationMovesTheSecondSourcesWholeRange)
                ResourceError);
 }
 
+// A level's track goes only under a name no other slot plays: E3M4 and E4M1 share D_E3M4,
+// so without a UMAPINFO neither keeps its own, which is said; with one each gets a name of
+// its own. A slot whose track is its alone takes it.
 TEST_F(ResourcePlanTest, TwoSlotsThatPlayOneLumpCannotKeepTwoTracks) {
   Game();
   const ResourceCatalog& doom = Wad("doom.wad", Concat({DoomLevel("E3M4", {}, {}),
@@ -323,12 +326,23 @@ TEST_F(ResourcePlanTest, TwoSlotsThatPlayOneLumpCannotKeepTwoTracks) {
                                                         {{"D_E1M1", "game-like"}}}));
   const ResourceCatalog& other =
       Wad("other.wad", Concat({DoomLevel("E1M1", {}, {}), {{"D_E1M1", "track-b"}}}));
-  EXPECT_THROW(
-      Plan({Level(doom, "E3M4", "E3M4", "doom.wad"), Level(other, "E1M1", "E4M1", "other.wad")}),
-      ResourceError)
-      << "E4M1 plays D_E3M4";
+  const std::vector<LevelSource> shared{Level(doom, "E3M4", "E3M4", "doom.wad"),
+                                        Level(other, "E1M1", "E4M1", "other.wad")};
+  const ResourcePlan plain = Plan(shared);
+  EXPECT_TRUE(plain.lumps.empty());
+  EXPECT_EQ(plain.warnings,
+            (std::vector<std::string>{
+                "E3M4 (doom.wad:E3M4): its music would go under D_E3M4, which E4M1 plays too; "
+                "it is left out (--umapinfo gives it a name of its own)",
+                "E4M1 (other.wad:E1M1): its music would go under D_E3M4, which E3M4 plays too; "
+                "it is left out (--umapinfo gives it a name of its own)"}));
+  const ResourcePlan named = PlanResources(shared, GameResources{iwad_, "game.wad", true}, false);
+  EXPECT_EQ(named.music.at("E4M1"), "D_E4M1");
+  EXPECT_NE(named.music.at("E3M4"), "D_E3M4");
+  EXPECT_EQ(PlanLump(named, named.music.at("E3M4")), B("track-a"));
   const ResourcePlan plan =
       Plan({Level(doom, "E3M4", "E3M4", "doom.wad"), Level(other, "E1M1", "E1M2", "other.wad")});
+  // E4M1 is neither the pack's nor the game's (it has no episode four): D_E3M4 is E3M4's.
   EXPECT_EQ(PlanLumpNames(plan), (std::vector<std::string>{"D_E3M4", "D_E1M2"}));
 }
 
