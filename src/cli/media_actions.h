@@ -14,6 +14,8 @@ class TerminalProgress : public pack::ImportObserver {
   explicit TerminalProgress(const char* doing);
   ~TerminalProgress() override;
   void Importing(size_t done, size_t count, const std::string& file) override;
+  // The line is blanked, for a message to take its place.
+  void Clear();
 
  private:
   std::string doing_;

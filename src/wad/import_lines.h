@@ -8,6 +8,9 @@
 //   texture MYWALL = MYWALL1          a texture of that one patch, in TEXTURE1 and PNAMES
 //   sky E1M1 = art/sky.png            a sky for a slot, named in the UMAPINFO
 //
+// NAME may be quoted to keep what a plain name cannot say: lower case, blanks, "=" and
+// any byte ("Mixed", "a b", "\x1B"; `\"` and `\\` for a quote and a backslash).
+//
 // Only the words are read here; the files are read when the pack is built.
 #pragma once
 
@@ -21,7 +24,7 @@ enum class ImportKind { kLump, kFlat, kPatch, kTexture, kSky };
 
 struct ImportLine {
   ImportKind kind = ImportKind::kLump;
-  std::string name;   // the lump or texture, or the slot of a sky; upper case
+  std::string name;   // the lump or texture, or the slot of a sky; upper case unless quoted
   std::string value;  // the file as written (for a texture: its patch, upper case)
   std::string where;  // "pack.txt:3", "--lump": what errors name
 };
@@ -44,6 +47,10 @@ const char* ImportWord(ImportKind kind);
 
 // The line's text as a slot file writes it.
 std::string ImportText(const ImportLine& line);
+
+// A lump name as an import line writes it: as it is when it is upper case without blanks,
+// quotes or "=", otherwise in quotes ("title pic", "\x1B[31m"), as the lines read it back.
+std::string QuotedImportName(std::string_view name);
 
 // The lump a sky of `slot` is written as: "SKY" and the slot ("SKYE1M1", "SKYMAP07").
 std::string SkyName(std::string_view slot);

@@ -27,7 +27,10 @@ namespace cairnmill::media {
   X(png_get_IHDR) X(png_set_expand) X(png_set_scale_16) X(png_set_gray_to_rgb) \
   X(png_set_add_alpha) X(png_set_interlace_handling) X(png_read_update_info) \
   X(png_get_rowbytes) X(png_read_image) X(png_read_end) X(png_get_unknown_chunks) \
-  X(png_get_libpng_ver)
+  X(png_get_libpng_ver) \
+  X(png_create_write_struct) X(png_destroy_write_struct) X(png_set_write_fn) \
+  X(png_set_compression_level) X(png_set_filter) X(png_set_IHDR) X(png_set_PLTE) \
+  X(png_set_tRNS) X(png_set_unknown_chunks) X(png_write_info) X(png_write_row) X(png_write_end)
 
 #define CAIRNMILL_GIF_FUNCTIONS(X) \
   X(DGifOpen) X(DGifCloseFile) X(DGifGetRecordType) X(DGifGetImageDesc) X(DGifGetLine) \
@@ -78,7 +81,8 @@ class LoadedLibrary {
   };
 // clang-format on
 
-CAIRNMILL_LIBRARY(PngLibrary, "libpng16.so.16", "read PNG pictures", CAIRNMILL_PNG_FUNCTIONS)
+CAIRNMILL_LIBRARY(PngLibrary, "libpng16.so.16", "read and write PNG pictures",
+                  CAIRNMILL_PNG_FUNCTIONS)
 CAIRNMILL_LIBRARY(GifLibrary, "libgif.so.7", "read GIF pictures", CAIRNMILL_GIF_FUNCTIONS)
 CAIRNMILL_LIBRARY(SndfileLibrary, "libsndfile.so.1", "read sounds", CAIRNMILL_SNDFILE_FUNCTIONS)
 CAIRNMILL_LIBRARY(SoxrLibrary, "libsoxr.so.0", "resample sounds", CAIRNMILL_SOXR_FUNCTIONS)

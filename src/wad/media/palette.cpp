@@ -1,6 +1,8 @@
 #include "wad/media/palette.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdlib>
 #include <limits>
 
 namespace cairnmill::media {
@@ -73,24 +75,72 @@ Rgb Palette::Colour(uint8_t index) const {
   return Rgb{rgb_[at], rgb_[at + 1], rgb_[at + 2]};
 }
 
-uint8_t ColourMatcher::Nearest(Rgb colour) {
-  const uint32_t key = (uint32_t{colour.r} << 16) | (uint32_t{colour.g} << 8) | colour.b;
-  if (const auto found = cache_.find(key); found != cache_.end()) return found->second;
-  int best = 0;
-  int bestDistance = std::numeric_limits<int>::max();
+namespace {
+
+int Squared(int value) {
+  return value * value;
+}
+
+// The farthest and the nearest a channel value lies from the 8 values from `low` on.
+int Farthest(int value, int low) {
+  return std::max(std::abs(value - low), std::abs(value - (low + 7)));
+}
+int Gap(int value, int low) {
+  return value < low ? low - value : value > low + 7 ? value - (low + 7) : 0;
+}
+
+}  // namespace
+
+ColourMatcher::ColourMatcher(const Palette& palette) : palette_(palette), cells_(kCells, kNotYet) {}
+
+// An entry can be nearest to some colour of the cell only if its nearest distance to the
+// cell is within the smallest farthest distance of any entry: that entry is never farther.
+uint32_t ColourMatcher::CandidatesOf(size_t cell) {
+  const int low[3] = {int(cell >> 10) << 3, int((cell >> 5) & 31) << 3, int(cell & 31) << 3};
+  std::array<int, 256> nearest{};
+  int bound = std::numeric_limits<int>::max();
   for (int index = 0; index < 256; ++index) {
     const Rgb entry = palette_.Colour(static_cast<uint8_t>(index));
-    const int dr = int{entry.r} - colour.r;
-    const int dg = int{entry.g} - colour.g;
-    const int db = int{entry.b} - colour.b;
-    const int distance = dr * dr + dg * dg + db * db;
+    const int value[3] = {entry.r, entry.g, entry.b};
+    int far = 0;
+    for (int channel = 0; channel < 3; ++channel) {
+      far += Squared(Farthest(value[channel], low[channel]));
+      nearest[size_t(index)] += Squared(Gap(value[channel], low[channel]));
+    }
+    bound = std::min(bound, far);
+  }
+  const auto start = static_cast<uint32_t>(candidates_.size());
+  candidates_.push_back(0);
+  for (int index = 0; index < 256; ++index) {
+    if (nearest[size_t(index)] > bound) continue;
+    candidates_.push_back(static_cast<uint8_t>(index));
+    ++candidates_[start];
+  }
+  cells_[cell] = start;
+  return start;
+}
+
+uint8_t ColourMatcher::Nearest(Rgb colour) {
+  const size_t cell =
+      (size_t{colour.r} >> 3 << 10) | (size_t{colour.g} >> 3 << 5) | (colour.b >> 3);
+  uint32_t start = cells_[cell];
+  if (start == kNotYet) start = CandidatesOf(cell);
+  const size_t count = candidates_[start];
+  // A count of 0 stands for 256 (every entry), which the byte cannot hold.
+  if (count == 1) return candidates_[start + 1];
+  int best = 0;
+  int bestDistance = std::numeric_limits<int>::max();
+  for (size_t i = 0; i < (count == 0 ? 256 : count); ++i) {
+    const uint8_t index = candidates_[start + 1 + i];
+    const Rgb entry = palette_.Colour(index);
+    const int distance = Squared(int{entry.r} - colour.r) + Squared(int{entry.g} - colour.g) +
+                         Squared(int{entry.b} - colour.b);
     // Strictly smaller: of entries at the same distance the lowest index stays.
     if (distance < bestDistance) {
       bestDistance = distance;
       best = index;
     }
   }
-  cache_.emplace(key, static_cast<uint8_t>(best));
   return static_cast<uint8_t>(best);
 }
 

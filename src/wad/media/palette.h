@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
-#include <unordered_map>
+#include <vector>
 
 namespace cairnmill::media {
 
@@ -34,15 +34,22 @@ class Palette {
 };
 
 // The nearest palette entry to a colour by squared RGB distance, ties to the lowest index.
-// Pictures repeat few colours many times, so each answer is kept.
+// The colour cube is cut into 32,768 cells of 8 x 8 x 8 (five bits a channel); each cell,
+// when first met, is given the few entries that can be nearest to any colour in it, and
+// a colour is then measured against those alone. Most cells have a single one.
 class ColourMatcher {
  public:
-  explicit ColourMatcher(const Palette& palette) : palette_(palette) {}
+  explicit ColourMatcher(const Palette& palette);
   uint8_t Nearest(Rgb colour);
 
  private:
+  static constexpr size_t kCells = 32768;
+  static constexpr uint32_t kNotYet = 0xFFFFFFFF;
+  uint32_t CandidatesOf(size_t cell);
+
   const Palette& palette_;
-  std::unordered_map<uint32_t, uint8_t> cache_;
+  std::vector<uint32_t> cells_;      // where each cell's candidates start, or kNotYet
+  std::vector<uint8_t> candidates_;  // per cell met: a count, then the entries in order
 };
 
 }  // namespace cairnmill::media

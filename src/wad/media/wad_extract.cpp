@@ -1,20 +1,18 @@
 #include "wad/media/wad_extract.h"
 
-#include <sys/stat.h>
-
-#include <cerrno>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
+#include <array>
 #include <map>
 #include <optional>
 #include <set>
 
-#include "platform/paths.h"
+#include "platform/folder_writer.h"
+#include "platform/safe_text.h"
 #include "platform/text.h"
 #include "platform/wad_files.h"
 #include "wad/media/dmx_sound.h"
+#include "wad/media/import_lines.h"
 #include "wad/media/picture_import.h"
+#include "wad/media/png_writer.h"
 #include "wad/media/sound_import.h"
 #include "wad/media/wad_lumps.h"
 
@@ -33,6 +31,12 @@ bool IsDemo(const std::string& name) {
   return name.starts_with("DEMO");
 }
 
+bool Plain(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  return (byte >= '0' && byte <= '9') || (byte >= 'A' && byte <= 'Z') ||
+         (byte >= 'a' && byte <= 'z') || c == '_' || c == '-';
+}
+
 // A lump name as a file name: letters, digits, '_' and '-' as they are, any other byte
 // as %XX, so no name can leave its folder or hide itself.
 std::string FileNameOf(const std::string& name) {
@@ -40,7 +44,7 @@ std::string FileNameOf(const std::string& name) {
   std::string file;
   for (const char c : name) {
     const auto byte = static_cast<unsigned char>(c);
-    if (std::isalnum(byte) || c == '_' || c == '-') {
+    if (Plain(c)) {
       file += c;
     } else {
       file += '%';
@@ -49,6 +53,25 @@ std::string FileNameOf(const std::string& name) {
     }
   }
   return file;
+}
+
+// The WAD's file name as the slot file's output line can hold it: a byte that would end
+// or bend the line (a line break, a control byte, a blank at either end) becomes '_'.
+std::string OutputNameOf(const std::string& wadPath) {
+  std::string name = wadPath.substr(wadPath.find_last_of('/') + 1);
+  if (name.empty()) return "pack.wad";
+  for (size_t i = 0; i < name.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(name[i]);
+    const bool blankAtEnd = (byte == ' ' || byte == '\t') && (i == 0 || i + 1 == name.size());
+    if (byte < ' ' || byte == 0x7F || blankAtEnd) name[i] = '_';
+  }
+  return name;
+}
+
+// A lump's name as the engines read it: its bytes up to the first zero byte.
+std::string NameOf(const WadDirectoryEntry& entry) {
+  const std::string_view bytes = NameBytes(entry.lumpName);
+  return std::string(bytes.substr(0, bytes.find('\0')));
 }
 
 enum class Space { kLoose, kFlats, kPatches, kSprites };
@@ -61,6 +84,26 @@ Space SpaceOfStart(const std::string& name) {
     return Space::kPatches;
   if (prefix == "S" || prefix == "SS") return Space::kSprites;
   return Space::kLoose;
+}
+
+bool IsMarker(const std::string& name, const WadDirectoryEntry& entry) {
+  return entry.lumpSize == 0 && (name.ends_with("_START") || name.ends_with("_END"));
+}
+
+// The word a lump's line takes in its space: two lumps of one name and word are one line
+// too many for a slot file, and the engines read the last.
+const char* WordIn(Space space, const std::string& name, const WadDirectoryEntry& entry) {
+  if (IsMarker(name, entry)) return "lump";
+  switch (space) {
+    case Space::kFlats:
+      return "flat";
+    case Space::kPatches:
+      return "patch";
+    case Space::kSprites:
+    case Space::kLoose:
+      break;
+  }
+  return "lump";
 }
 
 Bytes WadOf(const std::vector<std::pair<std::string, Bytes>>& lumps) {
@@ -84,81 +127,57 @@ Bytes WadOf(const std::vector<std::pair<std::string, Bytes>>& lumps) {
   return wad;
 }
 
-// Whether the folder was made here (it may also have been there, empty).
-bool PrepareFolder(const std::string& folder) {
-  std::error_code error;
-  if (std::filesystem::exists(folder, error)) {
-    if (!std::filesystem::is_directory(folder, error)) throw MediaError(folder + " is no folder");
-    if (!std::filesystem::is_empty(folder, error))
-      throw MediaError(folder + " is not empty: nothing is written over");
-    return false;
-  }
-  std::filesystem::create_directories(folder, error);
-  if (error) throw MediaError("cannot make " + folder + ": " + error.message());
-  return true;
-}
-
 class Extraction {
  public:
-  Extraction(const std::string& folder, const Palette& shown, const Palette& rebuilt,
-             ImportProgress& progress)
-      : folder_(folder), palette_(shown), matcher_(rebuilt), progress_(progress) {}
-
-  ExtractCounts Run(const std::string& wadPath) {
-    SourceWad wad(wadPath);
-    ScanProgress quiet;
-    std::vector<SourceLevel> levels;
-    std::vector<WadDirectoryEntry> outside;
-    ScanLevels(
-        wad, quiet, [&](SourceLevel&& level) { levels.push_back(std::move(level)); },
-        [&](const WadDirectoryEntry& entry, bool inLevel) {
-          if (!inLevel) outside.push_back(entry);
-        });
-    madeFolder_ = PrepareFolder(folder_);
-    // A failure takes back what was written: the folder is as it was found.
-    try {
-      return Fill(wad, levels, outside, wadPath);
-    } catch (...) {
-      std::error_code ignored;
-      for (const auto& entry : std::filesystem::directory_iterator(folder_, ignored))
-        std::filesystem::remove_all(entry.path(), ignored);
-      if (madeFolder_) std::filesystem::remove(folder_, ignored);
-      throw;
+  Extraction(FolderWriter& out, const Palette& shown, const Palette& rebuilt,
+             ExtractWatcher& watcher)
+      : out_(out), palette_(shown), matcher_(rebuilt), watcher_(watcher) {
+    // A pixel's PNG colour gives its index back when the rebuild's nearest entry to it
+    // is that index; a picture whose every index does is a PNG without a trial import.
+    for (int index = 0; index < 256; ++index) {
+      const auto entry = static_cast<uint8_t>(index);
+      returns_[size_t(index)] = matcher_.Nearest(palette_.Colour(entry)) == entry;
     }
   }
 
- private:
-  ExtractCounts Fill(const SourceWad& wad, const std::vector<SourceLevel>& levels,
-                     const std::vector<WadDirectoryEntry>& outside, const std::string& wadPath) {
-    std::string recipe = "# The lumps of " + wadPath + ", built again by cairnmill-build --slots " +
-                         kSlotFile + "\n# (pictures in the palette they were taken out in)\n" +
-                         "output = " + OutputName(wadPath) + "\n";
+  ExtractCounts Run(const SourceWad& wad, const std::string& wadPath,
+                    const std::vector<SourceLevel>& levels,
+                    const std::vector<WadDirectoryEntry>& outside) {
+    count_ = levels.size() + outside.size();
+    std::string recipe = "# The lumps of " + SafeText(wadPath) +
+                         ", built again by cairnmill-build --slots " + kSlotFile +
+                         "\n# (pictures in the palette they were taken out in)\n";
+    const std::string output = OutputNameOf(wadPath);
+    if (output != wadPath.substr(wadPath.find_last_of('/') + 1))
+      counts_.notes.push_back("the WAD's name cannot stand in a slot file: its output is " +
+                              QuotedName(output));
+    recipe += "output = " + output + "\n";
     WriteLevels(wad, levels, recipe);
-    const size_t count = outside.size();
-    for (size_t i = 0; i < count; ++i) {
-      progress_.Importing(i, count,
-                          ImportLine{ImportKind::kLump, Name(outside[i]), Name(outside[i]), ""});
-      recipe += LineFor(outside[i], LumpData(wad, outside[i])) + "\n";
-    }
-    Write(kSlotFile, Bytes(recipe.begin(), recipe.end()));
+    WriteOutside(wad, outside, recipe);
+    out_.Write(kSlotFile,
+               std::span(reinterpret_cast<const uint8_t*>(recipe.data()), recipe.size()));
     return counts_;
   }
 
-  static std::string Name(const WadDirectoryEntry& entry) { return PrintableName(entry.lumpName); }
-
-  static std::string OutputName(const std::string& wadPath) {
-    std::string name = wadPath.substr(wadPath.find_last_of('/') + 1);
-    return name.empty() ? "pack.wad" : name;
+ private:
+  void Next(const SourceWad& wad, std::string_view name) {
+    if (watcher_.StopWanted())
+      throw WadError(WadErrorKind::kInterrupted, wad.Path(), "interrupted");
+    watcher_.Taking(done_++, count_, name);
   }
 
   void WriteLevels(const SourceWad& wad, const std::vector<SourceLevel>& levels,
                    std::string& recipe) {
-    std::set<MapName> written;
+    std::map<MapName, size_t> last;
+    for (size_t i = 0; i < levels.size(); ++i) last[levels[i].map] = i;
     MapName previous = MapName::NoLevel();
-    for (const SourceLevel& level : levels) {
-      if (!written.insert(level.map).second) {
+    for (size_t i = 0; i < levels.size(); ++i) {
+      const SourceLevel& level = levels[i];
+      Next(wad, level.map.Text());
+      if (last[level.map] != i) {
         counts_.notes.push_back("level " + level.map.Text() +
                                 " is held more than once: only the last is built again");
+        continue;
       }
       if (level.map < previous) {
         counts_.notes.push_back("level " + level.map.Text() + " comes after " + previous.Text() +
@@ -167,60 +186,86 @@ class Extraction {
       previous = level.map;
       std::vector<std::pair<std::string, Bytes>> lumps;
       for (const LevelLump& lump : level.lumps)
-        lumps.emplace_back(PrintableName(lump.entry.lumpName), LumpData(wad, lump.entry));
-      const std::string file = "maps/" + level.map.Text() + ".wad";
-      Write(file, WadOf(lumps));
+        lumps.emplace_back(NameOf(lump.entry), LumpData(wad, lump.entry));
+      out_.Write("maps/" + level.map.Text() + ".wad", WadOf(lumps));
       ++counts_.levels;
-      slots_[level.map] = level.map.Text() + "=" + file;
     }
-    for (const auto& [map, line] : slots_) recipe += line + "\n";
+    for (const auto& [map, index] : last) recipe += map.Text() + "=maps/" + map.Text() + ".wad\n";
+  }
+
+  void WriteOutside(const SourceWad& wad, const std::vector<WadDirectoryEntry>& outside,
+                    std::string& recipe) {
+    // Each lump's space, and of two lumps of one name and word the last, the one the
+    // engines read.
+    std::vector<Space> open;
+    std::vector<Space> spaceOf;
+    std::vector<std::string> keys;
+    std::map<std::string, size_t> last;
+    for (size_t i = 0; i < outside.size(); ++i) {
+      const std::string name = NameOf(outside[i]);
+      spaceOf.push_back(open.empty() ? Space::kLoose : open.back());
+      keys.push_back(std::string(WordIn(spaceOf.back(), name, outside[i])) + " " + name);
+      last[keys.back()] = i;
+      if (IsMarker(name, outside[i])) {
+        if (name.ends_with("_START")) open.push_back(SpaceOfStart(name));
+        if (name.ends_with("_END") && !open.empty()) open.pop_back();
+      }
+    }
+    for (size_t i = 0; i < outside.size(); ++i) {
+      const std::string name = NameOf(outside[i]);
+      Next(wad, QuotedName(name));
+      if (name.empty()) {
+        counts_.notes.push_back("lump " + std::to_string(i + 1) +
+                                " outside the levels has no name: left out");
+        recipe += "# a lump without a name: left out\n";
+        continue;
+      }
+      if (last[keys[i]] != i) {
+        counts_.notes.push_back("lump " + QuotedName(name) +
+                                " is held more than once: only the last is built again");
+        continue;
+      }
+      recipe += LineFor(outside[i], name, LumpData(wad, outside[i]), spaceOf[i]) + "\n";
+    }
   }
 
   // The recipe's line for one lump outside the levels, its file written.
-  std::string LineFor(const WadDirectoryEntry& entry, const Bytes& bytes) {
-    const std::string name = Name(entry);
-    if (NameBytes(entry.lumpName).substr(0, name.size()) != name || UpperCased(name) != name ||
-        name.find_first_of(" =") != std::string::npos || name.empty()) {
-      counts_.notes.push_back("lump " + name +
-                              ": its name cannot be written in a slot file as it is; left out");
-      return "# " + name + ": left out";
-    }
-    if (!seen_.insert(name).second) {
-      counts_.notes.push_back("lump " + name +
-                              " is held more than once: only the first is built again");
-      return "# " + name + " again: left out";
-    }
-    if (name.ends_with("_START") && bytes.empty()) {
-      spaces_.push_back(SpaceOfStart(name));
-      return Raw("markers", name, bytes);
-    }
-    if (name.ends_with("_END") && bytes.empty()) {
-      if (!spaces_.empty()) spaces_.pop_back();
-      return Raw("markers", name, bytes);
-    }
-    const Space space = spaces_.empty() ? Space::kLoose : spaces_.back();
+  std::string LineFor(const WadDirectoryEntry& entry, const std::string& name, const Bytes& bytes,
+                      Space space) {
+    if (IsMarker(name, entry)) return Raw("markers", name, bytes);
     if (space == Space::kFlats) return FlatLine(name, bytes);
     if (auto line = MusicLine(name, bytes)) return *line;
     if (auto line = SoundLine(name, bytes)) return *line;
     if (space != Space::kLoose || LooksLikePicture(name)) {
       if (auto line = PictureLine(name, bytes, space)) return *line;
     }
+    if (space == Space::kPatches) {
+      ++counts_.raw;
+      return Line("patch", name, Write("lumps/", name, ".lmp", bytes));
+    }
     return Raw("lumps", name, bytes);
+  }
+
+  // Whether importing the picture's PNG (written in palette_) gives `bytes` back.
+  bool ComesBack(const IndexedPicture& picture) const {
+    for (size_t pixel = 0; pixel < picture.indexes.size(); ++pixel) {
+      if (picture.opaque[pixel] && !returns_[picture.indexes[pixel]]) return false;
+    }
+    return true;
   }
 
   std::string FlatLine(const std::string& name, const Bytes& bytes) {
     if (bytes.size() == kFlatBytes) {
-      const Bytes png = EncodePng(ToRgba(FlatPicture(bytes), palette_));
-      if (ImportFlat(png, matcher_) == bytes) {
+      const IndexedPicture flat = FlatPicture(bytes);
+      if (ComesBack(flat)) {
         ++counts_.flats;
-        return Line("flat", name, Write("flats/" + FileNameOf(name) + ".png", png));
+        return Line("flat", name, Write("flats/", name, ".png", EncodePalettedPng(flat, palette_)));
       }
     }
     // A raw flat goes in as it is through a flat line too.
     ++counts_.raw;
-    if (bytes.size() == kFlatBytes)
-      return Line("flat", name, Write("flats/" + FileNameOf(name) + ".lmp", bytes));
-    return Line("lump", name, Write("lumps/" + FileNameOf(name) + ".lmp", bytes));
+    if (bytes.size() == kFlatBytes) return Line("flat", name, Write("flats/", name, ".lmp", bytes));
+    return Line("flat", name, Write("lumps/", name, ".lmp", bytes));
   }
 
   std::optional<std::string> MusicLine(const std::string& name, const Bytes& bytes) {
@@ -229,7 +274,7 @@ class Extraction {
     const char* extension = start == "MThd" ? ".mid" : start == "MUS\x1A" ? ".mus" : nullptr;
     if (extension == nullptr) return std::nullopt;
     ++counts_.music;
-    return Line("lump", name, Write("music/" + FileNameOf(name) + extension, bytes));
+    return Line("lump", name, Write("music/", name, extension, bytes));
   }
 
   std::optional<std::string> SoundLine(const std::string& name, const Bytes& bytes) {
@@ -243,7 +288,7 @@ class Extraction {
       return std::nullopt;
     }
     ++counts_.sounds;
-    return Line("lump", name, Write("sounds/" + FileNameOf(name) + ".wav", wav));
+    return Line("lump", name, Write("sounds/", name, ".wav", wav));
   }
 
   static bool LooksLikePicture(const std::string& name) {
@@ -253,59 +298,85 @@ class Extraction {
   std::optional<std::string> PictureLine(const std::string& name, const Bytes& bytes, Space space) {
     const std::optional<IndexedPicture> picture = DecodeDoomPicture(bytes);
     if (!picture || picture->width > 4096 || picture->height > 1024) return std::nullopt;
+    // The rebuild encodes the picture again: only a lump laid out as that encoding lays
+    // it out (posts cut as it cuts them, no bytes beside them) comes back byte for byte.
+    if (!ComesBack(*picture)) return std::nullopt;
+    try {
+      if (EncodeDoomPicture(*picture) != bytes) return std::nullopt;
+    } catch (const MediaError&) {
+      return std::nullopt;
+    }
     const char* folder = space == Space::kSprites   ? "sprites/"
                          : space == Space::kPatches ? "patches/"
                                                     : "graphics/";
     const char* word = space == Space::kPatches ? "patch" : "lump";
-    Bytes png = EncodePng(ToRgba(*picture, palette_));
-    try {
-      if (ImportPicture(png, matcher_) == bytes) {
-        ++counts_.pictures;
-        return Line(word, name, Write(folder + FileNameOf(name) + ".png", png));
-      }
-    } catch (const MediaError&) {
-    }
-    return std::nullopt;
+    ++counts_.pictures;
+    return Line(word, name, Write(folder, name, ".png", EncodePalettedPng(*picture, palette_)));
   }
 
   std::string Raw(const char* folder, const std::string& name, const Bytes& bytes) {
     ++counts_.raw;
-    return Line("lump", name, Write(std::string(folder) + "/" + FileNameOf(name) + ".lmp", bytes));
+    return Line("lump", name, Write(std::string(folder) + "/", name, ".lmp", bytes));
   }
 
   static std::string Line(const char* word, const std::string& name, const std::string& file) {
-    return std::string(word) + " " + name + " = " + file;
+    return std::string(word) + " " + QuotedImportName(name) + " = " + file;
   }
 
-  // Writes the file under the folder; returns its name there. The folder is new (or was
-  // empty), so nothing of the user's is replaced, and a failure takes it all back.
-  std::string Write(const std::string& relative, const Bytes& bytes) {
-    const std::string path = JoinPath(folder_, relative);
-    std::error_code ignored;
-    std::filesystem::create_directories(FolderOf(path), ignored);
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    out.close();
-    if (!out) throw WriteError("cannot write " + path + ": " + std::strerror(errno));
+  // Writes the lump's file in `folder`; returns its name there. Names that differ only
+  // in what a file name cannot hold, or in case on a folder that ignores it, get a
+  // number: "~2".
+  std::string Write(const std::string& folder, const std::string& name, const char* extension,
+                    std::span<const uint8_t> bytes) {
+    const std::string base = folder + FileNameOf(name);
+    std::string relative = base + extension;
+    for (int number = 2; !taken_.insert(UpperCased(relative)).second; ++number)
+      relative = base + "~" + std::to_string(number) + extension;
+    out_.Write(relative, bytes);
     return relative;
   }
 
-  std::string folder_;
+  FolderWriter& out_;
   const Palette& palette_;  // the PNGs' colours
   ColourMatcher matcher_;   // the rebuild's, by which a PNG must give the lump back
-  ImportProgress& progress_;
+  ExtractWatcher& watcher_;
+  std::array<bool, 256> returns_{};
   ExtractCounts counts_;
-  std::map<MapName, std::string> slots_;
-  std::set<std::string> seen_;
-  std::vector<Space> spaces_;
-  bool madeFolder_ = false;
+  std::set<std::string> taken_;  // the files' names in upper case
+  size_t done_ = 0;
+  size_t count_ = 0;
 };
 
 }  // namespace
 
 ExtractCounts ExtractWad(const std::string& wadPath, const std::string& folder,
-                         const Palette& shown, const Palette& rebuilt, ImportProgress& progress) {
-  return Extraction(folder, shown, rebuilt, progress).Run(wadPath);
+                         const std::string& shownFolder, const Palette& shown,
+                         const Palette& rebuilt, ExtractWatcher& watcher) {
+  SourceWad wad(wadPath);
+  ScanProgress quiet;
+  std::vector<SourceLevel> levels;
+  std::vector<WadDirectoryEntry> outside;
+  ScanLevels(
+      wad, quiet, [&](SourceLevel&& level) { levels.push_back(std::move(level)); },
+      [&](const WadDirectoryEntry& entry, bool inLevel) {
+        if (!inLevel) outside.push_back(entry);
+      });
+  FolderWriter out(folder, shownFolder);
+  try {
+    ExtractCounts counts =
+        Extraction(out, shown, rebuilt, watcher).Run(wad, wadPath, levels, outside);
+    out.Keep();
+    return counts;
+  } catch (...) {
+    // What was written goes before anything else is said; what others put in its
+    // folders meanwhile stays, and with it those folders.
+    if (out.TakeBack() > 0) {
+      watcher.TakenBack(out.Stayed());
+    } else {
+      watcher.TakenBack({});
+    }
+    throw;
+  }
 }
 
 }  // namespace cairnmill::media

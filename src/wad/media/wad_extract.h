@@ -4,12 +4,16 @@
 // again from the folder. A lump is written converted only when importing the converted
 // file gives its bytes back exactly; otherwise it is written as it is, so the rebuild is
 // byte for byte whatever the palette or the sound's rate.
+//
+// The folder may be one that others can write: it is made here, or is an empty folder of
+// this user, and nothing in it is opened that this extract did not make (FolderWriter).
+// An extract that fails or is stopped takes back exactly what it wrote.
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "wad/media/media_import.h"
 #include "wad/media/palette.h"
 
 namespace cairnmill::media {
@@ -21,15 +25,29 @@ struct ExtractCounts {
   int sounds = 0;                  // WAV
   int music = 0;                   // MIDI or MUS
   int raw = 0;                     // NAME.lmp: markers, data, and what would not convert exactly
-  std::vector<std::string> notes;  // what the slot file cannot build again as it was
+  std::vector<std::string> notes;  // what the slot file builds otherwise than the WAD held it
 };
 
-// Writes into `folder`, which must not exist or be empty, and is made. `shown`: the
-// colours pictures are written in (a given IWAD's, else the WAD's own); `rebuilt`: the
-// palette the slot file's build maps them back with (the WAD's own PLAYPAL, which the slot
-// file carries, else the IWAD's or Freedoom's). Throws WadError for the WAD, MediaError for
-// a folder that cannot be used, WriteError for a file that cannot be written.
+// Told as the work goes on; asked before each lump whether to stop.
+class ExtractWatcher {
+ public:
+  virtual ~ExtractWatcher() = default;
+  // `name`: the lump's name as a message shows it.
+  virtual void Taking(size_t /*done*/, size_t /*count*/, std::string_view /*name*/) {}
+  virtual bool StopWanted() { return false; }
+  // A failed or stopped extract has taken back what it wrote; `stayed`: what had to stay
+  // (relative to the folder, "" for the folder itself), for it holds what others wrote.
+  virtual void TakenBack(const std::vector<std::string>& /*stayed*/) {}
+};
+
+// Writes into `folder` (`shownFolder`: its name as messages show it). `shown`: the colours
+// pictures are written in (a given IWAD's, else the WAD's own); `rebuilt`: the palette the
+// slot file's build maps them back with (the WAD's own PLAYPAL, which the slot file
+// carries, else the IWAD's or Freedoom's). Throws WadError for the WAD (kInterrupted when
+// the watcher asked to stop), WriteError for a folder or file that cannot be written, and
+// what else the work throws (std::bad_alloc); in each case after taking back what it wrote.
 ExtractCounts ExtractWad(const std::string& wadPath, const std::string& folder,
-                         const Palette& shown, const Palette& rebuilt, ImportProgress& progress);
+                         const std::string& shownFolder, const Palette& shown,
+                         const Palette& rebuilt, ExtractWatcher& watcher);
 
 }  // namespace cairnmill::media

@@ -126,7 +126,8 @@ class Gathering {
            "no output file: use -o OUT or an output line in the slot file");
       return;
     }
-    if (recipe_.slots.empty()) {
+    // A pack of lumps alone (a WAD without levels taken apart and built again) is one.
+    if (recipe_.slots.empty() && recipe_.imports.empty()) {
       Fail(WadErrorKind::kBadRecipe, "no slot given: nothing to build");
       return;
     }
