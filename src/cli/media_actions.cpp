@@ -39,8 +39,8 @@ class ExtractProgress : public media::ExtractWatcher {
   void SayTakenBack() const {
     if (!takenBack_) return;
     if (stayed_.empty()) {
-      std::fprintf(stderr, "%s: %s: what the extract wrote is taken back; it is as it was\n",
-                   kProgram, shownFolder_.c_str());
+      std::fprintf(stderr, "%s: %s: what the extract wrote is taken back\n", kProgram,
+                   shownFolder_.c_str());
       return;
     }
     std::string names;

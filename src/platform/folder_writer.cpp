@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 
 #include "platform/full_io.h"
 #include "platform/wad_files.h"
@@ -27,23 +28,32 @@ std::string_view WithoutTrailingSlashes(std::string_view path) {
   return path;
 }
 
-// Whether the folder holds nothing but "." and "..".
-bool IsEmptyFolder(int folderFd) {
+// Whether the folder holds nothing but "." and ".."; nothing (errno set) when it cannot
+// be read.
+std::optional<bool> IsEmptyFolder(int folderFd) {
   const int copy = dup(folderFd);
-  if (copy < 0) return false;
+  if (copy < 0) return std::nullopt;
   DIR* const folder = fdopendir(copy);
   if (folder == nullptr) {
+    const int error = errno;
     close(copy);
-    return false;
+    errno = error;
+    return std::nullopt;
   }
   bool empty = true;
+  errno = 0;
   while (const dirent* entry = readdir(folder)) {
     if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) {
       empty = false;
       break;
     }
   }
+  const int error = errno;
   closedir(folder);
+  if (error != 0) {
+    errno = error;
+    return std::nullopt;
+  }
   return empty;
 }
 
@@ -85,8 +95,11 @@ FolderWriter::FolderWriter(const std::string& path, const std::string& shown) : 
     throw WriteError("cannot read " + shown_ + ": " + Reason(errno));
   if (status.st_uid != geteuid())
     throw WriteError(shown_ + " belongs to another user: nothing is written there");
-  if (made_.empty() && !IsEmptyFolder(rootFd_))
-    throw WriteError(shown_ + " is not empty: nothing is written over");
+  if (made_.empty()) {
+    const std::optional<bool> empty = IsEmptyFolder(rootFd_);
+    if (!empty) throw WriteError("cannot read " + shown_ + ": " + Reason(errno));
+    if (!*empty) throw WriteError(shown_ + " is not empty: nothing is written over");
+  }
 }
 
 FolderWriter::~FolderWriter() {

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <utility>
 
+#include "platform/safe_text.h"
 #include "platform/text.h"
 #include "wad/map_name.h"
 
@@ -109,9 +110,10 @@ ImportLineReading Read(ImportKind kind, std::string_view name, std::string_view 
   std::string taken;
   if (name.starts_with('"') && kind != ImportKind::kSky) {
     const std::optional<std::string> unquoted = Unquoted(name);
-    if (!unquoted)
-      return Wrong(word + ": the quoted name " + std::string(name) +
-                   " is not closed as it should be");
+    if (!unquoted) {
+      return Wrong(word + ": " + SafeText(name) +
+                   " is no quoted name (its escapes are \\\", \\\\ and \\xHH)");
+    }
     if (const std::string problem = QuotedNameProblem(*unquoted); !problem.empty())
       return Wrong(word + ": " + problem);
     taken = *unquoted;

@@ -2,10 +2,18 @@
 // music and raw lumps, and the slot file it writes builds every lump again byte for byte,
 // read back by the tests' own parser.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <filesystem>
+#include <functional>
+#include <map>
 
+#include "platform/paths.h"
+#include "support/other_user.h"
 #include "support/run_program.h"
+#include "support/table_cases.h"
 #include "support/temp_folder.h"
 #include "support/wad_fixture.h"
 #include "support/wad_reader.h"
@@ -86,28 +94,258 @@ TEST(MediaExtract, AFolderThatHoldsFilesIsLeftAlone) {
   EXPECT_FALSE(std::filesystem::exists(dir / "y"));
 }
 
-TEST(MediaExtract, WhatASlotFileCannotSayIsNamedAndLeftOut) {
+// The lumps of a WAD, name and bytes, in directory order.
+std::vector<std::pair<std::string, std::string>> LumpsOf(const std::string& wad) {
+  std::vector<std::pair<std::string, std::string>> lumps;
+  for (const ParsedEntry& entry : ParseWad(wad).entries)
+    lumps.emplace_back(entry.Name(), LumpBytes(wad, entry));
+  return lumps;
+}
+
+TEST(MediaExtract, EveryNameComesBackAndOfTwoTheLastAsTheEnginesReadIt) {
+  struct Case {
+    const char* what;
+    std::vector<TestLump> lumps;
+    std::vector<std::pair<std::string, std::string>> rebuilt;  // "" for the lumps themselves
+    std::string note;                                          // in the warnings, "" for none
+  };
+  const std::vector<TestLump> odd = {{"lower", "x"},   {"a b", "y"},   {"\x1B[31m", "z"},
+                                     {"q\"=x\\", "w"}, {"#hash", "h"}, {"MiXeD", "m"}};
+  const Case cases[] = {
+      {"lower case, blanks, escapes, quotes and '=' are kept",
+       Concat({Level("MAP01", "one"), odd}),
+       {},
+       ""},
+      {"a WAD without levels builds the same lumps", odd, {}, ""},
+      {"of two lumps of a name the last is built",
+       {{"SAME", "first"}, {"OTHER", "o"}, {"SAME", "second"}},
+       {{"OTHER", "o"}, {"SAME", "second"}},
+       "lump SAME is held more than once: only the last"},
+      {"one name in two cases is two lumps", {{"abc", "lower"}, {"ABC", "upper"}}, {}, ""},
+  };
+  ForEachCase(cases, [](const Case& c) {
+    const TempFolder dir;
+    const std::string wad = WadBytes(c.lumps);
+    WriteFile(dir / "odd.wad", wad);
+    const ProgramResult extracted = Tool(dir, {"--extract", "parts", "odd.wad"});
+    ASSERT_EQ(extracted.status, 0) << extracted.err;
+    EXPECT_EQ(extracted.err.find('\x1B'), std::string::npos) << "a name reached the terminal raw";
+    if (c.note.empty()) {
+      EXPECT_EQ(extracted.err, "");
+    } else {
+      EXPECT_NE(extracted.err.find(c.note), std::string::npos) << extracted.err;
+    }
+    const std::string recipe = ReadFile(dir / "parts/pack.txt");
+    EXPECT_EQ(recipe.find('\x1B'), std::string::npos) << recipe;
+    const ProgramResult rebuilt = Tool(dir, {"--slots", "parts/pack.txt"});
+    ASSERT_EQ(rebuilt.status, 0) << rebuilt.err;
+    std::vector<std::pair<std::string, std::string>> lumps = LumpsOf(wad);
+    if (!c.rebuilt.empty()) lumps = c.rebuilt;
+    EXPECT_EQ(LumpsOf(ReadFile(dir / "parts/odd.wad")), lumps);
+  });
+}
+
+TEST(MediaExtract, AWadNameThatWouldBreakTheSlotFileIsNotWrittenRaw) {
   const TempFolder dir;
-  WriteFile(dir / "odd.wad",
-            WadBytes(Concat(
-                {Level("MAP01", "one"), {{"lower", "x"}, {"SAME", "first"}, {"SAME", "second"}}})));
-  const ProgramResult extracted = RunProgram({BuildTool(), "--extract", "parts", "odd.wad"},
-                                             ProgramOptions{dir.Path(), {}, 60});
+  const std::string name = "two\nE1M1=other.wad";
+  WriteFile(dir / name, WadBytes({{"LUMP", "x"}}));
+  const ProgramResult extracted = Tool(dir, {"--extract", "parts", name});
   ASSERT_EQ(extracted.status, 0) << extracted.err;
-  EXPECT_NE(extracted.err.find("lump lower: its name cannot be written in a slot file"),
-            std::string::npos)
+  EXPECT_NE(extracted.err.find("its output is two_E1M1=other.wad"), std::string::npos)
       << extracted.err;
-  EXPECT_NE(extracted.err.find("lump SAME is held more than once: only the first"),
-            std::string::npos)
-      << extracted.err;
-  const ProgramResult rebuilt =
-      RunProgram({BuildTool(), "--slots", "parts/pack.txt"}, ProgramOptions{dir.Path(), {}, 60});
+  const ProgramResult rebuilt = Tool(dir, {"--slots", "parts/pack.txt"});
   ASSERT_EQ(rebuilt.status, 0) << rebuilt.err;
-  std::vector<std::string> names;
-  const std::string again = ReadFile(dir / "parts/odd.wad");
-  for (const ParsedEntry& entry : ParseWad(again).entries) names.push_back(entry.Name());
-  EXPECT_EQ(names.back(), "SAME");
-  EXPECT_EQ(LumpBytes(again, ParseWad(again).entries.back()), "first");
+  EXPECT_EQ(LumpsOf(ReadFile(dir / "parts/two_E1M1=other.wad")),
+            (std::vector<std::pair<std::string, std::string>>{{"LUMP", "x"}}));
+}
+
+// A WAD of a level and a few lumps, quick to take apart.
+std::string SmallWad() {
+  return WadBytes(Concat({Level("MAP01", "one"), {{"PNAMES", "data"}, {"DEMO1", "demo"}}}));
+}
+
+// What the folder and all below it hold: each path and its file's bytes ("/" for a folder,
+// "-> target" for a link).
+std::map<std::string, std::string> Tree(const std::string& folder) {
+  std::map<std::string, std::string> tree;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+    const std::string relative = entry.path().lexically_relative(folder);
+    if (entry.is_symlink()) {
+      tree[relative] = "-> " + std::filesystem::read_symlink(entry.path()).string();
+    } else if (entry.is_directory()) {
+      tree[relative] = "/";
+    } else {
+      tree[relative] = ReadFile(entry.path());
+    }
+  }
+  return tree;
+}
+
+bool HaveStrace() {
+  return access("/usr/bin/strace", X_OK) == 0;
+}
+
+// The extract run under strace with each mkdirat but the first (the one that finds DIR)
+// held for `delay` seconds, so that another can act while it runs.
+ProgramResult SlowedExtract(const TempFolder& dir, const std::string& folder,
+                            const std::string& wad, double delay,
+                            const std::function<void(pid_t)>& meanwhile) {
+  ProgramOptions options{dir.Path(), {}, 60};
+  options.whileRunning = meanwhile;
+  return RunProgram({"/usr/bin/strace", "-f", "-o", "/dev/null", "-e", "trace=mkdirat", "-e",
+                     "inject=mkdirat:delay_enter=" + std::to_string(int(delay * 1e6)) + ":when=2+",
+                     BuildTool(), "--extract", folder, wad},
+                    options);
+}
+
+TEST(MediaExtract, ALinkPlantedInTheFolderWhileItRunsIsNeverFollowed) {
+  if (!CanActAsOtherUser() || !HaveStrace()) GTEST_SKIP() << "needs root (for nobody) and strace";
+  struct Case {
+    const char* what;
+    std::string planted;  // a name in DIR another user makes a link of
+    bool toFolder;        // the link leads to a folder (else to a root-only file)
+  };
+  const Case cases[] = {
+      {"a link where a folder will be made", "maps", true},
+      {"a link where the slot file will be written", "pack.txt", false},
+  };
+  ForEachCase(cases, [](const Case& c) {
+    const TempFolder dir;
+    chmod(dir.Path().c_str(), 0755);
+    const std::string secret = dir.File("secret", "root's own");
+    chmod(secret.c_str(), 0600);
+    const std::string elsewhere = dir.Folder("elsewhere");
+    chmod(elsewhere.c_str(), 0777);
+    const std::string shared = dir.Folder("shared");
+    chmod(shared.c_str(), 0777);
+    WriteFile(dir / "small.wad", SmallWad());
+    const std::string target = c.toFolder ? elsewhere : secret;
+    const ProgramResult extracted = SlowedExtract(dir, "shared", "small.wad", 0.5, [&](pid_t) {
+      usleep(250000);  // the tool has taken the folder and waits in its first mkdirat
+      EXPECT_EQ(RunAsOtherUser([&] {
+                  return symlink(target.c_str(), (shared + "/" + c.planted).c_str()) == 0 ? 0 : 1;
+                }),
+                0);
+    });
+    EXPECT_EQ(extracted.status, 1) << extracted.err;
+    EXPECT_NE(extracted.err.find("File exists"), std::string::npos) << extracted.err;
+    EXPECT_NE(extracted.err.find("shared: what the extract wrote is taken back\n"),
+              std::string::npos)
+        << extracted.err;
+    EXPECT_EQ(ReadFile(secret), "root's own");
+    EXPECT_TRUE(FolderNames(elsewhere).empty());
+    // The link is another's: it stays, alone.
+    EXPECT_EQ(Tree(shared), (std::map<std::string, std::string>{{c.planted, "-> " + target}}));
+  });
+}
+
+TEST(MediaExtract, AFailedExtractKeepsWhatOthersWroteMeanwhile) {
+  if (!HaveStrace()) GTEST_SKIP() << "needs strace";
+  struct Case {
+    const char* what;
+    bool given;           // DIR is an empty folder given (else the tool makes it)
+    std::string foreign;  // written into DIR while the extract runs
+    std::map<std::string, std::string> left;  // DIR's tree after
+    std::string stayed;                       // what the message says had to stay, "" for nothing
+  };
+  const Case cases[] = {
+      {"in a folder given, another's file stays",
+       true,
+       "theirs.txt",
+       {{"theirs.txt", "theirs"}},
+       ""},
+      {"in a folder made, the folder stays for another's file",
+       false,
+       "theirs.txt",
+       {{"theirs.txt", "theirs"}},
+       "but for ."},
+      {"in a folder made, another's file in a subfolder keeps both",
+       false,
+       "maps/theirs.txt",
+       {{"maps", "/"}, {"maps/theirs.txt", "theirs"}},
+       "but for ., maps"},
+  };
+  ForEachCase(cases, [](const Case& c) {
+    const TempFolder dir;
+    // A lump that reaches past the end of the WAD fails the extract after the levels.
+    std::string damaged = SmallWad();
+    const ParsedWad parsed = ParseWad(damaged);
+    const size_t sizeField = size_t(parsed.directoryOffset) + 16 * (parsed.entries.size() - 1) + 4;
+    damaged.replace(sizeField, 4, Int32Bytes(1 << 20));
+    WriteFile(dir / "damaged.wad", damaged);
+    if (c.given) dir.Folder("parts");
+    const ProgramResult extracted = SlowedExtract(dir, "parts", "damaged.wad", 0.3, [&](pid_t) {
+      // Once the folder the foreign file goes in is there.
+      const std::string folder = FolderOf(dir / ("parts/" + c.foreign));
+      for (int i = 0; i < 500 && !std::filesystem::exists(folder); ++i) usleep(2000);
+      usleep(150000);  // a folder given was there before the tool took it
+      WriteFile(dir / ("parts/" + c.foreign), "theirs");
+    });
+    EXPECT_EQ(extracted.status, 1) << extracted.err;
+    EXPECT_NE(extracted.err.find("lump DEMO1 reaches past the end"), std::string::npos)
+        << extracted.err;
+    const std::string said = "parts: what the extract wrote is taken back" +
+                             (c.stayed.empty() ? "\n" : ", " + c.stayed + ": they hold");
+    EXPECT_NE(extracted.err.find(said), std::string::npos) << extracted.err;
+    EXPECT_EQ(Tree(dir / "parts"), c.left);
+  });
+}
+
+// The descriptors this process holds, which a child it starts inherits.
+rlim_t OpenDescriptors() {
+  rlim_t count = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
+    ++count;
+  return count - 1;  // the listing's own
+}
+
+TEST(MediaExtract, AnInterruptedOrLimitedExtractLeavesTheFolderAsItWasFound) {
+  ASSERT_EQ(access(kIwad.c_str(), R_OK), 0) << kIwad << " is missing: install Debian's freedoom";
+  struct Case {
+    const char* what;
+    bool given;  // DIR is an empty folder given (else the tool makes it)
+    int signal;  // sent once the extract has written its first level; 0 for none
+    std::vector<std::pair<int, rlim_t>> limits;
+    int status;
+    std::string said;
+  };
+  const Case cases[] = {
+      {"SIGINT, a folder made", false, SIGINT, {}, 128 + SIGINT, "interrupted"},
+      {"SIGINT, a folder given", true, SIGINT, {}, 128 + SIGINT, "interrupted"},
+      {"SIGTERM", false, SIGTERM, {}, 128 + SIGTERM, "interrupted"},
+      {"a file size limit", false, 0, {{RLIMIT_FSIZE, 64 << 10}}, 1, "File too large"},
+      // Enough to start and take the folder, too few for all its subfolders.
+      {"a descriptor limit",
+       true,
+       0,
+       {{RLIMIT_NOFILE, OpenDescriptors() + 3 + 6}},
+       1,
+       "Too many open files"},
+  };
+  ForEachCase(cases, [](const Case& c) {
+    const TempFolder dir;
+    if (c.given) dir.Folder("parts");
+    ProgramOptions options{dir.Path(), {}, 120};
+    options.limits = c.limits;
+    if (c.signal != 0) {
+      options.whileRunning = [&](pid_t child) {
+        for (int i = 0; i < 5000 && !std::filesystem::exists(dir / "parts/maps/MAP01.wad"); ++i)
+          usleep(1000);
+        kill(child, c.signal);
+      };
+    }
+    const ProgramResult extracted = RunProgram({BuildTool(), "--extract", "parts", kIwad}, options);
+    EXPECT_EQ(extracted.status, c.status) << extracted.err;
+    EXPECT_NE(extracted.err.find(c.said), std::string::npos) << extracted.err;
+    EXPECT_NE(extracted.err.find("parts: what the extract wrote is taken back\n"),
+              std::string::npos)
+        << extracted.err;
+    if (c.given) {
+      EXPECT_TRUE(FolderNames(dir / "parts").empty());
+    } else {
+      EXPECT_FALSE(std::filesystem::exists(dir / "parts"));
+    }
+  });
 }
 
 // A Doom picture of 2 x 2 pixels, each column one post.

@@ -38,6 +38,16 @@ TEST(ImportLines, SlotFileLinesAndOptionsReadAlike) {
       {"a sky for no slot", "sky E1M0 = x.png", true, "sky needs a slot (ExMy or MAPxx)"},
       {"an option without '='", "--sky E1M1", true, "--sky needs NAME=FILE"},
       {"another option is none", "--iwad x", false, ""},
+      {"a quoted name keeps its case", "lump \"Mixed\" = x.lmp", true, "lump \"Mixed\" = x.lmp"},
+      {"a quoted name holds blanks, '=', quotes and any byte", "lump  \"a =\\x1b\\\"\" = f", true,
+       "lump \"a =\\x1B\\\"\" = f"},
+      {"a quoted name that needs no quotes is written plain", "lump \"TITLEPIC\" = t.png", true,
+       "lump TITLEPIC = t.png"},
+      {"a quoted name not closed", "lump \"abc = x", true, "is no quoted name"},
+      {"an escape the names do not know", "lump \"a\\q\" = x", true, "is no quoted name"},
+      {"a quoted name of nine", "lump \"abcdefghi\" = x", true, "is longer than 8"},
+      {"a quoted zero byte", "lump \"a\\x00\" = x", true, "holds a zero byte"},
+      {"an option's quoted name", "--lump \"a=b\"=f.lmp", true, "lump \"a=b\" = f.lmp"},
   };
   ForEachCase(cases, [](const Case& c) {
     ImportLineReading reading;

@@ -238,7 +238,9 @@ class Importer {
       // Walking backwards, an end marker opens a block and its start closes it.
       if (existing.ends_with("_END")) inBlock = true;
       if (existing.ends_with("_START")) inBlock = false;
-      if (!inBlock && existing == name) {
+      // Names match as the engines match them, case and all: "abc" is not "ABC".
+      const std::string_view exact = NameBytes(it->name);
+      if (!inBlock && exact.substr(0, exact.find('\0')) == name) {
         it->data = std::move(bytes);
         return;
       }
