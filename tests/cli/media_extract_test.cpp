@@ -190,7 +190,8 @@ bool HaveStrace() {
 ProgramResult SlowedExtract(const TempFolder& dir, const std::string& folder,
                             const std::string& wad, double delay,
                             const std::function<void(pid_t)>& meanwhile) {
-  ProgramOptions options{dir.Path(), {}, 60};
+  // LeakSanitizer cannot run under ptrace.
+  ProgramOptions options{dir.Path(), {"ASAN_OPTIONS=detect_leaks=0"}, 60};
   options.whileRunning = meanwhile;
   return RunProgram({"/usr/bin/strace", "-f", "-o", "/dev/null", "-e", "trace=mkdirat", "-e",
                      "inject=mkdirat:delay_enter=" + std::to_string(int(delay * 1e6)) + ":when=2+",
