@@ -120,9 +120,18 @@ TEST(FolderWriter, TakingBackRemovesExactlyWhatItWrote) {
   const Case cases[] = {
       {"a folder made here goes whole", true, "", false, {}, {}},
       {"an empty folder given is left empty", false, "", false, {}, {}},
-      {"a file of another's in the folder keeps it", false, "theirs.txt", false, {}, {"theirs.txt"}},
-      {"a file of another's in a subfolder keeps both", true, "sprites/theirs.png", false,
-       {"", "sprites"}, {"sprites"}},
+      {"a file of another's in the folder keeps it",
+       false,
+       "theirs.txt",
+       false,
+       {},
+       {"theirs.txt"}},
+      {"a file of another's in a subfolder keeps both",
+       true,
+       "sprites/theirs.png",
+       false,
+       {"", "sprites"},
+       {"sprites"}},
       {"a file put in place of one written stays", false, "", true, {"pack.txt"}, {"pack.txt"}},
   };
   ForEachCase(cases, [](const Case& c) {

@@ -47,11 +47,17 @@ TEST(ColourMatcher, FindsWhatASearchOfEveryEntryFinds) {
   };
   const Case cases[] = {
       {"Freedoom's colours", Palette::Freedoom()},
-      {"random colours", Made([&](int) { return Rgb{byte(), byte(), byte()}; })},
+      {"random colours", Made([&](int) {
+         return Rgb{byte(), byte(), byte()};
+       })},
       // Many entries at one distance: the lowest index must win in every cell.
-      {"a grey ramp held twice", Made([](int i) { return Rgb{uint8_t(i / 2 * 2), uint8_t(i / 2 * 2), uint8_t(i / 2 * 2)}; })},
+      {"a grey ramp held twice", Made([](int i) {
+         return Rgb{uint8_t(i / 2 * 2), uint8_t(i / 2 * 2), uint8_t(i / 2 * 2)};
+       })},
       // Every entry a candidate of every cell: more than a cell's count can say.
-      {"one colour 256 times", Made([](int) { return Rgb{100, 100, 100}; })},
+      {"one colour 256 times", Made([](int) {
+         return Rgb{100, 100, 100};
+       })},
       {"a few colours at the cells' corners", Made([](int i) {
          return Rgb{uint8_t((i & 1) * 255), uint8_t((i >> 1 & 1) * 248), uint8_t((i >> 2 & 1) * 7)};
        })},

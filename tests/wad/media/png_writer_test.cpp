@@ -60,9 +60,17 @@ TEST(PngWriter, PixelsPaletteAndChunksAreWhatThePictureHolds) {
     bool grab;
   };
   const Case cases[] = {
-      {"opaque: the palette up to the last index used", Picture(2, 2, {3, 10, 10, 3}), 3, 11, {},
+      {"opaque: the palette up to the last index used",
+       Picture(2, 2, {3, 10, 10, 3}),
+       3,
+       11,
+       {},
        false},
-      {"holes take the first index no pixel uses", Picture(3, 1, {0, -1, 1}), 3, 3, {255, 255, 0},
+      {"holes take the first index no pixel uses",
+       Picture(3, 1, {0, -1, 1}),
+       3,
+       3,
+       {255, 255, 0},
        false},
       {"a hole beyond the last index used", Picture(2, 1, {-1, 0}), 3, 2, {255, 0}, false},
       {"nothing but holes", Picture(2, 2, {-1, -1, -1, -1}), 3, 1, {0}, false},
