@@ -59,7 +59,8 @@ std::optional<bool> IsEmptyFolder(int folderFd) {
 
 }  // namespace
 
-FolderWriter::FolderWriter(const std::string& path, const std::string& shown) : shown_(shown) {
+FolderWriter::FolderWriter(const std::string& path, const std::string& shown)
+    : shown_(shown), root_(path) {
   const std::string_view whole = WithoutTrailingSlashes(path);
   const size_t slash = whole.rfind('/');
   const std::string parent = slash == std::string_view::npos ? "."

@@ -6,8 +6,6 @@
 // taken back exactly: each name removed only while it still is what was made there.
 #pragma once
 
-#include <sys/types.h>
-
 #include <cstdint>
 #include <span>
 #include <string>
@@ -49,8 +47,8 @@ class FolderWriter {
     std::string name;
     std::string relative;
     bool folder = false;
-    dev_t device = 0;
-    ino_t inode = 0;
+    uint64_t device = 0;  // with `inode`: what was made, told from what may take its name
+    uint64_t inode = 0;
     bool stayed = false;
   };
   // The descriptor of the folder `relative` names, made when it is new.
@@ -58,6 +56,7 @@ class FolderWriter {
   [[noreturn]] void Fail(std::string_view relative, int error) const;
 
   std::string shown_;
+  std::string root_;   // the folder's path
   int parentFd_ = -1;  // the folder above the root, when the root was made here
   int rootFd_ = -1;
   std::vector<Made> made_;  // the root first (when made here), then in order
