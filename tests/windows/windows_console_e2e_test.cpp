@@ -65,13 +65,36 @@ std::string Differences(const Screen& linux, const Screen& windows) {
   return told.str();
 }
 
+// The Windows tool under wine in a tmux of its own.
+SessionOptions WindowsTool(const std::string& wine, const std::string& folder, int columns = 80,
+                           int rows = 25) {
+  SessionOptions windows;
+  windows.command = {wine, kWindowsDir + "/cairnmill.exe"};
+  windows.workingDirectory = folder;
+  windows.environment = {"WINEPREFIX=" + kWindowsDir + "/wine-prefix",
+                         "WINEDEBUG=-all",
+                         "WINEDLLOVERRIDES=mscoree,mshtml=",
+                         "DISPLAY=",
+                         "LANG=C.UTF-8",
+                         "LC_ALL=C.UTF-8"};
+  windows.columns = columns;
+  windows.rows = rows;
+  return windows;
+}
+
+// Why the Windows group cannot run here, or nullopt.
+std::optional<std::string> CannotRun() {
+  if (!Wine()) return "wine is not installed";
+  if (!fs::exists(kWindowsDir + "/cairnmill.exe"))
+    return "no Windows build (scripts/build-windows needs mingw-w64)";
+  return std::nullopt;
+}
+
 class WindowsConsole : public ::testing::Test {
  protected:
   void SetUp() override {
-    const std::optional<std::string> wine = Wine();
-    if (!wine) GTEST_SKIP() << "wine is not installed";
-    if (!fs::exists(kWindowsDir + "/cairnmill.exe"))
-      GTEST_SKIP() << "no Windows build (scripts/build-windows needs mingw-w64)";
+    if (const std::optional<std::string> reason = CannotRun()) GTEST_SKIP() << *reason;
+    const std::string wine = *Wine();
     if (!fs::exists(kFreedoom)) GTEST_SKIP() << "install Debian's freedoom package";
     for (const testing::TempFolder* folder : {&linuxFolder_, &windowsFolder_}) {
       // Names that fit 8.3, so both list them as they are.
@@ -84,16 +107,7 @@ class WindowsConsole : public ::testing::Test {
     linux.workingDirectory = linuxFolder_.Path();
     linux.environment = {"LANG=C.UTF-8", "LC_ALL=C.UTF-8"};
     linux_ = std::make_unique<TmuxSession>(linux);
-    SessionOptions windows;
-    windows.command = {*wine, kWindowsDir + "/cairnmill.exe"};
-    windows.workingDirectory = windowsFolder_.Path();
-    windows.environment = {"WINEPREFIX=" + kWindowsDir + "/wine-prefix",
-                           "WINEDEBUG=-all",
-                           "WINEDLLOVERRIDES=mscoree,mshtml=",
-                           "DISPLAY=",
-                           "LANG=C.UTF-8",
-                           "LC_ALL=C.UTF-8"};
-    windows_ = std::make_unique<TmuxSession>(windows);
+    windows_ = std::make_unique<TmuxSession>(WindowsTool(wine, windowsFolder_.Path()));
   }
 
   // Waits until both show `text` at the row and column, then until their screens agree.
@@ -176,6 +190,38 @@ TEST_F(WindowsConsole, EachScreenOfASaveIsTheLinuxToolsScreen) {
     ASSERT_TRUE(end.has_value()) << "the tool did not end:\n" << session->Text();
     EXPECT_EQ(end->status, 0);
   }
+}
+
+// Ctrl+C ends the tool as Ctrl+C ends a Windows program (status 0xC000013A, of which a
+// shell sees the low byte), with the console handed back: nothing of the tool's screen
+// stays.
+TEST(WindowsConsoleEnd, CtrlCEndsTheToolAndHandsTheConsoleBack) {
+  if (const std::optional<std::string> reason = CannotRun()) GTEST_SKIP() << *reason;
+  testing::TempFolder folder;
+  TmuxSession windows(WindowsTool(*Wine(), folder.Path()));
+  ASSERT_TRUE(windows.WaitForText("Current Settings:", std::chrono::milliseconds(90000)))
+      << windows.Text();
+  windows.SendKeys({"C-c"});
+  const std::optional<PaneEnd> end = windows.WaitForEnd();
+  ASSERT_TRUE(end.has_value()) << "Ctrl+C did not end the tool:\n" << windows.Text();
+  EXPECT_EQ(end->status, 0x3A);
+  EXPECT_EQ(windows.Text().find("Current Settings:"), std::string::npos) << windows.Text();
+}
+
+// A console smaller than 80 x 25 shows what it needs and how to get it; Alt+X ends the
+// tool from there.
+TEST(WindowsConsoleEnd, ASmallConsoleIsToldAndAltXEndsTheTool) {
+  if (const std::optional<std::string> reason = CannotRun()) GTEST_SKIP() << *reason;
+  testing::TempFolder folder;
+  TmuxSession windows(WindowsTool(*Wine(), folder.Path(), 70, 20));
+  ASSERT_TRUE(windows.WaitForText("Cairnmill needs 80 x 25; the console is 70 x 20.",
+                                  std::chrono::milliseconds(90000)))
+      << windows.Text();
+  EXPECT_TRUE(windows.WaitForText("mode con cols=80 lines=25")) << windows.Text();
+  windows.SendKeys({"M-x"});
+  const std::optional<PaneEnd> end = windows.WaitForEnd();
+  ASSERT_TRUE(end.has_value()) << "Alt+X did not end the tool:\n" << windows.Text();
+  EXPECT_EQ(end->status, 0);
 }
 
 }  // namespace

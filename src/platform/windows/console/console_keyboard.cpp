@@ -15,6 +15,14 @@ namespace {
 using SteadyClock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
+// Ctrl+C as a key: its character, or C with Ctrl alone.
+bool IsControlC(const KEY_EVENT_RECORD& key) {
+  const bool ctrl = (key.dwControlKeyState & (LEFT_CTRL_PRESSED | RIGHT_CTRL_PRESSED)) != 0;
+  const bool alt = (key.dwControlKeyState & (LEFT_ALT_PRESSED | RIGHT_ALT_PRESSED)) != 0;
+  return key.bKeyDown &&
+         (key.uChar.UnicodeChar == 3 || (key.wVirtualKeyCode == 'C' && ctrl && !alt));
+}
+
 bool HoldsAltX(const std::vector<uint8_t>& keys) {
   for (size_t i = 0; i + 1 < keys.size(); ++i) {
     if (keys[i] == 0 && keys[i + 1] == scan::kAltX) return true;
@@ -41,6 +49,10 @@ bool ConsoleKeyboard::WaitForInput(std::optional<milliseconds> timeout) {
       if (left <= milliseconds(0) && looked) return false;
       sleep = static_cast<DWORD>(std::max<int64_t>(left.count(), 0));
     }
+    // Not every change of the window's size comes as an event (a window made larger than
+    // its buffer, a console in a terminal): while the screen cannot be seen, the size is
+    // looked at again four times a second.
+    if (display_.TooSmall()) sleep = std::min<DWORD>(sleep, 250);
     const HANDLE wakers[] = {screen_.Input(), process_.EndingEvent()};
     WaitForMultipleObjects(2, wakers, FALSE, sleep);
   }
@@ -66,6 +78,10 @@ void ConsoleKeyboard::ReadEvents() {
       if (record.EventType == WINDOW_BUFFER_SIZE_EVENT) display_.NoteResize();
       if (record.EventType != KEY_EVENT) continue;
       const KEY_EVENT_RECORD& key = record.Event.KeyEvent;
+      if (IsControlC(key)) {
+        process_.NoteInterrupt();
+        return;
+      }
       AppendDosKeys(KeyEvent{key.bKeyDown != FALSE, key.wVirtualKeyCode,
                              static_cast<char16_t>(key.uChar.UnicodeChar), key.dwControlKeyState,
                              key.wRepeatCount},

@@ -59,6 +59,10 @@ void ConsoleProcess::Exit(int status) {
   std::exit(status);
 }
 
+void ConsoleProcess::NoteInterrupt() {
+  gPendingSignal.store(SIGINT);
+}
+
 int ConsoleProcess::PendingEndingSignal() {
   return gPendingSignal.load();
 }

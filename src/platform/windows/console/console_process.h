@@ -24,6 +24,9 @@ class ConsoleProcess : public Process {
   // SIGINT for Ctrl+C and Ctrl+Break, SIGHUP for the console closed, SIGTERM for logoff
   // and shutdown; 0 when none came.
   int PendingEndingSignal() override;
+  // Ctrl+C read as a key (a console that hands it on as input, as wine's does in a
+  // terminal): it ends the tool as the console's Ctrl+C event does.
+  void NoteInterrupt();
   // Signalled when an ending event comes, so a wait for keys wakes for it.
   HANDLE EndingEvent() const { return ending_; }
 

@@ -40,6 +40,16 @@ void ConsoleScreen::Restore() {
   if (restored_) return;
   restored_ = true;
   if (ownBuffer_) {
+    // A console that shows a terminal (wine's) keeps the last frame when the buffers
+    // change back: the tool's buffer is left blank, its cursor at the top.
+    const SMALL_RECT window = WindowOf(output_);
+    const DWORD cells = static_cast<DWORD>((window.Right - window.Left + 1)) *
+                        static_cast<DWORD>((window.Bottom - window.Top + 1));
+    DWORD written = 0;
+    const COORD origin{window.Left, window.Top};
+    FillConsoleOutputAttribute(output_, 0x07, cells, origin, &written);
+    FillConsoleOutputCharacterW(output_, L' ', cells, origin, &written);
+    SetConsoleCursorPosition(output_, origin);
     SetConsoleActiveScreenBuffer(original_);
     CloseHandle(output_);
     output_ = original_;
