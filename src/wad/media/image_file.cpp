@@ -29,7 +29,7 @@ void AppendBigEndian32(Bytes& out, uint32_t value) {
   for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<uint8_t>(value >> shift));
 }
 
-// The CRC of PNG chunks (ISO 3309, as the PNG specification gives it).
+// The CRC of PNG chunks (ISO 3309, as the PNG standard gives it).
 uint32_t Crc32(std::span<const uint8_t> bytes) {
   uint32_t crc = 0xFFFFFFFFu;
   for (const uint8_t byte : bytes) {

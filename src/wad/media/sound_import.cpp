@@ -8,6 +8,7 @@
 #include <string>
 
 #include "wad/media/media_libraries.h"
+#include "wad/media/wav_reader.h"
 
 namespace cairnmill::media {
 
@@ -242,18 +243,16 @@ Sound Resampled(const Sound& sound, int rate) {
   return out;
 }
 
-Bytes ImportSound(std::span<const uint8_t> file) {
-  if (!IsSoundFile(file)) throw MediaError("not a WAV, FLAC or Ogg sound");
-  CheckWavLength(file);
-  SoundReader reader(file);
+namespace {
+
+// The lump made in one pass as the file is read: room for its header, then each sample
+// as it comes, at once or through the resampler.
+template <typename Reader>
+Bytes LumpOf(Reader& reader, size_t frames) {
   const int rate = PlayedRate(reader.Rate());
-  // The lump is made in one pass as the file is read: room for its header, then each
-  // sample as it comes.
   Bytes lump(kDmxHeaderBytes);
   if (rate == reader.Rate()) {
-    // A PCM file holds a byte a sample or more; a compressed one grows the lump as it goes.
-    lump.reserve(kDmxHeaderBytes +
-                 size_t(std::clamp<sf_count_t>(reader.Frames(), 0, sf_count_t(file.size()))));
+    lump.reserve(kDmxHeaderBytes + frames);
     reader.ReadAll([&lump](double sample) { lump.push_back(EightBit(sample)); });
   } else {
     Resampler resampler(reader.Rate(), rate, lump);
@@ -262,6 +261,25 @@ Bytes ImportSound(std::span<const uint8_t> file) {
   }
   PutDmxHeader(lump, rate);
   return lump;
+}
+
+}  // namespace
+
+Bytes ImportSound(std::span<const uint8_t> file) {
+  if (!IsSoundFile(file)) throw MediaError("not a WAV, FLAC or Ogg sound");
+  if (const std::optional<PlainWav> wav = PlainWav::Of(file)) {
+    if (wav->Frames() == 0) throw MediaError("the sound holds no samples");
+    if (PlayedRate(wav->Rate()) != wav->Rate()) return LumpOf(*wav, wav->Frames());
+    Bytes lump(kDmxHeaderBytes);
+    wav->AppendEightBit(lump);
+    PutDmxHeader(lump, wav->Rate());
+    return lump;
+  }
+  CheckWavLength(file);
+  SoundReader reader(file);
+  // A PCM file holds a byte a sample or more; a compressed one grows the lump as it goes.
+  return LumpOf(reader,
+                size_t(std::clamp<sf_count_t>(reader.Frames(), 0, sf_count_t(file.size()))));
 }
 
 }  // namespace cairnmill::media

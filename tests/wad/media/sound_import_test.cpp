@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -274,8 +275,13 @@ TEST(SoundImport, EmptyAndCutShortSoundsAreRefused) {
   cut.resize(44 + 100);
   std::vector<uint8_t> cutTwoChannels = Wav(22050, 2, 16, Ramp(1000, 0, 3));
   cutTwoChannels.resize(cutTwoChannels.size() - 7);
+  std::vector<uint8_t> oddFrames = Wav(22050, 2, 16, Ramp(10, 0, 3));
+  oddFrames[40] = 19;  // the data chunk's length: 19 bytes of 4-byte frames
+  oddFrames.resize(44 + 19);
   const Case cases[] = {
       {"no samples", Wav(11025, 1, 8, {}), "the sound holds no samples"},
+      {"samples that end inside a frame", oddFrames,
+       "the WAV file is cut short: its samples end inside a frame"},
       {"a data chunk that reaches past the end", cut,
        "the WAV file is cut short: its samples take 1000 bytes, and 100 are there"},
       {"16-bit stereo cut inside a frame", cutTwoChannels, "the WAV file is cut short"},
@@ -289,6 +295,95 @@ TEST(SoundImport, EmptyAndCutShortSoundsAreRefused) {
       EXPECT_NE(std::string(error.what()).find(c.says), std::string::npos) << error.what();
     }
   });
+}
+
+// A WAV of `samples` (signed 16-bit values) in any plain sample format: each value written
+// exactly at the format's width, as PCM or floating point, in the plain or the extensible
+// header.
+std::vector<uint8_t> PlainWav(int bits, bool floating, bool extensible,
+                              const std::vector<int>& samples) {
+  std::vector<uint8_t> data;
+  for (const int sample : samples) {
+    if (floating && bits == 32) {
+      const float value = float(sample) / 32768.0f;
+      uint32_t raw = 0;
+      std::memcpy(&raw, &value, 4);
+      Put32(data, raw);
+    } else if (floating) {
+      const double value = sample / 32768.0;
+      uint64_t raw = 0;
+      std::memcpy(&raw, &value, 8);
+      Put32(data, uint32_t(raw)), Put32(data, uint32_t(raw >> 32));
+    } else {
+      const uint32_t wide = uint32_t(sample) << (bits - 16);
+      for (int byte = 0; byte < bits / 8; ++byte) data.push_back(uint8_t(wide >> (8 * byte)));
+    }
+  }
+  const int tag = extensible ? 0xFFFE : floating ? 3 : 1;
+  std::vector<uint8_t> format;
+  Put16(format, tag), Put16(format, 1), Put32(format, 22050), Put32(format, 22050 * bits / 8);
+  Put16(format, bits / 8), Put16(format, bits);
+  if (extensible) {
+    Put16(format, 22), Put16(format, bits), Put32(format, 4);
+    const uint8_t guid[16] = {
+        uint8_t(floating ? 3 : 1), 0, 0, 0, 0, 0, 0x10, 0, 0x80, 0, 0, 0xAA, 0, 0x38, 0x9B, 0x71};
+    format.insert(format.end(), guid, guid + 16);
+  }
+  std::vector<uint8_t> out;
+  PutText(out, "RIFF");
+  Put32(out, uint32_t(20 + format.size() + data.size()));
+  PutText(out, "WAVEfmt ");
+  Put32(out, uint32_t(format.size()));
+  out.insert(out.end(), format.begin(), format.end());
+  PutText(out, "data");
+  Put32(out, uint32_t(data.size()));
+  out.insert(out.end(), data.begin(), data.end());
+  return out;
+}
+
+// The same values in every plain format the builder reads itself, and in one it leaves
+// to libsndfile (A-law, approximate by its nature), come out as the same rounded 8 bits.
+TEST(SoundImport, EveryPlainSampleFormatRoundsToTheSameEightBits) {
+  std::vector<int> samples;
+  std::vector<int> expected;
+  for (int i = 0; i < 512; ++i) {
+    samples.push_back((i * 257) % 65536 - 32768);
+    expected.push_back(std::min(255, (samples.back() + 32768 + 128) >> 8));
+  }
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> file;
+  };
+  const Case cases[] = {
+      {"16-bit PCM", PlainWav(16, false, false, samples)},
+      {"24-bit PCM", PlainWav(24, false, false, samples)},
+      {"32-bit PCM", PlainWav(32, false, false, samples)},
+      {"32-bit floating point", PlainWav(32, true, false, samples)},
+      {"64-bit floating point", PlainWav(64, true, false, samples)},
+      {"16-bit PCM, extensible header", PlainWav(16, false, true, samples)},
+      {"32-bit floating point, extensible header", PlainWav(32, true, true, samples)},
+  };
+  ForEachCase(cases, [&](const Case& c) {
+    const Dmx dmx = ReadDmx(ImportSound(c.file));
+    EXPECT_EQ(dmx.rate, 22050);
+    EXPECT_EQ(dmx.samples, expected);
+  });
+
+  const TempFolder folder;
+  const std::string path = folder / "alaw.wav";
+  SF_INFO info{};
+  info.samplerate = 22050;
+  info.channels = 1;
+  info.format = SF_FORMAT_WAV | SF_FORMAT_ALAW;
+  SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+  ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
+  std::vector<short> shorts(samples.begin(), samples.end());
+  sf_writef_short(file, shorts.data(), sf_count_t(shorts.size()));
+  sf_close(file);
+  const std::string bytes = ReadFile(path);
+  const Dmx alaw = ReadDmx(ImportSound(std::vector<uint8_t>(bytes.begin(), bytes.end())));
+  ASSERT_EQ(alaw.samples.size(), expected.size());
+  for (size_t i = 0; i < expected.size(); ++i) EXPECT_NEAR(alaw.samples[i], expected[i], 4) << i;
 }
 
 }  // namespace
