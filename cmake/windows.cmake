@@ -49,6 +49,15 @@ function(cairnmill_windows_platform)
   target_link_options(cairnmill_platform INTERFACE -municode)
   set_source_files_properties(app/main.cpp cli/main.cpp PROPERTIES
     COMPILE_DEFINITIONS main=cairnmill_main)
+  # The platform's own checks, run under wine by the suite's Windows group.
+  set(checks ${PROJECT_SOURCE_DIR}/tests/windows/platform_checks.cpp)
+  add_executable(windows_platform_checks EXCLUDE_FROM_ALL ${checks})
+  set_source_files_properties(${checks} PROPERTIES COMPILE_DEFINITIONS main=cairnmill_main)
+  target_link_libraries(windows_platform_checks PRIVATE cairnmill_platform)
+  target_include_directories(windows_platform_checks PRIVATE
+    ${CAIRNMILL_INCLUDE_ROOTS}/cairnmill_windows_private)
+  set_target_properties(windows_platform_checks PROPERTIES
+    RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})
 endfunction()
 
 # Debian packages no Windows builds of the media libraries. They are opened at their

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <new>
 #include <random>
+#include <vector>
 
 #include "platform/fatal_signals.h"
 #include "platform/full_io.h"
@@ -115,6 +116,53 @@ bool MarkForDeletion(HANDLE file, bool remove) {
   disposition.DeleteFile = remove ? TRUE : FALSE;
   return SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition) !=
          0;
+}
+
+// Renames `from` over `to` through a handle with the rename of POSIX semantics (Windows 10
+// and later), which replaces a file others hold open; flushed as a write-through move is.
+bool PosixRename(const std::wstring& from, const std::wstring& to) {
+  const OwnedHandle file(CreateFileW(from.c_str(), GENERIC_WRITE | DELETE, kShareAll, nullptr,
+                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.Valid()) return false;
+  wchar_t full[MAX_PATH * 4];
+  const DWORD length = GetFullPathNameW(to.c_str(), MAX_PATH * 4, full, nullptr);
+  if (length == 0 || length >= MAX_PATH * 4) return false;
+  std::vector<uint8_t> buffer(sizeof(FILE_RENAME_INFO) + length * sizeof(wchar_t));
+  auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+  rename->Flags = FILE_RENAME_FLAG_REPLACE_IF_EXISTS | FILE_RENAME_FLAG_POSIX_SEMANTICS;
+  rename->RootDirectory = nullptr;
+  rename->FileNameLength = length * sizeof(wchar_t);
+  std::memcpy(rename->FileName, full, length * sizeof(wchar_t));
+  // FileRenameInfoEx, which mingw-w64's headers declare only for a version number they
+  // never reach.
+  constexpr auto kRenameInfoEx = static_cast<FILE_INFO_BY_HANDLE_CLASS>(22);
+  if (!SetFileInformationByHandle(file.Get(), kRenameInfoEx, rename,
+                                  static_cast<DWORD>(buffer.size()))) {
+    return false;
+  }
+  FlushFileBuffers(file.Get());
+  return true;
+}
+
+// Replaces `to`, which others hold open (one of the build's own sources), with `from`.
+// Where the system cannot rename over an open file (before Windows 10, wine), the open
+// file is first renamed aside, which its sharing allows, and goes once it is closed; a
+// failure puts it back.
+bool RenameReplacingOpenFile(const std::wstring& from, const std::wstring& to) {
+  if (PosixRename(from, to)) return true;
+  const size_t slash = to.find_last_of(L"\\/");
+  const std::wstring folder = slash == std::wstring::npos ? L"" : to.substr(0, slash + 1);
+  const std::wstring base = slash == std::wstring::npos ? to : to.substr(slash + 1);
+  const std::wstring aside =
+      folder + L"." + base.substr(0, 64) + L".replaced-" + WideFromUtf8(TemporarySuffix());
+  if (!MoveFileExW(to.c_str(), aside.c_str(), MOVEFILE_WRITE_THROUGH)) return false;
+  if (!MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH)) {
+    MoveFileExW(aside.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH);
+    return false;
+  }
+  // Gone at once, or as soon as the last reader closes it.
+  DeleteFileW(aside.c_str());
+  return true;
 }
 
 }  // namespace
@@ -344,9 +392,17 @@ void OutputFile::RenameOverFinalName() {
   // Something may have come to the name during the build (an IWAD copied there): the
   // last look is as close to the rename as it can be.
   CheckReplaceable(finalPath_);
-  if (!MoveFileExW(NativePath(temporaryPath_).c_str(), NativePath(finalPath_).c_str(),
+  const std::wstring temporary = NativePath(temporaryPath_);
+  const std::wstring final = NativePath(finalPath_);
+  if (!MoveFileExW(temporary.c_str(), final.c_str(),
                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    throw WriteError(LastWindowsError());
+    const DWORD error = GetLastError();
+    // A file still open (one of the build's own sources) cannot be replaced the classic
+    // way; the rename of POSIX semantics replaces it, and the open file reads as it was.
+    if ((error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION) ||
+        !RenameReplacingOpenFile(temporary, final)) {
+      throw WriteError(WindowsErrorText(error));
+    }
   }
   committed_ = true;
   ForgetTemporaryFile(temporaryPath_);
