@@ -1,5 +1,6 @@
 // Bytes the interactive tool writes to a 256-colour terminal (a pseudo-terminal read here)
-// for start-up, a clock tick, a menu opened and closed, a burst of 50 resizes and the whole
+// for start-up, a clock tick, a menu opened and closed (in UTF-8 and with the terminal's
+// line-drawing set, outside UTF-8), a burst of 50 resizes and the whole
 // 27-slot job, each beside the bytes an ideal cell-diff update needs for the same screens
 // (and the frames drags of resizes 80 and 100 ms apart give, beside the same resizes in one
 // burst):
@@ -106,7 +107,7 @@ size_t IdealRoadBytes(const std::string& folder, const std::vector<Step>& road, 
 
 class Tool {
  public:
-  Tool(const std::string& binary, const std::string& folder) {
+  Tool(const std::string& binary, const std::string& folder, const char* locale = "C.UTF-8") {
     winsize size{};
     size.ws_row = 25;
     size.ws_col = 80;
@@ -114,7 +115,7 @@ class Tool {
     if (child_ == 0) {
       if (chdir(folder.c_str()) != 0) _exit(127);
       setenv("TERM", "xterm-256color", 1);
-      setenv("LC_ALL", "C.UTF-8", 1);
+      setenv("LC_ALL", locale, 1);
       execl(binary.c_str(), binary.c_str(), static_cast<char*>(nullptr));
       _exit(127);
     }
@@ -146,6 +147,13 @@ class Tool {
       tail = seen.substr(seen.size() - std::min(seen.size(), kWholeFrame.size() - 1));
     }
   }
+  // Bytes written within `time`, however busy the output (the clock ticks meanwhile).
+  size_t DrainFor(milliseconds time) {
+    const auto end = std::chrono::steady_clock::now() + time;
+    size_t total = 0;
+    while (std::chrono::steady_clock::now() < end) total += Drain(milliseconds(50));
+    return total;
+  }
   size_t Road(const std::vector<Step>& road) {
     size_t total = 0;
     for (const Step& step : road) {
@@ -171,6 +179,9 @@ class Tool {
 };
 
 constexpr size_t kTickGoal = 40;
+// Outside UTF-8 the frames, shades and arrows are the terminal's line-drawing set, switched
+// in and out around each run of them: a screen may cost this much more than in UTF-8.
+constexpr double kLineDrawingGoal = 1.2;
 // Drags: resizes some milliseconds apart, each with the most frames it may be drawn in.
 struct Drag {
   int resizes;
@@ -224,7 +235,23 @@ int Run(const std::string& binary) {
       std::printf("  GOAL MISSED: a clock tick costs at most %zu bytes\n", kTickGoal);
       ok = false;
     }
-    Print("menu open and close", tool.Road(menu), menuIdeal);
+    const size_t menuBytes = tool.Road(menu);
+    Print("menu open and close", menuBytes, menuIdeal);
+    {
+      Tool ascii(binary, folder.string(), "C");
+      const size_t startBytes = ascii.Drain(milliseconds(500));
+      const size_t asciiMenu = ascii.Road(menu);
+      std::printf("%-26s %9zu bytes   the same in UTF-8     %9zu bytes   ratio %5.2f  goal %.1f\n",
+                  "menu, line-drawing set", asciiMenu, menuBytes,
+                  double(asciiMenu) / double(menuBytes), kLineDrawingGoal);
+      std::printf("%-26s %9zu bytes\n", "start-up, line-drawing set", startBytes);
+      if (double(asciiMenu) > kLineDrawingGoal * double(menuBytes)) {
+        std::printf(
+            "  GOAL MISSED: outside UTF-8 a menu costs at most %.1f times its UTF-8 bytes\n",
+            kLineDrawingGoal);
+        ok = false;
+      }
+    }
     // A window dragged larger: the screen has to be drawn once, at the end.
     for (int i = 1; i <= 50; ++i) {
       tool.Resize(80 + i, 25 + i / 5);
@@ -245,7 +272,7 @@ int Run(const std::string& binary) {
         tool.Resize(80 + i % 7, 25 + i % 3);
         std::this_thread::sleep_for(milliseconds(drag.apart));
       }
-      tool.Drain(milliseconds(1500));
+      tool.DrainFor(milliseconds(1500));
       const int spacedFrames = tool.TakeFrames();
       const std::string what =
           std::to_string(drag.resizes) + " resizes " + std::to_string(drag.apart) + " ms apart";

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/terminal/frame_output.h"
+#include "platform/terminal/look_changes.h"
 #include "platform/terminal_pty_fixture.h"
 
 namespace cairnmill {
@@ -110,6 +111,57 @@ TEST(CarryColoursTest, ARepeatedSettingAndItsResetAreLeftOut) {
   for (const auto& step : steps) {
     SCOPED_TRACE(step.what);
     EXPECT_EQ(CarryColours(step.frame, carry), step.sent);
+  }
+}
+
+// ncurses sets the look through the terminal's sgr, a full reset each time: each run of
+// changes goes out as the difference it makes, or as it is when any of it is not understood.
+TEST(ShortenLookChangesTest, EachRunOfChangesIsSentAsTheDifferenceItMakes) {
+  const std::string grey = "\x1b[38;5;16m\x1b[48;5;248m";  // 0 on 7
+  const std::string shade = "\x1b[38;5;240m\x1b[48;5;16m";
+  const std::string lines = "\x1b(0\x1b[0m";  // xterm's sgr with the line-drawing set
+  const std::string text = "\x1b(B\x1b[0m";
+  const std::string plain = "\x1b(B\x1b[m\x1b[39;49m\x1b[37m\x1b[40m";
+  const std::string kSave =
+                        "\x1b"
+                        "7",
+                    kRestore =
+                        "\x1b"
+                        "8";  // DECSC, DECRC
+  const struct {
+    const char* what;
+    std::string frame;
+    std::string sent;
+  } steps[] = {
+      {"nothing known yet: all of it, once", plain + grey + "a", "\x1b(B\x1b[0;38;5;16;48;5;248ma"},
+      {"into the line-drawing set, colours as they are", lines + grey + "lqk", "\x1b(0lqk"},
+      {"out of it again", text + grey + " x", "\x1b(B x"},
+      {"another colour alone", lines + shade + "aa", "\x1b(0\x1b[38;5;240;48;5;16maa"},
+      {"a reset at a line's end, over the cursor moves to the next",
+       text + plain + "\r\x1b[4d" + lines + shade + text + grey + " ",
+       "\x1b(B\x1b[38;5;16;48;5;248m\r\x1b[4d "},
+      {"the same colours again: nothing", grey + "b", "b"},
+      {"an attribute more: from a reset", "\x1b[0;1m" + grey + "c", "\x1b[0;1;38;5;16;48;5;248mc"},
+      {"and less again", "\x1b[22md", "\x1b[0;38;5;16;48;5;248md"},
+      {"an erase paints in the colours before it", plain + "\x1b[K" + grey + "e",
+       "\x1b[37;40m\x1b[K\x1b[38;5;16;48;5;248me"},
+      {"the Linux console: font 10 and shift out",
+       "\x1b[0;10m\x0e" + grey + "q\x1b[0;10m\x0f" + grey + "f",
+       "\x1b[10m\x0eq\x0f"
+       "f"},
+      {"a colour spelt with colons is not understood: as it is", "\x1b[38:5:1mg", "\x1b[38:5:1mg"},
+      {"then nothing is known: the next change in full", grey + "h",
+       "\x1b[38;5;16m\x1b[48;5;248mh"},
+      {"a reset makes it known again", plain + "i", "\x1b(B\x1b[0;37;40mi"},
+      {"a saved cursor holds a look: not passed over, nor known after",
+       grey + kSave + plain + kRestore + "j",
+       "\x1b[38;5;16;48;5;248m" + kSave + "\x1b(B\x1b[0;37;40m" + kRestore + "j"},
+      {"after a restored cursor nothing is known", grey + "k", "\x1b[38;5;16m\x1b[48;5;248mk"},
+  };
+  TerminalLook look;
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.what);
+    EXPECT_EQ(ShortenLookChanges(step.frame, look), step.sent);
   }
 }
 

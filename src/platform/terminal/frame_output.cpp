@@ -10,11 +10,11 @@
 #include <span>
 #include <stdexcept>
 #include <string_view>
-#include <tuple>
 #include <utility>
 #include <vector>
 
 #include "platform/full_io.h"
+#include "platform/terminal/frame_pieces.h"
 
 namespace cairnmill {
 namespace {
@@ -26,77 +26,6 @@ constexpr std::string_view kEndSynchronized = "\x1b[?2026l";
 // pipes), and a terminal may paint between them. Longer frames, and only they, need the
 // synchronized-output pair.
 constexpr size_t kWholeWrite = 2048;
-
-// What a piece of a frame does to the terminal, as far as its colours go.
-enum class Part {
-  kPrint,      // characters: shown in the current colours
-  kNeutral,    // cursor moves, mode switches, the bell: colours play no part
-  kAttribute,  // SGR, character set selection: changes the colours or attributes
-  kOther,      // anything else (erasing paints with the current background)
-};
-
-struct Piece {
-  Part part;
-  size_t begin, end;
-};
-
-Part CsiPart(std::string_view sequence) {
-  const char final = sequence.back();
-  const bool isPrivate = sequence.size() > 2 && (sequence[2] == '?' || sequence[2] == '>');
-  if (final == 'm') return isPrivate ? Part::kOther : Part::kAttribute;
-  if (std::string_view("ABCDEFGHdf").find(final) != std::string_view::npos) return Part::kNeutral;
-  if ((final == 'h' || final == 'l') && isPrivate) return Part::kNeutral;
-  return Part::kOther;
-}
-
-// The length of the escape sequence at `at` (0 when it is cut off), and what it does.
-std::pair<size_t, Part> EscapeAt(std::string_view frame, size_t at) {
-  if (at + 1 >= frame.size()) return {0, Part::kOther};
-  const char kind = frame[at + 1];
-  if (kind == '[') {
-    for (size_t i = at + 2; i < frame.size(); ++i) {
-      const auto c = static_cast<unsigned char>(frame[i]);
-      if (c >= 0x40 && c <= 0x7E) return {i + 1 - at, CsiPart(frame.substr(at, i + 1 - at))};
-      if (c < 0x20 || c > 0x3F) break;
-    }
-    return {0, Part::kOther};
-  }
-  if (kind == '(' || kind == ')') {
-    return at + 2 < frame.size() ? std::pair{size_t{3}, Part::kAttribute}
-                                 : std::pair{size_t{0}, Part::kOther};
-  }
-  if (kind == '7' || kind == '8' || kind == '=' || kind == '>') return {2, Part::kNeutral};
-  return {2, Part::kOther};
-}
-
-std::vector<Piece> Pieces(std::string_view frame) {
-  std::vector<Piece> pieces;
-  for (size_t at = 0; at < frame.size();) {
-    const auto c = static_cast<unsigned char>(frame[at]);
-    size_t length = 1;
-    Part part = Part::kPrint;
-    if (c == 0x1B) {
-      std::tie(length, part) = EscapeAt(frame, at);
-      if (length == 0) {
-        length = frame.size() - at;
-        part = Part::kOther;
-      }
-    } else if (c == '\b' || c == '\r' || c == '\n' || c == '\t' || c == '\a') {
-      part = Part::kNeutral;
-    } else if (c == 0x0E || c == 0x0F) {
-      part = Part::kAttribute;  // shift out, shift in: the line-drawing set
-    } else if (c < 0x20 || c == 0x7F) {
-      part = Part::kOther;
-    }
-    if (!pieces.empty() && pieces.back().part == part && part != Part::kOther) {
-      pieces.back().end = at + length;  // runs of one kind count as one
-    } else {
-      pieces.push_back(Piece{part, at, at + length});
-    }
-    at += length;
-  }
-  return pieces;
-}
 
 bool HoldsReset(std::string_view run) {
   return run.find("\x1b[m") != std::string_view::npos ||
@@ -199,7 +128,7 @@ void FrameOutput::End() {
   std::fflush(stream_);
   dup2(terminalFd_, cursesFd_);
   collecting_ = false;
-  const std::string frame = CarryColours(TakeCollected(), carry_);
+  const std::string frame = ShortenLookChanges(CarryColours(TakeCollected(), carry_), look_);
   if (frame.empty()) return;
   if (frame.size() <= kWholeWrite) {
     Send(terminalFd_, frame);
@@ -215,7 +144,7 @@ void FrameOutput::SettleColours() {
   if (carry_.heldReset.empty()) return;
   const std::string reset = carry_.heldReset;
   carry_ = {};
-  SendNow(reset);
+  Send(terminalFd_, ShortenLookChanges(reset, look_));
 }
 
 void FrameOutput::SendNow(std::string_view bytes) {

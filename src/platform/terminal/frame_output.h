@@ -7,13 +7,16 @@
 // ncurses ends every frame by putting the terminal back to plain colours and begins the
 // next one by setting them again. Where a frame sets its colours once (a clock tick) and
 // the next begins by setting the same ones, both the reset and the repeat are left out:
-// the reset is held back and sent before anything else that needs plain colours.
+// the reset is held back and sent before anything else that needs plain colours. What
+// each run of changes of look then costs is cut to what it changes (look_changes.h).
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
 #include <string>
 #include <string_view>
+
+#include "platform/terminal/look_changes.h"
 
 namespace cairnmill {
 
@@ -46,8 +49,12 @@ class FrameOutput {
   void SendNow(std::string_view bytes);
   // Sends a held colour reset, so what follows outside a frame starts from plain colours.
   void SettleColours();
-  // The terminal was reset behind ncurses' back (a stop and continue): nothing is held.
-  void ForgetColours() { carry_ = {}; }
+  // The terminal was reset behind ncurses' back (a stop and continue): nothing is held,
+  // and its look is not known.
+  void ForgetColours() {
+    carry_ = {};
+    look_ = {};
+  }
 
  private:
   std::string TakeCollected();
@@ -59,6 +66,7 @@ class FrameOutput {
   int memoryFd_ = -1;
   bool collecting_ = false;
   ColourCarry carry_;
+  TerminalLook look_;  // as the bytes sent so far left it
 };
 
 }  // namespace cairnmill
