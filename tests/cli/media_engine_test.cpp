@@ -1,4 +1,4 @@
-// chocolate-doom and dsda-doom load a pack with an imported title picture, a new sound,
+// chocolate-doom, dsda-doom and woof load a pack with an imported title picture, a new sound,
 // a new music track and a sky: the title screen and a level run until they are stopped,
 // and a demo that fires the new pistol sound plays to its end, with nothing said wrong.
 // The engines and Freedoom are test dependencies (scripts/deps.sh).
@@ -70,10 +70,12 @@ class MediaEngines : public ::testing::Test {
   ProgramResult Run(const std::string& engine, std::vector<std::string> arguments, int seconds) {
     TempFolder home;
     arguments.insert(arguments.begin(), {engine, "-iwad", kIwad, "-file", "pack.wad"});
-    return RunProgram(arguments, ProgramOptions{dir_.Path(),
-                                                {"HOME=" + home.Path(), "SDL_VIDEODRIVER=dummy",
-                                                 "SDL_AUDIODRIVER=dummy"},
-                                                seconds});
+    return RunProgram(
+        arguments,
+        ProgramOptions{dir_.Path(),
+                       {"HOME=" + home.Path(), "SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy",
+                        "XDG_DATA_HOME=" + home.Path(), "XDG_CONFIG_HOME=" + home.Path()},
+                       seconds});
   }
 
   TempFolder dir_;
@@ -98,6 +100,18 @@ TEST_F(MediaEngines, DsdaDoomPlaysADemoThatFiresTheNewSound) {
   EXPECT_EQ(played.status, 0) << played.out << played.err;
   EXPECT_EQ((played.out + played.err).find("Error"), std::string::npos) << played.err;
   EXPECT_NE((played.out + played.err).find("Timed"), std::string::npos) << played.out;
+}
+
+// woof ends a timed demo through its error exit, with the figures.
+TEST_F(MediaEngines, WoofPlaysADemoThatFiresTheNewSound) {
+  const std::string woof = "/usr/games/woof";
+  ASSERT_EQ(access(woof.c_str(), X_OK), 0) << "install Debian's woof-doom";
+  const ProgramResult played = Run(woof, {"-fastdemo", "fire.lmp"}, 120);
+  EXPECT_EQ(played.status, 255) << played.out << played.err;
+  EXPECT_NE((played.out + played.err).find("gametics in"), std::string::npos)
+      << played.out << played.err;
+  for (const char* fault : {"Error", "W_GetNumForName", "R_InitSprites", "not found"})
+    EXPECT_EQ((played.out + played.err).find(fault), std::string::npos) << played.err;
 }
 
 }  // namespace

@@ -164,7 +164,8 @@ class Resampler {
       throw MediaError(std::string("cannot resample the sound: ") + (error ? error : "no memory"));
     }
     in_.reserve(size_t(kBlockFrames));
-    made_.resize(size_t(kBlockFrames) * size_t(to / from + 2));
+    // A block of output at a time, however far the rate goes up.
+    made_.resize(size_t(kBlockFrames) * 4);
   }
   ~Resampler() { soxr_.soxr_delete(resampler_); }
   Resampler(const Resampler&) = delete;
