@@ -29,8 +29,8 @@ namespace cairnmill::media {
   X(png_get_rowbytes) X(png_read_image) X(png_read_end) X(png_get_unknown_chunks) \
   X(png_get_libpng_ver) \
   X(png_create_write_struct) X(png_destroy_write_struct) X(png_set_write_fn) \
-  X(png_set_compression_level) X(png_set_filter) X(png_set_IHDR) X(png_set_PLTE) \
-  X(png_set_tRNS) X(png_set_unknown_chunks) X(png_write_info) X(png_write_row) X(png_write_end)
+  X(png_set_compression_level) X(png_set_compression_strategy) X(png_set_filter) \
+  X(png_set_IHDR) X(png_set_PLTE) X(png_set_tRNS) X(png_set_unknown_chunks) X(png_write_info) X(png_write_row) X(png_write_end)
 
 #define CAIRNMILL_GIF_FUNCTIONS(X) \
   X(DGifOpen) X(DGifCloseFile) X(DGifGetRecordType) X(DGifGetImageDesc) X(DGifGetLine) \

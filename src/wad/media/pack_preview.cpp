@@ -1,7 +1,5 @@
 #include "wad/media/pack_preview.h"
 
-#include <stb_image_write.h>
-
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -12,6 +10,7 @@
 
 #include "platform/wad_files.h"
 #include "wad/map_records.h"
+#include "wad/media/png_writer.h"
 #include "wad/textmap_tokens.h"
 #include "wad/wad_error.h"
 
@@ -170,7 +169,6 @@ enum Entry : uint8_t {
   kCeilingStep,
   kFloorStep,
   kWall,
-  kEntries
 };
 
 uint8_t EntryOf(uint8_t automapColour) {
@@ -229,46 +227,6 @@ std::vector<std::string> Wrapped(const std::string& text, int width) {
   }
   if (!line.empty()) lines.push_back(line);
   return lines;
-}
-
-void AppendWritten(void* context, void* data, int size) {
-  auto* out = static_cast<Bytes*>(context);
-  const auto* bytes = static_cast<const uint8_t*>(data);
-  out->insert(out->end(), bytes, bytes + size);
-}
-
-uint32_t Crc32(std::span<const uint8_t> bytes) {
-  uint32_t crc = 0xFFFFFFFFu;
-  for (const uint8_t byte : bytes) {
-    crc ^= byte;
-    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-  }
-  return crc ^ 0xFFFFFFFFu;
-}
-
-void PutBigEndian32(uint8_t* at, uint32_t value) {
-  for (int i = 0; i < 4; ++i) at[i] = static_cast<uint8_t>(value >> (24 - 8 * i));
-}
-
-// A paletted PNG of 8-bit indexes: the grey PNG of the same bytes, its header's colour
-// type made the palette's and the palette's first `entries` colours after it.
-Bytes PalettedPng(int width, int height, const std::vector<uint8_t>& pixels, const Palette& palette,
-                  size_t entries) {
-  Bytes grey;
-  if (stbi_write_png_to_func(AppendWritten, &grey, width, height, 1, pixels.data(), width) == 0)
-    throw MediaError("cannot encode the picture as PNG");
-  // The signature (8 bytes), then IHDR: its length, type, 13 bytes of data and its CRC.
-  constexpr size_t kHeaderType = 12, kColourType = 25, kHeaderCrc = 29, kAfterHeader = 33;
-  grey[kColourType] = 3;
-  PutBigEndian32(&grey[kHeaderCrc], Crc32(std::span<const uint8_t>(grey).subspan(kHeaderType, 17)));
-  Bytes chunk(12 + entries * 3);
-  PutBigEndian32(chunk.data(), static_cast<uint32_t>(entries * 3));
-  std::copy_n("PLTE", 4, chunk.begin() + 4);
-  std::copy_n(palette.Bytes().begin(), entries * 3, chunk.begin() + 8);
-  PutBigEndian32(&chunk[8 + entries * 3],
-                 Crc32(std::span<const uint8_t>(chunk).subspan(4, 4 + entries * 3)));
-  grey.insert(grey.begin() + kAfterHeader, chunk.begin(), chunk.end());
-  return grey;
 }
 
 // Keeps what a vertex, line, side or sector block says of the map; other blocks and the
@@ -445,17 +403,16 @@ void LevelLines::ForEach(const std::function<void(const MapLine&)>& visit) const
 PreviewSheet::PreviewSheet(size_t slotCount, const Palette& game) : palette_(SheetPalette(game)) {
   const int count = static_cast<int>(std::clamp<size_t>(slotCount, 1, INT_MAX / kCellHeight));
   columns_ = std::min(kMaxColumns, count);
-  width_ = columns_ * kCellWidth;
-  height_ = (count + columns_ - 1) / columns_ * kCellHeight;
-  pixels_.assign(size_t(width_) * size_t(height_), kBackground);
+  picture_ = IndexedPicture(columns_ * kCellWidth, (count + columns_ - 1) / columns_ * kCellHeight);
+  std::fill(picture_.opaque.begin(), picture_.opaque.end(), 1);
 }
 
 void PreviewSheet::Fill(int x0, int y0, int x1, int y1, uint8_t entry) {
   x0 = std::max(x0, 0), y0 = std::max(y0, 0);
-  x1 = std::min(x1, width_), y1 = std::min(y1, height_);
+  x1 = std::min(x1, picture_.width), y1 = std::min(y1, picture_.height);
+  if (x0 >= x1) return;
   for (int y = y0; y < y1; ++y)
-    std::fill_n(pixels_.begin() + ptrdiff_t(size_t(y) * size_t(width_) + size_t(x0)),
-                std::max(0, x1 - x0), entry);
+    std::fill_n(picture_.indexes.begin() + ptrdiff_t(picture_.At(x0, y)), x1 - x0, entry);
 }
 
 // Text in stb_easy_font's quads, `scale` pixels to its unit, cut to `width` pixels.
@@ -504,8 +461,8 @@ bool PreviewSheet::DrawMap(const LevelLines& lines, int left, int top) {
     const int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
     int error = dx + dy;
     for (;;) {
-      if (x0 >= 0 && y0 >= 0 && x0 < width_ && y0 < height_) {
-        uint8_t& pixel = pixels_[size_t(y0) * size_t(width_) + size_t(x0)];
+      if (x0 >= 0 && y0 >= 0 && x0 < picture_.width && y0 < picture_.height) {
+        uint8_t& pixel = picture_.indexes[picture_.At(x0, y0)];
         pixel = std::max(pixel, entry);
       }
       if (x0 == x1 && y0 == y1) break;
@@ -520,7 +477,7 @@ bool PreviewSheet::DrawMap(const LevelLines& lines, int left, int top) {
 void PreviewSheet::Draw(size_t index, const PreviewSlot& slot, const LevelLines* lines) {
   const int left = int(index % size_t(columns_)) * kCellWidth;
   const int top = int(index / size_t(columns_)) * kCellHeight;
-  if (top >= height_) return;
+  if (top >= picture_.height) return;
   Fill(left, top, left + kCellWidth, top + 1, kFrame);
   Fill(left, top, left + 1, top + kCellHeight, kFrame);
   std::vector<std::string> notes;
@@ -551,7 +508,7 @@ void PreviewSheet::Draw(size_t index, const PreviewSlot& slot, const LevelLines*
 }
 
 Bytes PreviewSheet::Png() const {
-  return PalettedPng(width_, height_, pixels_, palette_, kEntries);
+  return EncodePalettedPng(picture_, palette_, PngPacking::kFast);
 }
 
 }  // namespace cairnmill::media

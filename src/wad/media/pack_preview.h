@@ -104,9 +104,7 @@ class PreviewSheet {
   bool DrawMap(const LevelLines& lines, int left, int top);
 
   int columns_ = 1;
-  int width_ = 0;
-  int height_ = 0;
-  std::vector<uint8_t> pixels_;  // entries of palette_, row by row
+  IndexedPicture picture_;  // entries of palette_, every pixel opaque
   Palette palette_;
 };
 

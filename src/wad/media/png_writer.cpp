@@ -1,5 +1,7 @@
 #include "wad/media/png_writer.h"
 
+#include <zlib.h>
+
 #include <array>
 #include <csetjmp>
 #include <new>
@@ -27,6 +29,7 @@ struct PngJob {
   std::array<png_byte, 8> grab{};
   bool hasGrab = false;
   bool outOfMemory = false;
+  PngPacking packing = PngPacking::kSmall;
 };
 
 void WriteBytes(png_structp png, png_bytep data, size_t length) {
@@ -87,6 +90,7 @@ bool RunLibpng(PngJob& job) {
   const IndexedPicture& picture = *job.picture;
   lib.png_set_write_fn(png, &job, WriteBytes, Flush);
   lib.png_set_compression_level(png, kCompressionLevel);
+  if (job.packing == PngPacking::kFast) lib.png_set_compression_strategy(png, Z_RLE);
   lib.png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
   lib.png_set_IHDR(png, info, png_uint_32(picture.width), png_uint_32(picture.height), 8,
                    job.colourCount > 0 ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGB_ALPHA,
@@ -114,11 +118,12 @@ bool RunLibpng(PngJob& job) {
 
 }  // namespace
 
-Bytes EncodePalettedPng(const IndexedPicture& picture, const Palette& palette) {
+Bytes EncodePalettedPng(const IndexedPicture& picture, const Palette& palette, PngPacking packing) {
   if (picture.width < 1 || picture.height < 1)
     throw MediaError("a picture without pixels cannot be a PNG");
   PngJob job;
   job.picture = &picture;
+  job.packing = packing;
   std::array<bool, 256> used{};
   bool anyTransparent = false;
   for (size_t pixel = 0; pixel < picture.indexes.size(); ++pixel) {

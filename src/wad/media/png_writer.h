@@ -12,6 +12,11 @@ namespace cairnmill::media {
 // The palette is written up to the last entry the picture needs. Transparent pixels take
 // the first entry no opaque pixel uses; a picture that uses all 256 and has transparent
 // pixels is written in RGBA (colour type 6) instead. Throws MediaError.
-Bytes EncodePalettedPng(const IndexedPicture& picture, const Palette& palette);
+// kFast packs runs of one index only (zlib's run-length strategy): for a large picture
+// that is mostly one colour, as the pack's picture is, nearly as small and a third of the
+// time.
+enum class PngPacking { kSmall, kFast };
+Bytes EncodePalettedPng(const IndexedPicture& picture, const Palette& palette,
+                        PngPacking packing = PngPacking::kSmall);
 
 }  // namespace cairnmill::media

@@ -179,7 +179,7 @@ Picture Decoded(const Bytes& png) {
   return picture;
 }
 
-// The PNG's chunks in order, each checked against its CRC.
+// The kinds of the PNG's chunks in order, each chunk checked against its CRC.
 std::vector<std::string> ChunkTypes(const Bytes& png) {
   std::vector<std::string> types;
   const auto big32 = [&png](size_t at) {
@@ -194,7 +194,8 @@ std::vector<std::string> ChunkTypes(const Bytes& png) {
       for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
     }
     EXPECT_EQ(crc ^ 0xFFFFFFFFu, big32(at + 8 + length)) << "chunk at " << at;
-    types.emplace_back(reinterpret_cast<const char*>(&png[at + 4]), 4);
+    const std::string type(reinterpret_cast<const char*>(&png[at + 4]), 4);
+    if (types.empty() || type != types.back()) types.push_back(type);  // IDAT may come in parts
     at += 12 + length;
   }
   return types;
