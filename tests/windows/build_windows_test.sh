@@ -28,8 +28,8 @@ for member in cairnmill.exe cairnmill-build.exe README.txt LICENSE.txt cairnmill
   cairnmill-build.txt; do
   grep -q "/$member\$" <<<"$listing" || fail "the zip lacks $member"
 done
-# The picture libraries the programs open, where they could be built.
-for library in libpng16-16.dll libgif-7.dll; do
+# The media libraries the programs open, where they could be built.
+for library in libpng16-16.dll libgif-7.dll libsndfile-1.dll libsoxr-0.dll; do
   if [ -f "$dir/$library" ]; then
     grep -q "/$library\$" <<<"$listing" || fail "the zip lacks $library"
   else

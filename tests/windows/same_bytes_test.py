@@ -1,16 +1,18 @@
 #!/usr/bin/env python3
 """cairnmill-build.exe under wine writes the same bytes as the Linux build, case by case
 from one table: plain packs, Doom and Doom II slots, a slot file, resources carried with
-clashes renamed, UMAPINFO, pictures imported from PNG, the pack sent down a pipe, names
+clashes renamed, UMAPINFO, pictures imported from PNG, sounds from WAV, the pack sent down a pipe, names
 found as DOS finds them, names beyond ASCII, and what a failed build leaves (nothing). The sources are
 Debian's Freedoom WADs. Arguments: the Linux build folder, the Windows build folder."""
 import hashlib
+import math
 import os
 import shutil
 import struct
 import subprocess
 import sys
 import tempfile
+import wave
 import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -67,6 +69,10 @@ CASES = [
                                            "MAP01=sky.png", "-o", "out.wad",
                                            "MAP01=freedoom2.wad:MAP04"], "out.wad",
      "libpng16-16.dll"),
+    ("sounds imported from WAV, resampled", ["--lump", "DSPISTOL=shot.wav", "--lump",
+                                             "DSSHOTGN=tone.wav", "--lump", "DSPLASMA=low.wav",
+                                             "-o", "out.wad", "MAP01=freedoom2.wad:MAP08"],
+     "out.wad", "libsndfile-1.dll", "libsoxr-0.dll"),
     ("the pack down a pipe", ["-o", "-", "MAP01=freedoom2.wad:MAP06"], "-"),
     ("names as DOS finds them", ["--dos-names", "-o", "out.wad", "MAP01=FREEDOOM2:MAP09",
                                  "MAP02=Freedoom1.Wad:E1M4"], "out.wad"),
@@ -91,6 +97,20 @@ def run(command, folder, env=None):
     return result.returncode, result.stdout, result.stderr.replace(b"\r\n", b"\n")
 
 
+def write_wav(path, rate, width):
+    """A quarter second of a tone and a slower wave, mono, `width` bytes a sample."""
+    frames = []
+    for i in range(rate // 4):
+        value = math.sin(i * 2 * math.pi * 440 / rate) * 0.6 + math.sin(i * 0.37) * 0.2
+        frames.append(struct.pack("<h", int(value * 32000)) if width == 2 else
+                      bytes([int(128 + value * 100)]))
+    with wave.open(path, "wb") as out:
+        out.setnchannels(1)
+        out.setsampwidth(width)
+        out.setframerate(rate)
+        out.writeframes(b"".join(frames))
+
+
 def setup(folder):
     for name in ("freedoom1.wad", "freedoom2.wad"):
         shutil.copy(os.path.join(GAMES, name), folder)
@@ -102,6 +122,9 @@ def setup(folder):
         out.write(png(80, 50, lambda x, y: (x * 3 % 256, y * 5 % 256, (x + y) % 256)))
     with open(os.path.join(folder, "flat.png"), "wb") as out:
         out.write(png(64, 64, lambda x, y: (255 * ((x // 8 + y // 8) % 2), 64, 32)))
+    write_wav(os.path.join(folder, "shot.wav"), 22050, 2)
+    write_wav(os.path.join(folder, "tone.wav"), 44100, 2)
+    write_wav(os.path.join(folder, "low.wav"), 11025, 1)
     with open(os.path.join(folder, "sky.png"), "wb") as out:
         out.write(png(256, 128, lambda x, y: (y * 2 % 256, 100, 255 - y)))
 

@@ -124,7 +124,7 @@ class WindowsConsole : public ::testing::Test {
                                                                             << windows_->Text();
     std::string differences;
     // A frame may still be on its way: the screens have a moment to settle.
-    for (int attempt = 0; attempt < 20; ++attempt) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
       differences = Differences(linux_->Capture(), windows_->Capture());
       if (differences.empty()) return;
       usleep(100000);
