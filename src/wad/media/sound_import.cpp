@@ -150,14 +150,14 @@ class SoundReader {
   std::vector<int> block_;
 };
 
-// libsoxr at its very high quality (linear phase, a pass band to 91 % of the lower
-// Nyquist frequency, a stop band some 175 dB down), fed a block at a time; what it gives
-// is rounded to 8 bits and appended to `out`.
+// libsoxr at its best quality (its 32-bit one, in double precision: linear phase, a pass
+// band to about 91 % of the lower Nyquist frequency, a stop band far below what 8 bits
+// hold), fed a block at a time; what it gives is rounded to 8 bits and appended to `out`.
 class Resampler {
  public:
   Resampler(int from, int to, Bytes& out) : out_(out), start_(out.size()), from_(from), to_(to) {
-    const soxr_io_spec_t io = soxr_.soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
-    const soxr_quality_spec_t quality = soxr_.soxr_quality_spec(SOXR_VHQ, 0);
+    const soxr_io_spec_t io = soxr_.soxr_io_spec(SOXR_FLOAT64_I, SOXR_FLOAT64_I);
+    const soxr_quality_spec_t quality = soxr_.soxr_quality_spec(SOXR_32_BITQ, 0);
     soxr_error_t error = nullptr;
     resampler_ = soxr_.soxr_create(from, to, 1, &error, &io, &quality, nullptr);
     if (!resampler_ || error) {
@@ -172,7 +172,7 @@ class Resampler {
   Resampler& operator=(const Resampler&) = delete;
 
   void Take(double sample) {
-    in_.push_back(float(sample));
+    in_.push_back(sample);
     ++taken_;
     if (in_.size() == size_t(kBlockFrames)) Feed();
   }
@@ -193,7 +193,7 @@ class Resampler {
 
  private:
   void Feed() {
-    const float* in = in_.data();
+    const double* in = in_.data();
     size_t left = in_.size();
     size_t made = 0;
     do {
@@ -219,8 +219,8 @@ class Resampler {
   int from_;
   int to_;
   uint64_t taken_ = 0;
-  std::vector<float> in_;
-  std::vector<float> made_;
+  std::vector<double> in_;
+  std::vector<double> made_;
 };
 
 }  // namespace

@@ -5,7 +5,7 @@
 // The rate is kept when it is 11025, 22050 or 44100 Hz: chocolate-doom and dsda-doom mix
 // at 44100 Hz, and these divide it by a power of two, so the engines convert them
 // without their rougher path for other ratios. Any other rate is resampled through
-// libsoxr at its very high quality: below 11025 to 11025, any other to 22050. Its filter
+// libsoxr at its best quality: below 11025 to 11025, any other to 22050. Its filter
 // keeps what lies below the new Nyquist frequency and removes what lies above it, where
 // picking or averaging samples would fold it back as a tone of another pitch.
 #pragma once
