@@ -299,6 +299,24 @@ TEST_F(MediaBuild, AHugePictureHeaderIsRefusedWithinASmallMemoryAndTime) {
   EXPECT_NE(built.err.find("is larger than a Doom picture can be"), std::string::npos) << built.err;
 }
 
+// A file larger than a lump can hold is refused from its size, before any of it is read
+// (a 3 GB file took 6.3 GB before): a sparse one of 2 GiB, under a 256 MiB limit.
+TEST_F(MediaBuild, AFileLargerThanALumpIsRefusedFromItsSize) {
+  if (!kAddressLimitsWork) GTEST_SKIP() << "address space limits do not work with ASan";
+  WriteFile(dir_ / "huge.lmp", "");
+  std::filesystem::resize_file(dir_ / "huge.lmp", uintmax_t{1} << 31);
+  WriteFile(dir_ / "pack.txt", "output = pack.wad\nMAP01=levels.wad\nlump BIG = huge.lmp\n");
+  ProgramOptions options{dir_.Path(), {}, 60};
+  options.limits = {{RLIMIT_AS, rlim_t{256} << 20}, {RLIMIT_CPU, 2}};
+  const ProgramResult built = RunProgram({BuildTool(), "--slots", "pack.txt"}, options);
+  EXPECT_EQ(built.status, 1) << built.err;
+  EXPECT_NE(built.err.find("pack.txt:3: huge.lmp: a file of 2147483648 bytes is larger than a "
+                           "lump can hold (2147483647 at most)"),
+            std::string::npos)
+      << built.err;
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "pack.wad"));
+}
+
 // A file whose size the system gives as 0 is read to its end, as /proc's are.
 TEST_F(MediaBuild, AFileOfNoStatedSizeIsReadToItsEnd) {
   const std::string version = ReadFile("/proc/version");
