@@ -360,6 +360,44 @@ TEST_F(MediaBuild, APreviewIsWrittenForABuildThatSucceedsOnly) {
   EXPECT_FALSE(std::filesystem::exists(dir_ / "failed.png"));
 }
 
+// The picture of a pack of a UDMF level beside a Doom one, read back by python3's zlib:
+// paletted, every row under filter 0, and lines drawn in the map area of both cells.
+TEST_F(MediaBuild, APreviewDrawsUdmfLevelsAsItDrawsDoomOnes) {
+  std::string text = "namespace = \"zdoom\";\n";
+  for (const auto& [x, y] :
+       std::vector<std::pair<int, int>>{{0, 0}, {640, 0}, {640, 480}, {0, 480}})
+    text += "vertex { x = " + std::to_string(x) + ".0; y = " + std::to_string(y) + ".0; }\n";
+  for (int i = 0; i < 4; ++i)
+    text += "linedef { v1 = " + std::to_string(i) + "; v2 = " + std::to_string((i + 1) % 4) +
+            "; sidefront = 0; }\n";
+  text += "sidedef { sector = 0; }\nsector { heightceiling = 128; }\n";
+  WriteFile(dir_ / "udmf.wad", WadBytes({{"MAP02", ""}, {"TEXTMAP", text}, {"ENDMAP", ""}}));
+  const ProgramResult built =
+      Build("output = pack.wad\nMAP01=" + kIwad + "\nMAP02=udmf.wad\n", {"--preview", "sheet.png"});
+  ASSERT_EQ(built.status, 0) << built.err;
+  const std::string program = R"(
+import struct, sys, zlib
+data = open(sys.argv[1], "rb").read()
+at, chunks = 8, {}
+while at < len(data):
+    size, kind = struct.unpack(">I4s", data[at:at + 8])
+    chunks[kind] = chunks.get(kind, b"") + data[at + 8:at + 8 + size]
+    at += 12 + size
+width, height, depth, colour = struct.unpack(">IIBB", chunks[b"IHDR"][:10])
+rows = zlib.decompress(chunks[b"IDAT"])
+stride = width + 1
+filters = {rows[y * stride] for y in range(height)}
+def drawn(left):
+    return sum(1 for y in range(300) for x in range(left + 8, left + 392)
+               if rows[y * stride + 1 + x] != 0)
+print(width, height, depth, colour, len(chunks[b"PLTE"]) // 3, sorted(filters), drawn(0) > 1000,
+      drawn(400) > 1000)
+)";
+  const ProgramResult read = RunProgram({"/usr/bin/python3", "-c", program, dir_ / "sheet.png"});
+  ASSERT_EQ(read.status, 0) << read.err;
+  EXPECT_EQ(read.out, "800 384 8 3 9 [0] True True\n");
+}
+
 TEST_F(MediaBuild, ProgressIsOneLineOnATerminalAndNothingElsewhere) {
   const std::string recipe =
       "output = pack.wad\nMAP01=levels.wad\nlump A = rgb.bmp\n"
