@@ -56,7 +56,8 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "freedoom | doom-wad, bash-completion")
-# dpkg-shlibdeps reads the real libraries the programs link (ncursesw, libstdc++, libc);
+# dpkg-shlibdeps reads the real libraries the programs link (ncursesw, libc; libstdc++ and
+# libgcc are linked in unless CAIRNMILL_STATIC_LIBSTDCXX is off);
 # libpng, giflib, libsndfile and libsoxr, opened at their first use, are named here, and
 # stb_image_write is linked in.
 # Without Debian's dpkg-dev the whole list is written out for Debian 12.
@@ -67,8 +68,10 @@ if(CAIRNMILL_DPKG_SHLIBDEPS)
     "libgif7 (>= 5.1), libpng16-16 (>= 1.6.6), libsndfile1 (>= 1.0.20), libsoxr0 (>= 0.1.2)")
 else()
   set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "libc6 (>= 2.34), libgcc-s1 (>= 3.0), libgif7 (>= 5.1), libncursesw6 (>= 6), \
-libpng16-16 (>= 1.6.6), libsndfile1 (>= 1.0.20), libsoxr0 (>= 0.1.2), libstdc++6 (>= 12), \
-libtinfo6 (>= 6)")
+    "libc6 (>= 2.34), libgif7 (>= 5.1), libncursesw6 (>= 6), libpng16-16 (>= 1.6.6), \
+libsndfile1 (>= 1.0.20), libsoxr0 (>= 0.1.2), libtinfo6 (>= 6)")
+  if(NOT CAIRNMILL_STATIC_LIBSTDCXX)
+    string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", libgcc-s1 (>= 3.0), libstdc++6 (>= 12)")
+  endif()
 endif()
 include(CPack)

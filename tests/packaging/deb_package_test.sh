@@ -26,7 +26,8 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [[ -n $(field Description) ]] || fail "no description"
 depends=$(field Depends)
 depended=$(sed 's/ *([^)]*)//g; s/, */\n/g' <<<"$depends")
-for library in libncursesw6 libtinfo6 libsndfile1 libpng16-16 libgif7 libsoxr0 libc6 libstdc++6; do
+# libstdc++ and libgcc are linked into both programs (CAIRNMILL_STATIC_LIBSTDCXX).
+for library in libncursesw6 libtinfo6 libsndfile1 libpng16-16 libgif7 libsoxr0 libc6; do
   grep -qxF "$library" <<<"$depended" || fail "Depends lacks $library: $depends"
 done
 
