@@ -12,7 +12,6 @@
 #include "cli/cli_messages.h"
 #include "cli/file_naming.h"
 #include "cli/media_actions.h"
-#include "cli/output_checks.h"
 #include "cli/plan_report.h"
 #include "platform/fatal_signals.h"
 #include "platform/process_info.h"
@@ -20,25 +19,29 @@
 #include "platform/scratch_folder.h"
 #include "platform/wad_files.h"
 #include "wad/build_preview.h"
+#include "wad/pack/output_checks.h"
 #include "wad/pack/pack.h"
 
 namespace cairnmill::cli {
 
 namespace {
 
-void SayWarnings(const std::vector<std::string>& warnings) {
-  for (const std::string& warning : warnings) {
-    std::fprintf(stderr, "%s: warning: %s\n", kProgram, SafeText(warning).c_str());
+// What the build says besides its failure, each line after the program's name.
+void Say(const std::vector<std::string>& lines) {
+  for (const std::string& line : lines) {
+    std::fprintf(stderr, "%s: %s\n", kProgram, SafeText(line).c_str());
   }
 }
 
-// Shows the slot being built on a terminal, and the warnings about levels: at once, or,
-// with `holdWarnings`, when SayHeldWarnings says the warnings to go before them.
+void SayWarnings(const std::vector<std::string>& warnings) {
+  for (const std::string& warning : warnings) Say({"warning: " + warning});
+}
+
+// Shows the slot being built on a terminal; what the write says is said once it ends.
 class ConsoleReport : public BuildObserver {
  public:
-  ConsoleReport(const pack::PackRecipe& recipe, bool progress, const DeferredInterrupts& interrupts,
-                bool holdWarnings)
-      : recipe_(recipe), progress_(progress), interrupts_(interrupts), hold_(holdWarnings) {}
+  ConsoleReport(bool progress, const DeferredInterrupts& interrupts)
+      : progress_(progress), interrupts_(interrupts) {}
   ~ConsoleReport() override { ClearProgress(); }
 
   void SlotReached(const MapName& target) override {
@@ -46,15 +49,6 @@ class ConsoleReport : public BuildObserver {
     std::fprintf(stderr, "\r%s: building %s", kProgram, target.Text().c_str());
     std::fflush(stderr);
     shown_ = true;
-  }
-
-  void LevelDuplicated(const MapName& target, const LevelRequest& request, int copies) override {
-    Warn(pack::LevelDuplicatedWarning(recipe_, target, request, copies));
-  }
-
-  void LumpLeftOut(const MapName& target, const LevelRequest& request,
-                   const LumpName& lump) override {
-    Warn(pack::LumpLeftOutWarning(recipe_, target, request, lump));
   }
 
   bool StopRequested() override { return interrupts_.Pending(); }
@@ -65,28 +59,9 @@ class ConsoleReport : public BuildObserver {
     shown_ = false;
   }
 
-  void SayHeldWarnings(const std::vector<std::string>& before) {
-    ClearProgress();
-    SayWarnings(before);
-    SayWarnings(held_);
-    held_.clear();
-  }
-
  private:
-  void Warn(const std::string& text) {
-    if (hold_) {
-      held_.push_back(text);
-      return;
-    }
-    ClearProgress();
-    SayWarnings({text});
-  }
-
-  const pack::PackRecipe& recipe_;
   bool progress_;
   const DeferredInterrupts& interrupts_;
-  bool hold_;
-  std::vector<std::string> held_;
   bool shown_ = false;
 };
 
@@ -117,25 +92,22 @@ struct Written {
 // and the temporary files and the scratch folder are gone before the signal ends the
 // process. One that comes once the output has been committed, or later, is dropped: the
 // build is done, and the exit status says so (for standard output, once it is sent).
-// The warnings a plan left to the write are said once it ends, before the writer's own,
-// in the order planning would have said them; `unplanned` becomes the write's.
-Written WriteOutputs(const pack::PackPlan& plan, const AutomationOptions& options,
-                     std::optional<std::string>& unplanned) {
+// What the build says is said once the write ends, in the order the pack road gives it.
+Written WriteOutputs(const pack::PackPlan& plan, const AutomationOptions& options) {
   const pack::PackRecipe& recipe = plan.recipe;
   const FatalSignalCleanup cleanup;
   DeferredInterrupts interrupts;
   BuildOutput output(recipe, options);
   if (auto failure = output.Prepare()) {
-    if (plan.slotWarningsLeftToWrite) SayWarnings(pack::WarningsWithoutWrite(plan).warnings);
+    Say(pack::SaidWithoutWrite(plan));
     return {Refused(ExitStatusOf(failure->kind), failure->message), {}};
   }
   std::vector<WadDirectoryEntry> directory;
   const WadOutcome outcome = [&] {
-    ConsoleReport report(recipe, StandardErrorIsTerminal(), interrupts,
-                         plan.slotWarningsLeftToWrite);
+    ConsoleReport report(StandardErrorIsTerminal(), interrupts);
     pack::PackWrite written = pack::WritePack(plan, output.WritePath(), report, directory);
-    report.SayHeldWarnings(written.warnings);
-    unplanned = std::move(written.unplanned);
+    report.ClearProgress();
+    Say(written.said);
     return written.outcome;
   }();
   if (!outcome.Ok()) {
@@ -149,10 +121,9 @@ Written WriteOutputs(const pack::PackPlan& plan, const AutomationOptions& option
   return {kSuccess, output.TakeBuiltFile()};
 }
 
-int Write(const pack::PackPlan& plan, const AutomationOptions& options,
-          std::optional<std::string>& unplanned) {
+int Write(const pack::PackPlan& plan, const AutomationOptions& options) {
   WarnOfCaseTwin(plan.recipe, options);
-  const Written written = WriteOutputs(plan, options, unplanned);
+  const Written written = WriteOutputs(plan, options);
   if (written.status != kSuccess || !written.forStandardOutput) return written.status;
   // Not held back: a reader that stops reading must not leave the program unstoppable.
   try {
@@ -195,8 +166,11 @@ int Build(const CommandLine& line, const UmapinfoOptions& options) {
   }
   pack::PackRecipe& recipe = *gathered.recipe;
   SettleSourceNames(recipe, naming);
-  if (auto refused = CheckOutputs(recipe, line.automation)) {
-    return Refused(ExitStatusOf(refused->kind), refused->message);
+  const pack::OutputsWritten written{line.automation.depfile, line.automation.force};
+  if (auto refused = pack::CheckOutputs(recipe, written)) {
+    // A file that is not a WAD or a make rule is kept, unless the user says otherwise.
+    const char* hint = refused->kind == WadErrorKind::kCantWrite ? " (--force replaces it)" : "";
+    return Refused(ExitStatusOf(refused->kind), refused->message + hint);
   }
   if (auto problem = pack::RecipeProblem(recipe)) return UsageFailure(*problem);
   const bool dryRun = line.automation.dryRun;
@@ -213,12 +187,11 @@ int Build(const CommandLine& line, const UmapinfoOptions& options) {
     }
     return ExitStatusOf(WadErrorKind::kResourcesMissing);
   }
-  if (!plan.slotWarningsLeftToWrite) SayWarnings(plan.warnings);
-  std::optional<std::string> unplanned = plan.unplanned;
-  int status =
-      dryRun ? DryRun(plan, line.automation.json) : Write(plan, line.automation, unplanned);
+  if (dryRun) SayWarnings(plan.warnings);
+  int status = dryRun ? DryRun(plan, line.automation.json) : Write(plan, line.automation);
   if (status == kSuccess && !recipe.preview.empty()) status = WritePreview(plan);
-  if (status == kSuccess && unplanned) SayWarnings({*unplanned});
+  // A dry run's plan worked its warnings out itself; a write said this with the rest.
+  if (dryRun && status == kSuccess && plan.unplanned) SayWarnings({*plan.unplanned});
   return status;
 }
 

@@ -1,5 +1,7 @@
 #include "cli/file_naming.h"
 
+#include <map>
+
 #include "platform/case_twin.h"
 #include "platform/dos_names.h"
 #include "platform/paths.h"
@@ -51,6 +53,26 @@ std::optional<std::string> CaseTwinOf(const std::string& path) {
   const std::optional<std::string> twin = CaseTwinIn(folder, BaseName(path));
   if (!twin) return std::nullopt;
   return JoinPath(folder, *twin);
+}
+
+void SettleSourceNames(pack::PackRecipe& recipe, const FileNaming& naming) {
+  if (naming.dosNames && !recipe.toStandardOutput) {
+    const std::string& output = recipe.output.path;
+    const std::string leftOut =
+        NormalisePath(output.starts_with('/') ? output : JoinPath(naming.workingDirectory, output));
+    for (pack::PackSlot& slot : recipe.slots) {
+      slot.file = NameFileBeside(naming, slot.file.shown, leftOut);
+    }
+  }
+  std::map<std::string, std::string> pathOf;   // place: the first path that leads there
+  std::map<std::string, std::string> placeOf;  // path: where it leads, looked up once
+  for (pack::PackSlot& slot : recipe.slots) {
+    auto [known, added] = placeOf.try_emplace(slot.file.path);
+    if (added) known->second = FilePlace(slot.file.path);
+    const std::string& place = known->second;
+    if (place.empty()) continue;
+    slot.file.path = pathOf.try_emplace(place, slot.file.path).first->second;
+  }
 }
 
 }  // namespace cairnmill::cli

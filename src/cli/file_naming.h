@@ -32,4 +32,10 @@ NamedFile NameFileBeside(const FileNaming& naming, const std::string& given,
 // differs from it only in case (which is left alone), if there is one.
 std::optional<std::string> CaseTwinOf(const std::string& path);
 
+// The sources named once each by what they are: slots whose names lead to one file (a.wad,
+// ./a.wad, /abs/a.wad, a link) read it through the first name, so it is opened once.
+// With --dos-names the names are found again as if the output were not there, so its own
+// name never takes an alias and every run of one command finds the same files.
+void SettleSourceNames(pack::PackRecipe& recipe, const FileNaming& naming);
+
 }  // namespace cairnmill::cli

@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -20,12 +19,13 @@ std::string FilePlace(const std::string& path) {
   if (stat(path.c_str(), &info) == 0) {
     return "inode " + std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino);
   }
+  // A name not made yet: its folder by what it is, so a bind mount or another spelling of
+  // the folder leads to the same place.
   const std::string folder = FolderOf(path);
-  char* real = realpath(folder.empty() ? "." : folder.c_str(), nullptr);
-  if (real == nullptr) return "";
-  const std::string place = "name " + JoinPath(real, path.substr(path.rfind('/') + 1));
-  std::free(real);
-  return place;
+  struct stat folderInfo {};
+  if (stat(folder.empty() ? "." : folder.c_str(), &folderInfo) != 0) return "";
+  return "name " + std::to_string(folderInfo.st_dev) + ":" + std::to_string(folderInfo.st_ino) +
+         "/" + path.substr(path.rfind('/') + 1);
 }
 
 std::string FolderOf(std::string_view path) {

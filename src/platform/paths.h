@@ -26,7 +26,7 @@ bool IsDirectory(const std::string& path);
 
 // Where a path leads, for telling whether two names mean one file whatever their spelling:
 // the device and inode of what it names (links followed), or for a name with nothing
-// behind it yet its folder's real path and its own name. "" when not even its folder can
+// behind it yet its folder's device and inode and its own name. "" when not even its folder can
 // be found.
 std::string FilePlace(const std::string& path);
 

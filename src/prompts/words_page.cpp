@@ -47,8 +47,8 @@ void DrawPage(Console& console, const std::vector<std::string>& lines, size_t pa
   UseColours(console, palette::kSettings);
   DrawWindow(console, kLeft, kTop, kWidth, kHeight, title);
   UseColours(console, palette::kSettings);
-  for (size_t i = 0; i < kLinesPerPage && page * kLinesPerPage + i < lines.size(); ++i)
-    console.WriteAt(kFirstRow + static_cast<int>(i), kTextColumn, lines[page * kLinesPerPage + i]);
+  for (size_t i = 0; i < lines.size(); ++i)
+    console.WriteAt(kFirstRow + static_cast<int>(i), kTextColumn, lines[i]);
   const int keyColumn = kLeft + 1 + static_cast<int>(kWidth - 1 - kKeyPrompt.size()) / 2;
   console.WriteAt(kKeyRow, keyColumn, kKeyPrompt);
   console.Locate(kKeyRow, keyColumn + static_cast<int>(kKeyPrompt.size()), false);
@@ -62,12 +62,24 @@ std::vector<std::string> WrapWords(const std::vector<std::string>& words, size_t
   return lines;
 }
 
+std::vector<std::vector<std::string>> PageWords(const std::vector<std::string>& words) {
+  std::vector<std::vector<std::string>> pages;
+  for (const std::string& said : words) {
+    std::vector<std::string> lines;
+    AddWrapped(said, kTextWidth, lines);
+    if (pages.empty() || pages.back().size() + lines.size() > kLinesPerPage) pages.emplace_back();
+    for (std::string& line : lines) {
+      if (pages.back().size() == kLinesPerPage) pages.emplace_back();
+      pages.back().push_back(std::move(line));
+    }
+  }
+  return pages;
+}
+
 void ShowWordsPage(Platform& platform, const std::vector<std::string>& words) {
-  if (words.empty()) return;
-  const std::vector<std::string> lines = WrapWords(words, kTextWidth);
-  const size_t pages = (lines.size() + kLinesPerPage - 1) / kLinesPerPage;
-  for (size_t page = 0; page < pages; ++page) {
-    DrawPage(platform.console, lines, page, pages);
+  const std::vector<std::vector<std::string>> pages = PageWords(words);
+  for (size_t page = 0; page < pages.size(); ++page) {
+    DrawPage(platform.console, pages[page], page, pages.size());
     WaitKey(platform.keyboard);
   }
 }

@@ -30,6 +30,13 @@ TEST(WholeRoadTest, AddNameSaveAndThePanelShowsTheCompletedNames) {
   p.keyboard.Type("19").Type("23");                  // into E1M9, from E2M3
   p.keyboard.Type("F").Type("p").Type("  out  \r");  // Set pWad...
   p.keyboard.Type("F").Type("s");                    // Save pWad...
+  // A secret level from the second episode: the page says what its slot changes.
+  p.keyboard.Then([&] {
+    EXPECT_EQ(p.TextAt(7, 7, 67).substr(0, 50),
+              "warning: E1M9 (LEVELS.WAD:E2M3): no way back: its ");
+    EXPECT_EQ(p.TextAt(19, 28, 25), "Press any key to continue");
+  });
+  p.keyboard.Press(ascii::kEnter);
   p.keyboard.Then([&] {
     EXPECT_EQ(p.TextAt(6, 20, 19), "Current WAD:out.WAD");
     EXPECT_EQ(p.TextAt(17, 15, 12), "LEVELS.WAD  ");
@@ -259,7 +266,12 @@ TEST(WholeRoadTest, Doom2MapsThroughTheMapPromptsAndTheWordsOfASkippedLevel) {
   p.keyboard.Then([&] { EXPECT_EQ(p.TextAt(15, 58, 16), "31 LEVELS.WAD   "); });
   p.keyboard.Type("F").Type("s");
   p.keyboard.Then([&] {
-    EXPECT_EQ(p.TextAt(7, 7, 43), "LEVELS.WAD: no level MAP08 (for slot MAP31)");
+    // The slot rules first, naming the slot file's key for the batch tool's flag, then
+    // what the write came to.
+    EXPECT_EQ(p.TextAt(7, 7, 67),
+              "warning: MAP12 (LEVELS.WAD:MAP07): its sky SKY1 (of MAP07) is not  ");
+    EXPECT_EQ(p.TextAt(8, 7, 60), "  MAP12's SKY2; only a UMAPINFO (umapinfo = yes) can keep it");
+    EXPECT_EQ(p.TextAt(9, 7, 43), "LEVELS.WAD: no level MAP08 (for slot MAP31)");
     EXPECT_EQ(p.TextAt(19, 28, 25), "Press any key to continue");
     EXPECT_EQ(p.bell.beeps, 1);
   });

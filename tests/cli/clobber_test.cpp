@@ -2,7 +2,10 @@
 // output with its make rule, nor a file that is not a WAD unless --force says so. Each
 // refusal comes before anything is written, and every file stays as it was.
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 
+#include <cerrno>
+#include <cstring>
 #include <map>
 
 #include "support/run_program.h"
@@ -101,6 +104,25 @@ TEST_F(ClobberTest, NoOutputReplacesAnInputOrAForeignFile) {
     EXPECT_FALSE(std::filesystem::exists(dir / "new.wad"));
     EXPECT_FALSE(std::filesystem::exists(dir / "o3.wad"));
   });
+}
+
+// A folder mounted in a second place: a new output and its make rule, one spelled through
+// the mount and one not, are one file, and neither is written.
+TEST_F(ClobberTest, ANewOutputAndItsMakeRuleThroughABindMountAreOneFile) {
+  dir.Folder("bind");
+  const std::string mounted = dir / "bind";
+  if (mount((dir / "sub").c_str(), mounted.c_str(), nullptr, MS_BIND, nullptr) != 0)
+    GTEST_SKIP() << "no bind mount here: " << std::strerror(errno);
+  struct Unmount {
+    std::string path;
+    ~Unmount() { umount2(path.c_str(), MNT_DETACH); }
+  } unmount{mounted};
+  const ProgramResult result = Tool({"-o", "bind/new.wad", "-M", "sub/new.wad", "E1M1=src.wad"});
+  EXPECT_EQ(result.status, 2);
+  EXPECT_EQ(
+      result.err,
+      "cairnmill-build: sub/new.wad: the make rule may not replace the output bind/new.wad\n");
+  EXPECT_FALSE(std::filesystem::exists(dir / "sub/new.wad"));
 }
 
 // --force replaces what is not a WAD; an earlier PWAD and its rule are replaced as ever.

@@ -17,6 +17,7 @@
 #include "support/run_program.h"
 #include "support/temp_folder.h"
 #include "support/wad_reader.h"
+#include "wad/pack/pack_words.h"
 
 namespace cairnmill::e2e {
 namespace {
@@ -57,15 +58,23 @@ class SlotPackTest : public ToolSession {
     return words;
   }
 
+  // What the batch tool says, as the interactive tool words it: the slot file's keys for
+  // the batch tool's flags.
+  static std::vector<std::string> AsTheToolSaysIt(const std::vector<std::string>& words) {
+    std::vector<std::string> said;
+    for (const std::string& line : words) said.push_back(pack::InSlotFileWords(line));
+    return said;
+  }
+
   // The page after a Save shows what the batch tool said, in its words, a page of them;
   // a key then gives the main screen.
   void ExpectWordsPage(const std::vector<std::string>& words) {
     ASSERT_FALSE(words.empty());
     ASSERT_TRUE(session_->WaitForText("What the build said")) << session_->Text();
     ExpectAt(19, 28, "Press any key to continue");
-    const std::vector<std::string> lines = WrapWords(words, 67);
+    const std::vector<std::string> lines = PageWords(AsTheToolSaysIt(words)).front();
     const Screen page = session_->Capture();
-    for (size_t i = 0; i < lines.size() && i < 11; ++i) {
+    for (size_t i = 0; i < lines.size(); ++i) {
       EXPECT_EQ(page.RowText(7 + static_cast<int>(i), 7, static_cast<int>(lines[i].size())),
                 lines[i]);
     }
@@ -311,21 +320,19 @@ TEST_F(SlotPackTest, TheWarningsOfASaveAreShownOnAPage) {
   StartIn(folder_.Path(), {"--slots", "many.txt"});
   Save();
   ASSERT_TRUE(WaitForFile(folder_ / "many.wad")) << session_->Text();
-  const std::vector<std::string> lines =
-      WrapWords(BatchBuild(folder_ / "many.txt", folder_ / "batch.wad"), 67);
-  ASSERT_GT(lines.size(), 11u);
-  const size_t pages = (lines.size() + 10) / 11;
-  const auto title = [pages](size_t page) {
-    return "What the build said (" + std::to_string(page) + "/" + std::to_string(pages) + ")";
+  const std::vector<std::vector<std::string>> pages =
+      PageWords(AsTheToolSaysIt(BatchBuild(folder_ / "many.txt", folder_ / "batch.wad")));
+  ASSERT_GT(pages.size(), 1u);
+  const auto title = [&pages](size_t page) {
+    return "What the build said (" + std::to_string(page) + "/" + std::to_string(pages.size()) +
+           ")";
   };
-  ASSERT_TRUE(session_->WaitForText(title(1))) << session_->Text();
-  ExpectAt(17, 7, lines[10]);
-  session_->SendKeys({"Enter"});
-  ASSERT_TRUE(session_->WaitForText(title(2))) << session_->Text();
-  ExpectAt(7, 7, lines[11]);
-  ExpectAt(19, 28, "Press any key to continue");
-  for (size_t page = 2; page <= pages; ++page) {
+  // Each page as the batch tool's words fill it, every line in its place.
+  for (size_t page = 1; page <= pages.size(); ++page) {
     ASSERT_TRUE(session_->WaitForText(title(page))) << session_->Text();
+    const std::vector<std::string>& lines = pages[page - 1];
+    for (size_t i = 0; i < lines.size(); ++i) ExpectAt(7 + static_cast<int>(i), 7, lines[i]);
+    ExpectAt(19, 28, "Press any key to continue");
     session_->SendKeys({"Enter"});
   }
   ExpectResting();

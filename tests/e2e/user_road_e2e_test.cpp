@@ -55,6 +55,16 @@ class UserRoadTest : public ToolSession {
     session_->SendText("s");
     ExpectResting();
   }
+  // A Save with something to say: its page, whose first line begins `said`, then a key.
+  void SaveAndReadThePage(const std::string& said) {
+    session_->SendText("F");
+    ExpectAt(3, 3, " Set pWad...    ");
+    session_->SendText("s");
+    ASSERT_TRUE(session_->WaitForText("What the build said")) << session_->Text();
+    ExpectAt(7, 7, said);
+    session_->SendKeys({"Enter"});
+    ExpectResting();
+  }
 
   testing::TempFolder folder_;
 };
@@ -130,7 +140,8 @@ TEST_F(UserRoadTest, EnterOnAFolderInTheFilesListEntersIt) {
   AnswerPrompts("31", "11");
   ExpectAt(9, 55, "INNER.WAD   ");
   SetOutputName("out");
-  Save();
+  // E1M1 under the third episode's sky, which the slot's rules say.
+  SaveAndReadThePage("warning: E3M1 (inner.wad:E1M1): its sky SKY1 (of E1M1) is not");
   // The output goes to the folder last entered in the dialog.
   EXPECT_EQ(testing::ReadFile(folder_ / "maps/out.WAD"),
             testing::ExpectedPwad(testing::Copied("E3M1", testing::Level("E1M1", "a"))))

@@ -131,6 +131,11 @@ TEST_F(WholeJobTest, FromAnEmptyTableToAWrittenPwad) {
   session_->SendText("F");
   ExpectAt(3, 3, " Set pWad...    ");
   session_->SendText("s");
+  // E1M3 in E2M3: its secret exit and its sky, said in the batch tool's words.
+  ASSERT_TRUE(session_->WaitForText("What the build said")) << session_->Text();
+  ExpectAt(7, 7, "warning: E2M3 (freedoom1.wad:E1M3): its secret exit in E2M3 leads");
+  ExpectAt(9, 7, "warning: E2M3 (freedoom1.wad:E1M3): its sky SKY1 (of E1M3) is not");
+  session_->SendKeys({"Enter"});
   ExpectAt(6, 20, "Current WAD:mypack.WAD");
   ExpectAt(9, 15, "FREEDO~1.WAD");
   // The build completes the name after the blanks the Name field left.

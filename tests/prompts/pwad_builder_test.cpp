@@ -250,6 +250,19 @@ TEST_F(BuildPwadTest, OutputsThatMustNotBeReplacedAreCantWrite) {
   EXPECT_EQ(ReadFile(dir / "GAME.WAD"), iwad);
   headless.display.onDueCheck = nullptr;
 
+  // A source of the table's own slots, whatever the spelling: its levels would be lost.
+  const std::string source = ReadFile(dir / "SRC.WAD");
+  for (const char* name : {"SRC.WAD", "src", "  Src.wad"}) {
+    SCOPED_TRACE(name);
+    state.outputWadName = name;
+    headless.console = Console();
+    const int beeps = headless.bell.beeps;
+    BuildPwad(state.Tables(), headless.platform);
+    EXPECT_TRUE(shown());
+    EXPECT_EQ(headless.bell.beeps, beeps + 1);
+    EXPECT_EQ(ReadFile(dir / "SRC.WAD"), source);
+  }
+
   // A file of the user's that is no WAD, which the output's name happens to give.
   WriteFile(dir / "NOTES.TXT", "my notes");
   state.outputWadName = "NOTES.TXT";

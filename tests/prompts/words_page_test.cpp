@@ -29,6 +29,43 @@ TEST(WordsPageTest, LinesAreCutAtBlanksAndIndented) {
   testing::ForEachCase(cases, [](const auto& c) { EXPECT_EQ(WrapWords(c.words, 10), c.lines); });
 }
 
+// A said thing of `lines` lines on the page: words that each fill one.
+std::string SaidOfLines(size_t lines) {
+  std::string text;
+  for (size_t i = 0; i < lines; ++i) text += (i > 0 ? " " : "") + std::string(60, 'a' + i % 26);
+  return text;
+}
+
+// Each said thing whole on one page: a page ends early rather than split one, and only a
+// thing longer than a page goes on over the next.
+TEST(WordsPageTest, NothingSaidIsSplitAcrossPagesButWhatNoPageHolds) {
+  const struct {
+    const char* what;
+    std::vector<size_t> said;   // the lines of each said thing
+    std::vector<size_t> pages;  // the lines of each page
+  } cases[] = {
+      {"eleven lines fill one page", {5, 6}, {11}},
+      {"a thing that does not fit starts the next page", {10, 2}, {10, 2}},
+      {"of 27 things of two lines, five a page",
+       std::vector<size_t>(27, 2),
+       {10, 10, 10, 10, 10, 4}},
+      {"a thing longer than a page fills pages of its own", {1, 13, 1}, {1, 11, 3}},
+  };
+  testing::ForEachCase(cases, [](const auto& c) {
+    std::vector<std::string> words;
+    for (const size_t lines : c.said) words.push_back(SaidOfLines(lines));
+    ASSERT_EQ(WrapWords({words.front()}, 67).size(), c.said.front());
+    std::vector<size_t> pages;
+    std::vector<std::string> shown;
+    for (const std::vector<std::string>& page : PageWords(words)) {
+      pages.push_back(page.size());
+      shown.insert(shown.end(), page.begin(), page.end());
+    }
+    EXPECT_EQ(pages, c.pages);
+    EXPECT_EQ(shown, WrapWords(words, 67));  // every line, in order
+  });
+}
+
 TEST(WordsPageTest, NothingToSayShowsNothing) {
   HeadlessPlatform p;
   const Console before = p.console;

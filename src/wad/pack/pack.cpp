@@ -6,6 +6,7 @@
 #include <new>
 #include <optional>
 #include <set>
+#include <string_view>
 #include <utility>
 
 #include "wad/music_names.h"
@@ -29,13 +30,17 @@ std::map<MapName, LevelRequest> RequestsOf(const PackRecipe& recipe) {
   return requests;
 }
 
-// The writer's plan for the recipe's levels.
+// The writer's plan for the recipe's levels, and the slots it reaches without one.
 BuildPlan LevelsOf(const PackRecipe& recipe) {
   BuildPlan plan;
   const std::map<MapName, LevelRequest> requests = RequestsOf(recipe);
-  for (const PackSlot& slot : recipe.slots) plan.targets.push_back(slot.target);
+  std::set<MapName> targets(recipe.reachedTargets.begin(), recipe.reachedTargets.end());
+  for (const PackSlot& slot : recipe.slots) targets.insert(slot.target);
+  plan.targets.assign(targets.begin(), targets.end());
   plan.requests = [requests](const MapName& target) -> std::optional<LevelRequest> {
-    return requests.at(target);
+    const auto found = requests.find(target);
+    if (found == requests.end()) return std::nullopt;
+    return found->second;
   };
   plan.missingLevelFails = recipe.missingLevelFails;
   return plan;
@@ -182,7 +187,7 @@ class Planner {
     } else {
       PlanUmapinfo(plan, music);
     }
-    FindMissingLevels(plan);
+    if (use_ == PlanUse::kAnyUse) FindMissingLevels(plan);
     // Last: a sky names its texture in the UMAPINFO lump, and an import may replace a lump
     // planned before it.
     for (std::string& warning : AddImports(recipe_, importObserver_, plan.build.extraLumps)) {
@@ -268,18 +273,79 @@ class Planner {
   PlanUse use_;
 };
 
-// The slot warnings of a plan that left them to the write, from the facts the write took
-// and the sources for the levels it did not copy, before the plan's own.
-void SayLeftWarnings(const PackPlan& plan, const slots::CopiedLevelFacts* copied,
-                     PackWrite& written) {
-  try {
-    SlotPlan said = PlanSlots(plan.recipe, plan.build, *plan.sources, {}, copied);
-    written.warnings = std::move(said.warnings);
-    written.unplanned = std::move(said.unplanned);
-  } catch (const std::bad_alloc&) {
-    written.unplanned = "out of memory; no slot warnings";
+// The writer's warnings in the words cairnmill-build prints after "warning: ".
+std::string LevelDuplicatedWarning(const PackRecipe& recipe, const MapName& target,
+                                   const LevelRequest& request, int copies) {
+  return recipe.Shown(request.path) + " holds level " + request.source.Text() + " " +
+         std::to_string(copies) + " times; the last, which engines play, goes into " +
+         target.Text();
+}
+
+std::string LumpLeftOutWarning(const PackRecipe& recipe, const MapName& target,
+                               const LevelRequest& request, const LumpName& lump) {
+  return "level " + request.source.Text() + " of " + recipe.Shown(request.path) + " (for " +
+         target.Text() + "): lump " + PrintableName(lump) + " is not carried";
+}
+
+constexpr std::string_view kWarning = "warning: ";
+
+void SayWarnings(const std::vector<std::string>& warnings, std::vector<std::string>& said) {
+  for (const std::string& warning : warnings) said.push_back(std::string(kWarning) + warning);
+}
+
+// What the write comes to that is said (a level held twice, a lump left out, a slot
+// skipped), kept in the order it came; the rest goes on to the front end's observer.
+class WriteWords : public BuildObserver {
+ public:
+  WriteWords(const PackRecipe& recipe, BuildObserver& observer)
+      : recipe_(recipe), observer_(observer) {}
+
+  void EntryExamined(const LumpName& name) override { observer_.EntryExamined(name); }
+  bool StopRequested() override { return observer_.StopRequested(); }
+  void SlotReached(const MapName& target) override { observer_.SlotReached(target); }
+
+  void LevelMissing(const MapName& target, const LevelRequest& request) override {
+    said.push_back(recipe_.Shown(request.path) + ": no level " + request.source.Text() +
+                   " (for slot " + target.Text() + ")");
+    observer_.LevelMissing(target, request);
   }
-  written.warnings.insert(written.warnings.end(), plan.warnings.begin(), plan.warnings.end());
+  void LevelDuplicated(const MapName& target, const LevelRequest& request, int copies) override {
+    said.push_back(std::string(kWarning) +
+                   LevelDuplicatedWarning(recipe_, target, request, copies));
+    observer_.LevelDuplicated(target, request, copies);
+  }
+  void LumpLeftOut(const MapName& target, const LevelRequest& request,
+                   const LumpName& lump) override {
+    said.push_back(std::string(kWarning) + LumpLeftOutWarning(recipe_, target, request, lump));
+    observer_.LumpLeftOut(target, request, lump);
+  }
+
+  std::vector<std::string> said;
+
+ private:
+  const PackRecipe& recipe_;
+  BuildObserver& observer_;
+};
+
+// The plan's warnings in the order they are said: for a plan that left its slot warnings
+// to the write, those first, from the facts the write took (`copied`) and the sources for
+// the levels it did not copy. What could not be worked out goes to `unplanned`.
+std::vector<std::string> PlanWarnings(const PackPlan& plan,
+                                      const slots::CopiedLevelFacts* copied,
+                                      std::optional<std::string>& unplanned) {
+  std::vector<std::string> said;
+  unplanned = plan.unplanned;
+  if (plan.slotWarningsLeftToWrite) {
+    try {
+      SlotPlan planned = PlanSlots(plan.recipe, plan.build, *plan.sources, {}, copied);
+      SayWarnings(planned.warnings, said);
+      unplanned = std::move(planned.unplanned);
+    } catch (const std::bad_alloc&) {
+      unplanned = "out of memory; no slot warnings";
+    }
+  }
+  SayWarnings(plan.warnings, said);
+  return said;
 }
 
 }  // namespace
@@ -312,22 +378,23 @@ PackWrite WritePack(const PackPlan& plan, const std::string& writePath, BuildObs
   if (!plan.missingResources.empty()) {
     return {WadOutcome{WadErrorKind::kResourcesMissing, "",
                        plan.recipe.output.shown + ": " + plan.missingResources.front()},
-            {},
-            std::nullopt};
+            {}};
   }
-  if (!plan.slotWarningsLeftToWrite) {
-    return {WritePwad(writePath, plan.build, observer, directory), {}, plan.unplanned};
-  }
+  WriteWords words(plan.recipe, observer);
   slots::CopiedLevelFacts copied;
-  PackWrite written{WritePwad(writePath, plan.build, observer, directory, &copied), {}, {}};
-  SayLeftWarnings(plan, &copied, written);
+  PackWrite written{WritePwad(writePath, plan.build, words, directory,
+                              plan.slotWarningsLeftToWrite ? &copied : nullptr),
+                    {}};
+  std::optional<std::string> unplanned;
+  written.said = PlanWarnings(plan, plan.slotWarningsLeftToWrite ? &copied : nullptr, unplanned);
+  written.said.insert(written.said.end(), words.said.begin(), words.said.end());
+  if (written.outcome.Ok() && unplanned) written.said.push_back(std::string(kWarning) + *unplanned);
   return written;
 }
 
-PackWrite WarningsWithoutWrite(const PackPlan& plan) {
-  PackWrite said{{}, {}, plan.unplanned};
-  if (plan.slotWarningsLeftToWrite) SayLeftWarnings(plan, nullptr, said);
-  return said;
+std::vector<std::string> SaidWithoutWrite(const PackPlan& plan) {
+  std::optional<std::string> unplanned;
+  return PlanWarnings(plan, nullptr, unplanned);
 }
 
 WadOutcome DrawPackPicture(const PackPlan& plan, std::vector<uint8_t>& png) {
@@ -341,19 +408,6 @@ WadOutcome DrawPackPicture(const PackPlan& plan, std::vector<uint8_t>& png) {
   } catch (const std::runtime_error& error) {
     return WadOutcome{WadErrorKind::kCantWrite, "", error.what()};
   }
-}
-
-std::string LevelDuplicatedWarning(const PackRecipe& recipe, const MapName& target,
-                                   const LevelRequest& request, int copies) {
-  return recipe.Shown(request.path) + " holds level " + request.source.Text() + " " +
-         std::to_string(copies) + " times; the last, which engines play, goes into " +
-         target.Text();
-}
-
-std::string LumpLeftOutWarning(const PackRecipe& recipe, const MapName& target,
-                               const LevelRequest& request, const LumpName& lump) {
-  return "level " + request.source.Text() + " of " + recipe.Shown(request.path) + " (for " +
-         target.Text() + "): lump " + PrintableName(lump) + " is not carried";
 }
 
 }  // namespace cairnmill::pack

@@ -9,9 +9,10 @@
 //   if (!planned.plan) -> planned.failure.error says what kind of failure it is
 //   planned.plan->warnings, ->missingLevels, ->renames: what to tell the user
 //   pack::PackWrite written = pack::WritePack(*planned.plan, path, observer, directory);
+//   written.said: every warning, in the order both tools say them
 //
 // A plan made for a write alone (PlanUse::kWriteOnly) may leave its slot warnings to the
-// write, which then gives every warning in `written.warnings`.
+// write, which works them out from the bytes it copies.
 //
 // A new recipe option touches its field in PackOptions (pack_recipe.h), its spelling in the
 // options' table (options/program_options.cpp) and in a slot file (wad/slot_file.cpp), and
@@ -49,7 +50,8 @@ struct PackPlan {
   // (the batch tool does not print them): "MAP02 (b.wad:MAP02): texture CMTEXA is
   // CMTEXA01 in the pack".
   std::vector<std::string> renames;
-  // The slots whose level is not in its source (the write fails, or skips them).
+  // The slots whose level is not in its source (the write fails, or skips them); looked
+  // for by a plan for any use (a write finds them itself).
   std::vector<MapName> missingLevels;
   // A strict pack: what the levels need that neither the IWAD nor the pack provides,
   // "MAP01: missing flat CMFLATA", one a level. A plan with any is not written.
@@ -86,34 +88,29 @@ PlanOutcome PlanPack(const PackRecipe& recipe, ImportObserver* importObserver = 
 // looks at it first (an IWAD is never replaced), then the sources as the writer reads them.
 WadOutcome PreviewPack(const PackPlan& plan, BuildPreview& preview);
 
-// A write's outcome, and what it worked out of what a plan left to it.
+// A write's outcome, and what the build has to say besides a failure, in the order both
+// tools say it, each line as cairnmill-build prints it after its name: "warning: " and
+// the plan's warnings (a source's map information, the slot rules, the imports), then the
+// write's as it came to them (a level held twice, a lump left out, and for a recipe that
+// skips them "a.wad: no level E1M9 (for slot E1M1)"), then, when the write succeeded, why
+// there are no slot warnings if the plan could not work them out.
 struct PackWrite {
   WadOutcome outcome;
-  // For a plan that left its slot warnings to the write: every warning of the plan in the
-  // order they are said, the slot warnings first, whether the write succeeded or not;
-  // empty for any other plan, whose `warnings` are all.
-  std::vector<std::string> warnings;
-  std::optional<std::string> unplanned;  // said only when the write succeeds
+  std::vector<std::string> said;
 };
 
 // Writes the plan's PWAD at `writePath` (the recipe's output, or a scratch file that
-// stands in for standard output), telling `observer`. kResourcesMissing, writing
-// nothing, for a plan that lacks resources; otherwise as WritePwad.
+// stands in for standard output), telling `observer` its progress. kResourcesMissing,
+// writing nothing, for a plan that lacks resources; otherwise as WritePwad.
 PackWrite WritePack(const PackPlan& plan, const std::string& writePath, BuildObserver& observer,
                     std::vector<WadDirectoryEntry>& directory);
-// What WritePack would say of the warnings, for a write that does not happen (its output
-// could not be made ready): a plan that left them to the write has them read now.
-PackWrite WarningsWithoutWrite(const PackPlan& plan);
+// The plan's warnings, as WritePack says them, for a write that does not happen (its
+// output could not be made ready): a plan that left them to the write has them read now.
+std::vector<std::string> SaidWithoutWrite(const PackPlan& plan);
 
 // The picture of the pack (the recipe's preview): every slot's map from above in a grid,
 // with its slot, the level's name, its source and its warnings, as PNG bytes in `png`.
 // A source that cannot be read, naming it; kCantWrite for a picture that cannot be made.
 WadOutcome DrawPackPicture(const PackPlan& plan, std::vector<uint8_t>& png);
-
-// The writer's warnings in the words cairnmill-build prints after "warning: ".
-std::string LevelDuplicatedWarning(const PackRecipe& recipe, const MapName& target,
-                                   const LevelRequest& request, int copies);
-std::string LumpLeftOutWarning(const PackRecipe& recipe, const MapName& target,
-                               const LevelRequest& request, const LumpName& lump);
 
 }  // namespace cairnmill::pack

@@ -55,6 +55,9 @@ struct PackRecipe {
   // A level not in its source fails the build (the batch tool); false skips its slot, as
   // the interactive tool does.
   bool missingLevelFails = true;
+  // Slots the write reaches, in order with the others, though no level fills them: the
+  // interactive table's, whose progress shows each.
+  std::vector<MapName> reachedTargets;
 
   // The name messages give a path: as the user wrote it.
   std::string Shown(const std::string& path) const;

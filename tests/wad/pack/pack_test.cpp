@@ -9,6 +9,7 @@
 
 #include "support/resource_fixture.h"
 #include "support/table_cases.h"
+#include "wad/pack/pack_words.h"
 
 namespace cairnmill {
 namespace {
@@ -64,7 +65,9 @@ TEST_F(PackTest, AWriteThatSkipsMissingLevelsWritesWhatTheInteractiveBuildWrites
   ASSERT_TRUE(planned.plan) << planned.failure.reason;
   Recorder viaPack;
   std::vector<WadDirectoryEntry> directory;
-  ASSERT_TRUE(pack::WritePack(*planned.plan, dir / "pack.wad", viaPack, directory).outcome.Ok());
+  const pack::PackWrite written =
+      pack::WritePack(*planned.plan, dir / "pack.wad", viaPack, directory);
+  ASSERT_TRUE(written.outcome.Ok());
 
   Recorder viaSlots;
   const SlotRequests requests = [&](int episode, int mission) -> std::optional<LevelRequest> {
@@ -78,9 +81,15 @@ TEST_F(PackTest, AWriteThatSkipsMissingLevelsWritesWhatTheInteractiveBuildWrites
   EXPECT_EQ(ReadFile(dir / "pack.wad"), ReadFile(dir / "slots.wad"));
   EXPECT_EQ(viaPack.missing, std::vector<std::string>{"E3M9"});
   EXPECT_EQ(viaPack.duplicated, viaSlots.duplicated);
-  LevelRequest held{dir / "b.wad", Map("E2M2")};
-  EXPECT_EQ(pack::LevelDuplicatedWarning(recipe, Map("E1M3"), held, 2),
-            "b.wad holds level E2M2 2 times; the last, which engines play, goes into E1M3");
+  // What the write came to is said after the plan's warnings, in the order it came.
+  const std::vector<std::string> fromWrite{
+      "warning: b.wad holds level E2M2 2 times; the last, which engines play, goes into E1M3",
+      "a.wad: no level E1M5 (for slot E3M9)"};
+  const std::vector<std::string>& said = written.said;
+  ASSERT_GE(said.size(), fromWrite.size());
+  EXPECT_EQ(std::vector<std::string>(said.end() - 2, said.end()), fromWrite);
+  EXPECT_TRUE(std::all_of(said.begin(), said.end() - 2,
+                          [](const std::string& line) { return line.starts_with("warning: "); }));
 }
 
 // A renamed clash is listed for a page, naming the level, its source and both names.
@@ -196,7 +205,10 @@ TEST_F(PackTest, APlanForWritingLeavesTheSlotWarningsToTheWriteAndTheyComeOutThe
         return w.starts_with(said);
       })) << said;
     }
-    EXPECT_EQ(pack::WarningsWithoutWrite(*left.plan).warnings, warnings);
+    std::vector<std::string> said;
+    for (const std::string& warning : warnings) said.push_back("warning: " + warning);
+    EXPECT_EQ(pack::SaidWithoutWrite(*left.plan), said);
+    EXPECT_EQ(pack::SaidWithoutWrite(*read.plan), said);
 
     Recorder quiet;
     std::vector<WadDirectoryEntry> directory;
@@ -204,9 +216,9 @@ TEST_F(PackTest, APlanForWritingLeavesTheSlotWarningsToTheWriteAndTheyComeOutThe
     const pack::PackWrite then = pack::WritePack(*left.plan, dir / "left.wad", quiet, directory);
     EXPECT_EQ(first.outcome.error, c.written);
     EXPECT_EQ(then.outcome.error, c.written);
-    EXPECT_TRUE(first.warnings.empty());
-    EXPECT_EQ(then.warnings, warnings);
-    EXPECT_EQ(then.unplanned, std::nullopt);
+    // Whether the plan or the write worked them out, the warnings come in one order.
+    EXPECT_EQ(first.said, said);
+    EXPECT_EQ(then.said, said);
     if (c.written == WadErrorKind::kNone) {
       EXPECT_EQ(ReadFile(dir / "left.wad"), ReadFile(dir / "read.wad"));
     }
@@ -261,6 +273,59 @@ TEST_F(PackTest, FailuresComeBackByKind) {
     EXPECT_FALSE(outcome.reason.empty());
     EXPECT_FALSE(std::filesystem::exists(recipe.output.path));
   });
+}
+
+// The interactive tool says what the batch tool says, naming the slot-file key where the
+// batch tool names a flag, and a message that names both keeps the key once.
+TEST(PackWordsTest, TheSlotFileKeysStandForTheFlags) {
+  const struct {
+    const char* what;
+    const char* flags;
+    const char* keys;
+  } cases[] = {
+      {"a hint", "only a UMAPINFO (--umapinfo) can keep it",
+       "only a UMAPINFO (umapinfo = yes) can keep it"},
+      {"the ending", "(--end-after-last ends the game here)",
+       "(end = after-last ends the game here)"},
+      {"an option and its value", "needs the game's TEXTURE1 and PNAMES (--iwad IWAD)",
+       "needs the game's TEXTURE1 and PNAMES (iwad = FILE)"},
+      {"two in one message", "--rename-clashes goes with --with-resources",
+       "rename-clashes = yes goes with resources = yes"},
+      {"both spellings given",
+       "renaming clashes goes with carrying resources (--with-resources, or resources = yes in a "
+       "slot file)",
+       "renaming clashes goes with carrying resources (resources = yes)"},
+      {"a longer word is another", "--umapinfos", "--umapinfos"},
+      {"nothing to change", "E1M9 (a.wad:E1M1): no way back", "E1M9 (a.wad:E1M1): no way back"},
+  };
+  ForEachCase(cases, [](const auto& c) { EXPECT_EQ(pack::InSlotFileWords(c.flags), c.keys); });
+}
+
+// A failure's words by its kind, with the hint for a level name read as part of a file's.
+TEST(PackWordsTest, AFailureIsWordedByItsKind) {
+  const struct {
+    const char* what;
+    WadOutcome outcome;
+    const char* shown;
+    std::string words;
+  } cases[] = {
+      {"no file named", {WadErrorKind::kBadRecipe, "", "no slot given"}, "", "no slot given"},
+      {"damaged",
+       {WadErrorKind::kDamaged, "/x/a.wad", "directory past the end"},
+       "a.wad",
+       "a.wad: damaged WAD: directory past the end"},
+      {"a level that is none",
+       {WadErrorKind::kCantRead, "/x/a.wad:E1M0", "No such file"},
+       "a.wad:E1M0",
+       "a.wad:E1M0: cannot read: No such file (E1M0 is no level name: ExMy takes x and y 1 to 9, "
+       "MAPxx 01 to 99; so \":E1M0\" was read as part of the file name)"},
+      {"a name that does not print",
+       {WadErrorKind::kNotAWad, "/x/a", "not an IWAD or PWAD"},
+       "a\tb.wad",
+       "'a'$'\\t''b.wad': not an IWAD or PWAD"},
+  };
+  ForEachCase(cases,
+              [](const auto& c) { EXPECT_EQ(pack::FailureWords(c.outcome, c.shown), c.words); });
 }
 
 }  // namespace

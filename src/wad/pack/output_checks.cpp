@@ -1,15 +1,13 @@
-#include "cli/output_checks.h"
+#include "wad/pack/output_checks.h"
 
-#include <map>
 #include <set>
 #include <vector>
 
-#include "cli/cli_messages.h"
 #include "platform/paths.h"
 #include "platform/safe_text.h"
 #include "platform/wad_files.h"
 
-namespace cairnmill::cli {
+namespace cairnmill::pack {
 
 namespace {
 
@@ -19,7 +17,7 @@ struct Input {
   std::string what;  // "the source a.wad"
 };
 
-std::vector<Input> InputsOf(const pack::PackRecipe& recipe) {
+std::vector<Input> InputsOf(const PackRecipe& recipe) {
   std::vector<Input> found;
   // A path named again (a source of many slots) leads where it led the first time, and
   // only the first input at a place is ever named: each path is looked up once.
@@ -28,7 +26,7 @@ std::vector<Input> InputsOf(const pack::PackRecipe& recipe) {
     if (!seen.insert(path).second) return;
     if (std::string place = FilePlace(path); !place.empty()) found.push_back({place, what});
   };
-  for (const pack::PackSlot& slot : recipe.slots)
+  for (const PackSlot& slot : recipe.slots)
     add(slot.file.path, "the source " + QuotedName(slot.file.shown));
   for (const std::string& file : recipe.slotFiles) add(file, "the slot file " + QuotedName(file));
   if (const auto& iwad = recipe.options.iwad)
@@ -69,65 +67,41 @@ bool HoldsAMakeRule(const std::string& path) {
   return text.find('\0') == std::string::npos && first.find(':') != std::string::npos;
 }
 
-constexpr const char* kForceHint = " (--force replaces it)";
-
 }  // namespace
 
-void SettleSourceNames(pack::PackRecipe& recipe, const FileNaming& naming) {
-  if (naming.dosNames && !recipe.toStandardOutput) {
-    const std::string& output = recipe.output.path;
-    const std::string leftOut =
-        NormalisePath(output.starts_with('/') ? output : JoinPath(naming.workingDirectory, output));
-    for (pack::PackSlot& slot : recipe.slots) {
-      slot.file = NameFileBeside(naming, slot.file.shown, leftOut);
-    }
-  }
-  std::map<std::string, std::string> pathOf;   // place: the first path that leads there
-  std::map<std::string, std::string> placeOf;  // path: where it leads, looked up once
-  for (pack::PackSlot& slot : recipe.slots) {
-    auto [known, added] = placeOf.try_emplace(slot.file.path);
-    if (added) known->second = FilePlace(slot.file.path);
-    const std::string& place = known->second;
-    if (place.empty()) continue;
-    slot.file.path = pathOf.try_emplace(place, slot.file.path).first->second;
-  }
-}
-
-std::optional<OutputFailure> CheckOutputs(const pack::PackRecipe& recipe,
-                                          const AutomationOptions& options) {
+std::optional<OutputRefusal> CheckOutputs(const PackRecipe& recipe, const OutputsWritten& written) {
   if (recipe.toStandardOutput) return std::nullopt;
   const std::vector<Input> read = InputsOf(recipe);
   const std::string shown = QuotedName(recipe.output.shown);
   const std::string outputPlace = OutputPlace(recipe.output.path);
   if (auto input = ClashWith(read, outputPlace)) {
-    return OutputFailure{WadErrorKind::kBadRecipe,
+    return OutputRefusal{WadErrorKind::kBadRecipe,
                          shown + ": the output may not replace " + *input};
   }
-  const std::string& depfile = options.depfile;
-  if (!depfile.empty()) {
-    const std::string rulePlace = OutputPlace(depfile);
+  const std::string& rule = written.makeRule;
+  if (!rule.empty()) {
+    const std::string rulePlace = OutputPlace(rule);
     if (auto input = ClashWith(read, rulePlace)) {
-      return OutputFailure{WadErrorKind::kBadRecipe,
-                           QuotedName(depfile) + ": the make rule may not replace " + *input};
+      return OutputRefusal{WadErrorKind::kBadRecipe,
+                           QuotedName(rule) + ": the make rule may not replace " + *input};
     }
     if (!rulePlace.empty() && rulePlace == outputPlace) {
-      return OutputFailure{
+      return OutputRefusal{
           WadErrorKind::kBadRecipe,
-          QuotedName(depfile) + ": the make rule may not replace the output " + shown};
+          QuotedName(rule) + ": the make rule may not replace the output " + shown};
     }
   }
-  if (options.force) return std::nullopt;
+  if (written.replaceForeign) return std::nullopt;
   try {
     CheckNotForeign(recipe.output.path);
   } catch (const WriteError& error) {
-    return OutputFailure{WadErrorKind::kCantWrite, shown + ": " + error.what() + kForceHint};
+    return OutputRefusal{WadErrorKind::kCantWrite, shown + ": " + error.what()};
   }
-  if (!depfile.empty() && !HoldsAMakeRule(depfile)) {
-    return OutputFailure{
-        WadErrorKind::kCantWrite,
-        QuotedName(depfile) + ": is not a make rule; it is not replaced" + std::string(kForceHint)};
+  if (!rule.empty() && !HoldsAMakeRule(rule)) {
+    return OutputRefusal{WadErrorKind::kCantWrite,
+                         QuotedName(rule) + ": is not a make rule; it is not replaced"};
   }
   return std::nullopt;
 }
 
-}  // namespace cairnmill::cli
+}  // namespace cairnmill::pack
