@@ -76,9 +76,12 @@ std::optional<std::string> MakeRule(const std::string& target,
     rule += " " + *escaped;
     phony += "\n" + PhonyRule(dependency);
   }
-  // Make strips the blanks that end a line before it reads the backslashes: a last name
-  // ending in one is followed by an empty list of order-only prerequisites.
-  if (!dependencies.empty() && dependencies.back().ends_with('\\')) rule += " |";
+  // Make strips the blanks that end a line before it reads the backslashes, so a last name
+  // that ends in a backslash or an escaped blank would lose it: it is followed by an empty
+  // list of order-only prerequisites.
+  if (!dependencies.empty() &&
+      std::string_view("\\ \t").find(dependencies.back().back()) != std::string_view::npos)
+    rule += " |";
   return rule + "\n" + phony;
 }
 

@@ -128,7 +128,14 @@ void SaveSlotTable(const SlotFileBinding& binding, const LevelSlotTable& slots,
                                                 SlotFileOutputPath(binding, *output))) {
     output = TidyWadName(outputWadName);
   }
-  ReplaceTextFile(binding.path, SlotFileText(binding.file, wanted, output));
+  const std::string text = SlotFileText(binding.file, wanted, output);
+  // A file that would come back byte for byte is left as it is, its time too: a make rule
+  // that names it sees nothing new.
+  try {
+    if (ReadTextFile(binding.path) == text) return;
+  } catch (const ReadError&) {
+  }
+  ReplaceTextFile(binding.path, text);
 }
 
 }  // namespace cairnmill

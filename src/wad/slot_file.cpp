@@ -67,19 +67,28 @@ class SlotFileParser {
       file_.byteOrderMark = true;
     }
     int number = 0;
+    bool endSeen = false;
     while (!text.empty()) {
       const size_t end = text.find('\n');
       std::string_view line = text.substr(0, end);
       text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
-      if (line.ends_with('\r')) line.remove_suffix(1);
-      if (!Take(line, ++number)) return {std::nullopt, error_};
+      std::string lineEnd = end == std::string_view::npos ? "" : "\n";
+      if (line.ends_with('\r')) {
+        line.remove_suffix(1);
+        lineEnd.insert(0, "\r");
+      }
+      if (!endSeen && !lineEnd.empty() && lineEnd != "\r") {
+        file_.lineEnd = lineEnd;
+        endSeen = true;
+      }
+      if (!Take(line, std::move(lineEnd), ++number)) return {std::nullopt, error_};
     }
     return {std::move(file_), {}};
   }
 
  private:
-  bool Take(std::string_view line, int number) {
-    file_.lines.push_back(SlotFileLine{std::string(line), std::nullopt, false});
+  bool Take(std::string_view line, std::string end, int number) {
+    file_.lines.push_back(SlotFileLine{std::string(line), std::move(end), std::nullopt, false});
     const std::string_view content = Trimmed(line);
     if (content.find('\0') != std::string_view::npos) return Fail(number, "holds a zero byte");
     if (content.empty() || content.starts_with('#')) return true;
@@ -175,23 +184,46 @@ std::string SlotFileText(const SlotFile& file, const std::vector<SlotArgument>& 
   std::map<MapName, const SlotArgument*> wanted;
   for (const SlotArgument& slot : slots) wanted[slot.target] = &slot;
   std::string text(file.byteOrderMark ? kByteOrderMark : "");
-  if (output && !file.output) text += OutputLine(*output) + "\n";
+  const std::string& newEnd = file.lineEnd;
+  // A line is ended as it was. A last line whose end ends no line (none, or a lone CR)
+  // gets the file's line end once another follows it: where that end begins in `text`.
+  std::optional<size_t> openAt;
+  const auto add = [&text, &openAt, &newEnd](std::string_view line, std::string_view end) {
+    if (openAt) {
+      text.resize(*openAt);
+      text += newEnd;
+    }
+    text += line;
+    openAt.reset();
+    if (!end.ends_with('\n')) openAt = text.size();
+    text += end;
+  };
+  if (output && !file.output) add(OutputLine(*output), newEnd);
   for (const SlotFileLine& line : file.lines) {
     if (line.isOutput) {
-      if (output) text += (*output == file.output ? line.text : OutputLine(*output)) + "\n";
+      if (!output) continue;
+      if (*output == file.output) {
+        add(line.text, line.end);
+      } else {
+        add(OutputLine(*output), line.end.empty() ? "" : newEnd);
+      }
       continue;
     }
     if (!line.slot) {
-      text += line.text + "\n";
+      add(line.text, line.end);
       continue;
     }
     const auto found = wanted.find(line.slot->target);
     if (found == wanted.end()) continue;
-    text += (SameSlot(*found->second, *line.slot) ? line.text : SlotText(*found->second)) + "\n";
+    if (SameSlot(*found->second, *line.slot)) {
+      add(line.text, line.end);
+    } else {
+      add(SlotText(*found->second), line.end.empty() ? "" : newEnd);
+    }
     wanted.erase(found);
   }
   for (const SlotArgument& slot : slots) {
-    if (wanted.contains(slot.target)) text += SlotText(slot) + "\n";
+    if (wanted.contains(slot.target)) add(SlotText(slot), newEnd);
   }
   return text;
 }

@@ -29,6 +29,7 @@ namespace cairnmill {
 
 struct SlotFileLine {
   std::string text;  // as in the file, without its line end
+  std::string end;   // its line end as in the file: "\n", "\r\n", or "" for a last line without
   std::optional<SlotArgument> slot;
   bool isOutput = false;
 };
@@ -52,6 +53,7 @@ struct SlotFile {
   std::vector<SlotFileLine> lines;  // every line, for writing the file back
   std::vector<ImportLine> imports;  // lump, flat, patch, texture and sky lines
   bool byteOrderMark = false;       // the file starts with one, and is written back so
+  std::string lineEnd = "\n";       // the file's first line end: a new or changed line takes it
 };
 
 // What is wrong with a slot file, and where: "pack.txt:3: not a slot: ...".
@@ -71,9 +73,10 @@ struct SlotFileReading {
 SlotFileReading ParseSlotFile(std::string_view text, const std::string& shownName);
 
 // The text of `file` with its slots and output replaced by `slots` and `output`: a line
-// whose slot is unchanged keeps its text, a changed slot is written anew in its place, a
-// slot no longer given goes, and new slots follow the last line in the order given.
-// Comments and blank lines stay as they are.
+// whose slot is unchanged keeps its text and its line end, a changed slot is written anew
+// in its place, a slot no longer given goes, and new slots follow the last line in the
+// order given, each with the file's line end. Comments, blank lines and a byte-order mark
+// stay as they are, so a file nothing changed in comes back byte for byte.
 std::string SlotFileText(const SlotFile& file, const std::vector<SlotArgument>& slots,
                          const std::optional<std::string>& output);
 

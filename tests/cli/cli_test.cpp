@@ -5,6 +5,7 @@
 #include "prompts/pwad_builder.h"
 #include "support/headless.h"
 #include "support/run_program.h"
+#include "support/table_cases.h"
 #include "support/wad_fixture.h"
 
 namespace cairnmill {
@@ -145,6 +146,47 @@ TEST(CairnmillBuild, FailedBuildExitsOneNamingTheFileAndWritesNothing) {
   EXPECT_EQ(iwad.status, 1);
   EXPECT_EQ(iwad.err,
             "cairnmill-build: game.wad: cannot write: is an IWAD; it is never replaced\n");
+}
+
+// The game a pack names is the game's main file, whether or not anything needs it: a
+// text file, a PWAD or no file at all stops the build before anything is written, on the
+// command line and in a slot file alike, a dry run too.
+TEST(CairnmillBuild, TheIwadNamedIsAnIwadOrTheBuildStops) {
+  TempFolder dir;
+  WriteFile(dir / "good.wad", WadBytes(Level("E1M1", "a")));
+  WriteFile(dir / "notes.txt", "hello, this is no WAD");
+  WriteFile(dir / "game.wad", WadBytes(Level("E1M1", "g"), "IWAD"));
+  WriteFile(dir / "gone.txt", "output = new.wad\niwad = gone.wad\nE1M1=good.wad\n");
+  const struct {
+    const char* what;
+    std::vector<std::string> arguments;
+    std::string message;
+  } cases[] = {
+      {"a text file",
+       {"-o", "new.wad", "--iwad", "notes.txt", "E1M1=good.wad"},
+       "cairnmill-build: notes.txt: not an IWAD or PWAD\n"},
+      {"a PWAD",
+       {"-o", "new.wad", "--iwad", "good.wad", "E1M1=good.wad"},
+       "cairnmill-build: good.wad is not an IWAD (--iwad names the game's main file)\n"},
+      {"no file",
+       {"-o", "new.wad", "--iwad", "gone.wad", "E1M1=good.wad"},
+       "cairnmill-build: gone.wad: cannot read: No such file or directory\n"},
+      {"a slot file's iwad line",
+       {"@gone.txt"},
+       "cairnmill-build: gone.wad: cannot read: No such file or directory\n"},
+      {"a dry run",
+       {"@gone.txt", "--dry-run"},
+       "cairnmill-build: gone.wad: cannot read: No such file or directory\n"},
+  };
+  ForEachCase(cases, [&](const auto& c) {
+    const ProgramResult result = Tool(dir, c.arguments);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, c.message);
+    EXPECT_TRUE(result.out.empty());
+    EXPECT_FALSE(std::filesystem::exists(dir / "new.wad"));
+  });
+  const ProgramResult game = Tool(dir, {"-o", "new.wad", "--iwad", "game.wad", "E1M1=good.wad"});
+  EXPECT_EQ(game.status, 0) << game.err;
 }
 
 // A make rule that asked for a level must not succeed without it.

@@ -88,7 +88,7 @@ mkdir odd && cd odd || exit 1
 printf 'out.wad:\n\t@:\n-include out.d\n' >Makefile
 for name in 'c:E1M2.wad' $'tab\there.wad' 'per%cent.wad' 'ends in a backslash\' 'hash#1.wad' \
   'dollar$x.wad' 'star*.wad' '~tilde.wad' 'what?.wad' 'set[1].wad' 'two  blanks.wad' \
-  'mid\ dle.wad'; do
+  'mid\ dle.wad' 'ends in a blank ' $'ends in a tab\t'; do
   rm -f out.wad out.d
   write_wad "$name" E1M1 "$name"
   "$build_dir/cairnmill-build" -o out.wad "E1M1=$name" -M out.d 2>build.err ||

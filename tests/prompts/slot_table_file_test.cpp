@@ -3,6 +3,7 @@
 #include "prompts/slot_table_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "support/table_cases.h"
 #include "support/wad_fixture.h"
@@ -167,6 +168,29 @@ TEST_F(SlotTableFileTest, WrittenBackKeepsWhatDidNotChange) {
                 dir.Path() + "/far.wad:E1M1\n");
   // Replaced through a temporary file that is gone once renamed.
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir / "pack"), {}), 2);
+}
+
+// A file with CRLF line ends and a byte-order mark, saved with nothing changed: not
+// written at all, so its bytes, its inode and its time stay, and make sees nothing new.
+TEST_F(SlotTableFileTest, AFileNothingChangedInIsLeftAsItIs) {
+  const std::string text = "\xEF\xBB\xBF# crlf\r\n\r\noutput = pack.wad\r\nE1M1=maps/a.wad\r\n";
+  WriteFile(dir / "pack/crlf.txt", text);
+  struct stat before {};
+  ASSERT_EQ(stat((dir / "pack/crlf.txt").c_str(), &before), 0);
+  const SlotFileBinding binding = Load("crlf.txt", dir / "pack");
+  slots.At(1, 1).fileName = "a.wad";  // as the build leaves the cell: its name completed
+  SaveSlotTable(binding, slots, output, dir / "pack");
+  struct stat after {};
+  ASSERT_EQ(stat((dir / "pack/crlf.txt").c_str(), &after), 0);
+  EXPECT_EQ(ReadFile(dir / "pack/crlf.txt"), text);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+  EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+
+  // A slot added: the file is written, the new line with the file's CRLF.
+  slots.At(1, 2) = LevelSlot{"a.wad", 1, 3, dir / "pack/maps", {}};
+  SaveSlotTable(binding, slots, output, dir / "pack");
+  EXPECT_EQ(ReadFile(dir / "pack/crlf.txt"), text + "E1M2=maps/a.wad:E1M3\r\n");
 }
 
 TEST_F(SlotTableFileTest, ErrorsNameTheFileAndLine) {

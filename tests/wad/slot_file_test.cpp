@@ -102,23 +102,22 @@ TEST(SlotFileTest, WrittenBackUnchangedLinesKeepTheirText) {
       "MAP01=c.wad:MAP30\n"
       "E1M3=gone.wad\n";
   const SlotFile file = *ParseSlotFile(original, "p").file;
-  // Unchanged: byte for byte, line ends aside.
-  std::string same = original;
-  same.erase(same.find('\r'), 1);
-  EXPECT_EQ(SlotFileText(file, file.slots, file.output), same);
+  // Unchanged: byte for byte, its one CRLF too.
+  EXPECT_EQ(SlotFileText(file, file.slots, file.output), original);
 
   std::vector<SlotArgument> slots = file.slots;
   slots[1].file = "new.wad";                     // E1M2 changed: written anew, name and all
   slots.erase(slots.begin() + 3);                // E1M3 no longer given
   slots.push_back(*ParseSlot("E3M9=late.wad"));  // new: after the last line
+  // The lines written anew take the file's line end, its first line's.
   EXPECT_EQ(SlotFileText(file, slots, std::string("out.wad")),
-            "# pack\n"
-            "output = out.wad\n"
+            "# pack\r\n"
+            "output = out.wad\r\n"
             "  E1M1=a.wad  \n"
-            "E1M2=new.wad:E1M5:\"Name\"\n"
+            "E1M2=new.wad:E1M5:\"Name\"\r\n"
             "\n"
             "MAP01=c.wad:MAP30\n"
-            "E3M9=late.wad:E3M9\n");
+            "E3M9=late.wad:E3M9\r\n");
   // An output where the file had none goes first.
   const SlotFile bare = *ParseSlotFile("E1M1=a.wad\n", "p").file;
   EXPECT_EQ(SlotFileText(bare, bare.slots, std::string("o.wad")), "output = o.wad\nE1M1=a.wad\n");
@@ -153,6 +152,73 @@ TEST(SlotFileTest, PackOptionsAreKeyValueLinesAndBlanksAroundEqualsDoNotCount) {
   EXPECT_EQ(file.slots[2].levelName, "A = B");
   // Written back, the option lines stay as they are.
   EXPECT_EQ(SlotFileText(file, file.slots, std::nullopt), text);
+}
+
+// Line ends as the file has them: each kept line keeps its own, a line written anew takes
+// the file's (its first line's), and a last line without one gets it once a line follows.
+TEST(SlotFileTest, LineEndsComeBackAsTheFileHasThem) {
+  const struct {
+    const char* what;
+    std::string text;
+    std::vector<std::string> slots;  // as they are then; empty: as the file gives them
+    std::optional<std::string> output;
+    std::string written;
+  } cases[] = {
+      {"CRLF throughout, unchanged",
+       "# a pack\r\n\r\noutput = o.wad\r\nE1M1=a.wad\r\n",
+       {},
+       "o.wad",
+       "# a pack\r\n\r\noutput = o.wad\r\nE1M1=a.wad\r\n"},
+      {"a mark, CRLF and no last line end, unchanged",
+       "\xEF\xBB\xBF# x\r\nE1M1 = a.wad\r\nE1M2=b.wad",
+       {},
+       std::nullopt,
+       "\xEF\xBB\xBF# x\r\nE1M1 = a.wad\r\nE1M2=b.wad"},
+      {"a slot changed in a CRLF file",
+       "E1M1=a.wad\r\nE1M2=b.wad\r\n",
+       {"E1M1=a.wad", "E1M2=c.wad"},
+       std::nullopt,
+       "E1M1=a.wad\r\nE1M2=c.wad:E1M2\r\n"},
+      {"a slot added after a last line without an end",
+       "E1M1=a.wad\r\nE1M2=b.wad",
+       {"E1M1=a.wad", "E1M2=b.wad", "E1M3=c.wad"},
+       std::nullopt,
+       "E1M1=a.wad\r\nE1M2=b.wad\r\nE1M3=c.wad:E1M3\r\n"},
+      {"the last line gone",
+       "E1M1=a.wad\nE1M2=b.wad",
+       {"E1M1=a.wad"},
+       std::nullopt,
+       "E1M1=a.wad\n"},
+      {"an output line added to a CRLF file",
+       "E1M1=a.wad\r\n",
+       {},
+       "o.wad",
+       "output = o.wad\r\nE1M1=a.wad\r\n"},
+      {"an LF file with one CRLF line changed",
+       "E1M1=a.wad\nE1M2=b.wad\r\n",
+       {"E1M1=a.wad", "E1M2=c.wad"},
+       std::nullopt,
+       "E1M1=a.wad\nE1M2=c.wad:E1M2\n"},
+      {"a lone CR at the end, then a new line",
+       "E1M1=a.wad\r",
+       {"E1M1=a.wad", "E1M2=b.wad"},
+       std::nullopt,
+       "E1M1=a.wad\nE1M2=b.wad:E1M2\n"},
+  };
+  ForEachCase(cases, [](const auto& c) {
+    const SlotFileReading reading = ParseSlotFile(c.text, "pack.txt");
+    ASSERT_TRUE(reading.file) << reading.error.Text();
+    std::vector<SlotArgument> slots = reading.file->slots;
+    if (!c.slots.empty()) {
+      slots.clear();
+      for (const std::string& slot : c.slots) slots.push_back(*ParseSlot(slot));
+    }
+    EXPECT_EQ(SlotFileText(*reading.file, slots, c.output), c.written);
+    // Read again, the text gives the same slots with no CR in any name.
+    const SlotFileReading again = ParseSlotFile(c.written, "pack.txt");
+    ASSERT_TRUE(again.file) << again.error.Text();
+    EXPECT_EQ(again.file->slots.size(), slots.size());
+  });
 }
 
 TEST(SlotFileTest, AByteOrderMarkIsReadAndWrittenBack) {

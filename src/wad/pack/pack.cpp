@@ -13,6 +13,7 @@
 #include "wad/pack/complevel_step.h"
 #include "wad/pack/media_step.h"
 #include "wad/pack/resource_step.h"
+#include "wad/pack/wad_report.h"
 #include "wad/slots/slot_rules.h"
 #include "wad/slots/slot_sources.h"
 #include "wad/slots/source_info.h"
@@ -179,6 +180,9 @@ class Planner {
     // looks lumps up anywhere in them.
     plan.sources = std::make_unique<SourceTable>(options.withResources || options.strict);
     plan.build.sources = plan.sources.get();
+    // The game named is the game's main file, whether or not anything needs it yet.
+    if (options.iwad)
+      RequireIwad(plan.sources->OpenHeader(options.iwad->path), options.iwad->shown);
     // The resources first: a track they carry is the one UMAPINFO names for its slot.
     CarriedMusic music;
     if (options.withResources || options.strict) AddResources(plan, music);

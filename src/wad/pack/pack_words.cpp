@@ -58,6 +58,7 @@ struct Spelling {
 constexpr Spelling kSpellings[] = {
     {"--with-resources, or resources = yes in a slot file", "resources = yes"},
     {"--iwad IWAD, or iwad = FILE in a slot file", "iwad = FILE"},
+    {"(--iwad names the game's main file)", "(the iwad = line names the game's main file)"},
     {"--with-resources", "resources = yes"},
     {"--rename-clashes", "rename-clashes = yes"},
     {"--end-after-last", "end = after-last"},
