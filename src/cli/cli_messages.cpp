@@ -25,6 +25,10 @@ int ExitStatusOf(WadErrorKind kind) {
   }
 }
 
+std::string Counted(size_t count, const std::string& thing) {
+  return std::to_string(count) + " " + thing + (count == 1 ? "" : "s");
+}
+
 int Failed(const WadOutcome& outcome, const std::string& shownFile) {
   std::fprintf(stderr, "%s: %s\n", kProgram,
                SafeText(pack::FailureWords(outcome, shownFile)).c_str());

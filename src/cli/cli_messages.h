@@ -18,6 +18,9 @@ int ExitStatusOf(WadErrorKind kind);
 // The name of a path as the user wrote it, where `shown` knows it.
 std::string ShownIn(const std::map<std::string, std::string>& shown, const std::string& path);
 
+// "1 level", "2 levels": a count and what it counts.
+std::string Counted(size_t count, const std::string& thing);
+
 // Prints a failed build's or listing's one line and gives the exit status. An outcome
 // about no one file prints its reason alone.
 int Failed(const WadOutcome& outcome, const std::string& shownFile);

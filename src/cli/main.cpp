@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -28,6 +29,23 @@ namespace cairnmill::cli {
 namespace {
 
 constexpr const char* kVersion = CAIRNMILL_VERSION;
+
+// Appends the printf-style text to `out`.
+[[gnu::format(printf, 2, 3)]] void Appendf(std::string& out, const char* format, ...) {
+  va_list arguments;
+  va_start(arguments, format);
+  va_list again;
+  va_copy(again, arguments);
+  const int length = std::vsnprintf(nullptr, 0, format, arguments);
+  va_end(arguments);
+  if (length > 0) {
+    const size_t at = out.size();
+    out.resize(at + static_cast<size_t>(length) + 1);
+    std::vsnprintf(out.data() + at, static_cast<size_t>(length) + 1, format, again);
+    out.resize(at + static_cast<size_t>(length));
+  }
+  va_end(again);
+}
 
 // "GL nodes" and which copy of a name it is, when there is anything to say.
 std::string LevelNotes(const LevelSummary& level) {
@@ -81,9 +99,10 @@ std::optional<pack::ListExtras> ListingExtras(const std::string& shown, const Wa
   return std::nullopt;
 }
 
-// One file of --list, printed as text or given back as its JSON object; false when it
+// One file of --list, as text in `listing` or as its JSON object in `json`; false when it
 // failed (the failure printed).
-bool ListOne(const std::string& given, const CommandLine& line, std::vector<std::string>& json) {
+bool ListOne(const std::string& given, const CommandLine& line, std::vector<std::string>& json,
+             std::string& listing) {
   const NamedFile file = NameFile({line.automation.dosNames, WorkingDirectory()}, given);
   const std::string& path = file.path;
   const std::string& shown = file.shown;
@@ -101,22 +120,23 @@ bool ListOne(const std::string& given, const CommandLine& line, std::vector<std:
     json.push_back(ListingJson(shown, summary, *extras, resources, compatibility));
     return true;
   }
-  std::printf("%s: %s, %d lumps, %zu levels\n", QuotedName(shown).c_str(),
-              summary.iwad ? "IWAD" : "PWAD", summary.lumpCount, summary.levels.size());
+  Appendf(listing, "%s: %s, %s, %s\n", QuotedName(shown).c_str(), summary.iwad ? "IWAD" : "PWAD",
+          Counted(summary.lumpCount, "lump").c_str(),
+          Counted(summary.levels.size(), "level").c_str());
   for (size_t i = 0; i < summary.levels.size(); ++i) {
     const LevelSummary& level = summary.levels[i];
-    std::printf("%-5s %-5s %6lld lumps %12lld bytes%s%s\n", level.map.Text().c_str(),
-                FormatName(level.format), static_cast<long long>(level.lumpCount),
-                static_cast<long long>(level.dataSize), LevelNotes(level).c_str(),
-                i < resources.size() ? SafeText(resources[i].Column()).c_str() : "");
+    Appendf(listing, "%-5s %-5s %6lld lumps %12lld bytes%s%s\n", level.map.Text().c_str(),
+            FormatName(level.format), static_cast<long long>(level.lumpCount),
+            static_cast<long long>(level.dataSize), LevelNotes(level).c_str(),
+            i < resources.size() ? SafeText(resources[i].Column()).c_str() : "");
     // A name the file holds twice has its notes under the copy that is played.
     if (level.copy != level.copies) continue;
     if (i < compatibility.size())
-      std::printf("  complevel: %s\n", SafeText(compatibility[i].Text()).c_str());
+      listing += "  complevel: " + SafeText(compatibility[i].Text()) + "\n";
     for (const std::string& extra : extras->underLevel.at(level.map.Text()))
-      std::printf("  %s\n", SafeText(extra).c_str());
+      listing += "  " + SafeText(extra) + "\n";
   }
-  for (const std::string& extra : extras->after) std::printf("%s\n", SafeText(extra).c_str());
+  for (const std::string& extra : extras->after) listing += SafeText(extra) + "\n";
   return true;
 }
 
@@ -125,9 +145,15 @@ bool ListOne(const std::string& given, const CommandLine& line, std::vector<std:
 int List(const CommandLine& line) {
   std::vector<std::string> json;
   bool allListed = true;
-  for (size_t i = 0; i < line.listFiles.size(); ++i) {
-    if (i > 0 && !line.automation.json) std::fputs("\n", stdout);
-    allListed = ListOne(line.listFiles[i], line, json) && allListed;
+  bool anyListed = false;  // a blank line goes between two listings, none before the first
+  for (const std::string& file : line.listFiles) {
+    std::string listing;
+    const bool listed = ListOne(file, line, json, listing);
+    allListed = listed && allListed;
+    if (!listed || line.automation.json) continue;
+    if (anyListed) std::fputs("\n", stdout);
+    std::fputs(listing.c_str(), stdout);
+    anyListed = true;
   }
   if (line.automation.json && line.listFiles.size() == 1 && json.size() == 1) {
     std::fputs((json.front() + "\n").c_str(), stdout);
@@ -151,9 +177,14 @@ int Check(const CommandLine& line) {
         pack::CheckPack(checked.path, iwad.path, iwad.shown, line.resources.vanilla, lacking);
     for (const std::string& problem : check.packProblems) lacking(problem);
     for (const std::string& level : check.compatibility) lacking(level);
-    std::printf("%s: %zu levels checked against %s, %zu lacking; complevel %s\n",
-                checked.shown.c_str(), check.levelsChecked, iwad.shown.c_str(), check.lackingLevels,
-                check.complevel.c_str());
+    // The pack's own problems (its UMAPINFO, its limits) fail the check as a level's do.
+    std::string summary = checked.shown + ": " + Counted(check.levelsChecked, "level") +
+                          " checked against " + iwad.shown + ", " +
+                          std::to_string(check.lackingLevels) + " lacking";
+    if (!check.packProblems.empty())
+      summary += ", " + Counted(check.packProblems.size(), "problem") + " of the pack";
+    summary += "; complevel " + check.complevel;
+    std::printf("%s\n", summary.c_str());
     return check.Clean() ? kSuccess : kBuildFailed;
   } catch (const WadError& error) {
     return Failed(WadOutcome::Of(error), ShownIn(shown, error.File()));

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "cli/cli_messages.h"
 #include "cli/json_writer.h"
 #include "platform/safe_text.h"
 #include "wad/wad_names.h"
@@ -126,10 +127,11 @@ std::string PlanText(const pack::PackRecipe& recipe, const BuildPreview& preview
                    static_cast<long long>(lump.size));
   }
   text += QuotedName(recipe.output.shown);
-  text += Printf(": %zu levels, %zu other lumps, %lld entries, %lld bytes (not written)\n",
-                 preview.levels.size(), preview.extraLumps.size(),
-                 static_cast<long long>(preview.entryCount),
-                 static_cast<long long>(preview.outputSize));
+  text += ": " + Counted(preview.levels.size(), "level") + ", " +
+          Counted(preview.extraLumps.size(), "other lump") + ", ";
+  text +=
+      Printf("%lld entries, %lld bytes (not written)\n", static_cast<long long>(preview.entryCount),
+             static_cast<long long>(preview.outputSize));
   return text;
 }
 

@@ -132,13 +132,15 @@ TEST(UmapinfoCheck, WhatTheLumpNamesIsInThePackOrTheGame) {
       WadBytes(Concat({Plain("MAP01"), Plain("MAP02"), {{"UMAPINFO", umapinfo}, {"MYPIC", "x"}}})));
   const ProgramResult check = RunProgram({BuildTool(), "--check", "--iwad", kFreedoom2, "pack.wad"},
                                          ProgramOptions{dir.Path(), {}, 60});
+  // No level lacks anything, but the check fails: the summary says why.
   EXPECT_EQ(check.status, 1);
   EXPECT_EQ(check.out,
             "pack.wad: UMAPINFO: MAP01: music D_ALPHA is in neither the pack nor the IWAD\n"
             "pack.wad: UMAPINFO: MAP01: skytexture SKYX is in neither the pack nor the IWAD\n"
             "pack.wad: UMAPINFO: MAP01: exitpic NOPIC is in neither the pack nor the IWAD\n"
             "pack.wad: 2 levels checked against " +
-                kFreedoom2 + ", 0 lacking; complevel vanilla\n");
+                kFreedoom2 + ", 0 lacking, 3 problems of the pack; complevel vanilla
+");
   WriteFile(dir / "pack.wad",
             WadBytes(Concat({Plain("MAP01"), {{"UMAPINFO", "MAP MAP01 { music = \"D_X\" "}}})));
   const ProgramResult broken =

@@ -310,6 +310,15 @@ TEST(CairnmillBuild, ListShowsEveryLevelWithFormatLumpsBytesGlNodesAndCopies) {
   WriteFile(dir / "text.wad", "hello");
   EXPECT_EQ(Tool(dir, {"--list", "text.wad"}).err,
             "cairnmill-build: text.wad: not an IWAD or PWAD\n");
+  // Of several files, the ones listed are set apart by a blank line, and a failed one
+  // leaves none before the first listing or two in a row.
+  WriteFile(dir / "one.wad", WadBytes(Level("E1M1", "a")));
+  const ProgramResult several =
+      Tool(dir, {"--list", "nothing.wad", "one.wad", "text.wad", "one.wad"});
+  EXPECT_EQ(several.status, 1);
+  const std::string listing = Tool(dir, {"--list", "one.wad"}).out;
+  ASSERT_TRUE(listing.starts_with("one.wad: PWAD, 6 lumps, 1 level\n")) << listing;
+  EXPECT_EQ(several.out, listing + "\n" + listing);
 }
 
 // Run from a folder that has been removed, relative names find nothing: with --dos-names

@@ -37,7 +37,7 @@ limited() { (ulimit -v 65536; "$tool" "$@" >out.txt 2>err.txt) && echo 0 || echo
 
 status=$(limited --list huge.wad)
 [ "$status" = 0 ] || fail "--list exited $status: $(cat err.txt)"
-grep -q "134217727 lumps, 1 levels" out.txt || fail "--list printed: $(cat out.txt)"
+grep -q "134217727 lumps, 1 level$" out.txt || fail "--list printed: $(cat out.txt)"
 grep -q "^E1M1 .* 1 lumps" out.txt || fail "--list did not list E1M1: $(cat out.txt)"
 
 status=$(limited -o out.wad E1M1=huge.wad)

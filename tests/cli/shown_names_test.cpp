@@ -54,7 +54,7 @@ TEST_F(ShownNamesTest, ControlBytesInNamesAreQuotedAsCoreutilsQuotesThem) {
     ASSERT_EQ(quoted.front(), '\'') << quoted;
     // A listing on stdout, a failure on stderr, a dry run and a warning about the output.
     const ProgramResult listed = Tool({"--list", c.name});
-    EXPECT_EQ(listed.out.rfind(quoted + ": PWAD, 6 lumps, 1 levels\n", 0), 0u) << listed.out;
+    EXPECT_EQ(listed.out.rfind(quoted + ": PWAD, 6 lumps, 1 level\n", 0), 0u) << listed.out;
     const ProgramResult missing = Tool({"-o", "x.wad", "E1M1=" + c.name + ".gone"});
     EXPECT_EQ(missing.status, 1);
     EXPECT_EQ(missing.err, "cairnmill-build: " + AsLsQuotes(c.name).substr(0, quoted.size() - 1) +

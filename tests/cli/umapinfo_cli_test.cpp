@@ -289,7 +289,7 @@ TEST_F(UmapinfoBuild, ListShowsASourcesEntriesAndWhatItsLevelsNeed) {
   const ProgramResult listed = Build({"--list", "--umapinfo", "own.wad"});
   ASSERT_EQ(listed.status, 0) << listed.err;
   EXPECT_EQ(listed.out,
-            "own.wad: PWAD, 3 lumps, 1 levels\n"
+            "own.wad: PWAD, 3 lumps, 1 level\n"
             "E1M1  Doom       1 lumps           14 bytes\n"
             "  complevel: vanilla\n"
             "  UMAPINFO levelname = \"Mine\"\n"
@@ -298,14 +298,14 @@ TEST_F(UmapinfoBuild, ListShowsASourcesEntriesAndWhatItsLevelsNeed) {
             "  UMAPINFO partime = 9\n");
   const ProgramResult plain = Build({"--list", "own.wad"});
   EXPECT_EQ(plain.out,
-            "own.wad: PWAD, 3 lumps, 1 levels\n"
+            "own.wad: PWAD, 3 lumps, 1 level\n"
             "E1M1  Doom       1 lumps           14 bytes\n"
             "  complevel: vanilla\n"
             "  note: a secret exit, which leads to E1M9 from here\n");
 
   WriteFile(dir_ / "none.wad", WadBytes({{"E1M1", ""}}));
   EXPECT_EQ(Build({"--list", "--umapinfo", "none.wad"}).out,
-            "none.wad: PWAD, 1 lumps, 1 levels\n"
+            "none.wad: PWAD, 1 lump, 1 level\n"
             "E1M1  Doom       0 lumps            0 bytes\n"
             "  complevel: vanilla\n"
             "no UMAPINFO lump\n");

@@ -12,17 +12,12 @@ namespace cairnmill::pack {
 
 namespace {
 
-// The options of the slot files, as the first file that gives each says; a second file
-// that gives it again is an error unless the request gives it itself.
+// The options of the slot files, each file's read by OptionsOf as the interactive tool
+// reads its one file's: the IWAD as the first file that gives it says (a second file that
+// gives it again is an error unless the request gives it itself), a flag set by any file.
 struct FileOptions {
-  std::optional<NamedFile> iwad;
+  PackOptions options;
   std::optional<std::string> iwadFrom;
-  bool withResources = false;
-  bool renameClashes = false;
-  bool umapinfo = false;
-  bool strict = false;
-  bool endAfterLast = false;
-  std::string complevel;
   std::optional<std::string> complevelFrom;
 };
 
@@ -78,24 +73,26 @@ class Gathering {
       recipe_.imports.push_back(std::move(import));
   }
 
-  void TakeOptions(const SlotFileOptions& options, const std::string& name,
+  void TakeOptions(const SlotFileOptions& given, const std::string& name,
                    const std::string& folder) {
+    const PackOptions options = OptionsOf(given, folder, namer_);
+    PackOptions& taken = fileOptions_.options;
     if (options.iwad && !fileOptions_.iwadFrom) {
       fileOptions_.iwadFrom = name;
-      fileOptions_.iwad = namer_(*options.iwad, folder);
+      taken.iwad = options.iwad;
     } else if (options.iwad && request_.iwad.empty()) {
       Fail(WadErrorKind::kBadRecipe,
            name + ": iwad given by " + *fileOptions_.iwadFrom + " already");
     }
-    fileOptions_.withResources |= options.withResources.value_or(false);
-    fileOptions_.renameClashes |= options.renameClashes.value_or(false);
-    fileOptions_.umapinfo |= options.umapinfo.value_or(false);
-    fileOptions_.strict |= options.strict.value_or(false);
-    fileOptions_.endAfterLast |= options.endAfterLast.value_or(false);
-    if (options.complevel && !fileOptions_.complevelFrom) {
+    taken.withResources |= options.withResources;
+    taken.renameClashes |= options.renameClashes;
+    taken.umapinfo |= options.umapinfo;
+    taken.strict |= options.strict;
+    taken.endAfterLast |= options.endAfterLast;
+    if (!options.complevel.empty() && !fileOptions_.complevelFrom) {
       fileOptions_.complevelFrom = name;
-      fileOptions_.complevel = *options.complevel;
-    } else if (options.complevel && *options.complevel != fileOptions_.complevel &&
+      taken.complevel = options.complevel;
+    } else if (!options.complevel.empty() && options.complevel != taken.complevel &&
                request_.complevel.empty()) {
       Fail(WadErrorKind::kBadRecipe,
            name + ": complevel given by " + *fileOptions_.complevelFrom + " already");
@@ -132,18 +129,19 @@ class Gathering {
       return;
     }
     PackOptions& options = recipe_.options;
-    options.withResources = request_.withResources || fileOptions_.withResources;
-    options.renameClashes = request_.renameClashes || fileOptions_.renameClashes;
-    options.umapinfo = request_.umapinfo || fileOptions_.umapinfo;
-    options.strict = request_.strict || fileOptions_.strict;
+    const PackOptions& files = fileOptions_.options;
+    options.withResources = request_.withResources || files.withResources;
+    options.renameClashes = request_.renameClashes || files.renameClashes;
+    options.umapinfo = request_.umapinfo || files.umapinfo;
+    options.strict = request_.strict || files.strict;
+    options.endAfterLast = request_.endAfterLast || files.endAfterLast;
     // Ending the game is the lump's to say.
-    options.endAfterLast = request_.endAfterLast || fileOptions_.endAfterLast;
     options.umapinfo = options.umapinfo || options.endAfterLast;
-    options.complevel = request_.complevel.empty() ? fileOptions_.complevel : request_.complevel;
+    options.complevel = request_.complevel.empty() ? files.complevel : request_.complevel;
     if (!request_.iwad.empty()) {
       options.iwad = namer_(request_.iwad, "");
     } else {
-      options.iwad = fileOptions_.iwad;
+      options.iwad = files.iwad;
     }
   }
 

@@ -91,7 +91,8 @@ struct RecipeRequest {
 using FileNamer = std::function<NamedFile(const std::string& given, const std::string& folder)>;
 
 // The options one slot file gives (wad/slot_file.h), its IWAD named from `folder`, the
-// slot file's own: for a front end that builds one slot file's pack.
+// slot file's own: how both tools read a slot file's options (GatherRecipe merges those
+// of several files).
 PackOptions OptionsOf(const SlotFileOptions& options, const std::string& folder,
                       const FileNamer& namer);
 
