@@ -341,6 +341,121 @@ TEST_F(SlotPackTest, TheWarningsOfASaveAreShownOnAPage) {
   ExpectExitsWithZero();
 }
 
+// A slot file whose output is its own source: the Save refuses it as cairnmill-build does,
+// with the "Can't write" window, and the source and the slot file stay as they were.
+TEST_F(SlotPackTest, ASlotFileWhoseOutputIsItsSourceKeepsTheSource) {
+  Link("freedoom1.wad", folder_ / "freedoom1.wad");
+  const cairnmill::testing::ProgramResult made = cairnmill::testing::RunProgram(
+      {cairnmill::testing::BuildTool(), "-o", "mine.wad", "E1M1=freedoom1.wad:E1M4"},
+      cairnmill::testing::ProgramOptions(folder_.Path()));
+  ASSERT_EQ(made.status, 0) << made.err;
+  const std::string mine = ReadFile(folder_ / "mine.wad");
+  const std::string pack = "output = mine.wad\nE1M1=mine.wad\n";
+  WriteFile(folder_ / "self.txt", pack);
+  StartIn(folder_.Path(), {"--slots", "self.txt"});
+  Save();
+  ExpectAt(14, 12, "Error: Can't write pWad!");
+  EXPECT_EQ(ReadFile(folder_ / "mine.wad"), mine);
+  EXPECT_EQ(ReadFile(folder_ / "self.txt"), pack);
+  session_->SendKeys({"Enter"});
+  ExpectResting();
+  session_->SendKeys({"M-x"});
+  ExpectExitsWithZero();
+  EXPECT_EQ(ReadFile(folder_ / "mine.wad"), mine);
+}
+
+// A slot file with CRLF line ends, saved with nothing changed: the pack is built and the
+// file is byte for byte as it was.
+TEST_F(SlotPackTest, ACrlfSlotFileSavedUnchangedKeepsItsBytes) {
+  Link("freedoom1.wad", folder_ / "freedoom1.wad");
+  const std::string pack = "# kept as it is\r\n\r\noutput = crlf.wad\r\nE1M1 = freedoom1.wad\r\n";
+  WriteFile(folder_ / "crlf.txt", pack);
+  StartIn(folder_.Path(), {"--slots", "crlf.txt"});
+  Save();
+  ASSERT_TRUE(WaitForFile(folder_ / "crlf.wad")) << session_->Text();
+  ExpectResting();
+  EXPECT_EQ(ReadFile(folder_ / "crlf.txt"), pack);
+  session_->SendKeys({"M-x"});
+  ExpectExitsWithZero();
+  EXPECT_EQ(ReadFile(folder_ / "crlf.txt"), pack);
+}
+
+// All 27 slots, each from another of freedoom1's levels: every page holds whole warnings,
+// the batch tool's, and each page is as their paging fills it.
+TEST_F(SlotPackTest, TwentySevenShuffledSlotsArePagedWhole) {
+  Link("freedoom1.wad", folder_ / "freedoom1.wad");
+  std::string pack = "output = shuffled.wad\n";
+  for (int slot = 0; slot < 27; ++slot) {
+    const int from = (slot * 10 + 7) % 27;  // a shuffle of the 27: 10 and 27 share no factor
+    pack += "E" + std::to_string(slot / 9 + 1) + "M" + std::to_string(slot % 9 + 1) +
+            "=freedoom1.wad:E" + std::to_string(from / 9 + 1) + "M" + std::to_string(from % 9 + 1) +
+            "\n";
+  }
+  WriteFile(folder_ / "shuffled.txt", pack);
+  StartIn(folder_.Path(), {"--slots", "shuffled.txt"});
+  Save();
+  ASSERT_TRUE(WaitForFile(folder_ / "shuffled.wad")) << session_->Text();
+  const std::vector<std::vector<std::string>> pages =
+      PageWords(AsTheToolSaysIt(BatchBuild(folder_ / "shuffled.txt", folder_ / "batch.wad")));
+  ASSERT_GT(pages.size(), 2u);
+  for (size_t page = 1; page <= pages.size(); ++page) {
+    const std::string title =
+        "What the build said (" + std::to_string(page) + "/" + std::to_string(pages.size()) + ")";
+    ASSERT_TRUE(session_->WaitForText(title)) << session_->Text();
+    const std::vector<std::string>& lines = pages[page - 1];
+    // A page ends where a warning ends: the next page begins one.
+    if (page < pages.size()) {
+      EXPECT_FALSE(pages[page].front().starts_with("  ")) << page;
+    }
+    for (size_t i = 0; i < lines.size(); ++i) ExpectAt(7 + static_cast<int>(i), 7, lines[i]);
+    for (size_t i = lines.size(); i < 11; ++i)
+      ExpectAt(7 + static_cast<int>(i), 7, std::string(67, ' '));
+    session_->SendKeys({"Enter"});
+  }
+  ExpectResting();
+  EXPECT_TRUE(SameBytes(folder_ / "shuffled.wad", folder_ / "batch.wad"));
+  session_->SendKeys({"M-x"});
+  ExpectExitsWithZero();
+}
+
+// Without a slot file: E1M9 filled from E3M8 through the dialog and the prompts, and the
+// page says what the batch tool says of the same slot, its boss warning first.
+TEST_F(SlotPackTest, APlainSaveSaysTheSlotRulesAsTheBatchToolDoes) {
+  Link("freedoom1.wad", folder_ / "freedoom1.wad");
+  StartIn(folder_.Path());
+  session_->SendKeys({"M-p"});
+  ExpectAt(3, 9, " Add a pWad...     ");
+  session_->SendKeys({"Enter"});
+  ExpectAt(8, 14, "FREEDO~1.WAD");
+  session_->SendKeys({"Tab", "Enter"});
+  ExpectAt(5, 16, "Compiled Wad ExMy");
+  session_->SendText("19");
+  ExpectAt(5, 17, "Loading Wad ExMy");
+  session_->SendText("38");
+  ExpectAt(17, 15, "FREEDO~1.WAD");
+  session_->SendText("F");
+  ExpectAt(3, 3, " Set pWad...    ");
+  session_->SendText("p");
+  ExpectAt(5, 16, "Compiled Wad Name");
+  session_->SendText("boss");
+  session_->SendKeys({"Enter"});
+  Save();
+  ASSERT_TRUE(session_->WaitForText("What the build said")) << session_->Text();
+  const cairnmill::testing::ProgramResult batch = cairnmill::testing::RunProgram(
+      {cairnmill::testing::BuildTool(), "-o", "batch.wad", "E1M9=freedoom1.wad:E3M8"},
+      cairnmill::testing::ProgramOptions(folder_.Path()));
+  ASSERT_EQ(batch.status, 0) << batch.err;
+  std::vector<std::string> words;
+  for (size_t at = 0, end; (end = batch.err.find('\n', at)) != std::string::npos; at = end + 1)
+    words.push_back(batch.err.substr(at + 17, end - at - 17));  // after "cairnmill-build: "
+  ASSERT_GE(words.size(), 3u) << batch.err;
+  EXPECT_NE(words[0].find("E1M9 (freedoom1.wad:E3M8)"), std::string::npos) << words[0];
+  ExpectWordsPage(words);
+  EXPECT_TRUE(SameBytes(folder_ / "boss.WAD", folder_ / "batch.wad"));
+  session_->SendKeys({"M-x"});
+  ExpectExitsWithZero();
+}
+
 // A slot file that carries its levels' resources, renames a clash and writes UMAPINFO: the
 // interactive Save writes what cairnmill-build writes, its page tells the rename, and both
 // engines play the pack.

@@ -121,6 +121,7 @@ SlotPlan PlanSlots(const PackRecipe& recipe, const BuildPlan& build, SourceTable
   std::vector<slots::SlotSource> slots;
   for (const PackSlot& slot : recipe.slots) {
     slots::SlotSource source{slot.target, slot.file.path, slot.source, slot.levelName};
+    source.musicCarried = recipe.options.withResources;
     if (const auto carried = music.slotTracks.find(slot.target.Text());
         carried != music.slotTracks.end()) {
       source.carriedMusic = carried->second;
@@ -334,8 +335,7 @@ class WriteWords : public BuildObserver {
 // The plan's warnings in the order they are said: for a plan that left its slot warnings
 // to the write, those first, from the facts the write took (`copied`) and the sources for
 // the levels it did not copy. What could not be worked out goes to `unplanned`.
-std::vector<std::string> PlanWarnings(const PackPlan& plan,
-                                      const slots::CopiedLevelFacts* copied,
+std::vector<std::string> PlanWarnings(const PackPlan& plan, const slots::CopiedLevelFacts* copied,
                                       std::optional<std::string>& unplanned) {
   std::vector<std::string> said;
   unplanned = plan.unplanned;

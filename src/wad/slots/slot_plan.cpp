@@ -153,8 +153,10 @@ class EntryBuilder {
     return own;
   }
 
-  // What would bring a source's track along.
-  static std::string CarryHint() { return " (--with-resources carries a track its source holds)"; }
+  // What would bring a source's track along, when the build does not carry them already.
+  std::string CarryHint() const {
+    return level_.musicCarried ? "" : " (--with-resources carries a track its source holds)";
+  }
 
   const MapInfoLevel* SourceMapInfo() const {
     if (level_.info == nullptr) return nullptr;

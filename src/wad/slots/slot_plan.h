@@ -38,6 +38,8 @@ struct PackLevel {
   std::optional<std::string> carriedMusic{};  // the slot's track carried with the level
   // The tracks the source's map information names, carried: source's name to the pack's.
   std::map<std::string, std::string> namedMusic{};
+  // The build carries the tracks the sources hold: one that is not carried is not there.
+  bool musicCarried = false;
   // The source's own picture of the level's name (WILVxy, CWILVnn for its source slot),
   // when it holds one, and the lump the pack would carry it under.
   struct NamePicture {

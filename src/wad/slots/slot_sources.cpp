@@ -84,8 +84,9 @@ SlotPlan PlanSlotsFromSources(const std::vector<SlotSource>& slots, bool writeUm
     if (facts == reading.levels.end()) continue;
     const MapSlot target = SlotOf(slot.target);
     const MapSlot source = SlotOf(slot.level);
-    PackLevel level{target,        source,         slot.path,         &reading.info,
-                    facts->second, slot.givenName, slot.carriedMusic, slot.namedMusic};
+    PackLevel level{target,           source,         slot.path,         &reading.info,
+                    facts->second,    slot.givenName, slot.carriedMusic, slot.namedMusic,
+                    slot.musicCarried};
     if (writeUmapinfo && !level.givenName)
       level.namePicture = OwnNamePicture(sources.Open(slot.path, quiet), source, target, taken,
                                          chosenNames, plan.sourceNotes);

@@ -26,6 +26,7 @@ struct SlotSource {
   std::optional<std::string> carriedMusic{};
   // The tracks the source's map information names, carried: source's name to the pack's.
   std::map<std::string, std::string> namedMusic{};
+  bool musicCarried = false;  // the build carries the tracks the source holds
 };
 
 struct SourceNote {
