@@ -139,8 +139,7 @@ TEST(UmapinfoCheck, WhatTheLumpNamesIsInThePackOrTheGame) {
             "pack.wad: UMAPINFO: MAP01: skytexture SKYX is in neither the pack nor the IWAD\n"
             "pack.wad: UMAPINFO: MAP01: exitpic NOPIC is in neither the pack nor the IWAD\n"
             "pack.wad: 2 levels checked against " +
-                kFreedoom2 + ", 0 lacking, 3 problems of the pack; complevel vanilla
-");
+                kFreedoom2 + ", 0 lacking, 3 problems of the pack; complevel vanilla\n");
   WriteFile(dir / "pack.wad",
             WadBytes(Concat({Plain("MAP01"), {{"UMAPINFO", "MAP MAP01 { music = \"D_X\" "}}})));
   const ProgramResult broken =

@@ -64,6 +64,7 @@ constexpr Spelling kSpellings[] = {
     {"--end-after-last", "end = after-last"},
     {"--umapinfo", "umapinfo = yes"},
     {"--strict", "strict = yes"},
+    {"--complevel auto", "complevel = auto"},
     {"--iwad IWAD", "iwad = FILE"},
     {"--iwad FILE", "iwad = FILE"},
 };
