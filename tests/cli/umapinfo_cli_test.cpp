@@ -2,6 +2,7 @@
 // sources written by the tests.
 #include <gtest/gtest.h>
 
+#include "support/resource_fixture.h"
 #include "support/run_program.h"
 #include "support/umapinfo_reader.h"
 #include "support/wad_fixture.h"
@@ -360,18 +361,19 @@ TEST_F(UmapinfoBuild, DoomTwosMap07MovedOnTakesBothItsBossRules) {
 }
 
 // A Doom level in a Doom II slot: its track is no Doom II track. Without the resources the
-// warning says how to carry one; with them it was not carried because there was none to
-// carry (an IWAD's level brings nothing), and the hint is not given.
+// warning says how to carry one; with them, a source that holds no track of its own has
+// none to carry, and the hint is not given.
 TEST_F(UmapinfoBuild, TheHintToCarryMusicIsGivenOnlyWhereItWouldHelp) {
   const std::string freedoom2 = kGamesFolder + "freedoom2.wad";
   ASSERT_EQ(access(freedoom2.c_str(), R_OK), 0) << freedoom2 << " is missing";
+  WriteFile(dir_ / "quiet.wad", WadBytes(DoomLevel("E1M1", {}, {{"FLAT1", "FLAT1"}})));
   const std::string said = "its music D_E1M1 is no track of Doom II, so the slot's own plays";
   const std::string hint = " (--with-resources carries a track its source holds)";
-  const ProgramResult plain = Build({"--umapinfo", "-o", "a.wad", "MAP01=" + kIwad + ":E1M1"});
+  const ProgramResult plain = Build({"--umapinfo", "-o", "a.wad", "MAP01=quiet.wad:E1M1"});
   ASSERT_EQ(plain.status, 0) << plain.err;
   EXPECT_NE(plain.err.find(said + hint + "\n"), std::string::npos) << plain.err;
   const ProgramResult carrying = Build({"--umapinfo", "--with-resources", "--iwad", freedoom2, "-o",
-                                        "b.wad", "MAP01=" + kIwad + ":E1M1"});
+                                        "b.wad", "MAP01=quiet.wad:E1M1"});
   ASSERT_EQ(carrying.status, 0) << carrying.err;
   EXPECT_NE(carrying.err.find(said + "\n"), std::string::npos) << carrying.err;
 }
