@@ -177,6 +177,9 @@ TEST_F(WindowsConsole, EachScreenOfASaveIsTheLinuxToolsScreen) {
   ExpectSameScreens("the name set", 6, 20, "Current WAD:out.wad");
   BothText("F");
   BothText("s");
+  // E1M3 in E1M1 has its secret exit lead to a slot the pack does not fill: said on a page.
+  ExpectSameScreens("the words page of the Save", 5, 30, "What the build said");
+  BothKeys({"Enter"});
   ExpectSameScreens("after the Save", 6, 20, "Current WAD:out.wad");
   ASSERT_TRUE(fs::exists(linuxFolder_ / "out.wad"));
   ASSERT_TRUE(fs::exists(windowsFolder_ / "out.wad")) << windows_->Text();
