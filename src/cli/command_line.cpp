@@ -231,6 +231,7 @@ std::optional<std::string> TakeOption(const ParsedArgument& argument, CommandLin
     case OptionId::kLump:
     case OptionId::kFlat:
     case OptionId::kPatch:
+    case OptionId::kSprite:
     case OptionId::kTexture:
     case OptionId::kSky:
     case OptionId::kExtract:

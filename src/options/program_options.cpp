@@ -104,7 +104,7 @@ constexpr std::array kOptions = {
                "Doom picture in the pack's palette (a PLAYPAL it brings in,\n"
                "else --iwad's, else Freedoom's), a WAV, FLAC or Ogg as a DMX\n"
                "sound, anything else (MIDI, MUS, a Doom picture, NAME.lmp)\n"
-               "as it is; in a slot file: lump NAME = FILE, and so the four\n"
+               "as it is; in a slot file: lump NAME = FILE, and so the five\n"
                "below",
                nullptr},
     OptionSpec{OptionId::kFlat, "flat", 0, ValueKind::kRequired, "NAME=FILE", kBatchBuilder,
@@ -113,9 +113,14 @@ constexpr std::array kOptions = {
                nullptr},
     OptionSpec{OptionId::kPatch, "patch", 0, ValueKind::kRequired, "NAME=FILE", kBatchBuilder,
                "a patch in PP_START/PP_END", nullptr},
+    OptionSpec{OptionId::kSprite, "sprite", 0, ValueKind::kRequired, "NAME=FILE", kBatchBuilder,
+               "a sprite in SS_START/SS_END, its offsets the PNG's grAb,\n"
+               "else its bottom centre",
+               nullptr},
     OptionSpec{OptionId::kTexture, "texture", 0, ValueKind::kRequired, "NAME=PATCH", kBatchBuilder,
-               "a texture of one patch, added to TEXTURE1 and PNAMES (the\n"
-               "game's, so --iwad is needed unless resources are carried)",
+               "a texture of one patch, or 'NAME WxH=PATCH X Y, PATCH X Y'\n"
+               "of several, added to TEXTURE1 and PNAMES (the game's, so an\n"
+               "IWAD is needed unless resources are carried)",
                nullptr},
     OptionSpec{OptionId::kSky, "sky", 0, ValueKind::kRequired, "SLOT=FILE", kBatchBuilder,
                "a sky for SLOT: patch and texture SKYSLOT, named in the\n"

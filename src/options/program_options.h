@@ -35,6 +35,7 @@ enum class OptionId {
   kLump,
   kFlat,
   kPatch,
+  kSprite,
   kTexture,
   kSky,
   kExtract,

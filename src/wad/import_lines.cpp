@@ -1,7 +1,9 @@
 #include "wad/import_lines.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
+#include <tuple>
 #include <utility>
 
 #include "platform/safe_text.h"
@@ -15,10 +17,11 @@ namespace {
 constexpr std::string_view kBlanks = " \t";
 constexpr size_t kNameLength = 8;
 
-constexpr std::array<std::pair<ImportKind, std::string_view>, 5> kWords = {{
+constexpr std::array<std::pair<ImportKind, std::string_view>, 6> kWords = {{
     {ImportKind::kLump, "lump"},
     {ImportKind::kFlat, "flat"},
     {ImportKind::kPatch, "patch"},
+    {ImportKind::kSprite, "sprite"},
     {ImportKind::kTexture, "texture"},
     {ImportKind::kSky, "sky"},
 }};
@@ -100,13 +103,75 @@ bool PlainName(std::string_view name) {
          UpperCased(name) == name;
 }
 
+// The largest texture side the format holds (a 16-bit field).
+constexpr int kLargestTextureSide = 32767;
+
+// An integer of the whole text within [low, high], or nothing.
+std::optional<int> Integer(std::string_view text, int low, int high) {
+  if (text.empty() || text.size() > 7) return std::nullopt;
+  size_t at = text.front() == '-' ? 1 : 0;
+  if (at == text.size()) return std::nullopt;
+  int value = 0;
+  for (; at < text.size(); ++at) {
+    if (text[at] < '0' || text[at] > '9') return std::nullopt;
+    value = value * 10 + (text[at] - '0');
+  }
+  if (text.front() == '-') value = -value;
+  if (value < low || value > high) return std::nullopt;
+  return value;
+}
+
+// "WxH", each side 1 to 32767.
+std::optional<std::pair<int, int>> TextureSize(std::string_view text) {
+  const size_t x = text.find_first_of("xX");
+  if (x == std::string_view::npos) return std::nullopt;
+  const std::optional<int> width = Integer(text.substr(0, x), 1, kLargestTextureSide);
+  const std::optional<int> height = Integer(text.substr(x + 1), 1, kLargestTextureSide);
+  if (!width || !height) return std::nullopt;
+  return std::pair(*width, *height);
+}
+
+// "PATCH X Y, PATCH X Y, ...": the patches of a texture, or what is wrong.
+std::string ReadPatches(std::string_view text, std::vector<TexturePatch>& patches) {
+  while (true) {
+    const size_t comma = text.find(',');
+    const std::string_view item = Trimmed(text.substr(0, comma));
+    std::vector<std::string_view> words;
+    for (size_t at = 0; at < item.size();) {
+      const size_t start = item.find_first_not_of(kBlanks, at);
+      if (start == std::string_view::npos) break;
+      const size_t end = std::min(item.find_first_of(kBlanks, start), item.size());
+      words.push_back(item.substr(start, end - start));
+      at = end;
+    }
+    if (words.size() != 3) return "expected PATCH X Y, not '" + SafeText(item) + "'";
+    if (const std::string problem = NameProblem(words[0]); !problem.empty())
+      return "patch: " + problem;
+    const std::optional<int> x = Integer(words[1], -32768, 32767);
+    const std::optional<int> y = Integer(words[2], -32768, 32767);
+    if (!x || !y) return "the place of " + SafeText(words[0]) + " is no pair of numbers";
+    patches.push_back(TexturePatch{UpperCased(words[0]), *x, *y});
+    if (comma == std::string_view::npos) return "";
+    text = text.substr(comma + 1);
+  }
+}
+
 // NAME and VALUE of a line's words after its kind. A quoted NAME is taken as it is
-// (lower case and blanks kept); a plain one in upper case.
+// (lower case and blanks kept); a plain one in upper case. A texture's NAME may be
+// followed by its size, and then VALUE lists its patches.
 ImportLineReading Read(ImportKind kind, std::string_view name, std::string_view value,
                        std::string where) {
   name = Trimmed(name);
   value = Trimmed(value);
   const std::string word = ImportWord(kind);
+  std::string_view size;
+  if (kind == ImportKind::kTexture) {
+    const size_t end = name.starts_with('"') ? QuotedEnd(name) : name.find_first_of(kBlanks);
+    if (end != 0 && end != std::string_view::npos && end < name.size()) {
+      size = Trimmed(name.substr(end));
+      name = name.substr(0, end);
+    }
+  }
   std::string taken;
   if (name.starts_with('"') && kind != ImportKind::kSky) {
     const std::optional<std::string> unquoted = Unquoted(name);
@@ -131,12 +196,23 @@ ImportLineReading Read(ImportKind kind, std::string_view name, std::string_view 
                  (kind == ImportKind::kTexture ? " needs a patch" : " needs a file"));
   }
   std::string shownValue(value);
-  if (kind == ImportKind::kTexture) {
+  ImportLine line{kind, std::move(taken), "", std::move(where), 0, 0, {}};
+  if (!size.empty()) {
+    const std::optional<std::pair<int, int>> sides = TextureSize(size);
+    if (!sides) {
+      return Wrong("texture " + QuotedImportName(line.name) + ": " + SafeText(size) +
+                   " is no size (WxH, each 1 to 32767)");
+    }
+    std::tie(line.width, line.height) = *sides;
+    if (const std::string problem = ReadPatches(value, line.patches); !problem.empty())
+      return Wrong("texture " + QuotedImportName(line.name) + ": " + problem);
+  } else if (kind == ImportKind::kTexture) {
     if (const std::string problem = NameProblem(value); !problem.empty())
-      return Wrong("texture " + QuotedImportName(taken) + ": patch: " + problem);
+      return Wrong("texture " + QuotedImportName(line.name) + ": patch: " + problem);
     shownValue = UpperCased(value);
   }
-  return {true, ImportLine{kind, std::move(taken), shownValue, std::move(where)}, ""};
+  line.value = shownValue;
+  return {true, std::move(line), ""};
 }
 
 }  // namespace
@@ -197,8 +273,16 @@ std::string QuotedImportName(std::string_view name) {
 }
 
 std::string ImportText(const ImportLine& line) {
-  return std::string(ImportWord(line.kind)) + " " + QuotedImportName(line.name) + " = " +
-         line.value;
+  const std::string start = std::string(ImportWord(line.kind)) + " " + QuotedImportName(line.name);
+  if (line.patches.empty()) return start + " = " + line.value;
+  std::string text =
+      start + " " + std::to_string(line.width) + "x" + std::to_string(line.height) + " =";
+  for (size_t i = 0; i < line.patches.size(); ++i) {
+    const TexturePatch& patch = line.patches[i];
+    text += (i == 0 ? " " : ", ") + patch.patch + " " + std::to_string(patch.x) + " " +
+            std::to_string(patch.y);
+  }
+  return text;
 }
 
 std::string SkyName(std::string_view slot) {

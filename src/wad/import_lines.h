@@ -5,7 +5,12 @@
 //                                     sounds, anything else (MIDI, MUS, ...) as it is
 //   flat MYFLAT1 = art/floor.png      a 64 x 64 flat, written between FF_START and FF_END
 //   patch MYWALL1 = art/wall.png      a patch, written between PP_START and PP_END
+//   sprite TROOA1 = art/imp.png       a sprite, written between SS_START and SS_END; its
+//                                     offsets are the PNG's grAb, else its bottom centre
 //   texture MYWALL = MYWALL1          a texture of that one patch, in TEXTURE1 and PNAMES
+//   texture BIGDOOR 128x96 = DOOR1 0 0, DOOR2 64 0
+//                                     a texture of that size and those patches, each at
+//                                     its x and y in the texture
 //   sky E1M1 = art/sky.png            a sky for a slot, named in the UMAPINFO
 //
 // NAME may be quoted to keep what a plain name cannot say: lower case, blanks, "=" and
@@ -17,16 +22,29 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace cairnmill {
 
-enum class ImportKind { kLump, kFlat, kPatch, kTexture, kSky };
+enum class ImportKind { kLump, kFlat, kPatch, kSprite, kTexture, kSky };
+
+// A patch of a texture of several, at its place in the texture.
+struct TexturePatch {
+  std::string patch;  // upper case
+  int x = 0;
+  int y = 0;
+  friend bool operator==(const TexturePatch&, const TexturePatch&) = default;
+};
 
 struct ImportLine {
   ImportKind kind = ImportKind::kLump;
   std::string name;   // the lump or texture, or the slot of a sky; upper case unless quoted
-  std::string value;  // the file as written (for a texture: its patch, upper case)
+  std::string value;  // the file as written (for a one-patch texture: its patch, upper case)
   std::string where;  // "pack.txt:3", "--lump": what errors name
+  // A texture of its size and patches (`texture NAME WxH = ...`); 0 and none otherwise.
+  int width = 0;
+  int height = 0;
+  std::vector<TexturePatch> patches;
 };
 
 struct ImportLineReading {
@@ -39,7 +57,8 @@ struct ImportLineReading {
 ImportLineReading ParseImportLine(std::string_view content, std::string where);
 
 // An option's value, "NAME=PATH", for the kind `option` names (--lump, --flat, --patch,
-// --texture, --sky); nothing read when `option` is none of those.
+// --sprite, --texture, --sky; "NAME WxH=PATCH X Y, ..." for a texture of several
+// patches); nothing read when `option` is none of those.
 ImportLineReading ParseImportOption(std::string_view option, std::string_view value);
 
 // "lump", "flat", ...: the word a line starts with.

@@ -55,7 +55,7 @@ expect_replies "slot names of an episode" "E2M1= E2M2= E2M3= E2M4= E2M5= E2M6= E
 expect_replies "MAPxx slot names" "MAP90= MAP91= MAP92= MAP93= MAP94= MAP95= MAP96= MAP97= MAP98= MAP99=" \
   "$program MAP9"
 expect_replies "long options from --help" \
-  "--output --slots --dry-run --json --depfile --dos-names --force --list --umapinfo --end-after-last --with-resources --iwad --rename-clashes --strict --complevel --check --vanilla --lump --flat --patch --texture --sky --extract --preview --help --version" \
+  "--output --slots --dry-run --json --depfile --dos-names --force --list --umapinfo --end-after-last --with-resources --iwad --rename-clashes --strict --complevel --check --vanilla --lump --flat --patch --sprite --texture --sky --extract --preview --help --version" \
   "$program --"
 expect_replies "the compatibility levels after --complevel" "mbf mbf21" "$program --complevel m"
 expect_replies "the levels --list finds, after the colon" "E2M4 E3M7" "$program E1M1=$wad:"
@@ -86,7 +86,7 @@ for want in E1M1= E9M9= MAP01= MAP99= -o --output --slots -M --depfile --list --
   printf '%s\n' "${COMPREPLY[@]}" | grep -xF -- "$want" >/dev/null ||
     { echo "FAIL nothing typed: no $want"; failures=$((failures + 1)); }
 done
-[[ ${#COMPREPLY[@]} -eq $((81 + 99 + 24 + 5)) ]] ||
+[[ ${#COMPREPLY[@]} -eq $((81 + 99 + 25 + 5)) ]] ||
   { echo "FAIL nothing typed: ${#COMPREPLY[@]} replies"; failures=$((failures + 1)); }
 
 # Levels in another --list layout (MAPxx levels, more columns): only lines that begin with a

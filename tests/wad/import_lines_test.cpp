@@ -47,6 +47,14 @@ TEST(ImportLines, SlotFileLinesAndOptionsReadAlike) {
       {"an escape the names do not know", "lump \"a\\q\" = x", true, "is no quoted name"},
       {"a quoted name of nine", "lump \"abcdefghi\" = x", true, "is longer than 8"},
       {"a quoted zero byte", "lump \"a\\x00\" = x", true, "holds a zero byte"},
+      {"a sprite", "sprite trooa1 = imp.png", true, "sprite TROOA1 = imp.png"},
+      {"a texture of several patches", "texture bigdoor 128X96 = door1 0 0 ,door2  64 -8", true,
+       "texture BIGDOOR 128x96 = DOOR1 0 0, DOOR2 64 -8"},
+      {"an option's texture of several", "--texture BIG 64x64=P 0 0,Q 32 0", true,
+       "texture BIG 64x64 = P 0 0, Q 32 0"},
+      {"a texture's side of 0", "texture T 0x64 = P 0 0", true, "0x64 is no size"},
+      {"a patch without its place", "texture T 64x64 = P 0", true, "expected PATCH X Y"},
+      {"a place beyond the format", "texture T 64x64 = P 40000 0", true, "is no pair of numbers"},
       {"an option's quoted name", "--lump \"a=b\"=f.lmp", true, "lump \"a=b\" = f.lmp"},
   };
   ForEachCase(cases, [](const Case& c) {

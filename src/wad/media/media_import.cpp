@@ -18,7 +18,7 @@ namespace cairnmill::media {
 
 namespace {
 
-enum class Block { kNone, kPatches, kFlats };
+enum class Block { kNone, kPatches, kFlats, kSprites };
 
 struct Made {
   const ImportLine* line = nullptr;
@@ -132,19 +132,27 @@ class Importer {
     // so a recipe written out in a WAD's order builds its lumps in that order.
     std::vector<ExtraLump> result = lumps;
     int ownBlocks = 0;  // the recipe's lump ..._START lines not yet ended by an ..._END
-    for (Made& made : made_) {
+    for (size_t i = 0; i < made_.size(); ++i) {
+      Made& made = made_[i];
+      if (i == texturesFrom_) texturesAt_ = result.size();
       if (made.block == Block::kNone) {
         PutLoose(result, made.line->name, std::move(made.bytes));
         if (made.line->name.ends_with("_START")) ++ownBlocks;
         if (made.line->name.ends_with("_END") && ownBlocks > 0) --ownBlocks;
       } else if (ownBlocks > 0) {
         result.push_back(ExtraLump{MakeLumpName(made.line->name), std::move(made.bytes)});
-      } else if (made.block == Block::kPatches) {
-        PutInBlock(result, "PP_START", "PP_END", made);
       } else {
-        PutInBlock(result, "FF_START", "FF_END", made);
+        inOrder_ = false;  // a block of the pack's own takes it, wherever that block is
+        if (made.block == Block::kPatches) {
+          PutInBlock(result, "PP_START", "PP_END", made);
+        } else if (made.block == Block::kSprites) {
+          PutInBlock(result, "SS_START", "SS_END", made);
+        } else {
+          PutInBlock(result, "FF_START", "FF_END", made);
+        }
       }
     }
+    if (texturesFrom_ == made_.size()) texturesAt_ = result.size();
     if (!textures_.empty()) PutTextures(result);
     if (!skies_.empty()) NameSkies(result);
     lumps = std::move(result);
@@ -169,6 +177,7 @@ class Importer {
 
   void Make(const ImportLine& line) {
     if (line.kind == ImportKind::kTexture) {
+      if (textures_.empty()) texturesFrom_ = made_.size();
       textures_.push_back({line.name, line.value, &line});
       return;
     }
@@ -192,6 +201,10 @@ class Importer {
                            Block::kPatches});
           NotePatchSize(made_.back());
           break;
+        case ImportKind::kSprite:
+          made_.push_back(
+              {&line, AsItIs(line) ? std::move(file) : ImportSprite(file), Block::kSprites});
+          break;
         case ImportKind::kSky:
           skyLines_.push_back(line);
           skyLines_.back().name = SkyName(line.name);
@@ -206,6 +219,15 @@ class Importer {
     } catch (const MediaError& error) {
       Fail(line, line.value + ": " + error.what());
     }
+  }
+
+  // A sprite stands on the floor at its middle unless its file says otherwise: offsets
+  // of half its width and its whole height where a picture has no grAb.
+  Bytes ImportSprite(std::span<const uint8_t> file) {
+    if (!IsImageFile(file)) return ImportPicture(file, matcher_);
+    RgbaImage image = DecodeImage(file);
+    if (!image.offsets) image.offsets = Offsets{image.width / 2, image.height};
+    return EncodeDoomPicture(ToIndexed(image, matcher_));
   }
 
   static Bytes ReadImport(const ImportLine& line) {
@@ -280,9 +302,19 @@ class Importer {
       if (NameOf(lump) == "TEXTURE1") texture1 = lump.data;
       if (NameOf(lump) == "PNAMES") pnames = lump.data;
     }
+    const std::optional<Bytes> ownPnames = texture1 ? std::nullopt : pnames;
     if (!texture1 || !pnames) {
       texture1 = context_.gameLump ? context_.gameLump("TEXTURE1") : std::nullopt;
       pnames = context_.gameLump ? context_.gameLump("PNAMES") : std::nullopt;
+    }
+    // Without a game, a recipe that brings its own PNAMES (a WAD taken apart, whose
+    // texture lines are its whole table) starts a table of its own.
+    if ((!texture1 || !pnames) && ownPnames) {
+      try {
+        return Tables{ParsePnames(*ownPnames), {}};
+      } catch (const ResourceFormatError& error) {
+        Fail(asking, error.what());
+      }
     }
     if (!texture1 || !pnames) {
       Fail(asking, std::string(ImportWord(asking.kind)) + " " + asking.name +
@@ -316,12 +348,28 @@ class Importer {
     return {picture->width, picture->height};
   }
 
+  // A texture of several patches as its line gives it; each patch must be there.
+  TextureDefinition Defined(const std::vector<ExtraLump>& lumps, const ImportLine& line) const {
+    TextureDefinition texture{line.name, 0, int16_t(line.width), int16_t(line.height), 0, {}};
+    for (const TexturePatch& patch : line.patches) {
+      if (!patchSizes_.contains(patch.patch)) PatchSize(lumps, patch.patch, line);
+      texture.patches.push_back(
+          PatchPlacement{int16_t(patch.x), int16_t(patch.y), patch.patch, 1, 0});
+    }
+    return texture;
+  }
+
   void PutTextures(std::vector<ExtraLump>& lumps) const {
     Tables tables = TablesFrom(lumps, *textures_.front().line);
     for (const WantedTexture& wanted : textures_) {
-      const auto [width, height] = PatchSize(lumps, wanted.patch, *wanted.line);
-      TextureDefinition texture{wanted.name,     0, int16_t(width),
-                                int16_t(height), 0, {PatchPlacement{0, 0, wanted.patch, 1, 0}}};
+      TextureDefinition texture;
+      if (!wanted.line->patches.empty()) {
+        texture = Defined(lumps, *wanted.line);
+      } else {
+        const auto [width, height] = PatchSize(lumps, wanted.patch, *wanted.line);
+        texture = TextureDefinition{wanted.name,     0, int16_t(width),
+                                    int16_t(height), 0, {PatchPlacement{0, 0, wanted.patch, 1, 0}}};
+      }
       // A texture of the game's (or a level's) name is replaced where it stands.
       const auto same =
           std::find_if(tables.textures.begin(), tables.textures.end(),
@@ -334,7 +382,17 @@ class Importer {
     }
     PatchNames pnames(tables.pnames);
     const Bytes texture1 = EncodeTextureTable(tables.textures, pnames);
-    PutLoose(lumps, "TEXTURE1", texture1);
+    // A new TEXTURE1 stands where the recipe's first texture line does, when the lumps
+    // went in in the recipe's order (as a WAD taken apart writes them); else at the end.
+    const bool placed = std::any_of(lumps.begin(), lumps.end(), [](const ExtraLump& lump) {
+      return NameOf(lump) == "TEXTURE1";
+    });
+    if (!placed && inOrder_ && texturesAt_ < lumps.size()) {
+      lumps.insert(lumps.begin() + long(texturesAt_),
+                   ExtraLump{MakeLumpName("TEXTURE1"), texture1});
+    } else {
+      PutLoose(lumps, "TEXTURE1", texture1);
+    }
     PutLoose(lumps, "PNAMES", pnames.Encode());
   }
 
@@ -387,6 +445,9 @@ class Importer {
   std::vector<Made> made_;                                 // in the recipe's order
   std::map<std::string, std::pair<int, int>> patchSizes_;  // of the imported patches
   std::vector<WantedTexture> textures_;
+  size_t texturesFrom_ = SIZE_MAX;  // the made lumps before the first texture line
+  size_t texturesAt_ = SIZE_MAX;    // where that line stands among the lumps
+  bool inOrder_ = true;             // every made lump went in in the recipe's order
   std::vector<std::string> skies_;
   std::deque<ImportLine> skyLines_;  // the patch line each sky stands for
   std::vector<std::string> warnings_;

@@ -118,7 +118,8 @@ bool RunLibpng(PngJob& job) {
 
 }  // namespace
 
-Bytes EncodePalettedPng(const IndexedPicture& picture, const Palette& palette, PngPacking packing) {
+Bytes EncodePalettedPng(const IndexedPicture& picture, const Palette& palette, PngPacking packing,
+                        bool offsetsAlways) {
   if (picture.width < 1 || picture.height < 1)
     throw MediaError("a picture without pixels cannot be a PNG");
   PngJob job;
@@ -148,7 +149,7 @@ Bytes EncodePalettedPng(const IndexedPicture& picture, const Palette& palette, P
     job.colourCount = std::max(last, job.transparent) + 1;
     job.alphaCount = job.transparent + 1;
   }
-  if (picture.leftOffset != 0 || picture.topOffset != 0) {
+  if (offsetsAlways || picture.leftOffset != 0 || picture.topOffset != 0) {
     job.hasGrab = true;
     PutBig32(job.grab.data(), picture.leftOffset);
     PutBig32(job.grab.data() + 4, picture.topOffset);

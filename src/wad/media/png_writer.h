@@ -14,9 +14,10 @@ namespace cairnmill::media {
 // pixels is written in RGBA (colour type 6) instead. Throws MediaError.
 // kFast packs runs of one index only (zlib's run-length strategy): for a large picture
 // that is mostly one colour, as the pack's picture is, nearly as small and a third of the
-// time.
+// time. `offsetsAlways`: a grAb chunk even for offsets of 0, 0 (a sprite's file must say
+// so, since a sprite without one stands at its bottom centre).
 enum class PngPacking { kSmall, kFast };
 Bytes EncodePalettedPng(const IndexedPicture& picture, const Palette& palette,
-                        PngPacking packing = PngPacking::kSmall);
+                        PngPacking packing = PngPacking::kSmall, bool offsetsAlways = false);
 
 }  // namespace cairnmill::media

@@ -15,6 +15,7 @@
 #include "wad/media/png_writer.h"
 #include "wad/media/sound_import.h"
 #include "wad/media/wad_lumps.h"
+#include "wad/texture_tables.h"
 
 namespace cairnmill::media {
 
@@ -100,6 +101,7 @@ const char* WordIn(Space space, const std::string& name, const WadDirectoryEntry
     case Space::kPatches:
       return "patch";
     case Space::kSprites:
+      return "sprite";
     case Space::kLoose:
       break;
   }
@@ -204,6 +206,7 @@ class Extraction {
     for (size_t i = 0; i < outside.size(); ++i) {
       const std::string name = NameOf(outside[i]);
       spaceOf.push_back(open.empty() ? Space::kLoose : open.back());
+      NoteForTextures(wad, outside[i], name, spaceOf.back());
       keys.push_back(std::string(WordIn(spaceOf.back(), name, outside[i])) + " " + name);
       last[keys.back()] = i;
       if (IsMarker(name, outside[i])) {
@@ -229,6 +232,17 @@ class Extraction {
     }
   }
 
+  // What the texture lines need to know before TEXTURE1 is met: the PNAMES the slot file
+  // carries, whether a TEXTURE2 is there, and which patches the import reads as pictures.
+  void NoteForTextures(const SourceWad& wad, const WadDirectoryEntry& entry,
+                       const std::string& name, Space space) {
+    if (space == Space::kLoose && name == "PNAMES") pnames_ = LumpData(wad, entry);
+    if (space == Space::kLoose && name == "TEXTURE2") hasTexture2_ = true;
+    if (space == Space::kPatches && !IsMarker(name, entry) &&
+        DecodeDoomPicture(LumpData(wad, entry)))
+      patchPictures_.insert(name);
+  }
+
   // The recipe's line for one lump outside the levels, its file written.
   std::string LineFor(const WadDirectoryEntry& entry, const std::string& name, const Bytes& bytes,
                       Space space) {
@@ -239,11 +253,53 @@ class Extraction {
     if (space != Space::kLoose || LooksLikePicture(name)) {
       if (auto line = PictureLine(name, bytes, space)) return *line;
     }
-    if (space == Space::kPatches) {
+    if (space == Space::kPatches || space == Space::kSprites) {
       ++counts_.raw;
-      return Line("patch", name, Write("lumps/", name, ".lmp", bytes));
+      return Line(space == Space::kPatches ? "patch" : "sprite", name,
+                  Write("lumps/", name, ".lmp", bytes));
+    }
+    if (space == Space::kLoose && name == "TEXTURE1") {
+      if (auto lines = TextureLines(bytes)) return *lines;
     }
     return Raw("lumps", name, bytes);
+  }
+
+  // TEXTURE1 as the texture lines that build it again, when they do: a table whose only
+  // companions are PNAMES (no TEXTURE2, which the lines cannot say) and whose every
+  // texture is of the plain kind the lines make, of patches the slot file brings in.
+  std::optional<std::string> TextureLines(const Bytes& bytes) {
+    if (!pnames_ || hasTexture2_) return std::nullopt;
+    try {
+      const std::vector<std::string> pnames = ParsePnames(*pnames_);
+      const std::vector<TextureDefinition> textures = ParseTextureTable(bytes, pnames, "TEXTURE1");
+      std::set<std::string> names;
+      std::string lines;
+      for (const TextureDefinition& texture : textures) {
+        if (texture.masked != 0 || texture.columnDirectory != 0 || texture.width < 1 ||
+            texture.height < 1 || texture.patches.empty() || !names.insert(texture.name).second)
+          return std::nullopt;
+        ImportLine line{ImportKind::kTexture, texture.name,   "", "",
+                        texture.width,        texture.height, {}};
+        for (const PatchPlacement& placement : texture.patches) {
+          if (placement.stepDir != 1 || placement.colormap != 0 ||
+              !patchPictures_.contains(placement.patch) ||
+              UpperCased(placement.patch) != placement.patch)
+            return std::nullopt;
+          line.patches.push_back(
+              TexturePatch{placement.patch, placement.originX, placement.originY});
+        }
+        lines += ImportText(line) + "\n";
+      }
+      // The import encodes the table again from the lines: only what comes back stays so.
+      PatchNames again(pnames);
+      if (EncodeTextureTable(textures, again) != bytes || again.Encode() != *pnames_)
+        return std::nullopt;
+      counts_.textures = static_cast<int>(textures.size());
+      lines.pop_back();
+      return lines;
+    } catch (const std::runtime_error&) {
+      return std::nullopt;
+    }
   }
 
   // Whether importing the picture's PNG (written in palette_) gives `bytes` back.
@@ -309,9 +365,14 @@ class Extraction {
     const char* folder = space == Space::kSprites   ? "sprites/"
                          : space == Space::kPatches ? "patches/"
                                                     : "graphics/";
-    const char* word = space == Space::kPatches ? "patch" : "lump";
+    const char* word = space == Space::kPatches   ? "patch"
+                       : space == Space::kSprites ? "sprite"
+                                                  : "lump";
     ++counts_.pictures;
-    return Line(word, name, Write(folder, name, ".png", EncodePalettedPng(*picture, palette_)));
+    const bool sprite = space == Space::kSprites;
+    return Line(word, name,
+                Write(folder, name, ".png",
+                      EncodePalettedPng(*picture, palette_, PngPacking::kSmall, sprite)));
   }
 
   std::string Raw(const char* folder, const std::string& name, const Bytes& bytes) {
@@ -343,6 +404,9 @@ class Extraction {
   std::array<bool, 256> returns_{};
   ExtractCounts counts_;
   std::set<std::string> taken_;  // the files' names in upper case
+  std::optional<Bytes> pnames_;
+  bool hasTexture2_ = false;
+  std::set<std::string> patchPictures_;
   size_t done_ = 0;
   size_t count_ = 0;
 };

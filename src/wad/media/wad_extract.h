@@ -1,6 +1,7 @@
 // A WAD taken apart into a folder a modder can work in: each level as a WAD of its own,
-// pictures as PNG, flats as 64 x 64 PNG, sounds as WAV, music as MIDI or MUS, every
-// other lump as it is (NAME.lmp), and pack.txt, the slot file that builds the same lumps
+// pictures as PNG (sprites as sprite lines), flats as 64 x 64 PNG, sounds as WAV, music
+// as MIDI or MUS, TEXTURE1 as texture lines, every other lump as it is (NAME.lmp), and
+// pack.txt, the slot file that builds the same lumps
 // again from the folder. A lump is written converted only when importing the converted
 // file gives its bytes back exactly; otherwise it is written as it is, so the rebuild is
 // byte for byte whatever the palette or the sound's rate.
@@ -24,6 +25,7 @@ struct ExtractCounts {
   int flats = 0;                   // PNG
   int sounds = 0;                  // WAV
   int music = 0;                   // MIDI or MUS
+  int textures = 0;                // texture lines of TEXTURE1
   int raw = 0;                     // NAME.lmp: markers, data, and what would not convert exactly
   std::vector<std::string> notes;  // what the slot file builds otherwise than the WAD held it
 };
