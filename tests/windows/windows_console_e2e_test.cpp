@@ -1,9 +1,9 @@
 // cairnmill.exe under wine in tmux at 80 x 25, step by step beside the Linux tool in a
 // tmux of its own, each given the same keys in a folder holding the same files: the main
-// screen, the File menu, the Load file dialog, the level prompts, the name prompt and a
-// Save are the same cell for cell (character, foreground, background), the clock aside;
-// the PWAD the Save writes is the same bytes; Alt+X ends both with status 0. Skipped,
-// with the reason, where wine or the Windows build is missing.
+// screen, the File menu, its help page on F1, the Load file dialog, the level prompts, the name
+// prompt and a Save are the same cell for cell (character, foreground, background), the clock
+// aside; the PWAD the Save writes is the same bytes; Alt+X ends both with status 0. Skipped, with
+// the reason, where wine or the Windows build is missing.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -154,8 +154,12 @@ TEST_F(WindowsConsole, EachScreenOfASaveIsTheLinuxToolsScreen) {
   ExpectSameScreens("the main screen", 5, 32, "Current Settings:");
   BothKeys({"M-f"});
   ExpectSameScreens("the File menu", 3, 3, " Set pWad...    ");
-  linux_->SendEscape();
-  windows_->SendEscape();
+  BothKeys({"F1"});
+  ExpectSameScreens("the help page on F1", 19, 22, "      Press Any Key to continue");
+  for (int i = 0; i < 2; ++i) {
+    linux_->SendEscape();
+    windows_->SendEscape();
+  }
   ExpectSameScreens("the menu closed", 5, 32, "Current Settings:");
   BothKeys({"M-p"});
   ExpectSameScreens("the Pwad menu", 3, 9, " Add a pWad...     ");

@@ -6,6 +6,16 @@ namespace cairnmill {
 
 namespace {
 
+// The screen a crash hands back: a fault ends the process without unwinding, so the
+// filter the system calls for it restores the console first.
+ConsoleScreen* gTakenOver = nullptr;
+LPTOP_LEVEL_EXCEPTION_FILTER gPreviousFilter = nullptr;
+
+LONG WINAPI RestoreOnFault(EXCEPTION_POINTERS* fault) {
+  if (gTakenOver != nullptr) gTakenOver->Restore();
+  return gPreviousFilter != nullptr ? gPreviousFilter(fault) : EXCEPTION_CONTINUE_SEARCH;
+}
+
 SMALL_RECT WindowOf(HANDLE output) {
   CONSOLE_SCREEN_BUFFER_INFO info{};
   if (!GetConsoleScreenBufferInfo(output, &info)) return SMALL_RECT{0, 0, 79, 24};
@@ -34,11 +44,17 @@ ConsoleScreen::ConsoleScreen()
   // line editing, no mouse selection that would freeze the screen.
   SetConsoleMode(input_, ENABLE_PROCESSED_INPUT | ENABLE_WINDOW_INPUT | ENABLE_EXTENDED_FLAGS);
   SetConsoleMode(output_, ENABLE_PROCESSED_OUTPUT);
+  gTakenOver = this;
+  gPreviousFilter = SetUnhandledExceptionFilter(RestoreOnFault);
 }
 
 void ConsoleScreen::Restore() {
   if (restored_) return;
   restored_ = true;
+  if (gTakenOver == this) {
+    gTakenOver = nullptr;
+    SetUnhandledExceptionFilter(gPreviousFilter);
+  }
   if (ownBuffer_) {
     // A console that shows a terminal (wine's) keeps the last frame when the buffers
     // change back: the tool's buffer is left blank, its cursor at the top.
