@@ -82,6 +82,53 @@ TEST_F(TerminalKeyboardTest, AFrameOverOnePieceOfTheTerminalGoesOutInSynchronize
                           [](size_t size) { return size <= 4096; }));
 }
 
+// The bytes of the frame that draws a dialog (PaintDialog) on a screen of many colours, in
+// a locale: the real terminal platform in a child on a pseudo-terminal, read whole.
+size_t DialogFrameBytes(const char* locale) {
+  int keys[2];
+  if (pipe(keys) != 0) return 0;
+  winsize size{};
+  size.ws_row = 25;
+  size.ws_col = 80;
+  int master = -1;
+  const pid_t child = forkpty(&master, nullptr, nullptr, &size);
+  if (child == 0) {
+    close(keys[0]);
+    ReportKeys(keys[1], kTestEscDelay, locale);
+  }
+  close(keys[1]);
+  auto readQuiet = [master] {
+    std::string got;
+    char buffer[4096];
+    for (pollfd in{master, POLLIN, 0}; poll(&in, 1, 300) > 0;) {
+      const ssize_t n = read(master, buffer, sizeof buffer);
+      if (n <= 0) break;
+      got.append(buffer, static_cast<size_t>(n));
+    }
+    return got;
+  };
+  readQuiet();
+  size_t bytes = 0;
+  if (write(master, "0", 1) == 1) bytes = readQuiet().size();
+  kill(child, SIGKILL);
+  waitpid(child, nullptr, 0);
+  close(master);
+  close(keys[0]);
+  return bytes;
+}
+
+// Outside UTF-8 the frames and shades come from the terminal's line-drawing set, switched
+// in and out around each run of them: that costs no more than a fifth over the same frame's
+// three bytes a character in UTF-8.
+TEST(LineDrawingBytesTest, ADialogOutsideUtf8CostsAtMostAFifthMoreThanInUtf8) {
+  const size_t utf8 = DialogFrameBytes("C.UTF-8");
+  const size_t lineDrawing = DialogFrameBytes("C");
+  ASSERT_GT(utf8, 1000u);
+  ASSERT_GT(lineDrawing, 0u);
+  EXPECT_LE(static_cast<double>(lineDrawing), 1.2 * static_cast<double>(utf8))
+      << lineDrawing << " bytes against " << utf8 << " in UTF-8";
+}
+
 // ncurses ends each frame with plain colours and begins the next by setting them again:
 // where a frame sets one run of colours and the next begins with the same, both are left
 // out; anything else gets the held reset first, as ncurses counts on.

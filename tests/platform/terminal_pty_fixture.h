@@ -29,10 +29,41 @@ using std::chrono::milliseconds;
 // machine, short enough that a lone Esc settles quickly.
 inline constexpr const char* kTestEscDelay = "500";
 
-// Runs in the child: the ESCDELAY to set, or nullptr for the tool's own default.
-[[noreturn]] inline void ReportKeys(int keysFd, const char* escDelay) {
+// A dialog as the tool draws them: a double frame, a title, a field, a single-line box
+// and a shade beside and below (code page 437).
+inline void PaintDialog(Console& console) {
+  constexpr int kTop = 6, kLeft = 15, kBottom = 16, kRight = 60;
+  for (int row = kTop; row <= kBottom; ++row) {
+    console.SetColors(15, 1);
+    const bool edge = row == kTop || row == kBottom;
+    console.WriteAt(row, kLeft, std::string(1, edge ? (row == kTop ? '\xc9' : '\xc8') : '\xba'));
+    console.WriteAt(row, kLeft + 1, std::string(kRight - kLeft - 1, edge ? '\xcd' : ' '));
+    console.WriteAt(row, kRight, std::string(1, edge ? (row == kTop ? '\xbb' : '\xbc') : '\xba'));
+    console.SetColors(8, 0);
+    console.WriteAt(row + 1, kRight + 1, "\xb0\xb0");
+  }
+  console.WriteAt(kBottom + 1, kLeft + 2, std::string(kRight - kLeft, '\xb0'));
+  console.SetColors(14, 1);
+  console.WriteAt(kTop, kLeft + 18, " Load file ");
+  console.SetColors(0, 7);
+  console.WriteAt(kTop + 2, kLeft + 3, "Name: ");
+  console.WriteAt(kTop + 2, kLeft + 9, std::string(12, ' '));
+  console.SetColors(15, 1);
+  console.WriteAt(kTop + 4, kLeft + 3, "\xda" + std::string(38, '\xc4') + "\xbf");
+  std::string files = " FREEDOOM1.WAD  FREEDOOM2.WAD  FREEDM.WAD";
+  files.resize(38, ' ');
+  for (int row = kTop + 5; row < kBottom - 2; ++row) {
+    console.WriteAt(row, kLeft + 3, "\xb3" + files + "\xb3");
+  }
+  console.WriteAt(kBottom - 2, kLeft + 3, "\xc0" + std::string(38, '\xc4') + "\xd9");
+}
+
+// Runs in the child: the ESCDELAY to set, or nullptr for the tool's own default, and the
+// locale (C.UTF-8, or C for the terminal's line-drawing set).
+[[noreturn]] inline void ReportKeys(int keysFd, const char* escDelay,
+                                    const char* locale = "C.UTF-8") {
   setenv("TERM", "xterm-256color", 1);
-  setenv("LC_ALL", "C.UTF-8", 1);
+  setenv("LC_ALL", locale, 1);
   if (escDelay) {
     setenv("ESCDELAY", escDelay, 1);
   } else {
@@ -58,6 +89,7 @@ inline constexpr const char* kTestEscDelay = "500";
       // A digit d paints the first d x 20 cells anew: frames of some 400 to 4,000 bytes.
       if (!key.extended && key.code >= '1' && key.code <= '9')
         paint((key.code - '0') * 20, ++shift);
+      if (!key.extended && key.code == '0') PaintDialog(console);
       const uint8_t report[2] = {static_cast<uint8_t>(key.extended ? 1 : 0), key.code};
       if (write(keysFd, report, 2) != 2) _exit(4);
     }
