@@ -27,8 +27,10 @@ constexpr std::array kOptions = {
                "read slots from FILE: one SLOT a line, blank lines and\n"
                "lines starting with # passed over, \"output = OUT\" for\n"
                "the PWAD, \"iwad = IWAD\", \"resources\", \"umapinfo\",\n"
-               "\"rename-clashes\", \"strict = yes\" and \"end = after-last\"\n"
-               "(the command line wins); names are taken from FILE's folder",
+               "\"rename-clashes\", \"strict = yes\", \"end = after-last\",\n"
+               "\"complevel = LEVEL\" and the lump, flat, patch, texture\n"
+               "and sky lines (the command line wins); names are taken\n"
+               "from FILE's folder",
                "@FILE"},
     OptionSpec{OptionId::kDryRun, "dry-run", 0, ValueKind::kNone, nullptr, kBatchBuilder,
                "print each slot's level, format, lumps and bytes and the\n"
