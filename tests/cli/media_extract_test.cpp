@@ -387,5 +387,23 @@ TEST(MediaExtract, AWadsOwnPaletteTravelsWithItsPictures) {
   EXPECT_EQ(LumpBytes(again, ParseWad(again).entries.back()), picture);
 }
 
+TEST(MediaExtract, ProgressIsOneLineRewrittenAFewTimesASecond) {
+  const std::string iwad = kGamesFolder + "freedoom1.wad";
+  ASSERT_EQ(access(iwad.c_str(), R_OK), 0) << iwad << " is missing: install Debian's freedoom";
+  if (access("/usr/bin/script", X_OK) != 0) GTEST_SKIP() << "util-linux's script is not here";
+  const TempFolder dir;
+  // script(1) gives the extract a terminal of its own; what it writes comes back.
+  const ProgramResult terminal =
+      RunProgram({"/usr/bin/script", "-qec", BuildTool() + " --extract parts " + iwad, "/dev/null"},
+                 ProgramOptions{dir.Path(), {}, 240});
+  ASSERT_EQ(terminal.status, 0) << terminal.out;
+  EXPECT_TRUE(terminal.out.starts_with("\rcairnmill-build: taking out 1 of ")) << terminal.out;
+  // A line a lump would be some 190 KB for freedoom1's 2,721 lumps.
+  EXPECT_LT(terminal.out.size(), 16u << 10);
+  const size_t summary = terminal.out.find("parts: 36 levels");
+  ASSERT_NE(summary, std::string::npos) << terminal.out;
+  EXPECT_EQ(terminal.out.find('\n'), terminal.out.find('\n', summary)) << "one line, rewritten";
+}
+
 }  // namespace
 }  // namespace cairnmill
