@@ -119,7 +119,7 @@ std::string KindOfFile(std::span<const uint8_t> bytes) {
 class Importer {
  public:
   Importer(const ImportContext& context, ImportProgress& progress)
-      : context_(context), progress_(progress), matcher_(context.palette) {}
+      : context_(context), progress_(progress) {}
 
   std::vector<std::string> Run(const std::vector<ImportLine>& imports,
                                std::vector<ExtraLump>& lumps) {
@@ -184,20 +184,21 @@ class Importer {
     try {
       // The file is read once and held once: a lump that is the file itself takes its bytes.
       Bytes file = ReadImport(line);
+      const MatcherSource matcher = [this]() -> ColourMatcher& { return Matcher(); };
       switch (line.kind) {
         case ImportKind::kLump:
-          made_.push_back({&line, LumpOfFile(line.name, std::move(file), matcher_, AsItIs(line)),
-                           Block::kNone});
+          made_.push_back(
+              {&line, LumpOfFile(line.name, std::move(file), matcher, AsItIs(line)), Block::kNone});
           WarnOfTrack(line);
           break;
         case ImportKind::kFlat:
           if (AsItIs(line) && file.size() != kFlatBytes)
             throw MediaError("a raw flat is 4096 bytes, not " + std::to_string(file.size()));
           made_.push_back(
-              {&line, AsItIs(line) ? std::move(file) : ImportFlat(file, matcher_), Block::kFlats});
+              {&line, AsItIs(line) ? std::move(file) : ImportFlat(file, Matcher()), Block::kFlats});
           break;
         case ImportKind::kPatch:
-          made_.push_back({&line, AsItIs(line) ? std::move(file) : ImportPicture(file, matcher_),
+          made_.push_back({&line, AsItIs(line) ? std::move(file) : ImportPicture(file, Matcher()),
                            Block::kPatches});
           NotePatchSize(made_.back());
           break;
@@ -208,7 +209,7 @@ class Importer {
         case ImportKind::kSky:
           skyLines_.push_back(line);
           skyLines_.back().name = SkyName(line.name);
-          made_.push_back({&skyLines_.back(), ImportPicture(file, matcher_), Block::kPatches});
+          made_.push_back({&skyLines_.back(), ImportPicture(file, Matcher()), Block::kPatches});
           NotePatchSize(made_.back());
           textures_.push_back({SkyName(line.name), SkyName(line.name), &line});
           skies_.push_back(line.name);
@@ -224,10 +225,15 @@ class Importer {
   // A sprite stands on the floor at its middle unless its file says otherwise: offsets
   // of half its width and its whole height where a picture has no grAb.
   Bytes ImportSprite(std::span<const uint8_t> file) {
-    if (!IsImageFile(file)) return ImportPicture(file, matcher_);
+    if (!IsImageFile(file)) return ImportPicture(file, Matcher());
     RgbaImage image = DecodeImage(file);
     if (!image.offsets) image.offsets = Offsets{image.width / 2, image.height};
-    return EncodeDoomPicture(ToIndexed(image, matcher_));
+    return EncodeDoomPicture(ToIndexed(image, Matcher()));
+  }
+
+  ColourMatcher& Matcher() {
+    if (!matcher_) matcher_.emplace(context_.palette);
+    return *matcher_;
   }
 
   static Bytes ReadImport(const ImportLine& line) {
@@ -245,7 +251,9 @@ class Importer {
   }
 
   void WarnOfTrack(const ImportLine& line) {
-    if (!tracks_.contains(line.name)) return;
+    if (KindOfLump(line.name) != LumpKind::kMusic) return;
+    if (!tracks_) tracks_ = LevelTracks();
+    if (!tracks_->contains(line.name)) return;
     for (const std::string& slot : context_.slots) {
       if (MusicLumpFor(slot) == line.name) return;
     }
@@ -440,8 +448,9 @@ class Importer {
 
   const ImportContext& context_;
   ImportProgress& progress_;
-  ColourMatcher matcher_;
-  const std::set<std::string> tracks_ = LevelTracks();
+  // Made at the first picture or track: most recipes hold neither.
+  std::optional<ColourMatcher> matcher_;
+  std::optional<std::set<std::string>> tracks_;
   std::vector<Made> made_;                                 // in the recipe's order
   std::map<std::string, std::pair<int, int>> patchSizes_;  // of the imported patches
   std::vector<WantedTexture> textures_;
@@ -470,11 +479,11 @@ std::optional<Palette> RecipePalette(const std::vector<ImportLine>& imports) {
   return std::nullopt;
 }
 
-Bytes LumpOfFile(std::string_view name, Bytes file, ColourMatcher& matcher, bool asItIs) {
+Bytes LumpOfFile(std::string_view name, Bytes file, const MatcherSource& matcher, bool asItIs) {
   const LumpKind kind = KindOfLump(name);
   if (!asItIs) {
     if (IsImageFile(file) && (kind == LumpKind::kAny || kind == LumpKind::kPicture))
-      return ImportPicture(file, matcher);
+      return ImportPicture(file, matcher());
     if (IsSoundFile(file) && (kind == LumpKind::kAny || kind == LumpKind::kSound))
       return ImportSound(file);
   }

@@ -65,6 +65,9 @@ std::optional<Palette> RecipePalette(const std::vector<ImportLine>& imports);
 // DMX sound, MUS or MIDI), and nothing else; another name takes a picture or sound file
 // converted, anything else as it is. `asItIs` (a NAME.lmp file) converts nothing. Throws
 // MediaError.
-Bytes LumpOfFile(std::string_view name, Bytes file, ColourMatcher& matcher, bool asItIs = false);
+// `matcher` gives the colour rule, asked only for a picture.
+using MatcherSource = std::function<ColourMatcher&()>;
+Bytes LumpOfFile(std::string_view name, Bytes file, const MatcherSource& matcher,
+                 bool asItIs = false);
 
 }  // namespace cairnmill::media

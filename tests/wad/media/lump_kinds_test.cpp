@@ -59,7 +59,8 @@ TEST(LumpKinds, TheEnginesNamesHaveTheirKinds) {
 
 TEST(LumpKinds, ANameTakesItsKindConvertedOrAsItIsAndNothingElse) {
   const Palette palette = Palette::Freedoom();
-  ColourMatcher matcher(palette);
+  ColourMatcher colours(palette);
+  const MatcherSource matcher = [&]() -> ColourMatcher& { return colours; };
   const Bytes png = Fixture("rgb.png");
   const Bytes doomPicture = LumpOfFile("TITLEPIC", png, matcher);
   const Bytes wav =
