@@ -54,7 +54,7 @@ const WadDirectoryEntry* LevelLumpNamed(const SourceLevel& level, std::string_vi
   return nullptr;
 }
 
-// Reads `bytes` of the lump from `offset` into `into`. Throws ReadError when the file ends
+// Fills `into` with the lump's bytes from `offset` on. Throws ReadError when the file ends
 // first (it was changed since it was opened).
 void ReadPart(const SourceWad& wad, const WadDirectoryEntry& entry, size_t offset,
               std::span<uint8_t> into) {
@@ -79,21 +79,25 @@ void ForEachRecord(const SourceWad& wad, const WadDirectoryEntry& entry, size_t 
   }
 }
 
+// UDMF's keys and block names are told apart without regard to case.
 bool SameWord(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return (x | 0x20) == (y | 0x20);
-         });
+  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : c; };
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                            [&](char x, char y) { return lower(x) == lower(y); });
 }
 
+// A number as UDMF writes it, a leading '+' allowed.
 template <typename Number>
 std::optional<Number> NumberIn(std::string_view text) {
+  if (text.starts_with('+')) text.remove_prefix(1);
   Number value{};
   const auto [stop, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (error != std::errc() || stop != text.data() + text.size()) return std::nullopt;
   return value;
 }
 
-// A coordinate of a UDMF vertex, to the nearest unit; one past what an int holds is none.
+// A coordinate of a UDMF vertex, to the nearest unit; none for what is not a number or
+// lies a billion units or more away.
 std::optional<int32_t> Coordinate(std::string_view text) {
   const std::optional<double> value = NumberIn<double>(text);
   if (!value || !(std::fabs(*value) < 1e9)) return std::nullopt;
@@ -111,7 +115,7 @@ class TextItemReader {
     TextmapToken value;
   };
 
-  TextItemReader(std::string_view text) : text_(text), tokens_(text) {}
+  explicit TextItemReader(std::string_view text) : text_(text), tokens_(text) {}
 
   // kWaiting: the text ends within the item. Throws TextmapError for damage.
   ItemRead Next(std::string_view& type, std::vector<Field>& fields) {

@@ -52,8 +52,8 @@ std::vector<TestLump> BinaryRoom() {
           {"SIDEDEFS", sides}, {"VERTEXES", vertexes}, {"SECTORS", sectors}};
 }
 
-// The same room as UDMF text, its blocks in an order of their own, with comments and
-// fields the picture does not read; `padding` goes before the first block.
+// The same room as UDMF text, its blocks in an order of their own, with comments, signed
+// numbers and fields the picture does not read; `padding` goes before the first block.
 std::string RoomText(const std::string& padding = "") {
   std::string text = padding + "namespace = \"zdoom\";\n// the room\n";
   for (const RoomLine& l : kRoomLines) {
@@ -65,8 +65,8 @@ std::string RoomText(const std::string& padding = "") {
     text += " comment = \"a } in a string\"; }\n";
   }
   for (const auto& [x, y] : kVertexes)
-    text += "vertex /* a corner */ { x = " + std::to_string(x) + ".0; y = " + std::to_string(y) +
-            ".000; }\n";
+    text += "vertex /* a corner */ { x = " + std::string(x > 0 ? "+" : "") + std::to_string(x) +
+            ".0; y = " + std::to_string(y) + ".000; }\n";
   for (const int sector : kSideSectors)
     text += "sidedef { sector = " + std::to_string(sector) + "; texturemiddle = \"-\"; }\n";
   for (const auto& [floor, ceiling] : kSectorHeights)
