@@ -5,8 +5,11 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 
@@ -185,6 +188,26 @@ bool HaveStrace() {
   return access("/usr/bin/strace", X_OK) == 0;
 }
 
+// Waits until the program strace (`tracer`) runs is held in a mkdirat, that is until it has
+// taken its folder and waits to make the next one in it, and `ready` holds; a fixed sleep
+// instead lost the race on a loaded machine. False after 30 s or more.
+bool WaitUntilHeldInMkdirat(pid_t tracer, const std::function<bool()>& ready) {
+  const std::string children =
+      "/proc/" + std::to_string(tracer) + "/task/" + std::to_string(tracer) + "/children";
+  // Seen in a mkdirat for 50 ms on end: the first one, which is not held, passes in far less.
+  int heldFor = 0;
+  for (int i = 0; i < 15000; ++i, usleep(2000)) {
+    std::ifstream listed(children);
+    pid_t tool = 0;
+    std::ifstream syscall;
+    if (listed >> tool) syscall.open("/proc/" + std::to_string(tool) + "/syscall");
+    long number = -1;
+    heldFor = syscall >> number && number == SYS_mkdirat ? heldFor + 1 : 0;
+    if (heldFor >= 25 && ready()) return true;
+  }
+  return false;
+}
+
 // The extract run under strace with each mkdirat but the first (the one that finds DIR)
 // held for `delay` seconds, so that another can act while it runs.
 ProgramResult SlowedExtract(const TempFolder& dir, const std::string& folder,
@@ -221,13 +244,16 @@ TEST(MediaExtract, ALinkPlantedInTheFolderWhileItRunsIsNeverFollowed) {
     chmod(shared.c_str(), 0777);
     WriteFile(dir / "small.wad", SmallWad());
     const std::string target = c.toFolder ? elsewhere : secret;
-    const ProgramResult extracted = SlowedExtract(dir, "shared", "small.wad", 0.5, [&](pid_t) {
-      usleep(250000);  // the tool has taken the folder and waits in its first mkdirat
-      EXPECT_EQ(RunAsOtherUser([&] {
-                  return symlink(target.c_str(), (shared + "/" + c.planted).c_str()) == 0 ? 0 : 1;
-                }),
-                0);
-    });
+    const ProgramResult extracted =
+        SlowedExtract(dir, "shared", "small.wad", 0.5, [&](pid_t tracer) {
+          // The tool has taken the folder and waits in its first mkdirat under it.
+          EXPECT_TRUE(WaitUntilHeldInMkdirat(tracer, [] { return true; }));
+          EXPECT_EQ(RunAsOtherUser([&] {
+                      return symlink(target.c_str(), (shared + "/" + c.planted).c_str()) == 0 ? 0
+                                                                                              : 1;
+                    }),
+                    0);
+        });
     EXPECT_EQ(extracted.status, 1) << extracted.err;
     EXPECT_NE(extracted.err.find("File exists"), std::string::npos) << extracted.err;
     EXPECT_NE(extracted.err.find("shared: what the extract wrote is taken back\n"),
@@ -275,13 +301,15 @@ TEST(MediaExtract, AFailedExtractKeepsWhatOthersWroteMeanwhile) {
     damaged.replace(sizeField, 4, Int32Bytes(1 << 20));
     WriteFile(dir / "damaged.wad", damaged);
     if (c.given) dir.Folder("parts");
-    const ProgramResult extracted = SlowedExtract(dir, "parts", "damaged.wad", 0.3, [&](pid_t) {
-      // Once the folder the foreign file goes in is there.
-      const std::string folder = FolderOf(dir / ("parts/" + c.foreign));
-      for (int i = 0; i < 500 && !std::filesystem::exists(folder); ++i) usleep(2000);
-      usleep(150000);  // a folder given was there before the tool took it
-      WriteFile(dir / ("parts/" + c.foreign), "theirs");
-    });
+    const ProgramResult extracted =
+        SlowedExtract(dir, "parts", "damaged.wad", 0.3, [&](pid_t tracer) {
+          // Once the tool has taken DIR (a folder given was there before) and the folder the
+          // foreign file goes in is there.
+          const std::string folder = FolderOf(dir / ("parts/" + c.foreign));
+          EXPECT_TRUE(
+              WaitUntilHeldInMkdirat(tracer, [&] { return std::filesystem::exists(folder); }));
+          WriteFile(dir / ("parts/" + c.foreign), "theirs");
+        });
     EXPECT_EQ(extracted.status, 1) << extracted.err;
     EXPECT_NE(extracted.err.find("lump DEMO1 reaches past the end"), std::string::npos)
         << extracted.err;
