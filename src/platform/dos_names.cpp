@@ -417,6 +417,13 @@ std::string ResolveDosPath(const std::string& directory, std::string_view name,
   std::string path = (parts.size() > 1 && parts.front().empty())
                          ? std::string("/")
                          : NormalisePath(directory.empty() ? ProcessWorkingDirectory() : directory);
+  // A drive ("C:\\...") names its root where the system has drives.
+  const std::optional<std::string> root =
+      parts.size() > 1 ? RootNamedBy(parts.front()) : std::nullopt;
+  if (root) {
+    path = *root;
+    parts.erase(parts.begin());
+  }
   for (const std::string& part : parts) {
     if (part.empty() || part == ".") continue;
     if (part == "..") {

@@ -14,6 +14,10 @@ std::string JoinPath(const std::string& directory, std::string_view part) {
   return directory + "/" + std::string(part);
 }
 
+std::optional<std::string> RootNamedBy(std::string_view) {
+  return std::nullopt;
+}
+
 std::string FilePlace(const std::string& path) {
   struct stat info {};
   if (stat(path.c_str(), &info) == 0) {

@@ -2,13 +2,19 @@
 // names.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
 namespace cairnmill {
 
 // `directory` and `part` with one "/" between them (none added after a trailing "/").
+// On Windows a part that is a full name of its own ("C:\\wads\\x.wad") is that name.
 std::string JoinPath(const std::string& directory, std::string_view part);
+
+// The root that a name's first part stands for on its own: a drive ("C:") on Windows,
+// whose root is "/C:"; nothing on POSIX, where every part is a name.
+std::optional<std::string> RootNamedBy(std::string_view firstPart);
 
 // The folder part of a path as written: "" for a bare name, "/" for a name at the root.
 std::string FolderOf(std::string_view path);

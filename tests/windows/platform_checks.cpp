@@ -88,6 +88,22 @@ void Names() {
   for (const auto& c : toTool) {
     Check(ToolPath(c.native) == c.tool, "ToolPath(" + Narrow(c.native) + ") is " + c.tool);
   }
+  const struct {
+    std::string directory;
+    std::string part;
+    std::string joined;
+  } joins[] = {
+      {"/Z:/packs", "maps/e1.wad", "/Z:/packs/maps/e1.wad"},
+      {"/Z:/packs", "C:\\wads\\x.wad", "/C:/wads/x.wad"},
+      {"/Z:/packs", "d:/wads/x.wad", "/D:/wads/x.wad"},
+      {"/Z:/packs", "\\wads\\x.wad", "/wads/x.wad"},
+  };
+  for (const auto& c : joins) {
+    Check(JoinPath(c.directory, c.part) == c.joined,
+          "JoinPath(" + c.directory + ", " + c.part + ") is " + c.joined);
+  }
+  Check(ResolveDosPath("/Z:/packs", "C:\\games\\doom2.wad") == "/C:/games/doom2.wad",
+        "a DOS name with a drive starts at that drive's root");
   const std::string cwd = WorkingDirectory();
   Check(cwd.size() >= 3 && cwd[0] == '/' && cwd[2] == ':',
         "the working directory " + cwd + " is a path of the tool's");

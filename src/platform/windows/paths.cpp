@@ -13,11 +13,36 @@ bool IsSeparator(char c) {
   return c == '/' || c == '\\';
 }
 
+bool IsDrive(std::string_view text) {
+  return text.size() >= 2 && text[1] == ':' &&
+         ((text[0] >= 'A' && text[0] <= 'Z') || (text[0] >= 'a' && text[0] <= 'z'));
+}
+
+// "C:\x\y" as the tool writes it, "/C:/x/y"; "\x" (the current drive's root) as "/x".
+std::string ToolFormOf(std::string_view name) {
+  std::string path(name);
+  for (char& c : path) {
+    if (c == '\\') c = '/';
+  }
+  if (IsDrive(path)) {
+    path[0] = static_cast<char>(path[0] & ~0x20);
+    if (path.size() > 2 && path[2] != '/') path.insert(2, "/");
+    path.insert(0, "/");
+  }
+  return path;
+}
+
 }  // namespace
 
 std::string JoinPath(const std::string& directory, std::string_view part) {
+  if (IsDrive(part) || (!part.empty() && IsSeparator(part.front()))) return ToolFormOf(part);
   if (directory.empty() || IsSeparator(directory.back())) return directory + std::string(part);
   return directory + "/" + std::string(part);
+}
+
+std::optional<std::string> RootNamedBy(std::string_view firstPart) {
+  if (firstPart.size() != 2 || !IsDrive(firstPart)) return std::nullopt;
+  return "/" + std::string(1, static_cast<char>(firstPart[0] & ~0x20)) + ":";
 }
 
 // The volume's serial number and the file's index name one file whatever the spelling
