@@ -124,6 +124,7 @@ TEST(PictureImport, EachFormatMapsEveryPixelToTheNearestColourAndKeepsTransparen
       {"grey and alpha PNG", "grey_alpha.png", 0, 0, true},
       {"indexed PNG with a transparent entry", "indexed.png", 0, 0, true},
       {"indexed GIF with a transparent entry", "indexed.gif", 0, 0, true},
+      {"interlaced GIF", "interlaced.gif", 0, 0, false},
       {"24-bit BMP", "rgb.bmp", 0, 0, false},
       {"RGB PNG", "rgb.png", 0, 0, false},
   };
@@ -275,6 +276,8 @@ TEST(PictureImport, DamagedCutShortAndLyingFilesAreRefused) {
       {"the huge BMP as a flat", "hostile/huge.bmp", true,
        "a flat is 64 x 64 pixels; this picture is 23170 x 23170"},
       {"half a GIF", "hostile/cut.gif", false, "damaged GIF: the file is cut short"},
+      {"a GIF pixel of a colour its table lacks", "hostile/bad_index.gif", false,
+       "damaged GIF: a pixel's colour 3 is not in its table of 2"},
       {"half a BMP", "hostile/cut.bmp", false,
        "damaged BMP: the file is cut short: its 37 x 29 pixels need 3248 bytes from byte 54, and "
        "it holds 1651"},
