@@ -21,8 +21,8 @@ removed at the end; the large ones are sparse. The screens' rows come from their
 scripts (bench/terminal_bytes.sh, bench/dialog_bench.sh), run at the end when present.
 """
 import argparse
-import importlib.util
 import os
+import runpy
 import shutil
 import subprocess
 import sys
@@ -41,11 +41,9 @@ def row_files(bench_dir):
                   if name.endswith(".py") and not name.startswith("_"))
 
 
-def load(path):
-    spec = importlib.util.spec_from_file_location(os.path.basename(path)[:-3], path)
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
-    return module
+def measure_of(path):
+    """The row file's measure(bench)."""
+    return runpy.run_path(path)["measure"]
 
 
 def main():
@@ -75,7 +73,7 @@ def main():
             folder = os.path.join(work, os.path.basename(path)[:-3])
             os.makedirs(folder)
             bench.work = folder
-            load(path).measure(bench)
+            measure_of(path)(bench)
     finally:
         shutil.rmtree(work, ignore_errors=True)
     print("\nall rows:\n" + goal_kit.HEADING)
