@@ -69,8 +69,9 @@ constexpr std::array kOptions = {
                kBatchBuilder,
                "carry what each level uses and its own WAD defines: textures\n"
                "(merged TEXTURE1/TEXTURE2, PNAMES and patches in PP_START/PP_END),\n"
-               "flats (FF_START/FF_END), their ANIMATED and SWITCHES entries, and\n"
-               "its music, renamed to the track of its new slot",
+               "flats (FF_START/FF_END), their ANIMATED and SWITCHES entries, its\n"
+               "music, renamed to the track of its new slot, and its source's\n"
+               "DEHACKED where it places things only that patch defines",
                nullptr},
     OptionSpec{OptionId::kIwad, "iwad", 0, ValueKind::kRequired, "IWAD", kBatchBuilder,
                "the game the pack is for: what it holds stays out, and written\n"

@@ -82,10 +82,12 @@ class TakenNames {
 };
 
 // The tracks the resources carry: under each slot's own name, and the ones its source's
-// map information names, each under its name in the pack.
+// map information names, each under its name in the pack; and the slots whose source's
+// DEHACKED they carry.
 struct CarriedMusic {
   std::map<std::string, std::string> slotTracks;
   std::map<std::string, std::map<std::string, std::string>> namedTracks;
+  std::set<std::string> patchedSlots;
 };
 
 // How many episodes the game's new-game menu offers: three for a Doom IWAD without
@@ -130,6 +132,7 @@ SlotPlan PlanSlots(const PackRecipe& recipe, const BuildPlan& build, SourceTable
         named != music.namedTracks.end()) {
       source.namedMusic = named->second;
     }
+    source.patchCarried = music.patchedSlots.contains(slot.target.Text());
     slots.push_back(std::move(source));
   }
   SlotPlan said;
@@ -217,6 +220,7 @@ class Planner {
     plan.build.rewrittenLumps = std::move(step.rewrittenLumps);
     music.slotTracks = std::move(step.music);
     music.namedTracks = std::move(step.namedMusic);
+    music.patchedSlots = std::move(step.patchedSlots);
   }
 
   // The slot warnings, and the UMAPINFO lump when asked for.

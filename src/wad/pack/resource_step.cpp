@@ -1,14 +1,18 @@
 #include "wad/pack/resource_step.h"
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 
 #include "platform/paths.h"
+#include "wad/dehacked_patch.h"
 #include "wad/pack/wad_report.h"
 #include "wad/resources/resource_check.h"
 #include "wad/resources/resource_plan.h"
 #include "wad/resources/wad_levels.h"
+#include "wad/thing_types.h"
 
 namespace cairnmill::pack {
 
@@ -46,6 +50,7 @@ class Preparation {
     for (resources::OutputLump& lump : plan.lumps) {
       step.lumps.push_back(ExtraLump{MakeLumpName(lump.name), std::move(lump.bytes)});
     }
+    if (options_.withResources) CarryPatches(step);
     return step;
   }
 
@@ -65,7 +70,7 @@ class Preparation {
         found.usage = UsageOf(found, resources::ReadLevelLumps(source.index, *level));
       }
       levels_.push_back(std::move(found));
-      places_.push_back(LevelPlace{target, &source.index, level});
+      places_.push_back(LevelPlace{target, &source.index, level, &source});
     }
   }
 
@@ -185,6 +190,92 @@ class Preparation {
     }
   }
 
+  // The source's DEHACKED for each level that places things only that patch defines, all
+  // merged into one (DehackedClash where two change one thing otherwise), and the sprites
+  // and sounds the patches name that the IWAD lacks or holds otherwise.
+  void CarryPatches(ResourceStep& step) const {
+    std::vector<SourcePatch> patches;
+    std::vector<const LoadedWad*> patched;
+    for (size_t i = 0; i < levels_.size(); ++i) {
+      const LevelSource& level = levels_[i];
+      const LoadedWad& source = *places_[i].source;
+      if (level.ofTheGame) continue;
+      const auto lump = source.index.FindLast("DEHACKED");
+      if (!lump) continue;
+      const Bytes bytes = source.index.Read(*lump);
+      const std::string text(bytes.begin(), bytes.end());
+      const std::set<int> numbers = DehackedThingNumbers(text);
+      const Game game = places_[i].target.IsEpisodic() ? Game::kDoom : Game::kDoom2;
+      const bool needed = std::any_of(
+          level.usage.thingTypes.begin(), level.usage.thingTypes.end(),
+          [&](int type) { return !GameDefinesThing(game, type) && numbers.contains(type); });
+      if (!needed) continue;
+      step.patchedSlots.insert(level.targetMap);
+      if (std::find(patched.begin(), patched.end(), &source) != patched.end()) continue;
+      patched.push_back(&source);
+      patches.push_back(SourcePatch{level.shownSource, text});
+    }
+    if (patches.empty()) return;
+    const std::string merged = MergeDehacked(patches);
+    step.lumps.push_back(ExtraLump{MakeLumpName("DEHACKED"), {merged.begin(), merged.end()}});
+    CarryPatchLumps(patches, patched, step);
+  }
+
+  // The sprites (by their first four letters) and sounds (DS and DP and the name) the
+  // patches' words name, from the patched sources, where the IWAD lacks or differs.
+  void CarryPatchLumps(const std::vector<SourcePatch>& patches,
+                       const std::vector<const LoadedWad*>& sources, ResourceStep& step) const {
+    std::set<std::string> words;
+    for (const SourcePatch& patch : patches) words.merge(DehackedWords(patch.text));
+    std::vector<ExtraLump> sprites;
+    std::vector<ExtraLump> sounds;
+    std::map<std::string, std::pair<Bytes, std::string>> carried;  // name to bytes, origin
+    const auto carry = [&](const LoadedWad& source, size_t index, std::vector<ExtraLump>& into) {
+      const std::string& name = source.index.Lumps()[index].name;
+      Bytes bytes = source.index.Read(index);
+      if (iwad_ != nullptr) {
+        const auto own = iwad_->Wad().FindLast(name);
+        if (own && iwad_->Wad().Read(*own) == bytes) return;
+      }
+      const std::string origin = shown_(source.index.Path());
+      const auto [earlier, fresh] = carried.try_emplace(name, bytes, origin);
+      if (!fresh) {
+        if (earlier->second.first == bytes) return;
+        throw resources::ResourceError("lump " + name + " named by the DEHACKED patches of " +
+                                       earlier->second.second + " and " + origin +
+                                       " differs: a pack can carry only one of them");
+      }
+      into.push_back(ExtraLump{MakeLumpName(name), std::move(bytes)});
+    };
+    for (const LoadedWad* source : sources) {
+      const std::vector<resources::IndexedLump>& lumps = source->index.Lumps();
+      bool inSprites = false;
+      for (size_t i = 0; i < lumps.size(); ++i) {
+        const std::string& name = lumps[i].name;
+        if (name == "S_START" || name == "SS_START") {
+          inSprites = true;
+        } else if (name == "S_END" || name == "SS_END") {
+          inSprites = false;
+        } else if (inSprites && lumps[i].size > 0 && words.contains(name.substr(0, 4))) {
+          carry(*source, i, sprites);
+        }
+      }
+      for (const std::string& word : words) {
+        for (const char* prefix : {"DS", "DP"}) {
+          const std::string name = prefix + word;
+          if (name.size() > 8) continue;
+          if (const auto lump = source->index.FindLast(name)) carry(*source, *lump, sounds);
+        }
+      }
+    }
+    if (!sprites.empty()) {
+      step.lumps.push_back(ExtraLump{MakeLumpName("SS_START"), {}});
+      for (ExtraLump& sprite : sprites) step.lumps.push_back(std::move(sprite));
+      step.lumps.push_back(ExtraLump{MakeLumpName("SS_END"), {}});
+    }
+    for (ExtraLump& sound : sounds) step.lumps.push_back(std::move(sound));
+  }
+
   const PackOptions& options_;
   const ShownName& shown_;
   SourceTable& sources_;
@@ -195,6 +286,7 @@ class Preparation {
     MapName target;
     const WadIndex* index = nullptr;
     const resources::WadLevel* level = nullptr;
+    const LoadedWad* source = nullptr;
   };
 
   std::vector<LevelSource> levels_;  // the build's levels found in their sources

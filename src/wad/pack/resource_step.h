@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,9 @@ struct ResourceStep {
   // "MAP02 (b.wad:MAP02): texture CMTEXA is CMTEXA01 in the pack".
   std::vector<std::string> renames;
   std::vector<std::string> warnings;  // as ResourcePlan's
+  // The slots whose source's DEHACKED the pack carries (a level placing things only that
+  // patch defines brings it, with the sprites and sounds it names).
+  std::set<std::string> patchedSlots;
 };
 
 // The name a file is shown by in messages.
@@ -32,7 +36,8 @@ using ShownName = std::function<std::string(const std::string& path)>;
 
 // Throws WadError: for a source or IWAD that cannot be read, an IWAD that is none
 // (kNotAnIwad), and resources that cannot be carried (resources::ResourceError and
-// ResourceFormatError); a level not in its source is left to the build to
+// ResourceFormatError, DehackedClash for two patches that change one thing otherwise); a
+// level not in its source is left to the build to
 // report. The sources and the IWAD are read from `sources`, which must keep directories.
 ResourceStep PrepareResources(const std::map<MapName, LevelRequest>& requests,
                               const PackOptions& options, const ShownName& shown,

@@ -268,7 +268,8 @@ std::optional<std::string> AfterTheLast(const PackLevel& level, const PackSlots&
 // The thing numbers the level places that only its source's DEHACKED defines: the pack
 // does not carry the patch, so without it the engines spawn nothing there.
 std::optional<std::string> DehackedThingsProblem(const PackLevel& level) {
-  if (level.info == nullptr || level.info->dehackedThings.empty()) return std::nullopt;
+  if (level.info == nullptr || level.info->dehackedThings.empty() || level.patchCarried)
+    return std::nullopt;
   const auto game = level.target.doom2 ? Game::kDoom2 : Game::kDoom;
   std::string types;
   for (const auto& [type, count] : level.facts.thingCounts.Types()) {

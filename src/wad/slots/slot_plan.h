@@ -47,6 +47,7 @@ struct PackLevel {
     std::string packLump;
   };
   std::optional<NamePicture> namePicture{};
+  bool patchCarried = false;  // the pack carries its source's DEHACKED
 };
 
 struct SlotWarning {

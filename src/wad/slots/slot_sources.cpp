@@ -87,6 +87,7 @@ SlotPlan PlanSlotsFromSources(const std::vector<SlotSource>& slots, bool writeUm
     PackLevel level{target,           source,         slot.path,         &reading.info,
                     facts->second,    slot.givenName, slot.carriedMusic, slot.namedMusic,
                     slot.musicCarried};
+    level.patchCarried = slot.patchCarried;
     if (writeUmapinfo && !level.givenName)
       level.namePicture = OwnNamePicture(sources.Open(slot.path, quiet), source, target, taken,
                                          chosenNames, plan.sourceNotes);

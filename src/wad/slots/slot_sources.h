@@ -27,6 +27,7 @@ struct SlotSource {
   // The tracks the source's map information names, carried: source's name to the pack's.
   std::map<std::string, std::string> namedMusic{};
   bool musicCarried = false;  // the build carries the tracks the source holds
+  bool patchCarried = false;  // the pack carries its source's DEHACKED
 };
 
 struct SourceNote {
