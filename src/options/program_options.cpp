@@ -324,10 +324,6 @@ std::string NamesOf(const OptionSpec& spec) {
 
 }  // namespace
 
-std::span<const OptionSpec> OptionTable() {
-  return kOptions;
-}
-
 ParsedOptions ParseOptions(ProgramMask program, const std::vector<std::string>& arguments) {
   return GetoptRun(program, arguments).Run();
 }
@@ -345,13 +341,6 @@ std::string OptionsHelp(ProgramMask program) {
     help += line + "\n";
   }
   return help;
-}
-
-std::string OptionSpelling(OptionId id) {
-  for (const OptionSpec& spec : kOptions) {
-    if (spec.id == id) return Spelled(spec, spec.shortName != 0);
-  }
-  return "";
 }
 
 }  // namespace cairnmill

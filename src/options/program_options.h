@@ -63,9 +63,6 @@ struct OptionSpec {
   const char* alias;      // another spelling shown with it in --help ("@FILE"), or nullptr
 };
 
-// Every option of both programs, in the man pages' order.
-std::span<const OptionSpec> OptionTable();
-
 // One argument as read: an option with its value, or an operand (a slot, a file).
 struct ParsedArgument {
   std::optional<OptionId> option;  // nothing: an operand
@@ -87,8 +84,5 @@ ParsedOptions ParseOptions(ProgramMask program, const std::vector<std::string>& 
 
 // The "Options:" part of --help for `program`, from the table.
 std::string OptionsHelp(ProgramMask program);
-
-// The spelling of an option in messages: "-o" when it has a short name, else "--name".
-std::string OptionSpelling(OptionId id);
 
 }  // namespace cairnmill

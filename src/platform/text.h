@@ -23,11 +23,16 @@ inline std::string WithoutTrailingBlanks(std::string_view text) {
   return std::string(text.substr(0, text.find_last_not_of(' ') + 1));
 }
 
-// The text without its leading and trailing blanks.
-inline std::string_view TrimBlanks(std::string_view text) {
-  const size_t first = text.find_first_not_of(' ');
+// What a line of a text file counts as blank around its words: spaces and tabs; a
+// carriage return too where a file may have DOS line ends.
+constexpr std::string_view kSpacesAndTabs = " \t";
+constexpr std::string_view kLineBlanks = " \t\r";
+
+// The text without its leading and trailing blanks (spaces unless `blanks` says others).
+inline std::string_view TrimBlanks(std::string_view text, std::string_view blanks = " ") {
+  const size_t first = text.find_first_not_of(blanks);
   if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+  return text.substr(first, text.find_last_not_of(blanks) - first + 1);
 }
 
 // Empty, or blanks only.

@@ -14,7 +14,6 @@ namespace cairnmill {
 
 namespace {
 
-constexpr std::string_view kBlanks = " \t";
 constexpr size_t kNameLength = 8;
 
 constexpr std::array<std::pair<ImportKind, std::string_view>, 6> kWords = {{
@@ -25,12 +24,6 @@ constexpr std::array<std::pair<ImportKind, std::string_view>, 6> kWords = {{
     {ImportKind::kTexture, "texture"},
     {ImportKind::kSky, "sky"},
 }};
-
-std::string_view Trimmed(std::string_view text) {
-  const size_t start = text.find_first_not_of(kBlanks);
-  if (start == std::string_view::npos) return {};
-  return text.substr(start, text.find_last_not_of(kBlanks) - start + 1);
-}
 
 // What is wrong with a lump or texture name, or "".
 std::string NameProblem(std::string_view name) {
@@ -46,7 +39,7 @@ std::string NameProblem(std::string_view name) {
 // Where a name in quotes at the start of `text` (after blanks) ends, so that an "=" in
 // it is no separator; 0 when the text starts with no quote.
 size_t QuotedEnd(std::string_view text) {
-  const size_t start = text.find_first_not_of(kBlanks);
+  const size_t start = text.find_first_not_of(kSpacesAndTabs);
   if (start == std::string_view::npos || text[start] != '"') return 0;
   for (size_t i = start + 1; i < text.size(); ++i) {
     if (text[i] == '\\') {
@@ -135,12 +128,12 @@ std::optional<std::pair<int, int>> TextureSize(std::string_view text) {
 std::string ReadPatches(std::string_view text, std::vector<TexturePatch>& patches) {
   while (true) {
     const size_t comma = text.find(',');
-    const std::string_view item = Trimmed(text.substr(0, comma));
+    const std::string_view item = TrimBlanks(text.substr(0, comma), kSpacesAndTabs);
     std::vector<std::string_view> words;
     for (size_t at = 0; at < item.size();) {
-      const size_t start = item.find_first_not_of(kBlanks, at);
+      const size_t start = item.find_first_not_of(kSpacesAndTabs, at);
       if (start == std::string_view::npos) break;
-      const size_t end = std::min(item.find_first_of(kBlanks, start), item.size());
+      const size_t end = std::min(item.find_first_of(kSpacesAndTabs, start), item.size());
       words.push_back(item.substr(start, end - start));
       at = end;
     }
@@ -161,14 +154,14 @@ std::string ReadPatches(std::string_view text, std::vector<TexturePatch>& patche
 // followed by its size, and then VALUE lists its patches.
 ImportLineReading Read(ImportKind kind, std::string_view name, std::string_view value,
                        std::string where) {
-  name = Trimmed(name);
-  value = Trimmed(value);
+  name = TrimBlanks(name, kSpacesAndTabs);
+  value = TrimBlanks(value, kSpacesAndTabs);
   const std::string word = ImportWord(kind);
   std::string_view size;
   if (kind == ImportKind::kTexture) {
-    const size_t end = name.starts_with('"') ? QuotedEnd(name) : name.find_first_of(kBlanks);
+    const size_t end = name.starts_with('"') ? QuotedEnd(name) : name.find_first_of(kSpacesAndTabs);
     if (end != 0 && end != std::string_view::npos && end < name.size()) {
-      size = Trimmed(name.substr(end));
+      size = TrimBlanks(name.substr(end), kSpacesAndTabs);
       name = name.substr(0, end);
     }
   }
@@ -227,7 +220,7 @@ const char* ImportWord(ImportKind kind) {
 ImportLineReading ParseImportLine(std::string_view content, std::string where) {
   for (const auto& [kind, word] : kWords) {
     if (!content.starts_with(word) || content.size() == word.size()) continue;
-    if (kBlanks.find(content[word.size()]) == std::string_view::npos) continue;
+    if (kSpacesAndTabs.find(content[word.size()]) == std::string_view::npos) continue;
     const std::string_view rest = content.substr(word.size());
     const size_t equals = rest.find('=', QuotedEnd(rest));
     if (equals == std::string_view::npos) {

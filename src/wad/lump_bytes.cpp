@@ -24,14 +24,12 @@ uint8_t LumpReader::ByteAt(size_t at) const {
 
 int16_t LumpReader::Int16At(size_t at) const {
   Need(at, 2);
-  return static_cast<int16_t>(bytes_[at] | (bytes_[at + 1] << 8));
+  return static_cast<int16_t>(Little16(bytes_, at));
 }
 
 int32_t LumpReader::Int32At(size_t at) const {
   Need(at, 4);
-  uint32_t value = 0;
-  for (int i = 3; i >= 0; --i) value = (value << 8) | bytes_[at + static_cast<size_t>(i)];
-  return static_cast<int32_t>(value);
+  return static_cast<int32_t>(Little32(bytes_, at));
 }
 
 std::string LumpReader::NameAt(size_t at, size_t length) const {
@@ -40,9 +38,8 @@ std::string LumpReader::NameAt(size_t at, size_t length) const {
 }
 
 void AppendInt16(Bytes& out, int16_t value) {
-  const auto bits = static_cast<uint16_t>(value);
-  out.push_back(static_cast<uint8_t>(bits & 0xFF));
-  out.push_back(static_cast<uint8_t>(bits >> 8));
+  out.resize(out.size() + 2);
+  PutLittle16(static_cast<uint16_t>(value), out, out.size() - 2);
 }
 
 void AppendInt32(Bytes& out, int32_t value) {
@@ -51,8 +48,7 @@ void AppendInt32(Bytes& out, int32_t value) {
 }
 
 void PutInt32(Bytes& out, size_t at, int32_t value) {
-  const auto bits = static_cast<uint32_t>(value);
-  for (size_t i = 0; i < 4; ++i) out[at + i] = static_cast<uint8_t>(bits >> (8 * i));
+  PutLittle32(static_cast<uint32_t>(value), out, at);
 }
 
 void AppendName(Bytes& out, std::string_view name, size_t length) {

@@ -10,17 +10,10 @@ namespace cairnmill {
 
 namespace {
 
-constexpr std::string_view kBlanks = " \t";
 constexpr std::string_view kOutputKey = "output";
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr const char* kKnownKeys =
     "output, iwad, resources, umapinfo, rename-clashes, strict, end, complevel";
-
-std::string_view Trimmed(std::string_view text) {
-  const size_t start = text.find_first_not_of(kBlanks);
-  if (start == std::string_view::npos) return {};
-  return text.substr(start, text.find_last_not_of(kBlanks) - start + 1);
-}
 
 // A line's text before its first "=" and after it, each without its blanks.
 struct KeyValue {
@@ -30,7 +23,8 @@ struct KeyValue {
 std::optional<KeyValue> SplitAtEquals(std::string_view line) {
   const size_t equals = line.find('=');
   if (equals == std::string_view::npos) return std::nullopt;
-  return KeyValue{Trimmed(line.substr(0, equals)), Trimmed(line.substr(equals + 1))};
+  return KeyValue{TrimBlanks(line.substr(0, equals), kSpacesAndTabs),
+                  TrimBlanks(line.substr(equals + 1), kSpacesAndTabs)};
 }
 
 // Keys are words of letters and "-"; a slot's target (E1M1, MAP07) never is one.
@@ -89,7 +83,7 @@ class SlotFileParser {
  private:
   bool Take(std::string_view line, std::string end, int number) {
     file_.lines.push_back(SlotFileLine{std::string(line), std::move(end), std::nullopt, false});
-    const std::string_view content = Trimmed(line);
+    const std::string_view content = TrimBlanks(line, kSpacesAndTabs);
     if (content.find('\0') != std::string_view::npos) return Fail(number, "holds a zero byte");
     if (content.empty() || content.starts_with('#')) return true;
     ImportLineReading import = ParseImportLine(content, shownName_ + ":" + std::to_string(number));

@@ -106,8 +106,6 @@ class SourceLevels {
                const std::function<void(const SourceWad&, const SourceLevel&)>& eachLevel = {});
 
   const SourceWad& Source() const { return *source_; }
-  // For readers of the source's lumps that outlive this object.
-  std::shared_ptr<const SourceWad> SharedSource() const { return source_; }
   const SourceLevel* Last(const MapName& map) const;
   int Copies(const MapName& map) const;
   // The last entry named `name` that belongs to no level, for the lumps of map

@@ -6,45 +6,45 @@
 
 namespace cairnmill {
 
-int32_t DecodeInt32(std::span<const uint8_t, 4> bytes) {
-  const uint32_t value = uint32_t{bytes[0]} | (uint32_t{bytes[1]} << 8) |
-                         (uint32_t{bytes[2]} << 16) | (uint32_t{bytes[3]} << 24);
-  return static_cast<int32_t>(value);
+namespace {
+
+int32_t Int32At(std::span<const uint8_t> bytes, size_t at) {
+  return static_cast<int32_t>(Little32(bytes, at));
+}
+void PutInt32(int32_t value, std::span<uint8_t> bytes, size_t at) {
+  PutLittle32(static_cast<uint32_t>(value), bytes, at);
 }
 
-void EncodeInt32(int32_t value, std::span<uint8_t, 4> bytes) {
-  const auto bits = static_cast<uint32_t>(value);
-  for (int i = 0; i < 4; ++i) bytes[i] = static_cast<uint8_t>(bits >> (8 * i));
-}
+}  // namespace
 
 WadHeader DecodeHeader(std::span<const uint8_t, kWadHeaderSize> bytes) {
   WadHeader header;
   std::copy_n(bytes.begin(), 4, header.magic.begin());
-  header.lumpCount = DecodeInt32(bytes.subspan<4, 4>());
-  header.directoryOffset = DecodeInt32(bytes.subspan<8, 4>());
+  header.lumpCount = Int32At(bytes, 4);
+  header.directoryOffset = Int32At(bytes, 8);
   return header;
 }
 
 WadHeaderBytes EncodeHeader(const WadHeader& header) {
   WadHeaderBytes bytes{};
   std::copy_n(header.magic.begin(), 4, bytes.begin());
-  EncodeInt32(header.lumpCount, std::span(bytes).subspan<4, 4>());
-  EncodeInt32(header.directoryOffset, std::span(bytes).subspan<8, 4>());
+  PutInt32(header.lumpCount, bytes, 4);
+  PutInt32(header.directoryOffset, bytes, 8);
   return bytes;
 }
 
 WadDirectoryEntry DecodeEntry(std::span<const uint8_t, kWadEntrySize> bytes) {
   WadDirectoryEntry entry;
-  entry.lumpOffset = DecodeInt32(bytes.subspan<0, 4>());
-  entry.lumpSize = DecodeInt32(bytes.subspan<4, 4>());
+  entry.lumpOffset = Int32At(bytes, 0);
+  entry.lumpSize = Int32At(bytes, 4);
   std::copy_n(bytes.begin() + 8, 8, entry.lumpName.begin());
   return entry;
 }
 
 WadEntryBytes EncodeEntry(const WadDirectoryEntry& entry) {
   WadEntryBytes bytes{};
-  EncodeInt32(entry.lumpOffset, std::span(bytes).subspan<0, 4>());
-  EncodeInt32(entry.lumpSize, std::span(bytes).subspan<4, 4>());
+  PutInt32(entry.lumpOffset, bytes, 0);
+  PutInt32(entry.lumpSize, bytes, 4);
   std::copy_n(entry.lumpName.begin(), 8, bytes.begin() + 8);
   return bytes;
 }

@@ -38,8 +38,33 @@ inline constexpr int kWadEntrySize = 16;
 using WadHeaderBytes = std::array<uint8_t, kWadHeaderSize>;
 using WadEntryBytes = std::array<uint8_t, kWadEntrySize>;
 
-int32_t DecodeInt32(std::span<const uint8_t, 4> bytes);
-void EncodeInt32(int32_t value, std::span<uint8_t, 4> bytes);
+// The little-endian fields every WAD structure and lump is made of, `at` bytes into
+// `bytes`, which the caller has made sure hold them. A signed field is the same bits, cast.
+// On a little-endian host each is one load or store.
+inline uint16_t Little16(std::span<const uint8_t> bytes, size_t at = 0) {
+  if constexpr (std::endian::native == std::endian::little) {
+    uint16_t value;
+    std::memcpy(&value, bytes.data() + at, sizeof value);
+    return value;
+  }
+  return static_cast<uint16_t>(bytes[at] | (bytes[at + 1] << 8));
+}
+inline uint32_t Little32(std::span<const uint8_t> bytes, size_t at = 0) {
+  if constexpr (std::endian::native == std::endian::little) {
+    uint32_t value;
+    std::memcpy(&value, bytes.data() + at, sizeof value);
+    return value;
+  }
+  return uint32_t{bytes[at]} | (uint32_t{bytes[at + 1]} << 8) | (uint32_t{bytes[at + 2]} << 16) |
+         (uint32_t{bytes[at + 3]} << 24);
+}
+inline void PutLittle16(uint16_t value, std::span<uint8_t> bytes, size_t at = 0) {
+  bytes[at] = static_cast<uint8_t>(value);
+  bytes[at + 1] = static_cast<uint8_t>(value >> 8);
+}
+inline void PutLittle32(uint32_t value, std::span<uint8_t> bytes, size_t at = 0) {
+  for (size_t i = 0; i < 4; ++i) bytes[at + i] = static_cast<uint8_t>(value >> (8 * i));
+}
 
 WadHeader DecodeHeader(std::span<const uint8_t, kWadHeaderSize> bytes);
 WadHeaderBytes EncodeHeader(const WadHeader& header);

@@ -51,7 +51,8 @@ TEST_F(CompilerTest, WorkedExampleTenLumpsIntoE2M3) {
 
   const std::string out = Output();
   EXPECT_EQ(out, ExpectedPwad(Copied("E2M3", level)));
-  EXPECT_EQ(DecodeInt32(std::span(reinterpret_cast<const uint8_t*>(out.data()) + 4, 4).first<4>()),
+  EXPECT_EQ(static_cast<int32_t>(
+                Little32(std::span(reinterpret_cast<const uint8_t*>(out.data()) + 4, 4))),
             11);
   ASSERT_EQ(directory.size(), 12u);  // index 0 unused
   EXPECT_EQ(directory[1], (WadDirectoryEntry{12, 0, MapName::Episodic(2, 3)->Marker()}));

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "wad/wad_format.h"
+
 namespace cairnmill::media {
 
 namespace {
@@ -15,13 +17,13 @@ constexpr size_t kDmxHeader = kDmxHeaderBytes;
 constexpr size_t kMaxSamples = size_t{INT32_MAX} - kDmxHeader;
 
 void Append16(Bytes& out, uint32_t value) {
-  out.push_back(static_cast<uint8_t>(value));
-  out.push_back(static_cast<uint8_t>(value >> 8));
+  out.resize(out.size() + 2);
+  PutLittle16(static_cast<uint16_t>(value), out, out.size() - 2);
 }
 
 void Append32(Bytes& out, uint32_t value) {
-  Append16(out, value & 0xFFFF);
-  Append16(out, value >> 16);
+  out.resize(out.size() + 4);
+  PutLittle32(value, out, out.size() - 4);
 }
 
 // A byte at a time: g++ 12 at -O3 takes an insert of a literal's range into an empty
@@ -66,9 +68,8 @@ Bytes EncodeDmx(const Sound& sound) {
 
 std::optional<Sound> DecodeDmx(std::span<const uint8_t> bytes) {
   if (bytes.size() < kDmxHeader || bytes[0] != kDmxFormat || bytes[1] != 0) return std::nullopt;
-  const int rate = bytes[2] | (bytes[3] << 8);
-  const uint32_t count = uint32_t{bytes[4]} | (uint32_t{bytes[5]} << 8) |
-                         (uint32_t{bytes[6]} << 16) | (uint32_t{bytes[7]} << 24);
+  const int rate = Little16(bytes, 2);
+  const uint32_t count = Little32(bytes, 4);
   if (rate == 0 || count > bytes.size() - kDmxHeader) return std::nullopt;
   return Sound{rate, {bytes.begin() + kDmxHeader, bytes.begin() + kDmxHeader + count}};
 }

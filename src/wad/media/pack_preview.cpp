@@ -13,6 +13,7 @@
 #include "wad/media/png_writer.h"
 #include "wad/textmap_tokens.h"
 #include "wad/wad_error.h"
+#include "wad/wad_format.h"
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wunused-function"
@@ -41,7 +42,7 @@ constexpr int kSecretFlag = 32;
 constexpr int kHiddenFlag = 128;
 
 int Uint16At(const uint8_t* at) {
-  return at[0] | (at[1] << 8);
+  return Little16({at, 2});
 }
 int Int16At(const uint8_t* at) {
   return static_cast<int16_t>(Uint16At(at));

@@ -1,17 +1,16 @@
 #include "wad/slots/level_facts.h"
 
 #include <algorithm>
-#include <bit>
 #include <cctype>
 #include <charconv>
 #include <cstdint>
-#include <cstring>
 #include <functional>
 #include <optional>
 
 #include "platform/text.h"
 #include "wad/map_records.h"
 #include "wad/textmap_tokens.h"
+#include "wad/wad_format.h"
 
 namespace cairnmill::slots {
 
@@ -33,14 +32,7 @@ bool IsHexenSecretExit(int special) {
 }
 
 int Int16At(const char* bytes) {
-  if constexpr (std::endian::native == std::endian::little) {
-    int16_t value = 0;
-    std::memcpy(&value, bytes, sizeof value);
-    return value;
-  }
-  const auto low = static_cast<uint8_t>(bytes[0]);
-  const auto high = static_cast<uint8_t>(bytes[1]);
-  return static_cast<int16_t>(static_cast<uint16_t>(low | (high << 8)));
+  return static_cast<int16_t>(Little16({reinterpret_cast<const uint8_t*>(bytes), 2}));
 }
 
 void NoteExit(LevelFacts& facts, int special, bool hexen) {

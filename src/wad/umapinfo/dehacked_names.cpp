@@ -13,13 +13,6 @@ namespace cairnmill::umapinfo {
 
 namespace {
 
-std::string Trimmed(std::string_view text) {
-  const size_t first = text.find_first_not_of(" \t\r");
-  if (first == std::string_view::npos) return {};
-  const size_t last = text.find_last_not_of(" \t\r");
-  return std::string(text.substr(first, last - first + 1));
-}
-
 std::vector<std::string> Lines(std::string_view text) {
   std::vector<std::string> lines;
   std::string line;
@@ -67,7 +60,7 @@ std::optional<std::string> MapOfOriginalName(std::string_view text) {
   return std::nullopt;
 }
 
-bool StartsBlock(const std::string& line) {
+bool StartsBlock(std::string_view line) {
   static const std::vector<std::string> kBlocks{"thing ", "frame ",  "pointer ", "sound ",
                                                 "ammo ",  "weapon ", "cheat ",   "misc ",
                                                 "text ",  "sprite ", "patch "};
@@ -80,18 +73,20 @@ bool StartsBlock(const std::string& line) {
 
 void ReadStringsSection(const std::vector<std::string>& lines, size_t start,
                         std::map<std::string, std::string>& names) {
-  for (size_t i = start; i < lines.size() && !StartsBlock(Trimmed(lines[i])); ++i) {
-    std::string line = Trimmed(lines[i]);
+  for (size_t i = start; i < lines.size() && !StartsBlock(TrimBlanks(lines[i], kLineBlanks)); ++i) {
+    std::string line(TrimBlanks(lines[i], kLineBlanks));
     // A value ending in a backslash goes on on the next line.
     while (!line.empty() && line.back() == '\\' && i + 1 < lines.size()) {
       line.pop_back();
-      line += Trimmed(lines[++i]);
+      line += TrimBlanks(lines[++i], kLineBlanks);
     }
     const size_t equals = line.find('=');
     if (equals == std::string::npos) continue;
-    const auto map = MapOfStringKey(UpperCased(Trimmed(line.substr(0, equals))));
+    const auto map = MapOfStringKey(
+        UpperCased(TrimBlanks(std::string_view(line).substr(0, equals), kLineBlanks)));
     if (map && !names.contains(*map))
-      names[*map] = WithoutMapLabel(Trimmed(line.substr(equals + 1)));
+      names[*map] =
+          WithoutMapLabel(TrimBlanks(std::string_view(line).substr(equals + 1), kLineBlanks));
   }
 }
 
@@ -113,7 +108,9 @@ void ReadTextBlocks(const std::string& text, std::map<std::string, std::string>&
     if (!(header >> oldLength >> newLength) || position + oldLength + newLength > text.size())
       continue;
     const auto map = MapOfOriginalName(std::string_view(text).substr(position, oldLength));
-    if (map) names[*map] = WithoutMapLabel(Trimmed(text.substr(position + oldLength, newLength)));
+    if (map)
+      names[*map] =
+          WithoutMapLabel(TrimBlanks(text.substr(position + oldLength, newLength), kLineBlanks));
     position += oldLength + newLength;
   }
 }
@@ -127,7 +124,8 @@ std::map<std::string, std::string> ReadDehackedLevelNames(std::string_view text)
   std::map<std::string, std::string> names;
   const std::vector<std::string> lines = Lines(unix);
   for (size_t i = 0; i < lines.size(); ++i)
-    if (LowerCased(Trimmed(lines[i])) == "[strings]") ReadStringsSection(lines, i + 1, names);
+    if (LowerCased(TrimBlanks(lines[i], kLineBlanks)) == "[strings]")
+      ReadStringsSection(lines, i + 1, names);
   ReadTextBlocks(unix, names);
   return names;
 }
