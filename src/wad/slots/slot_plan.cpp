@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <set>
 
 #include "platform/text.h"
 #include "wad/thing_types.h"
@@ -381,25 +382,51 @@ std::vector<MapSlot> PackSlots::UnlistedEpisodeStarts() const {
 constexpr std::array<std::string_view, 4> kGameEpisodes{
     "Knee-Deep in the Dead", "The Shores of Hell", "Inferno", "Thy Flesh Consumed"};
 
+// The episodes the engines' New Game menu holds once a UMAPINFO names any (dsda-doom's and
+// woof's, as seen: a fifth entry is not listed).
+constexpr int kMenuRoom = 4;
+
 // Every episode the game's menu offers, once any entry names an episode: each at its
-// first map (ExM1), in order among the entries; the pack's own entry there takes it.
-void OfferEveryEpisode(umapinfo::Document& document, int menuEpisodes) {
+// first map (ExM1), in order among the entries; the pack's own entry there takes it. The
+// menu holds four: the game's episodes the pack fills come first, then the others in
+// order; those left off are given back.
+std::vector<int> OfferEveryEpisode(umapinfo::Document& document, int menuEpisodes) {
   const auto names = [](const MapEntry& entry) { return entry.Find("episode") != nullptr; };
-  if (std::none_of(document.entries.begin(), document.entries.end(), names)) return;
+  const auto named = std::count_if(document.entries.begin(), document.entries.end(), names);
+  if (named == 0) return {};
+  std::set<int> filled;
   for (const MapEntry& entry : document.entries) {
     const auto slot = ParseMapSlot(entry.map);
-    if (!slot || slot->doom2) return;  // Doom II's menu has no episodes of the game's own
+    if (!slot || slot->doom2) return {};  // Doom II's menu has no episodes of the game's own
+    filled.insert(slot->episode);
   }
-  for (int episode = menuEpisodes; episode >= 1; --episode) {
-    const MapSlot start{false, episode, 1};
-    const auto at = std::find_if(
+  const auto entryAt = [&](const MapSlot& start) {
+    return std::find_if(
         document.entries.begin(), document.entries.end(),
         [&](const MapEntry& entry) { return ParseMapSlot(entry.map).value() >= start; });
-    if (at != document.entries.end() && at->map == SlotName(start) && names(*at)) continue;
-    const std::string_view name = kGameEpisodes[static_cast<size_t>(episode - 1)];
+  };
+  std::vector<int> wanted;
+  for (int episode = 1; episode <= menuEpisodes; ++episode) {
+    const auto at = entryAt(MapSlot{false, episode, 1});
+    if (at == document.entries.end() || at->map != SlotName(MapSlot{false, episode, 1}) ||
+        !names(*at))
+      wanted.push_back(episode);
+  }
+  std::stable_partition(wanted.begin(), wanted.end(),
+                        [&](int episode) { return filled.contains(episode); });
+  const size_t room = static_cast<size_t>(std::max<std::ptrdiff_t>(0, kMenuRoom - named));
+  std::vector<int> left(wanted.begin() + static_cast<std::ptrdiff_t>(std::min(room, wanted.size())),
+                        wanted.end());
+  wanted.resize(std::min(room, wanted.size()));
+  std::sort(wanted.begin(), wanted.end());
+  std::sort(left.begin(), left.end());
+  for (auto episode = wanted.rbegin(); episode != wanted.rend(); ++episode) {
+    const MapSlot start{false, *episode, 1};
+    const auto at = entryAt(start);
+    const std::string_view name = kGameEpisodes[static_cast<size_t>(*episode - 1)];
     Property offered{
         "episode",
-        {Value::String("M_EPI" + std::to_string(episode)), Value::String(std::string(name)),
+        {Value::String("M_EPI" + std::to_string(*episode)), Value::String(std::string(name)),
          Value::String(std::string(1, LowerCased(name[0])))}};
     if (at != document.entries.end() && at->map == SlotName(start)) {
       at->properties.push_back(std::move(offered));
@@ -407,6 +434,7 @@ void OfferEveryEpisode(umapinfo::Document& document, int menuEpisodes) {
       document.entries.insert(at, MapEntry{SlotName(start), {std::move(offered)}});
     }
   }
+  return left;
 }
 
 PackOutcome PlanSlots(const std::vector<PackLevel>& levels, bool writeUmapinfo, bool endAfterLast,
@@ -428,7 +456,19 @@ PackOutcome PlanSlots(const std::vector<PackLevel>& levels, bool writeUmapinfo, 
     outcome.umapinfo->entries.push_back(builder.Build());
     WarnAboutSlot(*level, slots, &builder, outcome);
   }
-  if (writeUmapinfo) OfferEveryEpisode(*outcome.umapinfo, slots.MenuEpisodes());
+  if (!writeUmapinfo || ordered.empty()) return outcome;
+  const std::vector<int> left = OfferEveryEpisode(*outcome.umapinfo, slots.MenuEpisodes());
+  if (!left.empty()) {
+    std::string episodes;
+    for (const int episode : left)
+      episodes += (episodes.empty() ? "" : ", ") + SlotName(MapSlot{false, episode, 1});
+    const PackLevel& first = *ordered.front();
+    outcome.warnings.push_back(SlotWarning{
+        first.target, first.file, first.source,
+        "the New Game menu holds four episodes once the UMAPINFO names any, so the game's "
+        "episodes at " +
+            episodes + " are left off it"});
+  }
   return outcome;
 }
 

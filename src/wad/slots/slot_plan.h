@@ -84,8 +84,9 @@ const umapinfo::MapEntry* SourceEntryOf(const PackLevel& level);
 // `menuEpisodes`: how many episodes the game's new-game menu offers (Doom 4, a game
 // without E4M1 3); a filled episode past them gets an `episode` entry. An `episode` entry
 // takes the game's own episodes off the menu, so once the lump has one (the pack's, or one
-// a source's entry brings), every episode the game offers gets one too, with the game's
-// picture and name, at its first map: New Game lists them all, in order.
+// a source's entry brings), the game's episodes get one too, with the game's picture and
+// name, at their first maps, in order, as far as the menu's four places go (the ones the
+// pack fills first); a warning names those left off.
 PackOutcome PlanSlots(const std::vector<PackLevel>& levels, bool writeUmapinfo,
                       bool endAfterLast = false, int menuEpisodes = 4);
 

@@ -472,17 +472,21 @@ TEST(UmapinfoPlan, EpisodesNoMenuOffersGetEntries) {
   EXPECT_EQ(Keys(outcome, "E5M1").back(), "episode = \"M_EPI5\", \"Episode 5\", \"5\"");
   EXPECT_EQ(Keys(outcome, "E6M3").back(), "episode = \"M_EPI6\", \"Episode 6\", \"6\"");
   EXPECT_EQ(outcome.umapinfo->Find("E5M2")->Find("episode"), nullptr);
-  // The first episode entry takes the game's own episodes off the menu: each gets one at
-  // its first map (the pack's E1M1, and entries of their own for the IWAD's E2M1 to E4M1),
-  // in the menu's order.
+  // The first episode entry takes the game's own episodes off the menu, which then holds
+  // four: the game's episode the pack fills (E1) and the next (E2) get entries at their
+  // first maps, beside the pack's E5 and E6; E3 and E4 are left off, said.
   EXPECT_EQ(MenuOf(outcome),
             (Lines{"E1M1 M_EPI1 Knee-Deep in the Dead k", "E2M1 M_EPI2 The Shores of Hell t",
-                   "E3M1 M_EPI3 Inferno i", "E4M1 M_EPI4 Thy Flesh Consumed t",
                    "E5M1 M_EPI5 Episode 5 5", "E6M3 M_EPI6 Episode 6 6"}));
   EXPECT_EQ(Keys(outcome, "E2M1"), Lines{"episode = \"M_EPI2\", \"The Shores of Hell\", \"t\""});
   std::vector<std::string> order;
   for (const MapEntry& entry : outcome.umapinfo->entries) order.push_back(entry.map);
-  EXPECT_EQ(order, (Lines{"E1M1", "E2M1", "E3M1", "E4M1", "E5M1", "E5M2", "E6M3"}));
+  EXPECT_EQ(order, (Lines{"E1M1", "E2M1", "E5M1", "E5M2", "E6M3"}));
+  EXPECT_EQ(CountOf(outcome, "so the game's episodes at E3M1, E4M1 are left off it"), 1u);
+  // A pack of E1M1 and E5M1: E1 to E3 and E5.
+  EXPECT_EQ(MenuOf(PlanSlots({Level("E1M1", "E1M1"), Level("E5M1", "E1M2")}, true)),
+            (Lines{"E1M1 M_EPI1 Knee-Deep in the Dead k", "E2M1 M_EPI2 The Shores of Hell t",
+                   "E3M1 M_EPI3 Inferno i", "E5M1 M_EPI5 Episode 5 5"}));
 
   // A game whose menu offers three episodes: the fourth is one no menu reaches.
   const std::vector<PackLevel> fourth{Level("E1M1", "E1M1"), Level("E4M1", "E1M2")};
