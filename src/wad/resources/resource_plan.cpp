@@ -7,10 +7,9 @@
 #include <tuple>
 #include <unordered_map>
 
-#include "wad/music_names.h"
+#include "wad/resources/music_plan.h"
 #include "wad/resources/resource_output.h"
-#include "wad/umapinfo/level_names.h"
-#include "wad/umapinfo/umapinfo_document.h"
+#include "wad/resources/wanted_names.h"
 
 namespace cairnmill::resources {
 
@@ -62,32 +61,6 @@ bool SamePatches(const std::vector<PatchSource>& a, const std::vector<PatchSourc
   return true;
 }
 
-std::string TextOf(const Bytes& bytes) {
-  return std::string(bytes.begin(), bytes.end());
-}
-
-// The track the source's own map information names for a level: its UMAPINFO's music,
-// else its ZMAPINFO's or MAPINFO's.
-std::optional<std::string> NamedTrackOf(const ResourceCatalog& source, const std::string& map) {
-  const WadIndex& wad = source.Wad();
-  if (const auto lump = wad.FindLast("UMAPINFO")) {
-    const umapinfo::ParseOutcome parsed = umapinfo::Parse(TextOf(wad.Read(*lump)));
-    const umapinfo::MapEntry* entry = parsed.document ? parsed.document->Find(map) : nullptr;
-    const umapinfo::Property* music = entry ? entry->Find("music") : nullptr;
-    if (music != nullptr && !music->values.empty()) return CanonicalName(music->values[0].text);
-  }
-  for (const char* name : {"ZMAPINFO", "MAPINFO"}) {
-    const auto lump = wad.FindLast(name);
-    if (!lump) continue;
-    const auto levels = umapinfo::ReadMapInfoLevels(TextOf(wad.Read(*lump)));
-    const auto found = levels.find(map);
-    if (found != levels.end() && !found->second.music.empty())
-      return CanonicalName(found->second.music);
-    return std::nullopt;
-  }
-  return std::nullopt;
-}
-
 class Planner {
  public:
   Planner(const std::vector<LevelSource>& levels, const GameResources& game, bool renameClashes)
@@ -95,16 +68,15 @@ class Planner {
         taken_([&levels, &game](TakenNames& taken) { TakeNames(levels, game, taken); }),
         textures_("texture", game.shownName, renameClashes, taken_),
         patches_("patch", game.shownName, renameClashes, taken_),
-        flats_("flat", game.shownName, renameClashes, taken_) {
-    for (const LevelSource& level : levels) filled_.insert(level.targetMap);
-  }
+        flats_("flat", game.shownName, renameClashes, taken_),
+        music_(game, taken_, levels) {}
 
   void AddLevel(const LevelSource& level, LevelRewrite& rewrite) {
     if (level.catalog == nullptr || level.ofTheGame) return;
     const ResourceCatalog& source = *level.catalog;
     const LevelUsage& usage = level.usage;
-    const NameSet wantedTextures = Wanted(usage.textures, source, true);
-    const NameSet wantedFlats = Wanted(usage.flats, source, false);
+    const NameSet wantedTextures = WantedNames(usage.textures, source, true);
+    const NameSet wantedFlats = WantedNames(usage.flats, source, false);
     // textures and flats carried: original to final
     std::map<std::string, std::string> carried = MovedRanges(level, wantedTextures, true);
     std::map<std::string, std::string> carriedFlats = MovedRanges(level, wantedFlats, false);
@@ -119,14 +91,17 @@ class Planner {
     NoteRenames(carried, rewrite.textures);
     NoteRenames(carriedFlats, rewrite.flats);
     CarryAnimations(source, carried, carriedFlats);
-    CarryMusic(level);
+    music_.AddLevel(level);
   }
 
   ResourcePlan Finish() {
     const CarriedResources carried{textureDefinitions_, patches_.Entries(), flats_.Entries(),
-                                   animations_,         switches_,          music_};
-    ResourcePlan plan{
-        WriteResourceLumps(carried, game_.catalog), {}, musicOfSlot_, namedMusic_, warnings_};
+                                   animations_,         switches_,          music_.Carried()};
+    ResourcePlan plan{WriteResourceLumps(carried, game_.catalog),
+                      {},
+                      music_.MusicOfSlot(),
+                      music_.NamedMusic(),
+                      music_.Warnings()};
     return plan;
   }
 
@@ -157,37 +132,6 @@ class Planner {
     return names;
   }
 
-  // The names a level needs from its source: those it uses that the source defines, and
-  // every frame of an animation and both sides of a switch of which it uses one.
-  static NameSet Wanted(const NameSet& used, const ResourceCatalog& source, bool textures) {
-    const auto defined = [&](const std::string& name) {
-      return textures ? source.FindTexture(name) != nullptr : source.FlatLump(name).has_value();
-    };
-    NameSet wanted;
-    for (const std::string& name : used) {
-      if (defined(name)) wanted.insert(name);
-    }
-    const std::vector<std::string>& order = textures ? source.TextureOrder() : source.FlatOrder();
-    for (const Animation& animation : source.Animated()) {
-      if (animation.texture != textures) continue;
-      const std::vector<std::string> frames =
-          AnimationFrames(order, animation.first, animation.last);
-      if (std::none_of(frames.begin(), frames.end(), [&](auto& f) { return used.contains(f); })) {
-        continue;
-      }
-      for (const std::string& frame : frames) wanted.insert(frame);
-    }
-    if (!textures) return wanted;
-    for (const SwitchPair& pair : source.Switches()) {
-      if ((used.contains(pair.off) || used.contains(pair.on)) && defined(pair.off) &&
-          defined(pair.on)) {
-        wanted.insert(pair.off);
-        wanted.insert(pair.on);
-      }
-    }
-    return wanted;
-  }
-
   // The ranges the level needs whole (an animation's frames; a switch's two halves) of
   // which some name would be given to another resource: each moves whole under fresh
   // names, in its order, so that the level animates with its own frames and its ANIMATED
@@ -196,7 +140,7 @@ class Planner {
                                                  bool textures) {
     const ResourceCatalog& source = *level.catalog;
     std::map<std::string, std::string> moved;
-    for (const std::vector<std::string>& range : RangesOf(source, textures)) {
+    for (const std::vector<std::string>& range : WholeRanges(source, textures)) {
       if (range.empty() ||
           !std::all_of(range.begin(), range.end(), [&](auto& n) { return wanted.contains(n); }))
         continue;
@@ -216,22 +160,6 @@ class Planner {
       }
     }
     return moved;
-  }
-
-  static std::vector<std::vector<std::string>> RangesOf(const ResourceCatalog& source,
-                                                        bool textures) {
-    std::vector<std::vector<std::string>> ranges;
-    const std::vector<std::string>& order = textures ? source.TextureOrder() : source.FlatOrder();
-    for (const Animation& animation : source.Animated()) {
-      if (animation.texture == textures)
-        ranges.push_back(AnimationFrames(order, animation.first, animation.last));
-    }
-    if (!textures) return ranges;
-    for (const SwitchPair& pair : source.Switches()) {
-      if (source.FindTexture(pair.off) != nullptr && source.FindTexture(pair.on) != nullptr)
-        ranges.push_back({pair.off, pair.on});
-    }
-    return ranges;
   }
 
   bool RangeClashes(const LevelSource& level, const std::vector<std::string>& range,
@@ -422,102 +350,6 @@ class Planner {
     }
   }
 
-  // The level's own track goes under the name its new slot plays, unless another slot
-  // plays that name too (E3M4 and E4M1 share D_E3M4) or another track holds it: a UMAPINFO
-  // then points the slot at a name of its own, and without one the track is left out, said.
-  // A level whose source's map information names its track (with a UMAPINFO) plays that
-  // one, so its slot's track is not carried.
-  void CarryMusic(const LevelSource& level) {
-    if (game_.umapinfo && CarryNamedMusic(level)) return;
-    const auto sourceName = MusicLumpFor(level.sourceMap);
-    if (!sourceName) return;
-    const auto lump = level.catalog->LooseLump(*sourceName);
-    if (!lump) return;
-    const Bytes& bytes = level.catalog->LumpBytes(*lump);
-    const auto targetName = MusicLumpFor(level.targetMap);
-    // A slot without a standard track plays the level's own under a name of its own, to
-    // which only a UMAPINFO can point.
-    if (!targetName) {
-      if (game_.umapinfo) musicOfSlot_[level.targetMap] = CarryTrack(bytes, level);
-      return;
-    }
-    if (game_.catalog != nullptr) {
-      const auto iwad = game_.catalog->LooseLump(*targetName);
-      if (iwad && game_.catalog->LumpBytes(*iwad) == bytes) return;
-    }
-    const CarriedMusic* held = nullptr;
-    for (const CarriedMusic& music : music_) {
-      if (music.name == *targetName) held = &music;
-    }
-    if (held != nullptr && held->bytes == bytes) {
-      musicOfSlot_[level.targetMap] = *targetName;
-      return;
-    }
-    const std::vector<std::string> others = OthersPlaying(*targetName, level.targetMap);
-    if (held == nullptr && others.empty()) {
-      music_.push_back(CarriedMusic{*targetName, bytes, level.targetMap, level.shownSource});
-      musicOfSlot_[level.targetMap] = *targetName;
-      return;
-    }
-    if (game_.umapinfo) {
-      musicOfSlot_[level.targetMap] = CarryTrack(bytes, level);
-      return;
-    }
-    warnings_.push_back(level.targetMap + " (" + level.shownSource + ":" + level.sourceMap +
-                        "): its music would go under " + *targetName + ", which " +
-                        JoinNames(others) + (others.size() == 1 ? " plays" : " play") +
-                        " too; it is left out (--umapinfo gives it a name of its own)");
-  }
-
-  // The slots of the game other than `target` that play `lump` where nothing names
-  // another: those the pack fills and those the IWAD holds (all, without an IWAD).
-  std::vector<std::string> OthersPlaying(const std::string& lump, const std::string& target) const {
-    std::vector<std::string> others;
-    for (std::string& slot : SlotsPlaying(lump)) {
-      if (slot == target) continue;
-      const bool held = game_.catalog == nullptr || game_.catalog->Wad().FindLast(slot);
-      if (filled_.contains(slot) || held) others.push_back(std::move(slot));
-    }
-    return others;
-  }
-
-  // The track under a name no other lump has and no other slot plays: D_ and the slot
-  // ("D_E4M1", "D_MAP40"), or a fresh one; the same track carried already keeps its name.
-  // `preferred` (a name the source's map information gives) is kept where it is free.
-  std::string CarryTrack(const Bytes& bytes, const LevelSource& level,
-                         const std::string& preferred = "") {
-    for (const CarriedMusic& music : music_) {
-      if (music.bytes == bytes && (preferred.empty() || music.name == preferred)) return music.name;
-    }
-    std::string name = preferred.empty() ? "D_" + level.targetMap : preferred;
-    const bool carried = std::any_of(music_.begin(), music_.end(),
-                                     [&](const CarriedMusic& music) { return music.name == name; });
-    const bool games = game_.catalog != nullptr && game_.catalog->LooseLump(name).has_value();
-    if (name.size() > 8 || carried || games || (preferred.empty() && taken_.Contains(name)) ||
-        !OthersPlaying(name, level.targetMap).empty())
-      name = taken_.Fresh(name);
-    taken_.Add(name);
-    music_.push_back(CarriedMusic{name, bytes, level.targetMap, level.shownSource});
-    return name;
-  }
-
-  // The track the source's UMAPINFO or MAPINFO names for the level, carried under its own
-  // name (or a fresh one where another track, the IWAD or another slot has the name).
-  // Whether the level plays a named track: one carried, or the game's.
-  bool CarryNamedMusic(const LevelSource& level) {
-    const std::optional<std::string> named = NamedTrackOf(*level.catalog, level.sourceMap);
-    if (!named) return false;
-    const auto lump = level.catalog->LooseLump(*named);
-    if (!lump) return game_.catalog != nullptr && game_.catalog->LooseLump(*named).has_value();
-    const Bytes& bytes = level.catalog->LumpBytes(*lump);
-    if (game_.catalog != nullptr) {
-      const auto iwad = game_.catalog->LooseLump(*named);
-      if (iwad && game_.catalog->LumpBytes(*iwad) == bytes) return true;
-    }
-    namedMusic_[level.targetMap][*named] = CarryTrack(bytes, level, *named);
-    return true;
-  }
-
   const GameResources& game_;
   TakenNames taken_;
   ResourcePool textures_;
@@ -533,11 +365,7 @@ class Planner {
       movedRanges_;
   std::vector<Animation> animations_;
   std::vector<SwitchPair> switches_;
-  std::vector<CarriedMusic> music_;
-  std::map<std::string, std::string> musicOfSlot_;
-  std::map<std::string, std::map<std::string, std::string>> namedMusic_;
-  std::set<std::string> filled_;  // the slots the pack fills
-  std::vector<std::string> warnings_;
+  MusicPlanner music_;
 
   // Every lump and texture name of the IWAD and of the levels' sources.
   static void TakeNames(const std::vector<LevelSource>& levels, const GameResources& game,
