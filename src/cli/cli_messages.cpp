@@ -29,6 +29,10 @@ std::string Counted(size_t count, const std::string& thing) {
   return std::to_string(count) + " " + thing + (count == 1 ? "" : "s");
 }
 
+const char* LumpWord(long long count) {
+  return count == 1 ? "lump" : "lumps";
+}
+
 int Failed(const WadOutcome& outcome, const std::string& shownFile) {
   std::fprintf(stderr, "%s: %s\n", kProgram,
                SafeText(pack::FailureWords(outcome, shownFile)).c_str());

@@ -21,6 +21,9 @@ std::string ShownIn(const std::map<std::string, std::string>& shown, const std::
 // "1 level", "2 levels": a count and what it counts.
 std::string Counted(size_t count, const std::string& thing);
 
+// "lump" or "lumps" for a level's column of lumps, padded by the caller to the wider word.
+const char* LumpWord(long long count);
+
 // Prints a failed build's or listing's one line and gives the exit status. An outcome
 // about no one file prints its reason alone.
 int Failed(const WadOutcome& outcome, const std::string& shownFile);

@@ -125,9 +125,10 @@ bool ListOne(const std::string& given, const CommandLine& line, std::vector<std:
           Counted(summary.levels.size(), "level").c_str());
   for (size_t i = 0; i < summary.levels.size(); ++i) {
     const LevelSummary& level = summary.levels[i];
-    Appendf(listing, "%-5s %-5s %6lld lumps %12lld bytes%s%s\n", level.map.Text().c_str(),
+    Appendf(listing, "%-5s %-5s %6lld %-5s %12lld bytes%s%s\n", level.map.Text().c_str(),
             FormatName(level.format), static_cast<long long>(level.lumpCount),
-            static_cast<long long>(level.dataSize), LevelNotes(level).c_str(),
+            LumpWord(level.lumpCount), static_cast<long long>(level.dataSize),
+            LevelNotes(level).c_str(),
             i < resources.size() ? SafeText(resources[i].Column()).c_str() : "");
     // A name the file holds twice has its notes under the copy that is played.
     if (level.copy != level.copies) continue;

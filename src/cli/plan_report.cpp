@@ -109,10 +109,10 @@ std::string PlanText(const pack::PackRecipe& recipe, const BuildPreview& preview
   std::string text;
   for (const PreviewLevel& level : preview.levels) {
     const std::optional<std::string> name = LevelNameOf(recipe, level.target);
-    text += Printf("%-5s %-5s %6lld lumps %12lld bytes%s  <- %s of ", level.target.Text().c_str(),
+    text += Printf("%-5s %-5s %6lld %-5s %12lld bytes%s  <- %s of ", level.target.Text().c_str(),
                    FormatName(level.format), static_cast<long long>(level.lumpCount),
-                   static_cast<long long>(level.dataSize), level.glNodes ? "  GL nodes" : "",
-                   level.request.source.Text().c_str());
+                   LumpWord(level.lumpCount), static_cast<long long>(level.dataSize),
+                   level.glNodes ? "  GL nodes" : "", level.request.source.Text().c_str());
     text += QuotedName(recipe.Shown(level.request.path));
     text += name ? "  " + SlotQuoted(*name) + "\n" : "\n";
     if (!level.rewritten.empty()) {

@@ -288,14 +288,14 @@ TEST(CairnmillBuild, ListShowsEveryLevelWithFormatLumpsBytesGlNodesAndCopies) {
                 "number of 10-byte records)\n"
                 // The test's lumps hold text: its LINEDEFS read as a generalised special.
                 "  complevel: boom (Boom's generalised line special 17732)\n"
-                "E3M1  Doom       1 lumps %12zu bytes\n"
+                "E3M1  Doom       1 lump  %12zu bytes\n"
                 "  complevel: vanilla\n"
                 "MAP01 UDMF       4 lumps %12zu bytes\n"
                 "  complevel: UDMF: no compatibility level plays it\n"
                 "MAP02 Hexen      5 lumps %12zu bytes  GL nodes  resources not counted (THINGS: "
                 "not a whole number of 20-byte records)\n"
                 "  complevel: Hexen format: no compatibility level plays it\n"
-                "E1M1  Doom       1 lumps %12zu bytes  copy 2 of 2, the one played  resources not "
+                "E1M1  Doom       1 lump  %12zu bytes  copy 2 of 2, the one played  resources not "
                 "counted (THINGS: not a whole number of 10-byte records)\n"
                 "  complevel: vanilla\n",
                 bytes(a), bytes(b), bytes(c), bytes(udmf), bytes(hexen), bytes(again));

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # A sparse 2 GiB file whose directory declares 134 million entries (one level in the
-# last two) is listed, built from and refused by --check within 64 MiB of address space,
+# last two) is listed, built from, planned and refused by --check within 64 MiB of address space,
 # and a directory that declares more entries than its file holds is refused as damaged.
 # Memory only: nothing here is timed.
 #
@@ -38,11 +38,16 @@ limited() { (ulimit -v 65536; "$tool" "$@" >out.txt 2>err.txt) && echo 0 || echo
 status=$(limited --list huge.wad)
 [ "$status" = 0 ] || fail "--list exited $status: $(cat err.txt)"
 grep -q "134217727 lumps, 1 level$" out.txt || fail "--list printed: $(cat out.txt)"
-grep -q "^E1M1 .* 1 lumps" out.txt || fail "--list did not list E1M1: $(cat out.txt)"
+grep -q "^E1M1 .* 1 lump  " out.txt || fail "--list did not list E1M1: $(cat out.txt)"
 
 status=$(limited -o out.wad E1M1=huge.wad)
 [ "$status" = 0 ] || fail "the build exited $status: $(cat err.txt)"
 [ "$(stat -c %s out.wad 2>/dev/null)" = $((12 + 16 + 16 * 2)) ] || fail "the build wrote no pack"
+
+status=$(limited --dry-run -o planned.wad E1M1=huge.wad)
+[ "$status" = 0 ] || fail "the dry run exited $status: $(cat err.txt)"
+grep -q "^E1M1 .* 1 lump  .* <- E1M1 of huge.wad$" out.txt || fail "the dry run printed: $(cat out.txt)"
+[ ! -e planned.wad ] || fail "the dry run wrote planned.wad"
 
 status=$(limited --check --iwad game.wad huge.wad)
 [ "$status" = 1 ] || fail "--check exited $status (a refusal is 1): $(cat err.txt)"

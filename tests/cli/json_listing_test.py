@@ -11,7 +11,7 @@ import sys
 import jsonschema
 
 GAMES = ["/usr/share/games/doom/freedoom1.wad", "/usr/share/games/doom/freedoom2.wad"]
-LINE = re.compile(r"^(\S+)\s+(\S+)\s+(\d+) lumps\s+(\d+) bytes(  GL nodes)?"
+LINE = re.compile(r"^(\S+)\s+(\S+)\s+(\d+) lumps?\s+(\d+) bytes(  GL nodes)?"
                   r"(  copy (\d+) of (\d+), (the one played|not played))?(  (.*))?$")
 
 
@@ -30,7 +30,7 @@ def counts(column):
 
 def text_levels(text):
     lines = text.decode().splitlines()
-    head = re.match(r"^(.*): (IWAD|PWAD), (\d+) lumps, (\d+) levels$", lines[0])
+    head = re.match(r"^(.*): (IWAD|PWAD), (\d+) lumps?, (\d+) levels?$", lines[0])
     levels = []
     for line in lines[1:]:
         if line.startswith("  complevel: "):  # the compatibility level under a level

@@ -291,7 +291,7 @@ TEST_F(UmapinfoBuild, ListShowsASourcesEntriesAndWhatItsLevelsNeed) {
   ASSERT_EQ(listed.status, 0) << listed.err;
   EXPECT_EQ(listed.out,
             "own.wad: PWAD, 3 lumps, 1 level\n"
-            "E1M1  Doom       1 lumps           14 bytes\n"
+            "E1M1  Doom       1 lump            14 bytes\n"
             "  complevel: vanilla\n"
             "  UMAPINFO levelname = \"Mine\"\n"
             "  note: a secret exit, which leads to E1M9 from here\n"
@@ -300,7 +300,7 @@ TEST_F(UmapinfoBuild, ListShowsASourcesEntriesAndWhatItsLevelsNeed) {
   const ProgramResult plain = Build({"--list", "own.wad"});
   EXPECT_EQ(plain.out,
             "own.wad: PWAD, 3 lumps, 1 level\n"
-            "E1M1  Doom       1 lumps           14 bytes\n"
+            "E1M1  Doom       1 lump            14 bytes\n"
             "  complevel: vanilla\n"
             "  note: a secret exit, which leads to E1M9 from here\n");
 
