@@ -22,7 +22,15 @@ void CleanUpAndDie(int signal) {
 
 }  // namespace
 
-sigset_t AllSignals() {
+SignalsHeldBack::SignalsHeldBack(const EndingSignals& signals) {
+  pthread_sigmask(SIG_BLOCK, &signals, &previous_);
+}
+
+SignalsHeldBack::~SignalsHeldBack() {
+  pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
+}
+
+EndingSignals AllSignals() {
   sigset_t all;
   sigfillset(&all);
   return all;
@@ -59,7 +67,7 @@ void DieBySignal(int signal) {
   _exit(128 + signal);
 }
 
-sigset_t AsynchronousEndingSignals() {
+EndingSignals AsynchronousEndingSignals() {
   sigset_t signals;
   sigemptyset(&signals);
   for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGALRM, SIGUSR1, SIGUSR2, SIGVTALRM,

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 
 namespace cairnmill {
 
@@ -16,5 +17,7 @@ bool WriteFullAt(int fd, std::span<const uint8_t> bytes, int64_t offset);
 // Writes all of `bytes` where the descriptor stands (a pipe, a terminal); false (errno
 // set) when a write fails or writes nothing.
 bool WriteFull(int fd, std::span<const uint8_t> bytes);
+// The whole file from its start to its end; nothing (errno set) when a read fails.
+std::optional<std::string> ReadWhole(int fd);
 
 }  // namespace cairnmill

@@ -2,7 +2,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdlib>
 
 #include "platform/builtin_dir.h"
@@ -48,20 +47,8 @@ std::optional<std::string> ListingFile::ReadBack() const {
   if (path_.empty()) return std::nullopt;
   const int descriptor = open(path_.c_str(), O_RDONLY | O_CLOEXEC);
   if (descriptor < 0) return std::nullopt;
-  // Blocks as big as what was read so far: a listing of a big folder is megabytes.
-  std::string text;
-  std::optional<size_t> got;
-  size_t block = 0;
-  do {
-    const size_t at = text.size();
-    block = std::max<size_t>(at, 64 * 1024);
-    text.resize(at + block);
-    got = ReadFullAt(descriptor, {reinterpret_cast<uint8_t*>(text.data() + at), block},
-                     static_cast<int64_t>(at));
-    text.resize(got ? at + *got : at);
-  } while (got && *got == block);
+  std::optional<std::string> text = ReadWhole(descriptor);
   close(descriptor);
-  if (!got) return std::nullopt;
   return text;
 }
 

@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <string>
-#include <vector>
 
 namespace cairnmill {
 
@@ -30,37 +29,6 @@ std::string FilePlace(const std::string& path) {
   if (stat(folder.empty() ? "." : folder.c_str(), &folderInfo) != 0) return "";
   return "name " + std::to_string(folderInfo.st_dev) + ":" + std::to_string(folderInfo.st_ino) +
          "/" + path.substr(path.rfind('/') + 1);
-}
-
-std::string FolderOf(std::string_view path) {
-  const size_t slash = path.rfind('/');
-  if (slash == std::string_view::npos) return "";
-  return slash == 0 ? "/" : std::string(path.substr(0, slash));
-}
-
-std::string NormalisePath(std::string_view absolutePath) {
-  std::vector<std::string_view> parts;
-  size_t start = 0;
-  while (start <= absolutePath.size()) {
-    size_t end = absolutePath.find('/', start);
-    if (end == std::string_view::npos) end = absolutePath.size();
-    const std::string_view part = absolutePath.substr(start, end - start);
-    if (part == "..") {
-      if (!parts.empty()) parts.pop_back();
-    } else if (!part.empty() && part != ".") {
-      parts.push_back(part);
-    }
-    start = end + 1;
-  }
-  std::string path;
-  for (const std::string_view part : parts) path += "/" + std::string(part);
-  return path.empty() ? "/" : path;
-}
-
-std::string NearestExistingDirectory(std::string_view absolutePath) {
-  std::string path = NormalisePath(absolutePath);
-  while (path != "/" && !IsDirectory(path)) path = NormalisePath(path + "/..");
-  return path;
 }
 
 bool IsDirectory(const std::string& path) {

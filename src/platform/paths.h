@@ -1,4 +1,4 @@
-// POSIX paths as the tool builds and checks them: joining, normalising, and what a path
+// Paths as the tool builds and checks them: joining, normalising, and what a path
 // names.
 #pragma once
 
@@ -7,6 +7,13 @@
 #include <string_view>
 
 namespace cairnmill {
+
+// What ends one part of a path: "/", and on Windows "\\" too.
+#ifdef _WIN32
+inline constexpr std::string_view kPathSeparators = "/\\";
+#else
+inline constexpr std::string_view kPathSeparators = "/";
+#endif
 
 // `directory` and `part` with one "/" between them (none added after a trailing "/").
 // On Windows a part that is a full name of its own ("C:\\wads\\x.wad") is that name.

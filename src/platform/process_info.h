@@ -1,9 +1,11 @@
 // What a command-line program needs to know about the process it runs in.
 #pragma once
 
-#include <signal.h>
-
 #include <string>
+
+#ifndef _WIN32
+#include <signal.h>
+#endif
 
 namespace cairnmill {
 
@@ -12,9 +14,10 @@ std::string WorkingDirectory();
 bool StandardErrorIsTerminal();
 bool StandardOutputIsTerminal();
 
-// Holds back SIGINT, SIGTERM, SIGHUP and SIGQUIT while it lives, so that an interrupted
-// build stops in its own order and removes its temporary file; a signal that came
-// meanwhile takes effect when it ends. A signal the process ignores (nohup) stays ignored.
+// Holds back SIGINT, SIGTERM, SIGHUP and SIGQUIT (on Windows Ctrl+C and Ctrl+Break) while
+// it lives, so that an interrupted build stops in its own order and removes its temporary
+// file; a signal that came meanwhile takes effect when it ends, as it would have. A signal
+// the process ignores (nohup) stays ignored.
 class DeferredInterrupts {
  public:
   DeferredInterrupts();
@@ -28,7 +31,9 @@ class DeferredInterrupts {
   DeferredInterrupts& operator=(const DeferredInterrupts&) = delete;
 
  private:
+#ifndef _WIN32
   sigset_t held_;  // the signals it holds back
+#endif
   bool untilExit_ = false;
 };
 

@@ -64,11 +64,21 @@ void RemoveNotedTemporaryFile() {
   gTemporaryPath.clear();
 }
 
+EndingSignals AllSignals() {
+  return EndingSignals::kAll;
+}
+
+EndingSignals AsynchronousEndingSignals() {
+  return EndingSignals::kAsynchronous;
+}
+
+void IgnoreFileSizeLimitSignal() {}
+
 void DieBySignal(int) {
   ExitProcess(kControlCExitStatus);
 }
 
-SignalsHeldBack::SignalsHeldBack(EndingSignals) {
+SignalsHeldBack::SignalsHeldBack(const EndingSignals&) {
   ++gHeldBack;
 }
 

@@ -61,14 +61,17 @@ std::optional<size_t> ReadFullAt(int fd, std::span<uint8_t> bytes, int64_t offse
   return done;
 }
 
-bool WriteFullAt(int fd, std::span<const uint8_t> bytes, int64_t offset) {
+namespace {
+
+// The loop of both writes: at `offset` when one is given, else where the handle stands.
+bool WriteAll(int fd, std::span<const uint8_t> bytes, std::optional<int64_t> offset) {
   const HANDLE file = HandleOf(fd);
   size_t done = 0;
   while (done < bytes.size()) {
-    OVERLAPPED at = At(offset + static_cast<int64_t>(done));
+    OVERLAPPED at = At(offset.value_or(0) + static_cast<int64_t>(done));
     DWORD written = 0;
     const auto want = static_cast<DWORD>(std::min(bytes.size() - done, kMostAtOnce));
-    if (!WriteFile(file, bytes.data() + done, want, &written, &at)) {
+    if (!WriteFile(file, bytes.data() + done, want, &written, offset ? &at : nullptr)) {
       errno = ErrnoOf(GetLastError());
       return false;
     }
@@ -81,23 +84,14 @@ bool WriteFullAt(int fd, std::span<const uint8_t> bytes, int64_t offset) {
   return true;
 }
 
+}  // namespace
+
+bool WriteFullAt(int fd, std::span<const uint8_t> bytes, int64_t offset) {
+  return WriteAll(fd, bytes, offset);
+}
+
 bool WriteFull(int fd, std::span<const uint8_t> bytes) {
-  const HANDLE file = HandleOf(fd);
-  size_t done = 0;
-  while (done < bytes.size()) {
-    DWORD written = 0;
-    const auto want = static_cast<DWORD>(std::min(bytes.size() - done, kMostAtOnce));
-    if (!WriteFile(file, bytes.data() + done, want, &written, nullptr)) {
-      errno = ErrnoOf(GetLastError());
-      return false;
-    }
-    if (written == 0) {
-      errno = EIO;
-      return false;
-    }
-    done += written;
-  }
-  return true;
+  return WriteAll(fd, bytes, std::nullopt);
 }
 
 }  // namespace cairnmill

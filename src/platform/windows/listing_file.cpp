@@ -2,7 +2,6 @@
 #include <fcntl.h>
 #include <io.h>
 
-#include <algorithm>
 #include <random>
 
 #include "platform/builtin_dir.h"
@@ -71,19 +70,8 @@ std::optional<std::string> ListingFile::ReadBack() const {
     CloseHandle(file);
     return std::nullopt;
   }
-  std::string text;
-  std::optional<size_t> got;
-  size_t block = 0;
-  do {
-    const size_t at = text.size();
-    block = std::max<size_t>(at, 64 * 1024);
-    text.resize(at + block);
-    got = ReadFullAt(descriptor, {reinterpret_cast<uint8_t*>(text.data() + at), block},
-                     static_cast<int64_t>(at));
-    text.resize(got ? at + *got : at);
-  } while (got && *got == block);
+  std::optional<std::string> text = ReadWhole(descriptor);
   _close(descriptor);
-  if (!got) return std::nullopt;
   return text;
 }
 

@@ -68,37 +68,6 @@ std::string FilePlace(const std::string& path) {
   return "name " + JoinPath(ToolPath(std::wstring_view(full.data(), length)), name);
 }
 
-std::string FolderOf(std::string_view path) {
-  const size_t slash = path.find_last_of("/\\");
-  if (slash == std::string_view::npos) return "";
-  return slash == 0 ? std::string(path.substr(0, 1)) : std::string(path.substr(0, slash));
-}
-
-std::string NormalisePath(std::string_view absolutePath) {
-  std::vector<std::string_view> parts;
-  size_t start = 0;
-  while (start <= absolutePath.size()) {
-    size_t end = absolutePath.find_first_of("/\\", start);
-    if (end == std::string_view::npos) end = absolutePath.size();
-    const std::string_view part = absolutePath.substr(start, end - start);
-    if (part == "..") {
-      if (!parts.empty()) parts.pop_back();
-    } else if (!part.empty() && part != ".") {
-      parts.push_back(part);
-    }
-    start = end + 1;
-  }
-  std::string path;
-  for (const std::string_view part : parts) path += "/" + std::string(part);
-  return path.empty() ? "/" : path;
-}
-
-std::string NearestExistingDirectory(std::string_view absolutePath) {
-  std::string path = NormalisePath(absolutePath);
-  while (path != "/" && !IsDirectory(path)) path = NormalisePath(path + "/..");
-  return path;
-}
-
 bool IsDirectory(const std::string& path) {
   const std::optional<NativeFileInfo> info = FileInfoAt(path);
   return info && (info->attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
