@@ -83,6 +83,12 @@ void CheckNotForeign(const std::string& path);
 // under a hidden name (as on file systems without nameless files; for tests).
 enum class TemporaryName { kNoneWherePossible, kAlways };
 
+// The output's buffer: large enough that a level costs a handful of system calls, small
+// enough for a tool that should stay within a few megabytes. Writes go out in whole
+// buffers at multiples of its size, so the file system sees whole, aligned pages as for a
+// plain copy.
+inline constexpr size_t kCopyBufferSize = size_t{1} << 18;
+
 class OutputFile {
  public:
   // Creates a new temporary file in the directory of the file ResolveOutputPath finds for

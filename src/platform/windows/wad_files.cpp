@@ -19,10 +19,6 @@ namespace cairnmill {
 
 namespace {
 
-// Large enough that a level costs a handful of system calls, small enough for a tool
-// that should stay within a few megabytes.
-constexpr size_t kCopyBufferSize = size_t{1} << 18;
-
 std::string DirectoryOf(const std::string& path) {
   const size_t slash = path.find_last_of("/\\");
   if (slash == std::string::npos) return ".";
@@ -318,42 +314,8 @@ OutputFile::~OutputFile() {
   ForgetTemporaryFile(temporaryPath_);
 }
 
-void OutputFile::Overwrite(int64_t offset, std::span<const uint8_t> bytes) {
-  Flush();
-  WriteAt(offset, bytes);
-}
-
 void OutputFile::WriteAt(int64_t offset, std::span<const uint8_t> bytes) {
   if (!WriteFullAt(fd_, bytes, offset)) throw WriteError(LastWindowsError());
-}
-
-void OutputFile::Append(std::span<const uint8_t> bytes) {
-  while (!bytes.empty()) {
-    const size_t chunk = std::min(kCopyBufferSize - used_, bytes.size());
-    if (used_ == 0 && blockCheck_) blockCheck_();
-    std::copy_n(bytes.begin(), chunk, buffer_.get() + used_);
-    used_ += chunk;
-    bytes = bytes.subspan(chunk);
-    if (used_ == kCopyBufferSize) Flush();
-  }
-}
-
-void OutputFile::AppendFrom(const SourceFile& source, int64_t sourceOffset, int64_t length,
-                            const CopiedBytes* shown) {
-  while (length > 0) {
-    if (used_ == 0 && blockCheck_) blockCheck_();
-    const auto chunk = static_cast<size_t>(
-        std::min<int64_t>(length, static_cast<int64_t>(kCopyBufferSize - used_)));
-    const std::span<uint8_t> room(buffer_.get() + used_, chunk);
-    if (source.ReadAt(sourceOffset, room) != chunk) {
-      throw ReadError("the file ended early (was it changed during the build?)");
-    }
-    if (shown != nullptr) (*shown)(sourceOffset, room);
-    used_ += chunk;
-    sourceOffset += static_cast<int64_t>(chunk);
-    length -= static_cast<int64_t>(chunk);
-    if (used_ == kCopyBufferSize) Flush();
-  }
 }
 
 void OutputFile::Flush() {
