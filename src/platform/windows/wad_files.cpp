@@ -241,24 +241,6 @@ std::string ResolveOutputPath(const std::string& path) {
   throw WriteError("too many levels of links");
 }
 
-void CheckReplaceable(const std::string& path) {
-  const std::optional<ExistingFile> existing = InspectExistingFile(path);
-  if (!existing) return;
-  if (existing->iwad) throw WriteError("is an IWAD; it is never replaced");
-  if (!existing->regular) throw WriteError("not a regular file");
-  // A file that cannot be read might be an IWAD: it is left alone.
-  if (!existing->readable) throw WriteError("cannot be read to tell it is not an IWAD");
-  // A read-only file, or one the user may not write, is theirs to keep.
-  if (!existing->writable) throw WriteError("may not be written by this user");
-}
-
-void CheckNotForeign(const std::string& path) {
-  const std::optional<ExistingFile> existing = InspectExistingFile(path);
-  if (!existing || !existing->regular || existing->empty || existing->wad) return;
-  if (!existing->readable) return;  // CheckReplaceable refuses it
-  throw WriteError("is not a WAD; it is not replaced");
-}
-
 void OutputFile::UnmapCopyBuffer::operator()(uint8_t* buffer) const {
   VirtualFree(buffer, 0, MEM_RELEASE);
 }
