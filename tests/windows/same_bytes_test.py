@@ -149,6 +149,11 @@ def main():
     if not os.path.isdir(GAMES) or not os.path.exists(os.path.join(GAMES, "freedoom2.wad")):
         print("Freedoom's WADs are not installed")
         return wine_run.SKIP
+    with wine_run.one_server(windows_dir):
+        return run_cases(linux_dir, windows_dir)
+
+
+def run_cases(linux_dir, windows_dir):
     reason = wine_run.prepare_prefix(windows_dir)
     if reason:
         print(reason)
