@@ -125,7 +125,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } observer;
   std::vector<WadDirectoryEntry> directory;
   unlink(output.c_str());
-  const BuildOutcome outcome = WritePwad(output, plan, observer, directory);
+  const WadOutcome outcome = WritePwad(output, plan, observer, directory);
   if (outcome.Ok()) {
     const std::string written = ReadAll(output);
     CheckOutput(written, directory);

@@ -27,7 +27,6 @@ enum class WadErrorKind {
   kBadImport,         // a file the recipe brings in cannot be read or made into its lump
   kRuleNotWritten     // the PWAD was committed, but the make rule after it could not be written
 };
-using BuildError = WadErrorKind;
 
 class WadError : public std::runtime_error {
  public:
@@ -49,6 +48,5 @@ struct WadOutcome {
 
   static WadOutcome Of(const WadError& error) { return {error.Kind(), error.File(), error.what()}; }
 };
-using BuildOutcome = WadOutcome;
 
 }  // namespace cairnmill

@@ -108,10 +108,10 @@ inline resources::LevelLumps LevelLumpsAfter(const resources::WadIndex& wad,
     if (name == "THINGS") lumps.things = wad.Read(i);
     if (name == "SIDEDEFS") lumps.sidedefs = wad.Read(i);
     if (name == "SECTORS") lumps.sectors = wad.Read(i);
-    if (name == "BEHAVIOR") lumps.format = resources::MapFormat::kHexen;
+    if (name == "BEHAVIOR") lumps.format = LevelFormat::kHexen;
     if (name == "TEXTMAP") {
       lumps.textmap = wad.Read(i);
-      lumps.format = resources::MapFormat::kUdmf;
+      lumps.format = LevelFormat::kUdmf;
     }
     if (name == "BLOCKMAP" || name == "ENDMAP") break;
   }

@@ -43,29 +43,29 @@ TEST(DamagedSource, EachGivesItsErrorAndLeavesTheEarlierOutput) {
   const struct {
     const char* what;
     std::string bytes;
-    BuildError error;
+    WadErrorKind error;
   } cases[] = {
-      {"empty file", "", BuildError::kNotAWad},
-      {"three bytes", "PWA", BuildError::kNotAWad},
-      {"truncated header", good.substr(0, 8), BuildError::kDamaged},
-      {"truncated directory", good.substr(0, good.size() - 20), BuildError::kDamaged},
-      {"negative count", Patched(kCount, -1), BuildError::kDamaged},
-      {"negative directory offset", Patched(kDirectoryOffset, -16), BuildError::kDamaged},
-      {"directory past the end", Patched(kDirectoryOffset, size), BuildError::kDamaged},
-      {"count far larger than the file", Patched(kCount, 0x7FFFFFFF), BuildError::kDamaged},
-      {"copied lump past the end", Patched(EntryField(1, 1), size), BuildError::kDamaged},
-      {"copied lump with negative size", Patched(EntryField(2, 1), -1), BuildError::kDamaged},
-      {"copied lump with negative offset", Patched(EntryField(1, 0), -4), BuildError::kDamaged},
-      {"lump offset near 2^31", Patched(EntryField(1, 0), 0x7FFFFFF0), BuildError::kDamaged},
+      {"empty file", "", WadErrorKind::kNotAWad},
+      {"three bytes", "PWA", WadErrorKind::kNotAWad},
+      {"truncated header", good.substr(0, 8), WadErrorKind::kDamaged},
+      {"truncated directory", good.substr(0, good.size() - 20), WadErrorKind::kDamaged},
+      {"negative count", Patched(kCount, -1), WadErrorKind::kDamaged},
+      {"negative directory offset", Patched(kDirectoryOffset, -16), WadErrorKind::kDamaged},
+      {"directory past the end", Patched(kDirectoryOffset, size), WadErrorKind::kDamaged},
+      {"count far larger than the file", Patched(kCount, 0x7FFFFFFF), WadErrorKind::kDamaged},
+      {"copied lump past the end", Patched(EntryField(1, 1), size), WadErrorKind::kDamaged},
+      {"copied lump with negative size", Patched(EntryField(2, 1), -1), WadErrorKind::kDamaged},
+      {"copied lump with negative offset", Patched(EntryField(1, 0), -4), WadErrorKind::kDamaged},
+      {"lump offset near 2^31", Patched(EntryField(1, 0), 0x7FFFFFF0), WadErrorKind::kDamaged},
       // A marker's data is copied with its level, so it is checked like any lump.
-      {"marker data past the end", Patched(EntryField(0, 1), 1 << 30), BuildError::kDamaged},
+      {"marker data past the end", Patched(EntryField(0, 1), 1 << 30), WadErrorKind::kDamaged},
       // Not damage: only copied lumps are checked.
       {"empty lump with a wild offset",
        [&] {
          std::string wad = Patched(EntryField(1, 1), 0);
          return wad.replace(EntryField(1, 0), 4, Int32Bytes(-99));
        }(),
-       BuildError::kNone},
+       WadErrorKind::kNone},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -74,10 +74,10 @@ TEST(DamagedSource, EachGivesItsErrorAndLeavesTheEarlierOutput) {
     WriteFile(dir / "SRC.WAD", c.bytes);
     Recorder recorder;
     std::vector<WadDirectoryEntry> directory;
-    const BuildOutcome outcome =
+    const WadOutcome outcome =
         WritePwad(dir / "OUT.WAD", std::bind_front(E1M1From, dir / "SRC.WAD"), recorder, directory);
     EXPECT_EQ(outcome.error, c.error) << outcome.reason;
-    if (c.error == BuildError::kNone) continue;
+    if (c.error == WadErrorKind::kNone) continue;
     EXPECT_EQ(outcome.file, dir / "SRC.WAD");
     EXPECT_FALSE(outcome.reason.empty());
     EXPECT_EQ(ReadFile(dir / "OUT.WAD"), "earlier output");
@@ -103,11 +103,11 @@ TEST(DamagedSource, FullDiskGivesCantWriteAndLeavesNothing) {
   setrlimit(RLIMIT_FSIZE, &small);
   Recorder recorder;
   std::vector<WadDirectoryEntry> directory;
-  const BuildOutcome outcome =
+  const WadOutcome outcome =
       WritePwad(dir / "OUT.WAD", std::bind_front(E1M1From, dir / "SRC.WAD"), recorder, directory);
   setrlimit(RLIMIT_FSIZE, &saved);
   sigaction(SIGXFSZ, &previous, nullptr);
-  EXPECT_EQ(outcome.error, BuildError::kCantWrite);
+  EXPECT_EQ(outcome.error, WadErrorKind::kCantWrite);
   EXPECT_EQ(outcome.file, dir / "OUT.WAD");
   EXPECT_EQ(ReadFile(dir / "OUT.WAD"), "earlier output");
   EXPECT_EQ(dir.Names(), (std::vector<std::string>{"OUT.WAD", "SRC.WAD"}));

@@ -20,7 +20,7 @@ class OutputSafetyTest : public ::testing::Test {
  protected:
   OutputSafetyTest() { WriteFile(dir / "SRC.WAD", WadBytes(Level("E1M1", "a"))); }
 
-  BuildOutcome Build(const std::string& outputPath, BuildObserver& observer) {
+  WadOutcome Build(const std::string& outputPath, BuildObserver& observer) {
     const std::string source = dir / "SRC.WAD";
     const SlotRequests requests = [&](int e, int m) -> std::optional<LevelRequest> {
       if (e == 1 && m == 1) return LevelRequest{source, 1, 1};
@@ -28,7 +28,7 @@ class OutputSafetyTest : public ::testing::Test {
     };
     return WritePwad(outputPath, requests, observer, directory);
   }
-  BuildOutcome Build(const std::string& outputPath) { return Build(outputPath, recorder); }
+  WadOutcome Build(const std::string& outputPath) { return Build(outputPath, recorder); }
 
   static std::string NewPwad() { return ExpectedPwad(Copied("E1M1", Level("E1M1", "a"))); }
   static bool IsLink(const std::string& path) {
@@ -67,7 +67,7 @@ TEST_F(OutputSafetyTest, LinksInASharedFolderAreFollowedOnlyForThisUserOrTheFold
     WriteFile(target, "root's own file");
     ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
     ASSERT_EQ(lchown(link.c_str(), c.linkOwner, c.linkOwner), 0);
-    const BuildOutcome outcome = Build(link);
+    const WadOutcome outcome = Build(link);
     EXPECT_EQ(outcome.Ok(), c.followed) << outcome.reason;
     EXPECT_EQ(ReadFile(target), c.followed ? NewPwad() : "root's own file");
     EXPECT_TRUE(IsLink(link));
@@ -78,8 +78,8 @@ TEST_F(OutputSafetyTest, LinksInASharedFolderAreFollowedOnlyForThisUserOrTheFold
   ASSERT_EQ(lchown(dangling.c_str(), kOtherUser, kOtherUser), 0);
   const std::string mine = shared + "/mine.wad";
   ASSERT_EQ(symlink(dangling.c_str(), mine.c_str()), 0);
-  EXPECT_EQ(Build(dangling).error, BuildError::kCantWrite);
-  EXPECT_EQ(Build(mine).error, BuildError::kCantWrite);
+  EXPECT_EQ(Build(dangling).error, WadErrorKind::kCantWrite);
+  EXPECT_EQ(Build(mine).error, WadErrorKind::kCantWrite);
   EXPECT_FALSE(PathExists(dir / "created.wad"));
 }
 
@@ -103,7 +103,7 @@ TEST_F(OutputSafetyTest, AnOutputThisUserMayNotWriteIsKept) {
     const auto build = [&] { return static_cast<int>(Build(output).error); };
     const int error = asOther ? RunAsOtherUser(build) : build();
     const bool writable = mode == 0644;
-    EXPECT_EQ(error, static_cast<int>(writable ? BuildError::kNone : BuildError::kCantWrite));
+    EXPECT_EQ(error, static_cast<int>(writable ? WadErrorKind::kNone : WadErrorKind::kCantWrite));
     EXPECT_EQ(ReadFile(output), writable ? NewPwad() : "earlier");
     EXPECT_EQ(FolderNames(folder), std::vector<std::string>{"OUT.WAD"});
   }
@@ -124,7 +124,7 @@ TEST_F(OutputSafetyTest, ADanglingLinkIsWrittenThrough) {
     SCOPED_TRACE(c.what);
     const std::string link = dir / (std::string(c.what) + ".wad");
     ASSERT_EQ(symlink(c.target.c_str(), link.c_str()), 0);
-    const BuildOutcome outcome = Build(link);
+    const WadOutcome outcome = Build(link);
     ASSERT_TRUE(outcome.Ok()) << outcome.reason;
     EXPECT_TRUE(IsLink(link));
     EXPECT_EQ(ReadFile(c.created), NewPwad());
@@ -142,7 +142,7 @@ TEST_F(OutputSafetyTest, AnIwadThatArrivesDuringTheBuildIsNotReplaced) {
     }
   } copier;
   copier.copy = [&] { WriteFile(dir / "OUT.WAD", iwad); };
-  EXPECT_EQ(Build(dir / "OUT.WAD", copier).error, BuildError::kCantWrite);
+  EXPECT_EQ(Build(dir / "OUT.WAD", copier).error, WadErrorKind::kCantWrite);
   EXPECT_EQ(ReadFile(dir / "OUT.WAD"), iwad);
   EXPECT_EQ(dir.Names(), (std::vector<std::string>{"OUT.WAD", "SRC.WAD"}));
 }
@@ -170,7 +170,7 @@ TEST_F(OutputSafetyTest, AStopIsSeenBetweenTheCopyBlocksOfALargeLump) {
   Stopper stopper;
   stopper.stopAt = 8;
   EXPECT_EQ(WritePwad(dir / "OUT.WAD", requests, stopper, directory).error,
-            BuildError::kInterrupted);
+            WadErrorKind::kInterrupted);
   EXPECT_EQ(stopper.asked, 8);
   EXPECT_EQ(ReadFile(dir / "OUT.WAD"), "earlier");
   EXPECT_EQ(dir.Names(), (std::vector<std::string>{"BIG.WAD", "OUT.WAD", "SRC.WAD"}));
@@ -181,7 +181,7 @@ TEST_F(OutputSafetyTest, RunningOutOfMemoryIsAFailedBuild) {
   WriteFile(dir / "OUT.WAD", "earlier");
   const auto buildShort = [&] {
     if (!LeaveOnlySpareMemory(64 << 10)) return 2;
-    return Build(dir / "OUT.WAD").error == BuildError::kOutOfMemory ? 0 : 1;
+    return Build(dir / "OUT.WAD").error == WadErrorKind::kOutOfMemory ? 0 : 1;
   };
   EXPECT_EXIT(std::_Exit(buildShort()), ::testing::ExitedWithCode(0), "");
   EXPECT_EQ(ReadFile(dir / "OUT.WAD"), "earlier");

@@ -24,7 +24,7 @@ class CompilerTest : public ::testing::Test {
         LevelRequest{dir / file, level[1] - '0', level[3] - '0'};
   }
 
-  BuildOutcome Build(const std::string& output = "OUT.WAD") {
+  WadOutcome Build(const std::string& output = "OUT.WAD") {
     const SlotRequests requests = [this](int e, int m) -> std::optional<LevelRequest> {
       const auto found = slots.find({e, m});
       if (found == slots.end()) return std::nullopt;
@@ -224,7 +224,7 @@ TEST_F(CompilerTest, NameAtTheFileSystemsLimitIsWritten) {
   const std::string name = std::string(251, 'n') + ".WAD";  // 255 bytes, the usual limit
   WriteFile(dir / "SRC.WAD", WadBytes(Level("E1M1", "a")));
   Slot("E1M1", "SRC.WAD");
-  const BuildOutcome outcome = Build(name);
+  const WadOutcome outcome = Build(name);
   ASSERT_TRUE(outcome.Ok()) << outcome.reason;
   EXPECT_EQ(Output(name), ExpectedPwad(Copied("E1M1", Level("E1M1", "a"))));
   EXPECT_EQ(dir.Names(), (std::vector<std::string>{"SRC.WAD", name}));
@@ -271,11 +271,11 @@ TEST_F(CompilerTest, FailedBuildsChangeNothing) {
   const struct {
     const char* what;
     std::string source;
-    BuildError error;
+    WadErrorKind error;
   } cases[] = {
-      {"missing source", "NOSUCH.WAD", BuildError::kCantRead},
-      {"not a WAD", "TEXT.WAD", BuildError::kNotAWad},
-      {"a directory", ".", BuildError::kCantRead},
+      {"missing source", "NOSUCH.WAD", WadErrorKind::kCantRead},
+      {"not a WAD", "TEXT.WAD", WadErrorKind::kNotAWad},
+      {"a directory", ".", WadErrorKind::kCantRead},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -284,7 +284,7 @@ TEST_F(CompilerTest, FailedBuildsChangeNothing) {
     Slot("E1M1", "SRC.WAD");
     Slot("E1M2", c.source, "E1M1");
     Slot("E1M3", "SRC.WAD", "E1M1");
-    const BuildOutcome outcome = Build();
+    const WadOutcome outcome = Build();
     EXPECT_EQ(outcome.error, c.error);
     EXPECT_EQ(outcome.file, dir / c.source);
     EXPECT_EQ(Output(), earlier);
@@ -341,7 +341,7 @@ TEST_F(CompilerTest, StopRequestEndsTheBuildWithNothingWritten) {
   for (const int entries : {3, 1000}) {
     Stopper stopper(entries);
     EXPECT_EQ(WritePwad(dir / "OUT.WAD", requests, stopper, directory).error,
-              BuildError::kInterrupted);
+              WadErrorKind::kInterrupted);
     EXPECT_EQ(Output(), "earlier");
     EXPECT_EQ(dir.Names(), (std::vector<std::string>{"OUT.WAD", "SRC.WAD"}));
   }
@@ -351,8 +351,8 @@ TEST_F(CompilerTest, IwadIsNeverReplacedByTheOutput) {
   const std::string iwad = WadBytes(Level("E1M1", "a"), "IWAD");
   WriteFile(dir / "GAME.WAD", iwad);
   Slot("E1M1", "GAME.WAD");
-  const BuildOutcome outcome = Build("GAME.WAD");
-  EXPECT_EQ(outcome.error, BuildError::kCantWrite);
+  const WadOutcome outcome = Build("GAME.WAD");
+  EXPECT_EQ(outcome.error, WadErrorKind::kCantWrite);
   EXPECT_EQ(Output("GAME.WAD"), iwad);
   EXPECT_EQ(dir.Names(), std::vector<std::string>{"GAME.WAD"});
   // Nothing was read: the refusal comes before any slot.
@@ -361,11 +361,11 @@ TEST_F(CompilerTest, IwadIsNeverReplacedByTheOutput) {
 
 TEST_F(CompilerTest, OutputThatCannotBeWrittenIsReported) {
   ASSERT_EQ(mkdir((dir / "sub").c_str(), 0755), 0);
-  EXPECT_EQ(Build("sub").error, BuildError::kCantWrite);
-  EXPECT_EQ(Build("nosuchdir/OUT.WAD").error, BuildError::kCantWrite);
+  EXPECT_EQ(Build("sub").error, WadErrorKind::kCantWrite);
+  EXPECT_EQ(Build("nosuchdir/OUT.WAD").error, WadErrorKind::kCantWrite);
   if (geteuid() != 0) {  // root writes anywhere
     ASSERT_EQ(chmod((dir / "sub").c_str(), 0555), 0);
-    EXPECT_EQ(Build("sub/OUT.WAD").error, BuildError::kCantWrite);
+    EXPECT_EQ(Build("sub/OUT.WAD").error, WadErrorKind::kCantWrite);
   }
   EXPECT_EQ(dir.Names(), std::vector<std::string>{"sub"});
 }

@@ -182,7 +182,7 @@ class Preparation {
       }
     }
     auto& rewritten = step.rewrittenLumps[places_[i].target];
-    if (lumps.format == resources::MapFormat::kUdmf) {
+    if (lumps.format == LevelFormat::kUdmf) {
       rewritten["TEXTMAP"] = renamed.textmap;
     } else {
       rewritten["SIDEDEFS"] = renamed.sidedefs;

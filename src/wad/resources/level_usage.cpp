@@ -48,12 +48,12 @@ void CollectNames(std::span<const uint8_t> bytes, size_t record, const size_t (&
 // The things single player spawns at some skill: one with no skill bit is never spawned,
 // and one for multiplayer only (Doom's bit 16; Hexen's without its single-player bit
 // 256) is not spawned in single player.
-bool SpawnedInSinglePlayer(int flags, MapFormat format) {
+bool SpawnedInSinglePlayer(int flags, LevelFormat format) {
   if ((flags & 7) == 0) return false;
-  return format == MapFormat::kHexen ? (flags & 0x100) != 0 : (flags & 0x10) == 0;
+  return format == LevelFormat::kHexen ? (flags & 0x100) != 0 : (flags & 0x10) == 0;
 }
 
-void CollectThingTypes(std::span<const uint8_t> bytes, MapFormat format, std::set<int>& types) {
+void CollectThingTypes(std::span<const uint8_t> bytes, LevelFormat format, std::set<int>& types) {
   const size_t record = RecordsOf(format).thingSize;
   const size_t typeAt = RecordsOf(format).thingType;
   NeedWholeRecords(bytes, record, "THINGS");
@@ -83,7 +83,7 @@ Bytes RenameFields(std::span<const uint8_t> bytes, size_t record, const size_t (
 
 LevelUsage ReadUsage(const LevelLumps& level) {
   LevelUsage usage;
-  if (level.format == MapFormat::kUdmf) {
+  if (level.format == LevelFormat::kUdmf) {
     const TextmapUsage text = ReadTextmapUsage(level.textmap);
     usage.textures = text.textures;
     usage.flats = text.flats;

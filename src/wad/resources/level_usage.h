@@ -13,9 +13,6 @@
 
 namespace cairnmill::resources {
 
-// The level rule's format (wad/level_lumps.h), the one type of a level's format.
-using MapFormat = LevelFormat;
-
 // The level model's lumps of a level (wad/level_lumps.h); those that name resources are
 // its things, sidedefs, sectors and text map.
 using LevelLumps = cairnmill::LevelLumps;

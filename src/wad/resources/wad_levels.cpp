@@ -62,7 +62,7 @@ LevelLumps ReadLevelLumps(const WadIndex& wad, const WadLevel& level, bool withL
 
 LevelLumps Renamed(const LevelLumps& lumps, const Renames& textures, const Renames& flats) {
   LevelLumps renamed = lumps;
-  if (lumps.format == MapFormat::kUdmf) {
+  if (lumps.format == LevelFormat::kUdmf) {
     renamed.textmap = RenameInTextmap(lumps.textmap, textures, flats);
   } else {
     renamed.sidedefs = RenameInSidedefs(lumps.sidedefs, textures);

@@ -39,7 +39,7 @@ TEST(LevelUsage, DoomFormatNamesEveryTextureFlatAndThingOnce) {
 
 TEST(LevelUsage, HexenThingsKeepTheirTypeAtItsOwnPlace) {
   LevelLumps lumps;
-  lumps.format = MapFormat::kHexen;
+  lumps.format = LevelFormat::kHexen;
   // tid, x, y, z, angle, type, flags, special, five args.
   lumps.things = B(Int16Bytes(5) + Int16Bytes(0) + Int16Bytes(0) + Int16Bytes(0) + Int16Bytes(90) +
                    Int16Bytes(3001) + Int16Bytes(0x107) + std::string(6, '\0'));
@@ -55,15 +55,15 @@ TEST(LevelUsage, OnlyThingsSinglePlayerSpawnsCount) {
     return std::string(10, '\0') + Int16Bytes(type) + Int16Bytes(flags) + std::string(6, '\0');
   };
   const struct {
-    MapFormat format;
+    LevelFormat format;
     std::string things;
     std::set<int> types;
   } cases[] = {
-      {MapFormat::kDoom, doomThing(3001, 1) + doomThing(32000, 0), {3001}},    // no skill bit
-      {MapFormat::kDoom, doomThing(3002, 4) + doomThing(3003, 0x17), {3002}},  // multiplayer
-      {MapFormat::kDoom, doomThing(3004, 0x27) + doomThing(3005, 0x47), {3004, 3005}},
-      {MapFormat::kHexen, hexenThing(3001, 0x107) + hexenThing(3002, 0x207), {3001}},
-      {MapFormat::kHexen, hexenThing(3001, 0x100) + hexenThing(3002, 0x102), {3002}},
+      {LevelFormat::kDoom, doomThing(3001, 1) + doomThing(32000, 0), {3001}},    // no skill bit
+      {LevelFormat::kDoom, doomThing(3002, 4) + doomThing(3003, 0x17), {3002}},  // multiplayer
+      {LevelFormat::kDoom, doomThing(3004, 0x27) + doomThing(3005, 0x47), {3004, 3005}},
+      {LevelFormat::kHexen, hexenThing(3001, 0x107) + hexenThing(3002, 0x207), {3001}},
+      {LevelFormat::kHexen, hexenThing(3001, 0x100) + hexenThing(3002, 0x102), {3002}},
   };
   for (const auto& c : cases) {
     LevelLumps lumps;
@@ -72,7 +72,7 @@ TEST(LevelUsage, OnlyThingsSinglePlayerSpawnsCount) {
     EXPECT_EQ(ReadUsage(lumps).thingTypes, c.types);
   }
   LevelLumps udmf;
-  udmf.format = MapFormat::kUdmf;
+  udmf.format = LevelFormat::kUdmf;
   udmf.textmap =
       B("namespace = \"doom\";\n"
         "thing { type = 3001; skill2 = true; single = true; }\n"
@@ -91,10 +91,10 @@ TEST(LevelUsage, LumpsThatAreNotWholeRecordsAreRefused) {
       {"SIDEDEFS", {.sidedefs = Bytes(31)}},
       {"SECTORS", {.sectors = Bytes(25)}},
       {"THINGS", {.things = Bytes(11)}},
-      {"Hexen THINGS", {.format = MapFormat::kHexen, .things = Bytes(10)}},
+      {"Hexen THINGS", {.format = LevelFormat::kHexen, .things = Bytes(10)}},
       {"TEXTMAP string",
-       {.format = MapFormat::kUdmf, .textmap = B("sidedef { texturetop = \"A; }")}},
-      {"TEXTMAP comment", {.format = MapFormat::kUdmf, .textmap = B("/* open")}},
+       {.format = LevelFormat::kUdmf, .textmap = B("sidedef { texturetop = \"A; }")}},
+      {"TEXTMAP comment", {.format = LevelFormat::kUdmf, .textmap = B("/* open")}},
   };
   for (const auto& c : cases) EXPECT_THROW(ReadUsage(c.lumps), ResourceFormatError) << c.what;
 }
@@ -116,7 +116,7 @@ linedef { texturetop = "NOTASIDE"; }
 
 TEST(LevelUsage, TextmapNamesWhatItsSidedefsSectorsAndThingsHold) {
   LevelLumps lumps;
-  lumps.format = MapFormat::kUdmf;
+  lumps.format = LevelFormat::kUdmf;
   lumps.textmap = B(kTextmap);
   const LevelUsage usage = ReadUsage(lumps);
   EXPECT_EQ(usage.textures, (std::set<std::string>{"BRICK1", "PIPE"}));
