@@ -1,8 +1,29 @@
 #include "wad/textmap_tokens.h"
 
-#include <cctype>
-
 namespace cairnmill {
+
+namespace {
+
+constexpr std::array<uint8_t, 256> ByteClasses(uint8_t blank, uint8_t identifierStart,
+                                               uint8_t wordPart, uint8_t numberStart,
+                                               uint8_t underscore, uint8_t point, uint8_t slash) {
+  std::array<uint8_t, 256> classes{};
+  for (const char c : {' ', '\t', '\n', '\v', '\f', '\r', '\0'})
+    classes[static_cast<uint8_t>(c)] |= blank;
+  for (int c = 'a'; c <= 'z'; ++c) classes[c] |= identifierStart | wordPart;
+  for (int c = 'A'; c <= 'Z'; ++c) classes[c] |= identifierStart | wordPart;
+  for (int c = '0'; c <= '9'; ++c) classes[c] |= wordPart | numberStart;
+  classes['_'] |= identifierStart | underscore;
+  for (const char c : {'-', '+', '.'}) classes[static_cast<uint8_t>(c)] |= numberStart;
+  classes['.'] |= point;
+  classes['/'] |= slash;
+  return classes;
+}
+
+}  // namespace
+
+const std::array<uint8_t, 256> TextmapTokenizer::kByteClasses =
+    ByteClasses(kBlank, kIdentifierStart, kWordPart, kNumberStart, kUnderscore, kPoint, kSlash);
 
 std::string TextmapToken::Unquoted(std::string_view text) const {
   const std::string_view inside = text.substr(begin + 1, end - begin - 2);
@@ -14,26 +35,6 @@ std::string TextmapToken::Unquoted(std::string_view text) const {
   return characters;
 }
 
-TextmapToken TextmapTokenizer::Next() {
-  using Kind = TextmapToken::Kind;
-  SkipBlanks();
-  if (at_ >= text_.size()) return TextmapToken{Kind::kEnd, at_, at_};
-  const size_t begin = at_;
-  const char c = text_[at_];
-  if (c == '"') return String(begin);
-  if (std::isalpha(static_cast<unsigned char>(c)) || c == '_') {
-    while (at_ < text_.size() && (std::isalnum(Byte()) || text_[at_] == '_')) ++at_;
-    return TextmapToken{Kind::kIdentifier, begin, at_};
-  }
-  if (std::isdigit(static_cast<unsigned char>(c)) || c == '-' || c == '+' || c == '.') {
-    ++at_;
-    while (at_ < text_.size() && (std::isalnum(Byte()) || text_[at_] == '.')) ++at_;
-    return TextmapToken{Kind::kNumber, begin, at_};
-  }
-  ++at_;
-  return TextmapToken{Kind::kPunctuation, begin, at_};
-}
-
 TextmapToken TextmapTokenizer::String(size_t begin) {
   for (++at_; at_ < text_.size() && text_[at_] != '"'; ++at_) {
     if (text_[at_] == '\\') ++at_;
@@ -43,21 +44,20 @@ TextmapToken TextmapTokenizer::String(size_t begin) {
   return TextmapToken{TextmapToken::Kind::kString, begin, at_};
 }
 
-// Zero bytes count as blanks: a text map padded with them is read as the engines read it.
-void TextmapTokenizer::SkipBlanks() {
-  while (at_ < text_.size()) {
-    if (std::isspace(Byte()) || text_[at_] == '\0') {
-      ++at_;
-    } else if (text_.substr(at_, 2) == "//") {
-      while (at_ < text_.size() && text_[at_] != '\n') ++at_;
-    } else if (text_.substr(at_, 2) == "/*") {
-      const size_t close = text_.find("*/", at_ + 2);
-      if (close == std::string_view::npos) throw TextmapError("TEXTMAP: unterminated comment");
-      at_ = close + 2;
-    } else {
-      return;
-    }
+// Zero bytes count as blanks (kBlank): a text map padded with them is read as the engines
+// read it.
+bool TextmapTokenizer::SkipComment() {
+  if (at_ + 1 >= text_.size()) return false;
+  if (text_[at_ + 1] == '/') {
+    const size_t line = text_.find('\n', at_ + 2);
+    at_ = line == std::string_view::npos ? text_.size() : line;
+    return true;
   }
+  if (text_[at_ + 1] != '*') return false;
+  const size_t close = text_.find("*/", at_ + 2);
+  if (close == std::string_view::npos) throw TextmapError("TEXTMAP: unterminated comment");
+  at_ = close + 2;
+  return true;
 }
 
 }  // namespace cairnmill

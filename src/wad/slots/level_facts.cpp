@@ -4,7 +4,6 @@
 #include <cctype>
 #include <charconv>
 #include <cstdint>
-#include <functional>
 #include <optional>
 
 #include "platform/text.h"
@@ -44,7 +43,7 @@ void NoteSectorTag(LevelFacts& facts, int tag) {
   if (tag == 666 || tag == 667) facts.sectorTags.insert(tag);
 }
 
-std::optional<int> Integer(const std::string& text) {
+std::optional<int> Integer(std::string_view text) {
   int value = 0;
   const char* end = text.data() + text.size();
   const auto [stop, error] = std::from_chars(text.data(), end, value);
@@ -52,62 +51,119 @@ std::optional<int> Integer(const std::string& text) {
   return value;
 }
 
-// One UDMF block ("linedef", "sector", "thing") or top-level assignment, with its
-// fields' values as text; a number keeps its sign.
-struct UdmfBlock {
-  std::string type;
-  std::map<std::string, std::string> fields;
-};
-
-// A token's text as a value: a string's characters without its quotes.
-std::string UdmfText(std::string_view text, const TextmapToken& token) {
-  return token.kind == TextmapToken::Kind::kString ? token.Unquoted(text)
-                                                   : std::string(token.In(text));
-}
-
-std::string UdmfValue(TextmapTokenizer& tokens, std::string_view text) {
-  std::string value;
-  for (TextmapToken token = tokens.Next();; token = tokens.Next()) {
-    if (token.kind == TextmapToken::Kind::kEnd) throw TextmapError("no ';'");
-    if (token.kind == TextmapToken::Kind::kPunctuation && token.In(text) == ";") return value;
-    value += UdmfText(text, token);
-  }
-}
-
-// Reads the block or assignment that starts with `name`; false at the end of the text.
-// Throws TextmapError for a block that is damaged or that the text ends within.
-bool NextUdmfBlock(TextmapTokenizer& tokens, std::string_view text, UdmfBlock& block) {
-  const TextmapToken name = tokens.Next();
-  if (name.kind == TextmapToken::Kind::kEnd) return false;
-  block = UdmfBlock{LowerCased(UdmfText(text, name)), {}};
-  const std::string opening = UdmfText(text, tokens.Next());
-  if (opening == "=") {
-    block.fields[""] = LowerCased(UdmfValue(tokens, text));
-    return true;
-  }
-  if (opening != "{") throw TextmapError("expected '{'");
-  for (TextmapToken key = tokens.Next(); UdmfText(text, key) != "}"; key = tokens.Next()) {
-    if (key.kind == TextmapToken::Kind::kEnd) throw TextmapError("no '}'");
-    if (UdmfText(text, tokens.Next()) != "=") throw TextmapError("expected '='");
-    block.fields[LowerCased(UdmfText(text, key))] = UdmfValue(tokens, text);
-  }
+bool SameWord(std::string_view text, std::string_view lower) {
+  if (text.size() != lower.size()) return false;
+  for (size_t i = 0; i < text.size(); ++i)
+    if (LowerCased(text[i]) != lower[i]) return false;
   return true;
 }
 
-void NoteUdmfBlock(LevelFacts& facts, const UdmfBlock& block, bool hexen,
-                   const std::function<void(int)>& countThing) {
-  const auto field = [&block](const char* key) -> std::optional<int> {
-    const auto found = block.fields.find(key);
-    return found == block.fields.end() ? std::nullopt : Integer(found->second);
-  };
-  if (block.type == "linedef") {
-    if (const auto special = field("special")) NoteExit(facts, *special, hexen);
-  } else if (block.type == "sector") {
-    if (const auto tag = field("id")) NoteSectorTag(facts, *tag);
-  } else if (block.type == "thing") {
-    if (const auto type = field("type")) countThing(*type);
-  }
+// A token's text as a value: a string's characters without its quotes. Only a string
+// with an escape in it is spelled out anew, in `spare`; the rest are places in the text.
+std::string_view UdmfText(std::string_view text, const TextmapToken& token, std::string& spare) {
+  if (token.kind != TextmapToken::Kind::kString) return token.In(text);
+  const std::string_view inside = text.substr(token.begin + 1, token.end - token.begin - 2);
+  if (inside.find('\\') == std::string_view::npos) return inside;
+  spare = token.Unquoted(text);
+  return spare;
 }
+
+bool IsPunctuation(std::string_view text, const TextmapToken& token, char c) {
+  return token.kind == TextmapToken::Kind::kPunctuation && text[token.begin] == c;
+}
+
+// The blocks whose facts count, and the one field each is read for.
+enum class UdmfBlockKind { kOther, kLinedef, kSector, kThing, kNamespace };
+
+UdmfBlockKind UdmfBlockKindOf(std::string_view name) {
+  if (SameWord(name, "linedef")) return UdmfBlockKind::kLinedef;
+  if (SameWord(name, "sector")) return UdmfBlockKind::kSector;
+  if (SameWord(name, "thing")) return UdmfBlockKind::kThing;
+  if (SameWord(name, "namespace")) return UdmfBlockKind::kNamespace;
+  return UdmfBlockKind::kOther;
+}
+
+const char* FieldOf(UdmfBlockKind kind) {
+  switch (kind) {
+    case UdmfBlockKind::kLinedef:
+      return "special";
+    case UdmfBlockKind::kSector:
+      return "id";
+    case UdmfBlockKind::kThing:
+      return "type";
+    case UdmfBlockKind::kOther:
+    case UdmfBlockKind::kNamespace:
+      break;
+  }
+  return nullptr;
+}
+
+// One block of a text map ("linedef", "sector", "thing") or top-level assignment, read
+// token by token with nothing allocated: the value of its one field that counts (the
+// last one given, as a later assignment replaces an earlier), or a namespace's name.
+class UdmfBlockReader {
+ public:
+  UdmfBlockReader(TextmapTokenizer& tokens, std::string_view text) : tokens_(tokens), text_(text) {}
+
+  // Reads the next block or assignment; false at the end of the text. Throws
+  // TextmapError for a block that is damaged or that the text ends within.
+  bool Next() {
+    const TextmapToken name = tokens_.Next();
+    if (name.kind == TextmapToken::Kind::kEnd) return false;
+    kind_ = UdmfBlockKindOf(UdmfText(text_, name, spare_));
+    field_ = std::nullopt;
+    space_.clear();
+    const TextmapToken opening = tokens_.Next();
+    const std::string_view opened = UdmfText(text_, opening, spare_);
+    if (opened == "=") {
+      const std::string_view value = Value();
+      if (kind_ == UdmfBlockKind::kNamespace) space_.assign(value);
+      for (char& c : space_) c = LowerCased(c);
+      return true;
+    }
+    if (opened != "{") throw TextmapError("expected '{'");
+    const char* const wanted = FieldOf(kind_);
+    for (TextmapToken key = tokens_.Next();; key = tokens_.Next()) {
+      if (key.kind == TextmapToken::Kind::kEnd) throw TextmapError("no '}'");
+      const std::string_view keyText = UdmfText(text_, key, spare_);
+      if (keyText == "}") break;
+      const bool counts = wanted != nullptr && SameWord(keyText, wanted);
+      if (UdmfText(text_, tokens_.Next(), spare_) != "=") throw TextmapError("expected '='");
+      const std::string_view value = Value();
+      if (counts) field_ = Integer(value);
+    }
+    return true;
+  }
+
+  UdmfBlockKind Kind() const { return kind_; }
+  const std::optional<int>& Field() const { return field_; }
+  const std::string& Namespace() const { return space_; }
+
+ private:
+  // The tokens up to the next ';', their texts run together: most values are one token,
+  // a place in the text.
+  std::string_view Value() {
+    TextmapToken first = tokens_.Next();
+    if (first.kind == TextmapToken::Kind::kEnd) throw TextmapError("no ';'");
+    if (IsPunctuation(text_, first, ';')) return {};
+    const TextmapToken second = tokens_.Next();
+    if (IsPunctuation(text_, second, ';')) return UdmfText(text_, first, spare_);
+    value_.assign(UdmfText(text_, first, spare_));
+    for (TextmapToken token = second;; token = tokens_.Next()) {
+      if (token.kind == TextmapToken::Kind::kEnd) throw TextmapError("no ';'");
+      if (IsPunctuation(text_, token, ';')) return value_;
+      value_ += UdmfText(text_, token, spare_);
+    }
+  }
+
+  TextmapTokenizer& tokens_;
+  std::string_view text_;
+  UdmfBlockKind kind_ = UdmfBlockKind::kOther;
+  std::optional<int> field_;
+  std::string space_;
+  std::string spare_;
+  std::string value_;
+};
 
 // Calls note(value) for each record from `record` to `end` whose value is not 0. Most
 // lines have no special and most sectors no tag: four records at a time are passed over
@@ -151,20 +207,58 @@ size_t RecordSize(FactsLump lump, bool hexen) {
 // A block of a text map longer than this (or a comment between blocks) is taken for
 // damage: the text is not held whole while the end of a block is looked for.
 constexpr size_t kLongestUdmfBlock = size_t{1} << 20;
+// How long a block a piece ended within grows before it is read again: twice as long, at
+// least a few hundred bytes, and no longer than a block may be.
+size_t NextTextRetry(size_t held) {
+  return std::clamp(2 * held, size_t{256}, kLongestUdmfBlock + 1);
+}
 
 }  // namespace
 
+// The text is read where it lies in each piece; only a block that a piece ends within is
+// kept. The next bytes are added to it, and it is read again only once it has doubled (or
+// reached the longest a block may be), so a long block costs its length a few times
+// over, however small the pieces; once it is whole, the rest of the piece is read where
+// it lies again.
 void LevelFactsReader::Read(FactsLump lump, std::string_view bytes) {
   if (lump != FactsLump::kTextmap) return ReadRecords(lump, bytes);
-  if (textDamaged_) return;
-  text_.append(bytes);
-  ReadText(false);
+  size_t at = 0;
+  while (!textDamaged_ && at < bytes.size()) {
+    if (text_.empty()) {
+      const std::string_view rest = bytes.substr(at);
+      const std::string_view unread = rest.substr(ReadText(rest, false));
+      // A damaged text map: what was read before the damage still counts.
+      if (unread.size() > kLongestUdmfBlock) {
+        textDamaged_ = true;
+        return;
+      }
+      text_.assign(unread);
+      textRetry_ = NextTextRetry(text_.size());
+      return;
+    }
+    const size_t held = text_.size();
+    const size_t taken = std::min(bytes.size() - at, textRetry_ > held ? textRetry_ - held : 1);
+    text_.append(bytes.substr(at, taken));
+    at += taken;
+    if (text_.size() < textRetry_) return;
+    const size_t read = ReadText(text_, false);
+    if (read > held) {
+      at -= text_.size() - read;
+      text_.clear();
+    } else if (text_.size() > kLongestUdmfBlock) {
+      textDamaged_ = true;
+      std::string().swap(text_);
+    } else {
+      text_.erase(0, read);
+      textRetry_ = NextTextRetry(text_.size());
+    }
+  }
 }
 
 void LevelFactsReader::End(FactsLump lump) {
   partialSize_ = 0;
   if (lump != FactsLump::kTextmap) return;
-  if (!textDamaged_) ReadText(true);
+  if (!textDamaged_ && !text_.empty()) ReadText(text_, true);
   std::string().swap(text_);
 }
 
@@ -237,36 +331,45 @@ void LevelFactsReader::CountOtherThing(int type) {
   ++moreTypes_[type];
 }
 
-// Reads the blocks the text holds whole; the rest waits for more text, unless `last`.
-void LevelFactsReader::ReadText(bool last) {
-  TextmapTokenizer tokens(text_);
+// Reads the blocks `text` holds whole and says how far they reach, with the blanks after
+// them (a text map padded with megabytes of blanks, or of zero bytes, is no damage); the
+// rest waits for more text, unless `last`.
+size_t LevelFactsReader::ReadText(std::string_view text, bool last) {
+  TextmapTokenizer tokens(text);
+  UdmfBlockReader block(tokens, text);
   size_t read = 0;
-  UdmfBlock block;
-  const auto countThing = [this](int type) { CountThing(type); };
   try {
-    while (NextUdmfBlock(tokens, text_, block)) {
+    while (block.Next()) {
       read = tokens.Position();
-      // ZDoom's namespaces number line specials as Hexen does.
-      if (block.type == "namespace") {
-        const std::string& name = block.fields[""];
-        textHexen_ = name == "zdoom" || name == "hexen" || name == "vavoom";
-      }
-      NoteUdmfBlock(facts_, block, textHexen_, countThing);
+      NoteBlock(static_cast<int>(block.Kind()), block.Field(), block.Namespace());
     }
   } catch (const TextmapError&) {
     // Damage, or a block that goes on past the text read so far.
-    if (last) read = text_.size();
+    if (last) return text.size();
   }
-  // Blanks between blocks are not kept while the next block is waited for (a text map
-  // padded with megabytes of them, or of zero bytes, is no damage).
-  const size_t blank = text_.find_first_not_of(std::string_view(" \t\n\r\0", 5), read);
-  read = blank == std::string::npos ? text_.size() : blank;
-  // A damaged text map: what was read before the damage still counts.
-  if (!last && text_.size() - read > kLongestUdmfBlock) {
-    textDamaged_ = true;
-    read = text_.size();
+  const size_t blank = text.find_first_not_of(std::string_view(" \t\n\r\0", 5), read);
+  return blank == std::string_view::npos ? text.size() : blank;
+}
+
+void LevelFactsReader::NoteBlock(int kind, const std::optional<int>& field,
+                                 const std::string& space) {
+  switch (static_cast<UdmfBlockKind>(kind)) {
+    case UdmfBlockKind::kNamespace:
+      // ZDoom's namespaces number line specials as Hexen does.
+      textHexen_ = space == "zdoom" || space == "hexen" || space == "vavoom";
+      return;
+    case UdmfBlockKind::kLinedef:
+      if (field) NoteExit(facts_, *field, textHexen_);
+      return;
+    case UdmfBlockKind::kSector:
+      if (field) NoteSectorTag(facts_, *field);
+      return;
+    case UdmfBlockKind::kThing:
+      if (field) CountThing(*field);
+      return;
+    case UdmfBlockKind::kOther:
+      return;
   }
-  text_.erase(0, read);
 }
 
 LevelFacts LevelFactsReader::Take() {
@@ -294,6 +397,7 @@ void LevelFactsReader::Restart(bool hexenFormat) {
   slotsTaken_ = 0;
   moreTypes_.clear();
   text_.clear();
+  textRetry_ = 0;
   textHexen_ = false;
   textDamaged_ = false;
 }

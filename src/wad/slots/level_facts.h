@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -73,7 +74,9 @@ class LevelFactsReader {
     if (directCount_[direct]++ == 0) directTypes_.push_back(static_cast<uint16_t>(direct));
   }
   void CountOtherThing(int type);
-  void ReadText(bool last);
+  size_t ReadText(std::string_view text, bool last);
+  // kind: the block's UdmfBlockKind (level_facts.cpp).
+  void NoteBlock(int kind, const std::optional<int>& field, const std::string& space);
 
   bool hexen_;
   LevelFacts facts_;
@@ -93,8 +96,9 @@ class LevelFactsReader {
   std::array<uint8_t, kCountSlots> takenSlots_{};
   size_t slotsTaken_ = 0;
   std::map<int, int> moreTypes_;  // those that found the table full
-  // UDMF: the text not yet read, from the start of the block it ends within.
+  // UDMF: the text of a block a piece ended within, kept until the block is whole.
   std::string text_;
+  size_t textRetry_ = 0;  // the length text_ is read again at
   bool textHexen_ = false;
   bool textDamaged_ = false;
 };

@@ -181,7 +181,8 @@ TEST(LevelFacts, LumpsReadInPiecesGiveTheFactsOfTheWholeLumps) {
     EXPECT_EQ(got.normalExit, whole.normalExit) << piece;
     EXPECT_EQ(got.secretExit, whole.secretExit) << piece;
     EXPECT_EQ(got.sectorTags, whole.sectorTags) << piece;
-    for (const int type : {16, 3003, -7, 1, 0}) EXPECT_EQ(got.Count(type), whole.Count(type));
+    for (const int type : {16, 3003, -7, 1, 0})
+      EXPECT_EQ(got.Count(type), whole.Count(type)) << piece;
   };
   const LevelFacts wholeText = ReadUdmfFacts(textmap);
   EXPECT_TRUE(wholeText.normalExit);
@@ -201,6 +202,16 @@ TEST(LevelFacts, LumpsReadInPiecesGiveTheFactsOfTheWholeLumps) {
   EXPECT_EQ(wholePadded.Count(16), 1);
   for (const size_t piece : {size_t{4096}, size_t{65536}, size_t{1} << 20})
     expectSame(inPieces({{FactsLump::kTextmap, padded}}, false, piece), wholePadded, piece);
+  // A block far longer than a piece, its counted field last: the pieces it spans are
+  // added to it until it is whole, and the blocks after it are read where they lie.
+  std::string longBlock = "thing { ";
+  for (int i = 0; i < 20000; ++i) longBlock += "user_" + std::to_string(i) + " = \"}\"; ";
+  longBlock += "type = 3003; } linedef { special = 51; } thing { type = 16; }";
+  const LevelFacts wholeLong = ReadUdmfFacts(longBlock);
+  EXPECT_EQ(wholeLong.Count(3003), 1);
+  EXPECT_TRUE(wholeLong.secretExit);
+  for (const size_t piece : {size_t{7}, size_t{300}, size_t{4096}, size_t{65536}})
+    expectSame(inPieces({{FactsLump::kTextmap, longBlock}}, false, piece), wholeLong, piece);
   for (size_t piece = 1; piece <= textmap.size(); ++piece) {
     expectSame(inPieces({{FactsLump::kTextmap, textmap}}, false, piece), wholeText, piece);
     expectSame(inPieces({{FactsLump::kTextmap, damaged}}, false, piece), wholeDamaged, piece);
