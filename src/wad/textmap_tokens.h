@@ -6,6 +6,7 @@
 // read text maps through it.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -89,6 +90,71 @@ class TextmapTokenizer {
 
   std::string_view text_;
   size_t at_ = 0;
+};
+
+// A text map that comes in pieces (a lump read in blocks), handed to a reader that reads
+// as much of what it is given as it can and says how far that is, for good. The text is
+// read where it lies in each piece; only what a piece ends within (a block, a token) is
+// kept, and the next bytes are added to it, to be read again only once it has doubled, so
+// a long block costs its length a few times over however small the pieces are. Once it is
+// whole, the rest of the piece is read where it lies again. Nothing is kept longer than
+// `longest` bytes.
+class TextmapPieces {
+ public:
+  explicit TextmapPieces(size_t longest) : longest_(longest) {}
+
+  // read(text, last) returns how many bytes of text it has read for good. Returns false
+  // when what the pieces ended within has grown past `longest` unread: it is let go.
+  template <typename Read>
+  bool Add(std::string_view bytes, const Read& read) {
+    size_t at = 0;
+    while (at < bytes.size()) {
+      if (held_.empty()) {
+        const std::string_view rest = bytes.substr(at);
+        const std::string_view unread = rest.substr(read(rest, false));
+        if (unread.size() > longest_) return false;
+        held_.assign(unread);
+        retry_ = NextRetry();
+        return true;
+      }
+      const size_t before = held_.size();
+      const size_t taken = std::min(bytes.size() - at, retry_ > before ? retry_ - before : 1);
+      held_.append(bytes.substr(at, taken));
+      at += taken;
+      if (held_.size() < retry_) return true;
+      const size_t done = read(std::string_view(held_), false);
+      if (done > before) {
+        at -= held_.size() - done;
+        held_.clear();
+      } else if (held_.size() > longest_) {
+        Clear();
+        return false;
+      } else {
+        held_.erase(0, done);
+        retry_ = NextRetry();
+      }
+    }
+    return true;
+  }
+  // The text has ended: what is kept is read for the last time, and let go.
+  template <typename Read>
+  void End(const Read& read) {
+    if (!held_.empty()) read(std::string_view(held_), true);
+    Clear();
+  }
+  void Clear() {
+    std::string().swap(held_);
+    retry_ = 0;
+  }
+
+ private:
+  size_t NextRetry() const {
+    return std::max(size_t{256}, std::min(2 * held_.size(), longest_ + 1));
+  }
+
+  std::string held_;
+  size_t retry_ = 0;
+  size_t longest_;
 };
 
 }  // namespace cairnmill

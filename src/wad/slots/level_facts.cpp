@@ -204,62 +204,21 @@ size_t RecordSize(FactsLump lump, bool hexen) {
   return kSectorSize;
 }
 
-// A block of a text map longer than this (or a comment between blocks) is taken for
-// damage: the text is not held whole while the end of a block is looked for.
-constexpr size_t kLongestUdmfBlock = size_t{1} << 20;
-// How long a block a piece ended within grows before it is read again: twice as long, at
-// least a few hundred bytes, and no longer than a block may be.
-size_t NextTextRetry(size_t held) {
-  return std::clamp(2 * held, size_t{256}, kLongestUdmfBlock + 1);
-}
-
 }  // namespace
 
-// The text is read where it lies in each piece; only a block that a piece ends within is
-// kept. The next bytes are added to it, and it is read again only once it has doubled (or
-// reached the longest a block may be), so a long block costs its length a few times
-// over, however small the pieces; once it is whole, the rest of the piece is read where
-// it lies again.
 void LevelFactsReader::Read(FactsLump lump, std::string_view bytes) {
   if (lump != FactsLump::kTextmap) return ReadRecords(lump, bytes);
-  size_t at = 0;
-  while (!textDamaged_ && at < bytes.size()) {
-    if (text_.empty()) {
-      const std::string_view rest = bytes.substr(at);
-      const std::string_view unread = rest.substr(ReadText(rest, false));
-      // A damaged text map: what was read before the damage still counts.
-      if (unread.size() > kLongestUdmfBlock) {
-        textDamaged_ = true;
-        return;
-      }
-      text_.assign(unread);
-      textRetry_ = NextTextRetry(text_.size());
-      return;
-    }
-    const size_t held = text_.size();
-    const size_t taken = std::min(bytes.size() - at, textRetry_ > held ? textRetry_ - held : 1);
-    text_.append(bytes.substr(at, taken));
-    at += taken;
-    if (text_.size() < textRetry_) return;
-    const size_t read = ReadText(text_, false);
-    if (read > held) {
-      at -= text_.size() - read;
-      text_.clear();
-    } else if (text_.size() > kLongestUdmfBlock) {
-      textDamaged_ = true;
-      std::string().swap(text_);
-    } else {
-      text_.erase(0, read);
-      textRetry_ = NextTextRetry(text_.size());
-    }
-  }
+  if (textDamaged_) return;
+  const auto read = [this](std::string_view text, bool last) { return ReadText(text, last); };
+  // A damaged text map: what was read before the damage still counts.
+  if (!text_.Add(bytes, read)) textDamaged_ = true;
 }
 
 void LevelFactsReader::End(FactsLump lump) {
   partialSize_ = 0;
   if (lump != FactsLump::kTextmap) return;
-  if (!textDamaged_ && !text_.empty()) ReadText(text_, true);
-  std::string().swap(text_);
+  if (textDamaged_) return text_.Clear();
+  text_.End([this](std::string_view text, bool last) { return ReadText(text, last); });
 }
 
 void LevelFactsReader::ReadRecords(FactsLump lump, std::string_view bytes) {
@@ -396,8 +355,7 @@ void LevelFactsReader::Restart(bool hexenFormat) {
   for (size_t i = 0; i < slotsTaken_; ++i) countedType_[takenSlots_[i]] = 0;
   slotsTaken_ = 0;
   moreTypes_.clear();
-  text_.clear();
-  textRetry_ = 0;
+  text_.Clear();
   textHexen_ = false;
   textDamaged_ = false;
 }

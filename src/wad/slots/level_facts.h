@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "wad/level_lumps.h"
+#include "wad/textmap_tokens.h"
 
 namespace cairnmill::slots {
 
@@ -96,9 +97,9 @@ class LevelFactsReader {
   std::array<uint8_t, kCountSlots> takenSlots_{};
   size_t slotsTaken_ = 0;
   std::map<int, int> moreTypes_;  // those that found the table full
-  // UDMF: the text of a block a piece ended within, kept until the block is whole.
-  std::string text_;
-  size_t textRetry_ = 0;  // the length text_ is read again at
+  // UDMF: the text of a block a piece ended within, kept until the block is whole; a
+  // block longer than this (or a comment between blocks) is taken for damage.
+  TextmapPieces text_{size_t{1} << 20};
   bool textHexen_ = false;
   bool textDamaged_ = false;
 };
