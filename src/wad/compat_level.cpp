@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <span>
 #include <string>
 
 #include "platform/text.h"
@@ -15,13 +16,13 @@ namespace {
 
 constexpr std::array<const char*, 4> kNames{"vanilla", "boom", "mbf", "mbf21"};
 
-unsigned Uint16At(const std::vector<uint8_t>& bytes, size_t at) {
+unsigned Uint16At(std::span<const uint8_t> bytes, size_t at) {
   return static_cast<unsigned>(bytes[at] | (bytes[at + 1] << 8));
 }
 
 // Calls `each` with every whole record of `lump`.
 template <typename Each>
-void ForEachRecord(const std::vector<uint8_t>& lump, size_t size, const Each& each) {
+void ForEachRecord(std::span<const uint8_t> lump, size_t size, const Each& each) {
   for (size_t at = 0; at + size <= lump.size(); at += size) each(at);
 }
 
@@ -73,23 +74,101 @@ void AddLineFlags(Need& need, unsigned flags) {
   if ((flags & 0x200) != 0) need.Raise(CompLevel::kBoom, "Boom's line flag 512, pass use");
 }
 
-std::string UdmfNamespace(const std::vector<uint8_t>& textmap) {
-  const std::string_view text(reinterpret_cast<const char*>(textmap.data()), textmap.size());
-  try {
-    TextmapTokenizer tokens(text);
-    for (TextmapToken token = tokens.Next(); token.kind != TextmapToken::Kind::kEnd;
-         token = tokens.Next()) {
-      if (token.kind != TextmapToken::Kind::kIdentifier ||
-          LowerCased(token.In(text)) != "namespace")
-        continue;
-      if (tokens.Next().In(text) != "=") break;
-      const TextmapToken value = tokens.Next();
-      return LowerCased(value.kind == TextmapToken::Kind::kString ? value.Unquoted(text)
-                                                                  : std::string(value.In(text)));
-    }
-  } catch (const TextmapError&) {
+// The namespace a text map names, read from its pieces as they come until it is found:
+// the first "namespace = value" of the text, in lower case; "" for none, or for damage
+// before it.
+class UdmfNamespaceReader {
+ public:
+  // False once the namespace is known: no more of the text is wanted.
+  bool Read(std::string_view bytes) {
+    if (done_) return false;
+    if (!pieces_.Add(bytes, [this](std::string_view text, bool last) { return Scan(text, last); }))
+      done_ = true;  // damage: a string or comment longer than any map has
+    return !done_;
   }
-  return "";
+  std::string End() {
+    if (!done_) pieces_.End([this](std::string_view text, bool last) { return Scan(text, last); });
+    return space_;
+  }
+
+ private:
+  // Reads tokens up to the namespace, or up to a token more text may change unless `last`;
+  // says how far it read for good.
+  size_t Scan(std::string_view text, bool last) {
+    using Kind = TextmapToken::Kind;
+    const auto mayGoOn = [&](const TextmapToken& token) {
+      return !last && token.end == text.size() &&
+             (token.kind == Kind::kIdentifier || token.kind == Kind::kNumber ||
+              (token.kind == Kind::kPunctuation && text[token.begin] == '/'));
+    };
+    TextmapTokenizer tokens(text);
+    size_t before = 0;
+    try {
+      for (;;) {
+        before = tokens.Position();
+        const TextmapToken token = tokens.Next();
+        if (token.kind == Kind::kEnd) {
+          if (last || text.find('/', before) == std::string_view::npos) return text.size();
+          return before;  // a comment that may go on
+        }
+        if (mayGoOn(token)) return token.begin;
+        if (token.kind != Kind::kIdentifier || LowerCased(token.In(text)) != "namespace") continue;
+        const TextmapToken equals = tokens.Next();
+        if (!last && (equals.kind == Kind::kEnd || mayGoOn(equals))) return token.begin;
+        if (equals.In(text) != "=") return Done(text.size());
+        const TextmapToken value = tokens.Next();
+        if (!last && (value.kind == Kind::kEnd || mayGoOn(value))) return token.begin;
+        space_ = LowerCased(value.kind == Kind::kString ? value.Unquoted(text)
+                                                        : std::string(value.In(text)));
+        return Done(text.size());
+      }
+    } catch (const TextmapError&) {
+      if (last) return Done(text.size());
+      return before;
+    }
+  }
+  size_t Done(size_t read) {
+    done_ = true;
+    return read;
+  }
+
+  TextmapPieces pieces_{size_t{1} << 20};
+  std::string space_;
+  bool done_ = false;
+};
+
+void AddLinedefsNeed(Need& need, std::span<const uint8_t> linedefs) {
+  const MapRecords& records = kDoomRecords;
+  ForEachRecord(linedefs, records.lineSize, [&](size_t at) {
+    AddLineFlags(need, Uint16At(linedefs, at + records.lineFlags));
+    const unsigned special = Uint16At(linedefs, at + records.lineSpecial);
+    if (special != 0) need.Raise(LineSpecialNeed(static_cast<int>(special)));
+  });
+}
+
+void AddSectorsNeed(Need& need, std::span<const uint8_t> sectors) {
+  ForEachRecord(sectors, kSectorSize, [&](size_t at) {
+    if (const unsigned type = Uint16At(sectors, at + kSectorSpecial); type != 0)
+      AddSectorType(need, type);
+  });
+}
+
+void AddThingsNeed(Need& need, std::span<const uint8_t> things) {
+  const MapRecords& records = kDoomRecords;
+  ForEachRecord(things, records.thingSize, [&](size_t at) {
+    AddThingType(need, Uint16At(things, at + records.thingType));
+    AddThingFlags(need, Uint16At(things, at + records.thingFlags));
+  });
+}
+
+Need FamilyNeed(const std::string& family) {
+  Need need;
+  need.family = family;
+  return need;
+}
+
+std::string UdmfFamily(const std::string& space) {
+  return "UDMF" + (space.empty() ? std::string() : " namespace " + space);
 }
 
 // The code pointers MBF added, and those MBF21 added, as a DEHACKED names them (with or
@@ -258,30 +337,62 @@ Need LineSpecialNeed(int special) {
 }
 
 Need LevelNeed(const LevelLumps& lumps) {
-  Need need;
-  if (lumps.format == LevelFormat::kHexen) {
-    need.family = "Hexen format";
-    return need;
-  }
+  if (lumps.format == LevelFormat::kHexen) return FamilyNeed("Hexen format");
   if (lumps.format == LevelFormat::kUdmf) {
-    const std::string space = UdmfNamespace(lumps.textmap);
-    need.family = "UDMF" + (space.empty() ? std::string() : " namespace " + space);
-    return need;
+    UdmfNamespaceReader space;
+    space.Read(std::string_view(reinterpret_cast<const char*>(lumps.textmap.data()),
+                                lumps.textmap.size()));
+    return FamilyNeed(UdmfFamily(space.End()));
   }
-  const MapRecords& records = kDoomRecords;
-  ForEachRecord(lumps.linedefs, records.lineSize, [&](size_t at) {
-    AddLineFlags(need, Uint16At(lumps.linedefs, at + records.lineFlags));
-    const unsigned special = Uint16At(lumps.linedefs, at + records.lineSpecial);
-    if (special != 0) need.Raise(LineSpecialNeed(static_cast<int>(special)));
-  });
-  ForEachRecord(lumps.sectors, kSectorSize, [&](size_t at) {
-    if (const unsigned type = Uint16At(lumps.sectors, at + kSectorSpecial); type != 0)
-      AddSectorType(need, type);
-  });
-  ForEachRecord(lumps.things, records.thingSize, [&](size_t at) {
-    AddThingType(need, Uint16At(lumps.things, at + records.thingType));
-    AddThingFlags(need, Uint16At(lumps.things, at + records.thingFlags));
-  });
+  Need need;
+  AddLinedefsNeed(need, lumps.linedefs);
+  AddSectorsNeed(need, lumps.sectors);
+  AddThingsNeed(need, lumps.things);
+  return need;
+}
+
+Need ReadLevelNeed(const SourceWad& source, LevelFormat format,
+                   std::span<const WadDirectoryEntry> lumps) {
+  // The last lump of each name, as the engines read them. Every one is looked at, so that
+  // a damaged one fails the reading whatever the level's format.
+  const WadDirectoryEntry* linedefs = nullptr;
+  const WadDirectoryEntry* sectors = nullptr;
+  const WadDirectoryEntry* things = nullptr;
+  const WadDirectoryEntry* textmap = nullptr;
+  for (const WadDirectoryEntry& entry : lumps) {
+    const uint64_t key = LookupKey(entry.lumpName);
+    if (key == ExactKey("LINEDEFS")) linedefs = &entry;
+    if (key == ExactKey("SECTORS")) sectors = &entry;
+    if (key == ExactKey("THINGS")) things = &entry;
+    if (key == ExactKey("TEXTMAP")) textmap = &entry;
+    if (key == ExactKey("SIDEDEFS")) source.CheckLump(entry);
+  }
+  for (const WadDirectoryEntry* entry : {linedefs, sectors, things, textmap})
+    if (entry != nullptr) source.CheckLump(*entry);
+  if (format == LevelFormat::kHexen) return FamilyNeed("Hexen format");
+  if (format == LevelFormat::kUdmf) {
+    UdmfNamespaceReader space;
+    if (textmap != nullptr) {
+      source.ReadLumpInBlocks(*textmap, [&space](std::span<const uint8_t> block) {
+        return space.Read(
+            std::string_view(reinterpret_cast<const char*>(block.data()), block.size()));
+      });
+    }
+    return FamilyNeed(UdmfFamily(space.End()));
+  }
+  Need need;
+  const auto read = [&](const WadDirectoryEntry* entry, size_t record,
+                        void (*add)(Need&, std::span<const uint8_t>)) {
+    if (entry == nullptr) return;
+    const auto take = [&](std::span<const uint8_t> block) {
+      add(need, block);
+      return true;
+    };
+    source.ReadLumpInBlocks(*entry, take, record);
+  };
+  read(linedefs, kDoomRecords.lineSize, AddLinedefsNeed);
+  read(sectors, kSectorSize, AddSectorsNeed);
+  read(things, kDoomRecords.thingSize, AddThingsNeed);
   return need;
 }
 

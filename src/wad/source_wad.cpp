@@ -91,19 +91,40 @@ void SourceWad::FailLump(const WadDirectoryEntry& entry) const {
   Fail(WadErrorKind::kDamaged, "lump " + PrintableName(entry.lumpName) + what);
 }
 
+void SourceWad::FailEarlyEnd(const WadDirectoryEntry& entry) const {
+  Fail(WadErrorKind::kDamaged,
+       "lump " + CanonicalName(NameBytes(entry.lumpName)) + " ends early (was the file changed?)");
+}
+
 std::vector<uint8_t> SourceWad::ReadLump(const WadDirectoryEntry& entry) const {
   CheckLump(entry);
   std::vector<uint8_t> bytes(static_cast<size_t>(entry.lumpSize));
   if (bytes.empty()) return bytes;
   try {
-    if (file_.ReadAt(entry.lumpOffset, bytes) != bytes.size()) {
-      Fail(WadErrorKind::kDamaged, "lump " + CanonicalName(NameBytes(entry.lumpName)) +
-                                       " ends early (was the file changed?)");
-    }
+    if (file_.ReadAt(entry.lumpOffset, bytes) != bytes.size()) FailEarlyEnd(entry);
   } catch (const ReadError& error) {
     Fail(WadErrorKind::kDamaged, error.what());
   }
   return bytes;
+}
+
+void SourceWad::ReadLumpInBlocks(const WadDirectoryEntry& entry,
+                                 const std::function<bool(std::span<const uint8_t>)>& take,
+                                 size_t record) const {
+  CheckLump(entry);
+  const auto block = static_cast<int64_t>((size_t{64} << 10) / record * record);
+  const auto buffer = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(block));
+  for (int64_t at = 0; at < entry.lumpSize;) {
+    const auto wanted = static_cast<size_t>(std::min(block, entry.lumpSize - at));
+    const std::span<uint8_t> bytes(buffer.get(), wanted);
+    try {
+      if (file_.ReadAt(entry.lumpOffset + at, bytes) != wanted) FailEarlyEnd(entry);
+    } catch (const ReadError& error) {
+      Fail(WadErrorKind::kDamaged, error.what());
+    }
+    if (!take(bytes)) return;
+    at += static_cast<int64_t>(wanted);
+  }
 }
 
 }  // namespace cairnmill

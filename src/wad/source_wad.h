@@ -4,7 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -41,6 +43,12 @@ class SourceWad {
   // rather than copies. Throws WadError (kDamaged) as CheckLump does, and when the file
   // cannot be read there or ends before the lump does (it was changed since it was opened).
   std::vector<uint8_t> ReadLump(const WadDirectoryEntry& entry) const;
+  // The lump's bytes in order, a block at a time, each handed to `take` (never the whole
+  // lump at once, whatever its size), until `take` returns false. Every block but the
+  // last is a whole number of `record`-byte records. Throws as ReadLump does.
+  void ReadLumpInBlocks(const WadDirectoryEntry& entry,
+                        const std::function<bool(std::span<const uint8_t>)>& take,
+                        size_t record = 1) const;
 
  private:
   SourceFile Open();
@@ -48,6 +56,7 @@ class SourceWad {
   void Refill();
   // Says what is wrong with a lump CheckLump found unsound.
   [[noreturn]] void FailLump(const WadDirectoryEntry& entry) const;
+  [[noreturn]] void FailEarlyEnd(const WadDirectoryEntry& entry) const;
   [[noreturn]] void Fail(WadErrorKind kind, const std::string& reason) const;
 
   std::string path_;

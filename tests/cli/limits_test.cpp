@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "support/memory_limit.h"
@@ -150,6 +152,36 @@ TEST_F(BuildLimitsTest, ASignalAtAnyMomentGivesAnHonestStatus) {
     }
   }
   EXPECT_GT(stopped, 0);
+}
+
+// Every reader of a level reads its lumps in blocks, as the build does: a level whose
+// THINGS is 1 GiB (sparse, so the test costs no disk) is listed, checked and built with
+// its resources under a limit of 256 MiB, where a lump held whole cannot fit.
+TEST_F(BuildLimitsTest, ALevelOfAGibibyteOfThingsIsListedCheckedAndBuiltWithResources) {
+  if (!kAddressLimitsWork) GTEST_SKIP() << "address space limits do not work with ASan";
+  constexpr int32_t kThings = 1073741820;  // a whole number of 10-byte things
+  {
+    std::ofstream huge(dir / "huge.wad", std::ios::binary);
+    huge << HeaderBytes("PWAD", 2, 12 + kThings);
+    huge.seekp(12 + int64_t{kThings});
+    huge << EntryBytes(12, 0, "MAP01") << EntryBytes(12, kThings, "THINGS");
+  }
+  WriteFile(dir / "game.wad", WadBytes(Level("MAP01", "iwad"), "IWAD"));
+  ProgramOptions options;
+  options.limits = {{RLIMIT_AS, rlim_t{256} << 20}};
+  const ProgramResult listed = Build({"--list", "huge.wad"}, options);
+  EXPECT_EQ(listed.status, 0) << listed.err;
+  EXPECT_NE(listed.out.find("MAP01 Doom"), std::string::npos) << listed.out;
+  EXPECT_NE(listed.out.find("1073741820 bytes"), std::string::npos) << listed.out;
+  const ProgramResult checked = Build({"--check", "--iwad", "game.wad", "huge.wad"}, options);
+  EXPECT_EQ(checked.status, 0) << checked.err;
+  EXPECT_NE(checked.out.find("1 level checked against game.wad, 0 lacking"), std::string::npos)
+      << checked.out;
+  const ProgramResult built = Build(
+      {"-o", "pack.wad", "--with-resources", "--iwad", "game.wad", "MAP01=huge.wad"}, options);
+  EXPECT_EQ(built.status, 0) << built.err;
+  EXPECT_EQ(std::filesystem::file_size(dir / "pack.wad"), uintmax_t{12 + kThings + 2 * 16});
+  std::filesystem::remove(dir / "pack.wad");
 }
 
 }  // namespace

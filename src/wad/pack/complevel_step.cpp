@@ -21,19 +21,10 @@ bool Named(const ExtraLump& lump, std::string_view name) {
 
 // What the level's map lumps, as its source holds the copy the build takes, ask for.
 compat::Need MapNeed(const SourceLevels& source, const SourceLevel& level) {
-  LevelLumps lumps;
-  lumps.format = level.format;
-  for (const LevelLump& lump : level.lumps) {
-    if (lump.role != LumpRole::kMapLump) continue;
-    const std::string name = UpperCased(PrintableName(lump.entry.lumpName));
-    std::vector<uint8_t>* into = name == "THINGS"     ? &lumps.things
-                                 : name == "LINEDEFS" ? &lumps.linedefs
-                                 : name == "SECTORS"  ? &lumps.sectors
-                                 : name == "TEXTMAP"  ? &lumps.textmap
-                                                      : nullptr;
-    if (into != nullptr) *into = source.Source().ReadLump(lump.entry);
-  }
-  return compat::LevelNeed(lumps);
+  std::vector<WadDirectoryEntry> lumps;
+  for (const LevelLump& lump : level.lumps)
+    if (lump.role == LumpRole::kMapLump) lumps.push_back(lump.entry);
+  return compat::ReadLevelNeed(source.Source(), level.format, lumps);
 }
 
 class Planning {

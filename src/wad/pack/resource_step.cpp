@@ -67,7 +67,8 @@ class Preparation {
           target.Text(), request.source.Text(), shown_(request.path), &source.catalog, {}};
       found.ofTheGame = OfTheGame(request.path, source.index);
       if (options_.strict || !found.ofTheGame) {
-        found.usage = UsageOf(found, resources::ReadLevelLumps(source.index, *level));
+        found.usage =
+            UsageOf(found, [&] { return resources::ReadLevelUsage(source.index, *level); });
       }
       levels_.push_back(std::move(found));
       places_.push_back(LevelPlace{target, &source.index, level, &source});
@@ -87,8 +88,13 @@ class Preparation {
 
   static resources::LevelUsage UsageOf(const LevelSource& level,
                                        const resources::LevelLumps& lumps) {
+    return UsageOf(level, [&] { return resources::ReadUsage(lumps); });
+  }
+  // What `read` reads, its lump's damage named with the level's source and map.
+  template <typename Read>
+  static resources::LevelUsage UsageOf(const LevelSource& level, const Read& read) {
     try {
-      return resources::ReadUsage(lumps);
+      return read();
     } catch (const ResourceFormatError& error) {
       throw ResourceFormatError(level.shownSource + ": level " + level.sourceMap + ": " +
                                 error.what());

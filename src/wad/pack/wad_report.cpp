@@ -108,7 +108,7 @@ class WadNeeds {
   }
 
   compat::Need Of(const resources::WadLevel& level) const {
-    compat::Need need = compat::LevelNeed(resources::ReadLevelLumps(wad_, level, true));
+    compat::Need need = compat::ReadLevelNeed(wad_.Source().Source(), level.format, level.lumps);
     need.Raise(patches_);
     if (const umapinfo::MapEntry* entry = umapinfo_ ? umapinfo_->Find(level.map.Text()) : nullptr)
       need.Raise(umapinfo::NeedOfBossActions(*entry).need);
@@ -202,8 +202,7 @@ PackCheck CheckPack(const std::string& path, const std::string& iwadPath,
   PackCheck check;
   check.levelsChecked = levels.size();
   for (const resources::WadLevel& level : levels) {
-    const resources::LevelUsage usage =
-        resources::ReadUsage(resources::ReadLevelLumps(pack, level));
+    const resources::LevelUsage usage = resources::ReadLevelUsage(pack, level);
     const std::vector<std::string> problems = LevelProblems(
         resources::FindMissing(usage, provided), usage, level, provided, dehacked, vanilla);
     if (problems.empty()) continue;
@@ -256,7 +255,7 @@ std::vector<LevelResources> ResourceCounts(const std::string& path) {
     row.music = track && catalog.LooseLump(*track) ? 1 : 0;
     resources::LevelUsage usage;
     try {
-      usage = resources::ReadUsage(resources::ReadLevelLumps(wad, level));
+      usage = resources::ReadLevelUsage(wad, level);
     } catch (const ResourceFormatError& error) {
       // One odd level does not keep the others from being counted.
       row.error = error.what();

@@ -4,11 +4,16 @@
 // byte.
 #pragma once
 
+#include <array>
+#include <cstdint>
+#include <optional>
 #include <set>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "wad/resources/level_usage.h"
+#include "wad/textmap_tokens.h"
 
 namespace cairnmill::resources {
 
@@ -17,6 +22,48 @@ struct TextmapUsage {
   std::set<std::string> flats;
   std::set<int> thingTypes;
   bool doomNumbers = false;  // the namespace numbers things as Doom does
+};
+
+// Reads what a text map names as its bytes come, piece by piece (a piece may end
+// anywhere), in one pass over each piece with nothing allocated a token: only a token or
+// an assignment that a piece ends within is kept for the next piece.
+class TextmapUsageReader {
+ public:
+  // The next bytes of the text. Throws ResourceFormatError for a string or comment
+  // longer than 1 MiB, which no editor writes.
+  void Read(std::string_view bytes);
+  // The text has ended. Throws ResourceFormatError for an unterminated string or comment.
+  void End();
+  // What the text named.
+  TextmapUsage Take();
+
+ private:
+  // A thing block read so far: its type counts once it is spawned at some skill in single
+  // player (UDMF's skill and mode keys are false unless set).
+  struct ThingBlock {
+    int number = 0;
+    std::optional<int> type;
+    bool skill = false;
+    bool single = false;
+  };
+  size_t Scan(std::string_view text, bool last);
+  void Assign(std::string_view text, const TextmapToken& key, const TextmapToken& value);
+  void AddName(std::set<std::string>& names, std::array<uint64_t, 64>& recent,
+               std::string_view spelled);
+  void EndThing();
+
+  TextmapUsage usage_;
+  std::string block_;    // the block the text is in, in lower case ("" at the top)
+  int blockNumber_ = 0;  // counts the blocks opened, so each thing is told from the next
+  ThingBlock thing_;
+  // The kind of the last token read, where the next piece goes on (never an identifier:
+  // a piece that ends after one is read again from it).
+  TextmapToken::Kind previous_ = TextmapToken::Kind::kEnd;
+  // A level names a few dozen textures and flats thousands of times: the sets are asked
+  // only for a name not among those seen lately.
+  std::array<uint64_t, 64> recentTextures_{};
+  std::array<uint64_t, 64> recentFlats_{};
+  TextmapPieces pieces_{size_t{1} << 20};
 };
 
 // Throws ResourceFormatError for an unterminated string or comment.

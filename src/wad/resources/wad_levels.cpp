@@ -1,5 +1,8 @@
 #include "wad/resources/wad_levels.h"
 
+#include <array>
+#include <span>
+
 namespace cairnmill::resources {
 
 namespace {
@@ -58,6 +61,39 @@ LevelLumps ReadLevelLumps(const WadIndex& wad, const WadLevel& level, bool withL
     if (target != nullptr) *target = wad.ReadEntry(entry);
   }
   return lumps;
+}
+
+LevelUsage ReadLevelUsage(const WadIndex& wad, const WadLevel& level) {
+  // The last lump of each name, read in the order ReadUsage reads them, so that the
+  // same damage is named first.
+  std::array<const WadDirectoryEntry*, 4> lumps{};  // by UsageLump
+  for (const WadDirectoryEntry& entry : level.lumps) {
+    const uint64_t key = LookupKey(entry.lumpName);
+    const UsageLump lump = key == ExactKey("SIDEDEFS")  ? UsageLump::kSidedefs
+                           : key == ExactKey("SECTORS") ? UsageLump::kSectors
+                           : key == ExactKey("THINGS")  ? UsageLump::kThings
+                                                        : UsageLump::kTextmap;
+    if (lump != UsageLump::kTextmap || key == ExactKey("TEXTMAP"))
+      lumps[static_cast<size_t>(lump)] = &entry;
+  }
+  LevelUsageReader reader(level.format);
+  const SourceWad& source = wad.Source().Source();
+  for (size_t i = 0; i < lumps.size(); ++i) {
+    const auto lump = static_cast<UsageLump>(i);
+    // The lumps of the other kind of level are not read for what it names; a damaged one
+    // is damage all the same.
+    if (lumps[i] != nullptr &&
+        (lump == UsageLump::kTextmap) != (level.format == LevelFormat::kUdmf)) {
+      source.CheckLump(*lumps[i]);
+    } else if (lumps[i] != nullptr) {
+      source.ReadLumpInBlocks(*lumps[i], [&](std::span<const uint8_t> block) {
+        reader.Read(lump, block);
+        return true;
+      });
+    }
+    reader.End(lump);
+  }
+  return reader.Take();
 }
 
 LevelLumps Renamed(const LevelLumps& lumps, const Renames& textures, const Renames& flats) {

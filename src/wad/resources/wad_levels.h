@@ -27,6 +27,10 @@ const WadLevel* LastLevel(const std::vector<WadLevel>& levels, const MapName& ma
 // Its SIDEDEFS, SECTORS, THINGS or TEXTMAP, and with `withLinedefs` its LINEDEFS. Throws
 // WadError.
 LevelLumps ReadLevelLumps(const WadIndex& wad, const WadLevel& level, bool withLinedefs = false);
+// What the level names, its lumps read in blocks as a build reads them (never one of them
+// whole): ReadUsage of ReadLevelLumps, in bounded memory. Throws WadError, and
+// ResourceFormatError as ReadUsage does.
+LevelUsage ReadLevelUsage(const WadIndex& wad, const WadLevel& level);
 
 LevelLumps Renamed(const LevelLumps& lumps, const Renames& textures, const Renames& flats);
 // "textures CMTEXA, BRICK9; flats CMFLATA; thing types 4242"

@@ -128,6 +128,59 @@ TEST(LevelUsage, TextmapNamesWhatItsSidedefsSectorsAndThingsHold) {
   EXPECT_FALSE(ReadUsage(lumps).thingsChecked) << "ZDoom numbers things its own way";
 }
 
+// A level's lumps are read in blocks: what it names may not depend on where the blocks
+// end, within a record, a word, a string, a comment or an assignment.
+TEST(LevelUsage, LumpsReadInPiecesNameWhatTheWholeLumpsName) {
+  const auto inPieces = [](const LevelLumps& lumps, size_t piece) {
+    LevelUsageReader reader(lumps.format);
+    const auto read = [&](UsageLump lump, const Bytes& bytes) {
+      for (size_t at = 0; at < bytes.size(); at += piece)
+        reader.Read(lump, std::span(bytes).subspan(at, std::min(piece, bytes.size() - at)));
+      reader.End(lump);
+    };
+    read(UsageLump::kSidedefs, lumps.sidedefs);
+    read(UsageLump::kSectors, lumps.sectors);
+    read(UsageLump::kThings, lumps.things);
+    read(UsageLump::kTextmap, lumps.textmap);
+    return reader.Take();
+  };
+  // Words split from the '{' or '=' after them, a '/' that starts a comment, a block
+  // comment, a line comment at the very end, numbers, and names seen twice.
+  const std::string textmap = std::string(kTextmap) +
+                              "thing\n{ type = 3001; skill3 = true; single = true; } /\n"
+                              "sidedef/* c */{ texturemiddle = \"MIDTEX\"; texturetop=\"PIPE\";}"
+                              "sector { texturefloor = \"brick1\"; } // the end";
+  LevelLumps udmf;
+  udmf.format = LevelFormat::kUdmf;
+  udmf.textmap = B(textmap);
+  const LevelUsage whole = ReadUsage(udmf);
+  EXPECT_EQ(whole.textures, (std::set<std::string>{"BRICK1", "MIDTEX", "PIPE"}));
+  EXPECT_EQ(whole.flats, (std::set<std::string>{"BRICK1", "FLOOR1"}));
+  EXPECT_EQ(whole.thingTypes, (std::set<int>{1, 3001, 3004}));
+  const LevelLumps doom = DoomLumps({{"brick1", "-", "-"}, {"-", "PIPE", "brick1"}},
+                                    {{"FLOOR1", "F_SKY1"}, {"PIPE", "CEIL2"}}, {1, 3004, 9999});
+  const LevelUsage wholeDoom = ReadUsage(doom);
+  EXPECT_EQ(wholeDoom.flats, (std::set<std::string>{"CEIL2", "F_SKY1", "FLOOR1", "PIPE"}))
+      << "a texture's name seen is no flat's";
+  for (size_t piece = 1; piece <= textmap.size(); ++piece) {
+    const LevelUsage text = inPieces(udmf, piece);
+    EXPECT_EQ(text.textures, whole.textures) << piece;
+    EXPECT_EQ(text.flats, whole.flats) << piece;
+    EXPECT_EQ(text.thingTypes, whole.thingTypes) << piece;
+    EXPECT_EQ(text.thingsChecked, whole.thingsChecked) << piece;
+    const LevelUsage binary = inPieces(doom, piece);
+    EXPECT_EQ(binary.textures, wholeDoom.textures) << piece;
+    EXPECT_EQ(binary.flats, wholeDoom.flats) << piece;
+    EXPECT_EQ(binary.thingTypes, wholeDoom.thingTypes) << piece;
+  }
+  // Damage found in pieces as in the whole: a lump cut short, a string left open.
+  LevelLumps cut = doom;
+  cut.things.pop_back();
+  EXPECT_THROW(inPieces(cut, 7), ResourceFormatError);
+  udmf.textmap = B("sidedef { texturetop = \"A; }");
+  EXPECT_THROW(inPieces(udmf, 3), ResourceFormatError);
+}
+
 TEST(LevelUsage, RenamesRewriteOnlyTheNamedFields) {
   const Renames textures{{"BRICK1", "BRICK101"}};
   const Renames flats{{"FLOOR1", "FLOOR101"}};
