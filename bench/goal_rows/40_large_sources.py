@@ -1,10 +1,12 @@
 """Sources far larger than a Doom level: a level of 65,535 lumps, a level whose TEXTMAP is
-256 MiB of real UDMF text, and a 2 GiB sparse file of 134 M directory entries."""
+256 MiB of real UDMF text (built, and read for its resources), a level whose THINGS is
+1 GiB (listed, checked and built with resources), and a 2 GiB sparse file of 134 M
+directory entries."""
 import os
 import struct
 import subprocess
 
-from goal_kit import MIB, peak, udmf_level_source, write_wad
+from goal_kit import IWAD2, MIB, peak, udmf_level_source, write_wad
 
 
 def many_lumps_source(path):
@@ -27,6 +29,22 @@ def huge_directory_source(path):
         f.truncate(12 + 16 * count)
         f.seek(12 + 16 * (count - 2))
         f.write(struct.pack("<ii8s", 0, 0, b"E1M1") + struct.pack("<ii8s", 12, 16, b"THINGS"))
+
+
+def huge_things_source(path):
+    """One level whose THINGS is 1 GiB of zero bytes (a whole number of things), sparse."""
+    size = 1073741820
+    with open(path, "wb") as f:
+        f.write(b"PWAD" + struct.pack("<ii", 2, 12 + size))
+        f.truncate(12 + size)
+        f.seek(12 + size)
+        f.write(struct.pack("<ii8s", 12, 0, b"MAP01") + struct.pack("<ii8s", 12, size, b"THINGS"))
+
+
+def checked_peak(command):
+    """The peak resident memory of a command that must succeed, in MiB."""
+    subprocess.run(command, check=True, capture_output=True)
+    return peak(command) / 1024
 
 
 def dd_peak(bench, source):
@@ -63,6 +81,42 @@ def text_map(bench):
         os.remove(bench.path(name))
 
 
+def huge_things(bench):
+    huge = bench.path("things.wad")
+    huge_things_source(huge)
+    game = bench.path("things-game.wad")
+    write_wad(game, [("MAP01", b"")], b"IWAD")
+    out = bench.path("things-out.wad")
+    build_peak = checked_peak([bench.tool, "-o", out, f"MAP01={huge}"])
+    reference = f"the build: {build_peak:.1f} MiB"
+    for figure, command in (
+            ("--list", [bench.tool, "--list", huge]),
+            ("--check", [bench.tool, "--check", "--iwad", game, huge]),
+            ("--with-resources", [bench.tool, "-o", out, "--with-resources", "--iwad", game,
+                                  f"MAP01={huge}"])):
+        bench.absolute(f"{figure} of a level whose THINGS is 1 GiB, peak", checked_peak(command),
+                       "MiB", reference, 64)
+    for path in (huge, game, out):
+        os.remove(path)
+
+
+def textmap_readers(bench):
+    source = bench.path("readers.wad")
+    size = udmf_level_source(source, 100_000_000)
+    iwad = bench.copy_of(IWAD2)
+    out = bench.path("readers-out.wad")
+    build_peak = checked_peak([bench.tool, "-o", out, f"MAP01={source}"])
+    reference = f"the build: {build_peak:.1f} MiB"
+    for figure, options in (("--with-resources", ["--with-resources"]),
+                            ("--strict", ["--strict"]),
+                            ("--rename-clashes", ["--with-resources", "--rename-clashes"])):
+        command = [bench.tool, "-o", out, "--iwad", iwad] + options + [f"MAP01={source}"]
+        bench.absolute(f"{figure} on a {size / 1e6:.0f} MB TEXTMAP, nothing to rewrite, peak",
+                       checked_peak(command), "MiB", reference, 64)
+    for path in (source, out):
+        os.remove(path)
+
+
 def huge_directory(bench):
     huge = bench.path("huge.wad")
     huge_directory_source(huge)
@@ -86,4 +140,6 @@ def huge_directory(bench):
 def measure(bench):
     many_lumps(bench)
     text_map(bench)
+    textmap_readers(bench)
+    huge_things(bench)
     huge_directory(bench)
