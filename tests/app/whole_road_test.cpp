@@ -60,6 +60,22 @@ void StartWithSlotFile(AppState& state, const std::string& folder, const std::st
   state.slotFile = std::move(loading.binding);
 }
 
+// After a failed Save's page: a key gives the main screen with the slot file's table, the
+// session goes on to the end of the script, no pack is written and the slot file is as it was.
+void ExpectTheSessionGoesOnAndNothingIsWritten(HeadlessPlatform& p, AppState& state,
+                                               const testing::TempFolder& folder,
+                                               const std::string& pack) {
+  p.keyboard.Press(ascii::kEscape);
+  p.keyboard.Then([&] {
+    EXPECT_EQ(p.TextAt(9, 15, 10), "LEVELS.WAD");
+    EXPECT_EQ(p.TextAt(25, 21, int(testing::kToolTitle.size())), testing::kToolTitle);
+  });
+  EXPECT_THROW(RunTool(state, p.platform), ScriptEnded);
+  EXPECT_TRUE(p.keyboard.Finished());
+  EXPECT_FALSE(std::filesystem::exists(folder / "out.wad"));
+  EXPECT_EQ(testing::ReadFile(folder / "pack.txt"), pack);
+}
+
 // Started with a slot file: its cells and output on the panel, a level added and saved
 // with the slot no cell shows, and the file written back with the new slot and every other
 // line as it was.
@@ -186,15 +202,7 @@ TEST(WholeRoadTest, APackThatCannotBeBuiltSaysWhyOnThePage) {
     EXPECT_EQ(p.TextAt(19, 28, 25), "Press any key to continue");
     EXPECT_EQ(p.bell.beeps, 1);
   });
-  p.keyboard.Press(ascii::kEscape);
-  p.keyboard.Then([&] {
-    EXPECT_EQ(p.TextAt(9, 15, 10), "LEVELS.WAD");
-    EXPECT_EQ(p.TextAt(25, 21, int(testing::kToolTitle.size())), testing::kToolTitle);
-  });
-  EXPECT_THROW(RunTool(state, p.platform), ScriptEnded);
-  EXPECT_TRUE(p.keyboard.Finished());
-  EXPECT_FALSE(std::filesystem::exists(folder / "out.wad"));
-  EXPECT_EQ(testing::ReadFile(folder / "pack.txt"), pack);
+  ExpectTheSessionGoesOnAndNothingIsWritten(p, state, folder, pack);
 }
 
 // A slot file that brings in a damaged or wrong file (a PNG whose deflate block is of the
@@ -233,15 +241,7 @@ TEST(WholeRoadTest, AHostileImportFailsTheSaveAndKeepsTheSession) {
       EXPECT_NE(page.find(c.says), std::string::npos) << page;
       EXPECT_EQ(p.bell.beeps, 1);
     });
-    p.keyboard.Press(ascii::kEscape);
-    p.keyboard.Then([&] {
-      EXPECT_EQ(p.TextAt(9, 15, 10), "LEVELS.WAD");
-      EXPECT_EQ(p.TextAt(25, 21, int(testing::kToolTitle.size())), testing::kToolTitle);
-    });
-    EXPECT_THROW(RunTool(state, p.platform), ScriptEnded);
-    EXPECT_TRUE(p.keyboard.Finished());
-    EXPECT_FALSE(std::filesystem::exists(folder / "out.wad"));
-    EXPECT_EQ(testing::ReadFile(folder / "pack.txt"), pack);
+    ExpectTheSessionGoesOnAndNothingIsWritten(p, state, folder, pack);
   });
 }
 
