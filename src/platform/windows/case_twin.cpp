@@ -19,7 +19,8 @@ bool SameButForCase(std::string_view a, std::string_view b) {
 
 // Most Windows folders hold no two names of one spelling in two cases (the name itself
 // then opens the file); a folder set to tell cases apart may.
-std::optional<std::string> CaseTwinIn(const std::string& folder, std::string_view name) {
+std::optional<std::string> CaseTwinIn(const std::string& folder, std::string_view name,
+                                      TwinSearch /*search*/) {
   WIN32_FIND_DATAW found{};
   const HANDLE search =
       FindFirstFileW((NativePath(folder.empty() ? "." : folder) + L"\\*").c_str(), &found);
