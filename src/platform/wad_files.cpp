@@ -12,9 +12,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <optional>
 
 #include "platform/fatal_signals.h"
 #include "platform/full_io.h"
+#include "platform/wad_magic.h"
 
 namespace cairnmill {
 
@@ -139,10 +141,11 @@ std::optional<ExistingFile> InspectExistingFile(const std::string& path) {
     const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     existing.readable = fd >= 0;
     if (fd >= 0) {
-      char magic[4] = {};
-      const bool read = pread(fd, magic, 4, 0) == 4;
-      existing.iwad = read && std::memcmp(magic, "IWAD", 4) == 0;
-      existing.wad = existing.iwad || (read && std::memcmp(magic, "PWAD", 4) == 0);
+      WadMagic magic{};
+      const bool read = pread(fd, magic.data(), magic.size(), 0) == 4;
+      const std::optional<WadKind> kind = read ? WadKindOf(magic) : std::nullopt;
+      existing.iwad = kind == WadKind::kIwad;
+      existing.wad = kind.has_value();
       close(fd);
     }
   }

@@ -20,8 +20,6 @@ namespace {
   throw WadError(error, file, reason);
 }
 
-constexpr int64_t kLargestOffset = std::numeric_limits<int32_t>::max();
-
 // Lumps copied between two questions whether to stop, besides the question before each
 // copy block: asking may cost a system call, and a level may have tens of thousands of
 // lumps of a few bytes.
@@ -100,7 +98,7 @@ class PwadWriting {
     // A large lump stops within a block's time, not only between lumps.
     output.CheckBeforeEachBlock([this] { StopIfRequested(); });
     // A provisional header of zeros; the real one is written once the directory is known.
-    Write([&] { output.Append(EncodeHeader(WadHeader{{'P', 'W', 'A', 'D'}, 0, 0})); });
+    Write([&] { output.Append(EncodeHeader(WadHeader{kPwadMagic, 0, 0})); });
     slotsLeft_ = plan_.targets.size();
     for (const MapName& target : plan_.targets) {
       observer_.SlotReached(target);
@@ -234,7 +232,7 @@ class PwadWriting {
   }
 
   void CheckRoom(int64_t size, const std::string& what) {
-    if (position_ + size > kLargestOffset) {
+    if (position_ + size > kLargestWadOffset) {
       Fail(WadErrorKind::kCantWrite, outputPath_,
            "would exceed the 2 GiB a WAD can address (while copying " + what + ")");
     }
@@ -245,15 +243,11 @@ class PwadWriting {
     if (count > std::numeric_limits<int32_t>::max()) {
       Fail(WadErrorKind::kCantWrite, outputPath_, "too many directory entries for a WAD");
     }
-    const WadHeader header{
-        {'P', 'W', 'A', 'D'}, static_cast<int32_t>(count), static_cast<int32_t>(position_)};
+    const WadHeader header{kPwadMagic, static_cast<int32_t>(count),
+                           static_cast<int32_t>(position_)};
     Write([&] {
-      const auto entries = std::span<const WadDirectoryEntry>(directory_).subspan(1);
-      if (const auto stored = EntriesAsStored(entries)) {
-        output.Append(*stored);
-      } else {
-        AppendEncoded(output, entries);
-      }
+      EncodeDirectory(std::span<const WadDirectoryEntry>(directory_).subspan(1),
+                      [&output](std::span<const uint8_t> bytes) { output.Append(bytes); });
       output.Overwrite(0, EncodeHeader(header));
     });
     // The last chance to stop: once the commit has begun it completes, and the build
@@ -261,22 +255,6 @@ class PwadWriting {
     StopIfRequested();
     output.CheckBeforeEachBlock({});
     Write([&] { output.Commit(); });
-  }
-
-  // Encoded a block at a time: a directory of millions of entries is not held twice.
-  static void AppendEncoded(OutputFile& output, std::span<const WadDirectoryEntry> entries) {
-    std::array<uint8_t, 4096 * kWadEntrySize> bytes;
-    size_t used = 0;
-    for (const WadDirectoryEntry& entry : entries) {
-      const WadEntryBytes encoded = EncodeEntry(entry);
-      std::copy(encoded.begin(), encoded.end(), bytes.begin() + static_cast<ptrdiff_t>(used));
-      used += encoded.size();
-      if (used == bytes.size()) {
-        output.Append(bytes);
-        used = 0;
-      }
-    }
-    output.Append(std::span(bytes).first(used));
   }
 
   void StopIfRequested() {

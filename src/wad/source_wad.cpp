@@ -40,7 +40,7 @@ void SourceWad::CheckHeader() {
   } catch (const ReadError& error) {
     Fail(WadErrorKind::kCantRead, error.what());
   }
-  if (!IsWadMagic(std::span(bytes).first<4>())) Fail(WadErrorKind::kNotAWad, "not an IWAD or PWAD");
+  if (!WadKindOf(std::span(bytes).first<4>())) Fail(WadErrorKind::kNotAWad, "not an IWAD or PWAD");
   if (got < bytes.size()) Fail(WadErrorKind::kDamaged, "the header is cut short");
   header_ = DecodeHeader(bytes);
   if (header_.lumpCount < 0) Fail(WadErrorKind::kDamaged, "negative lump count");

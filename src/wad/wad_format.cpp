@@ -1,6 +1,7 @@
 #include "wad/wad_format.h"
 
 #include <algorithm>
+#include <array>
 
 #include "platform/text.h"
 
@@ -61,9 +62,49 @@ std::optional<std::span<const uint8_t>> EntriesAsStored(
   }
 }
 
-bool IsWadMagic(std::span<const uint8_t, 4> magic) {
-  const bool wad = magic[1] == 'W' && magic[2] == 'A' && magic[3] == 'D';
-  return wad && (magic[0] == 'I' || magic[0] == 'P');
+void EncodeDirectory(std::span<const WadDirectoryEntry> entries, const WadBytesSink& sink) {
+  if (const auto stored = EntriesAsStored(entries)) {
+    sink(*stored);
+  } else {
+    EncodeEachEntry(entries, sink);
+  }
+}
+
+void EncodeEachEntry(std::span<const WadDirectoryEntry> entries, const WadBytesSink& sink) {
+  std::array<uint8_t, 4096 * kWadEntrySize> bytes;
+  size_t used = 0;
+  for (const WadDirectoryEntry& entry : entries) {
+    const WadEntryBytes encoded = EncodeEntry(entry);
+    std::copy(encoded.begin(), encoded.end(), bytes.begin() + static_cast<ptrdiff_t>(used));
+    used += encoded.size();
+    if (used == bytes.size()) {
+      sink(bytes);
+      used = 0;
+    }
+  }
+  sink(std::span(bytes).first(used));
+}
+
+std::optional<std::vector<uint8_t>> EncodePwad(std::span<const MemoryLump> lumps) {
+  std::vector<WadDirectoryEntry> directory;
+  int64_t position = kWadHeaderSize;
+  for (const MemoryLump& lump : lumps) {
+    const auto size = static_cast<int64_t>(lump.bytes.size());
+    if (size > kLargestWadOffset - position) return std::nullopt;
+    directory.push_back(
+        WadDirectoryEntry{static_cast<int32_t>(position), static_cast<int32_t>(size), lump.name});
+    position += size;
+  }
+  std::vector<uint8_t> wad(static_cast<size_t>(position) + directory.size() * kWadEntrySize);
+  auto at = wad.begin();
+  const auto put = [&at](std::span<const uint8_t> bytes) {
+    at = std::copy(bytes.begin(), bytes.end(), at);
+  };
+  put(EncodeHeader(WadHeader{kPwadMagic, static_cast<int32_t>(directory.size()),
+                             static_cast<int32_t>(position)}));
+  for (const MemoryLump& lump : lumps) put(lump.bytes);
+  EncodeDirectory(directory, put);
+  return wad;
 }
 
 LumpName MakeLumpName(std::string_view text) {

@@ -7,21 +7,25 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "platform/wad_magic.h"
 
 namespace cairnmill {
 
 using LumpName = std::array<char, 8>;
 
 struct WadHeader {
-  std::array<char, 4> magic{};  // "IWAD" or "PWAD"
+  WadMagic magic = kPwadMagic;
   int32_t lumpCount = 0;
   int32_t directoryOffset = 0;
   // The game's own file; every test of a source for an IWAD asks this.
-  bool IsIwad() const { return magic == std::array<char, 4>{'I', 'W', 'A', 'D'}; }
+  bool IsIwad() const { return WadKindOf(magic) == WadKind::kIwad; }
 };
 
 struct WadDirectoryEntry {
@@ -74,8 +78,25 @@ WadEntryBytes EncodeEntry(const WadDirectoryEntry& entry);
 // entry so (little-endian, no padding); nothing elsewhere, where each is encoded instead.
 std::optional<std::span<const uint8_t>> EntriesAsStored(std::span<const WadDirectoryEntry> entries);
 
-// "IWAD" or "PWAD", exactly (case matters).
-bool IsWadMagic(std::span<const uint8_t, 4> magic);
+// Takes the bytes of a WAD as they are made, in order.
+using WadBytesSink = std::function<void(std::span<const uint8_t>)>;
+// The directory's bytes as a file holds them, given to `sink` in a few large pieces: a
+// directory of millions of entries is never held twice.
+void EncodeDirectory(std::span<const WadDirectoryEntry> entries, const WadBytesSink& sink);
+// The same bytes, each entry encoded field by field a block at a time: the directory of a
+// host that does not hold entries as a file does.
+void EncodeEachEntry(std::span<const WadDirectoryEntry> entries, const WadBytesSink& sink);
+
+// A lump of a WAD made in memory.
+struct MemoryLump {
+  LumpName name{};
+  std::span<const uint8_t> bytes;
+};
+// The largest WAD a 32-bit directory offset can address.
+inline constexpr int64_t kLargestWadOffset = 0x7FFFFFFF;
+// A whole PWAD in memory: the header, the lumps back to back in order, the directory.
+// Nothing when the lumps are too large for a WAD to address.
+std::optional<std::vector<uint8_t>> EncodePwad(std::span<const MemoryLump> lumps);
 
 LumpName MakeLumpName(std::string_view text);
 // The eight name bytes as text, zero bytes included.

@@ -1,11 +1,13 @@
 #include "wad/wad_format.h"
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 
 #include <optional>
 #include <vector>
 
 #include "support/wad_fixture.h"
+#include "support/wad_reader.h"
 
 namespace cairnmill {
 namespace {
@@ -20,7 +22,7 @@ std::span<const uint8_t> Bytes(const std::string& text) {
 TEST(WadFormat, RecordsDecodeLittleEndianFieldByField) {
   const std::string header = HeaderBytes("IWAD", 0x01020304, -2);
   const WadHeader decoded = DecodeHeader(Bytes(header).first<12>());
-  EXPECT_EQ(std::string(decoded.magic.data(), 4), "IWAD");
+  EXPECT_EQ(decoded.magic, kIwadMagic);
   EXPECT_EQ(decoded.lumpCount, 0x01020304);
   EXPECT_EQ(decoded.directoryOffset, -2);
 
@@ -60,16 +62,73 @@ TEST(WadFormat, EntriesAsStoredAreTheEncodedEntriesBackToBack) {
   EXPECT_TRUE(EntriesAsStored({})->empty());
 }
 
-TEST(WadFormat, MagicIsExactAndCaseSensitive) {
-  const struct {
-    const char* magic;
-    bool wad;
-  } cases[] = {{"IWAD", true},  {"PWAD", true},  {"iwad", false},    {"Pwad", false},
-               {"XWAD", false}, {"PWA ", false}, {"\0\0\0\0", false}};
-  for (const auto& c : cases) {
-    const std::string magic(c.magic, 4);
-    EXPECT_EQ(IsWadMagic(Bytes(magic).first<4>()), c.wad) << magic;
+// Both encodings of a directory give each entry's bytes back to back, across the blocks
+// the field-by-field one is made in (4096 entries each).
+TEST(WadFormat, ADirectoryIsItsEntriesBackToBackEitherWay) {
+  std::vector<WadDirectoryEntry> entries;
+  std::string expected;
+  for (int32_t i = 0; i < 4096 * 2 + 3; ++i) {
+    const std::string name = "L" + std::to_string(i);
+    entries.push_back(WadDirectoryEntry{i * 7 - 5, i ^ 0x5A5A, MakeLumpName(name)});
+    expected += EntryBytes(i * 7 - 5, i ^ 0x5A5A, name);
   }
+  for (const auto encode : {&EncodeDirectory, &EncodeEachEntry}) {
+    std::string encoded;
+    encode(entries, [&encoded](std::span<const uint8_t> bytes) {
+      encoded.append(bytes.begin(), bytes.end());
+    });
+    EXPECT_EQ(encoded, expected);
+    std::string none;
+    encode({},
+           [&none](std::span<const uint8_t> bytes) { none.append(bytes.begin(), bytes.end()); });
+    EXPECT_TRUE(none.empty());
+  }
+}
+
+// A WAD made in memory, read back by the tests' own parser: every lump where its entry
+// says, names cut at their first zero byte as given, the directory after the lumps.
+TEST(WadFormat, APwadInMemoryHoldsItsLumpsInOrder) {
+  const std::string things = "thing bytes";
+  const std::string textmap = "namespace = \"doom\";";
+  const std::vector<MemoryLump> lumps = {
+      {MakeLumpName("MAP01"), {}},
+      {MakeLumpName("THINGS"), Bytes(things)},
+      {MakeLumpName(std::string("LINE\0\0\0\0", 8)), {}},
+      {MakeLumpName("TEXTMAP"), Bytes(textmap)},
+  };
+  const std::optional<std::vector<uint8_t>> wad = EncodePwad(lumps);
+  ASSERT_TRUE(wad);
+  const std::string bytes(wad->begin(), wad->end());
+  const testing::ParsedWad parsed = testing::ParseWad(bytes);
+  EXPECT_EQ(parsed.magic, "PWAD");
+  ASSERT_EQ(parsed.count, 4);
+  EXPECT_EQ(parsed.directoryOffset, 12 + static_cast<int32_t>(things.size() + textmap.size()));
+  EXPECT_EQ(bytes.size(), static_cast<size_t>(parsed.directoryOffset) + 4 * 16);
+  const struct {
+    const char* name;
+    int32_t offset;
+    std::string data;
+  } expected[] = {
+      {"MAP01", 12, ""}, {"THINGS", 12, things}, {"LINE", 23, ""}, {"TEXTMAP", 23, textmap}};
+  for (size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(parsed.entries[i].name, testing::NameField(expected[i].name)) << i;
+    EXPECT_EQ(parsed.entries[i].offset, expected[i].offset) << i;
+    EXPECT_EQ(testing::LumpBytes(bytes, parsed.entries[i]), expected[i].data) << i;
+  }
+  EXPECT_EQ(*EncodePwad({}), (std::vector<uint8_t>{'P', 'W', 'A', 'D', 0, 0, 0, 0, 12, 0, 0, 0}));
+}
+
+// Lumps past what a 32-bit offset reaches make no WAD rather than one whose offsets wrap.
+// The lumps are address space never touched.
+TEST(WadFormat, APwadPastTwoGibibytesIsRefused) {
+  constexpr size_t kGibibyte = size_t{1} << 30;
+  void* space =
+      mmap(nullptr, kGibibyte, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (space == MAP_FAILED) GTEST_SKIP() << "no room for a gibibyte of address space";
+  const std::span<const uint8_t> gibibyte(static_cast<const uint8_t*>(space), kGibibyte);
+  EXPECT_FALSE(EncodePwad(
+      std::vector<MemoryLump>{{MakeLumpName("A"), gibibyte}, {MakeLumpName("B"), gibibyte}}));
+  munmap(space, kGibibyte);
 }
 
 TEST(WadFormat, PrintableNameStopsAtZeroAndHidesControlBytes) {

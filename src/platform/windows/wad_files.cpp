@@ -8,11 +8,13 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <random>
 #include <vector>
 
 #include "platform/fatal_signals.h"
 #include "platform/full_io.h"
+#include "platform/wad_magic.h"
 #include "platform/windows/wide_names.h"
 
 namespace cairnmill {
@@ -213,11 +215,12 @@ std::optional<ExistingFile> InspectExistingFile(const std::string& path) {
                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     existing.readable = file.Valid();
     if (file.Valid()) {
-      char magic[4] = {};
+      WadMagic magic{};
       DWORD got = 0;
-      const bool read = ReadFile(file.Get(), magic, 4, &got, nullptr) && got == 4;
-      existing.iwad = read && std::memcmp(magic, "IWAD", 4) == 0;
-      existing.wad = existing.iwad || (read && std::memcmp(magic, "PWAD", 4) == 0);
+      const bool read = ReadFile(file.Get(), magic.data(), 4, &got, nullptr) && got == 4;
+      const std::optional<WadKind> kind = read ? WadKindOf(magic) : std::nullopt;
+      existing.iwad = kind == WadKind::kIwad;
+      existing.wad = kind.has_value();
     }
   }
   return existing;

@@ -108,27 +108,6 @@ const char* WordIn(Space space, const std::string& name, const WadDirectoryEntry
   return "lump";
 }
 
-Bytes WadOf(const std::vector<std::pair<std::string, Bytes>>& lumps) {
-  Bytes data;
-  Bytes directory;
-  const auto put32 = [](Bytes& out, uint32_t value) {
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
-  };
-  for (const auto& [name, bytes] : lumps) {
-    put32(directory, static_cast<uint32_t>(12 + data.size()));
-    put32(directory, static_cast<uint32_t>(bytes.size()));
-    const LumpName field = MakeLumpName(name);
-    directory.insert(directory.end(), field.begin(), field.end());
-    data.insert(data.end(), bytes.begin(), bytes.end());
-  }
-  Bytes wad = {'P', 'W', 'A', 'D'};
-  put32(wad, static_cast<uint32_t>(lumps.size()));
-  put32(wad, static_cast<uint32_t>(12 + data.size()));
-  wad.insert(wad.end(), data.begin(), data.end());
-  wad.insert(wad.end(), directory.begin(), directory.end());
-  return wad;
-}
-
 class Extraction {
  public:
   Extraction(FolderWriter& out, const Palette& shown, const Palette& rebuilt,
@@ -186,10 +165,17 @@ class Extraction {
                                 ": the pack is built again in slot order");
       }
       previous = level.map;
-      std::vector<std::pair<std::string, Bytes>> lumps;
-      for (const LevelLump& lump : level.lumps)
-        lumps.emplace_back(NameOf(lump.entry), LumpData(wad, lump.entry));
-      out_.Write("maps/" + level.map.Text() + ".wad", WadOf(lumps));
+      std::vector<Bytes> data;
+      std::vector<MemoryLump> lumps;
+      for (const LevelLump& lump : level.lumps) data.push_back(LumpData(wad, lump.entry));
+      for (size_t i = 0; i < data.size(); ++i)
+        lumps.push_back(MemoryLump{MakeLumpName(NameOf(level.lumps[i].entry)), data[i]});
+      const std::optional<Bytes> levelWad = EncodePwad(lumps);
+      if (!levelWad) {
+        throw WadError(WadErrorKind::kCantWrite, wad.Path(),
+                       "level " + level.map.Text() + " is too large for a WAD of its own");
+      }
+      out_.Write("maps/" + level.map.Text() + ".wad", *levelWad);
       ++counts_.levels;
     }
     for (const auto& [map, index] : last) recipe += map.Text() + "=maps/" + map.Text() + ".wad\n";
