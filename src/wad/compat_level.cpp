@@ -9,16 +9,13 @@
 #include "platform/text.h"
 #include "wad/map_records.h"
 #include "wad/textmap_tokens.h"
+#include "wad/wad_format.h"
 
 namespace cairnmill::compat {
 
 namespace {
 
 constexpr std::array<const char*, 4> kNames{"vanilla", "boom", "mbf", "mbf21"};
-
-unsigned Uint16At(std::span<const uint8_t> bytes, size_t at) {
-  return static_cast<unsigned>(bytes[at] | (bytes[at + 1] << 8));
-}
 
 // Calls `each` with every whole record of `lump`.
 template <typename Each>
@@ -140,15 +137,15 @@ class UdmfNamespaceReader {
 void AddLinedefsNeed(Need& need, std::span<const uint8_t> linedefs) {
   const MapRecords& records = kDoomRecords;
   ForEachRecord(linedefs, records.lineSize, [&](size_t at) {
-    AddLineFlags(need, Uint16At(linedefs, at + records.lineFlags));
-    const unsigned special = Uint16At(linedefs, at + records.lineSpecial);
+    AddLineFlags(need, Little16(linedefs, at + records.lineFlags));
+    const unsigned special = Little16(linedefs, at + records.lineSpecial);
     if (special != 0) need.Raise(LineSpecialNeed(static_cast<int>(special)));
   });
 }
 
 void AddSectorsNeed(Need& need, std::span<const uint8_t> sectors) {
   ForEachRecord(sectors, kSectorSize, [&](size_t at) {
-    if (const unsigned type = Uint16At(sectors, at + kSectorSpecial); type != 0)
+    if (const unsigned type = Little16(sectors, at + kSectorSpecial); type != 0)
       AddSectorType(need, type);
   });
 }
@@ -156,8 +153,8 @@ void AddSectorsNeed(Need& need, std::span<const uint8_t> sectors) {
 void AddThingsNeed(Need& need, std::span<const uint8_t> things) {
   const MapRecords& records = kDoomRecords;
   ForEachRecord(things, records.thingSize, [&](size_t at) {
-    AddThingType(need, Uint16At(things, at + records.thingType));
-    AddThingFlags(need, Uint16At(things, at + records.thingFlags));
+    AddThingType(need, Little16(things, at + records.thingType));
+    AddThingFlags(need, Little16(things, at + records.thingFlags));
   });
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "wad/media/image_readers.h"
+#include "wad/wad_format.h"
 
 namespace cairnmill::media {
 
@@ -29,11 +30,11 @@ class Bytes16And32 {
   explicit Bytes16And32(std::span<const uint8_t> bytes) : bytes_(bytes) {}
   uint32_t U16(size_t at) const {
     Need(at, 2);
-    return uint32_t{bytes_[at]} | uint32_t{bytes_[at + 1]} << 8;
+    return Little16(bytes_, at);
   }
   uint32_t U32(size_t at) const {
     Need(at, 4);
-    return U16(at) | U16(at + 2) << 16;
+    return Little32(bytes_, at);
   }
   void Need(size_t at, size_t count) const {
     if (at > bytes_.size() || count > bytes_.size() - at) Damaged("the file is cut short");

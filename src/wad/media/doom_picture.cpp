@@ -1,5 +1,7 @@
 #include "wad/media/doom_picture.h"
 
+#include "wad/wad_format.h"
+
 namespace cairnmill::media {
 
 namespace {
@@ -9,23 +11,11 @@ constexpr int kLastTopRow = 254;  // 255 ends a column
 constexpr int kMaxSide = 32767;
 constexpr uint8_t kColumnEnd = 255;
 
-void AppendInt16(Bytes& out, int value) {
-  out.push_back(static_cast<uint8_t>(value & 0xFF));
-  out.push_back(static_cast<uint8_t>((value >> 8) & 0xFF));
-}
-
-void PutInt32(Bytes& out, size_t at, uint32_t value) {
-  for (int i = 0; i < 4; ++i) out[at + size_t(i)] = static_cast<uint8_t>(value >> (8 * i));
-}
+// The header's four 16-bit fields and the column table's 32-bit offsets.
+constexpr size_t kHeaderSize = 8;
 
 int Int16At(std::span<const uint8_t> bytes, size_t at) {
-  return static_cast<int16_t>(bytes[at] | (bytes[at + 1] << 8));
-}
-
-uint32_t Uint32At(std::span<const uint8_t> bytes, size_t at) {
-  uint32_t value = 0;
-  for (int i = 3; i >= 0; --i) value = (value << 8) | bytes[at + size_t(i)];
-  return value;
+  return static_cast<int16_t>(Little16(bytes, at));
 }
 
 void AppendPost(const IndexedPicture& picture, int x, int top, int length, Bytes& out) {
@@ -82,32 +72,30 @@ Bytes EncodeDoomPicture(const IndexedPicture& picture) {
     throw MediaError("a picture of " + std::to_string(picture.width) + " x " +
                      std::to_string(picture.height) + " pixels cannot be a Doom picture");
   }
-  Bytes out;
-  AppendInt16(out, picture.width);
-  AppendInt16(out, picture.height);
-  AppendInt16(out, picture.leftOffset);
-  AppendInt16(out, picture.topOffset);
-  const size_t columnTable = out.size();
-  out.resize(out.size() + 4 * size_t(picture.width));
+  Bytes out(kHeaderSize + 4 * size_t(picture.width));
+  PutLittle16(static_cast<uint16_t>(picture.width), out, 0);
+  PutLittle16(static_cast<uint16_t>(picture.height), out, 2);
+  PutLittle16(static_cast<uint16_t>(picture.leftOffset), out, 4);
+  PutLittle16(static_cast<uint16_t>(picture.topOffset), out, 6);
   for (int x = 0; x < picture.width; ++x) {
-    PutInt32(out, columnTable + 4 * size_t(x), static_cast<uint32_t>(out.size()));
+    PutLittle32(static_cast<uint32_t>(out.size()), out, kHeaderSize + 4 * size_t(x));
     AppendColumn(picture, x, out);
   }
   return out;
 }
 
 std::optional<IndexedPicture> DecodeDoomPicture(std::span<const uint8_t> bytes) {
-  if (bytes.size() < 8) return std::nullopt;
+  if (bytes.size() < kHeaderSize) return std::nullopt;
   const int width = Int16At(bytes, 0);
   const int height = Int16At(bytes, 2);
-  if (width < 1 || height < 1 || 8 + 4 * size_t(width) > bytes.size()) return std::nullopt;
+  const size_t columnsEnd = kHeaderSize + 4 * size_t(width);
+  if (width < 1 || height < 1 || columnsEnd > bytes.size()) return std::nullopt;
   IndexedPicture picture(width, height);
   picture.leftOffset = static_cast<int16_t>(Int16At(bytes, 4));
   picture.topOffset = static_cast<int16_t>(Int16At(bytes, 6));
   for (int x = 0; x < width; ++x) {
-    const uint32_t column = Uint32At(bytes, 8 + 4 * size_t(x));
-    if (column < 8 + 4 * size_t(width) || !DecodeColumn(bytes, column, x, picture))
-      return std::nullopt;
+    const uint32_t column = Little32(bytes, kHeaderSize + 4 * size_t(x));
+    if (column < columnsEnd || !DecodeColumn(bytes, column, x, picture)) return std::nullopt;
   }
   return picture;
 }

@@ -13,6 +13,7 @@
 #include "wad/music_names.h"
 #include "wad/texture_tables.h"
 #include "wad/umapinfo/umapinfo_document.h"
+#include "wad/wad_format.h"
 
 namespace cairnmill::media {
 
@@ -80,7 +81,7 @@ bool HoldsKind(LumpKind kind, std::span<const uint8_t> bytes) {
     case LumpKind::kPcSpeaker:
       // Format 0, a count of tones, then the tones.
       return bytes.size() >= 4 && bytes[0] == 0 && bytes[1] == 0 &&
-             size_t(bytes[2] | bytes[3] << 8) <= bytes.size() - 4;
+             size_t{Little16(bytes, 2)} <= bytes.size() - 4;
     case LumpKind::kMusic:
       return IsMusic(bytes);
     case LumpKind::kAny:

@@ -9,6 +9,7 @@
 
 #include "wad/media/media_libraries.h"
 #include "wad/media/wav_reader.h"
+#include "wad/wad_format.h"
 
 namespace cairnmill::media {
 
@@ -25,18 +26,13 @@ bool StartsWith(std::span<const uint8_t> bytes, size_t at, const char* magic) {
   return bytes.size() >= at + length && std::memcmp(bytes.data() + at, magic, length) == 0;
 }
 
-uint32_t LittleEndian32(std::span<const uint8_t> bytes, size_t at) {
-  return uint32_t{bytes[at]} | uint32_t{bytes[at + 1]} << 8 | uint32_t{bytes[at + 2]} << 16 |
-         uint32_t{bytes[at + 3]} << 24;
-}
-
 // libsndfile takes a WAV whose data chunk claims more than the file holds for the part
 // that is there; such a file was cut short.
 void CheckWavLength(std::span<const uint8_t> bytes) {
   if (!StartsWith(bytes, 0, "RIFF")) return;
   size_t at = 12;
   while (at + 8 <= bytes.size()) {
-    const uint32_t length = LittleEndian32(bytes, at + 4);
+    const uint32_t length = Little32(bytes, at + 4);
     const size_t left = bytes.size() - at - 8;
     if (StartsWith(bytes, at, "data")) {
       if (length != kUnknownLength && length > left) {
