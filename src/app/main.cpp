@@ -53,13 +53,13 @@ int Run(const Arguments& arguments) {
   using namespace cairnmill;
   if (!StandardStreamsAreTerminals()) {
     std::fputs("cairnmill: standard input and output must be a terminal\n", stderr);
-    return cairnmill::kUsageError;
+    return cairnmill::ExitCode(cairnmill::ExitStatus::kUsage);
   }
   AppState state;
   state.currentDirectory = WorkingDirectory();
   if (state.currentDirectory.empty()) {
     std::fputs("cairnmill: cannot read the current directory\n", stderr);
-    return cairnmill::kBuildFailed;
+    return cairnmill::ExitCode(cairnmill::ExitStatus::kFailure);
   }
   if (arguments.slotFile) {
     SlotTableLoading loading = LoadSlotTable(*arguments.slotFile, state.currentDirectory,
@@ -67,7 +67,7 @@ int Run(const Arguments& arguments) {
     if (!loading.binding) {
       // The slot file's names, control bytes and all, must not act on the terminal.
       std::fprintf(stderr, "cairnmill: %s\n", SafeText(loading.error).c_str());
-      return cairnmill::kUsageError;
+      return cairnmill::ExitCode(cairnmill::ExitStatus::kUsage);
     }
     state.slotFile = std::move(loading.binding);
     state.game = GameOf(*state.slotFile);
@@ -84,7 +84,7 @@ int main(int argc, char** argv) {
   if (ReadArguments(std::vector<std::string>(argv + 1, argv + argc), arguments)) {
     // The terminal is not touched yet: the usage says how the tool is started.
     std::fputs(kUsage, stderr);
-    return cairnmill::kUsageError;
+    return cairnmill::ExitCode(cairnmill::ExitStatus::kUsage);
   }
   if (arguments.help) {
     std::fputs(kUsage, stdout);
@@ -95,17 +95,17 @@ int main(int argc, char** argv) {
         "Options:\n",
         stdout);
     std::fputs(cairnmill::OptionsHelp(cairnmill::kInteractiveTool).c_str(), stdout);
-    return cairnmill::kSuccess;
+    return cairnmill::ExitCode(cairnmill::ExitStatus::kSuccess);
   }
   if (arguments.version) {
     std::fputs("cairnmill " CAIRNMILL_VERSION "\n", stdout);
-    return cairnmill::kSuccess;
+    return cairnmill::ExitCode(cairnmill::ExitStatus::kSuccess);
   }
   try {
     return Run(arguments);
   } catch (const std::exception& error) {
     // The terminal was handed back as the stack unwound.
     std::fprintf(stderr, "cairnmill: %s\n", error.what());
-    return cairnmill::kBuildFailed;
+    return cairnmill::ExitCode(cairnmill::ExitStatus::kFailure);
   }
 }

@@ -67,7 +67,7 @@ void ExitProgram(Platform& platform) {
   platform.console.SetTextMode();
   UseColours(platform.console, palette::kText);
   platform.console.Clear();
-  platform.process.Exit(kSuccess);
+  platform.process.Exit(ExitCode(ExitStatus::kSuccess));
   std::abort();  // Exit never returns
 }
 

@@ -65,13 +65,13 @@ class ConsoleReport : public BuildObserver {
   bool shown_ = false;
 };
 
-int DryRun(const pack::PackPlan& plan, bool json) {
+ExitStatus DryRun(const pack::PackPlan& plan, bool json) {
   BuildPreview preview;
   const WadOutcome outcome = pack::PreviewPack(plan, preview);
   if (!outcome.Ok()) return Failed(outcome, plan.recipe.Shown(outcome.file));
   const std::string text = json ? PlanJson(plan.recipe, preview) : PlanText(plan.recipe, preview);
   std::fputs(text.c_str(), stdout);
-  return kSuccess;
+  return ExitStatus::kSuccess;
 }
 
 // With the default names, an output of another case is never replaced: it is said.
@@ -84,7 +84,7 @@ void WarnOfCaseTwin(const pack::PackRecipe& recipe, const AutomationOptions& opt
 }
 
 struct Written {
-  int status = kSuccess;
+  ExitStatus status = ExitStatus::kSuccess;
   std::unique_ptr<SourceFile> forStandardOutput;
 };
 
@@ -100,7 +100,7 @@ Written WriteOutputs(const pack::PackPlan& plan, const AutomationOptions& option
   BuildOutput output(recipe, options);
   if (auto failure = output.Prepare()) {
     Say(pack::SaidWithoutWrite(plan));
-    return {Refused(ExitStatusOf(failure->kind), failure->message), {}};
+    return {Refused(failure->kind, failure->message), {}};
   }
   std::vector<WadDirectoryEntry> directory;
   const WadOutcome outcome = [&] {
@@ -115,23 +115,24 @@ Written WriteOutputs(const pack::PackPlan& plan, const AutomationOptions& option
     const bool scratch = outcome.file == output.WritePath();
     return {Failed(outcome, scratch ? recipe.output.shown : recipe.Shown(outcome.file)), {}};
   }
-  if (auto failure = output.Finish())
-    return {Refused(ExitStatusOf(failure->kind), failure->message), {}};
+  if (auto failure = output.Finish()) return {Refused(failure->kind, failure->message), {}};
   if (!recipe.toStandardOutput) interrupts.HoldUntilExit();
-  return {kSuccess, output.TakeBuiltFile()};
+  return {ExitStatus::kSuccess, output.TakeBuiltFile()};
 }
 
-int Write(const pack::PackPlan& plan, const AutomationOptions& options) {
+ExitStatus Write(const pack::PackPlan& plan, const AutomationOptions& options) {
   WarnOfCaseTwin(plan.recipe, options);
   const Written written = WriteOutputs(plan, options);
-  if (written.status != kSuccess || !written.forStandardOutput) return written.status;
+  if (written.status != ExitStatus::kSuccess || !written.forStandardOutput) return written.status;
   // Not held back: a reader that stops reading must not leave the program unstoppable.
   try {
     CopyToStandardOutput(*written.forStandardOutput);
-  } catch (const std::runtime_error& error) {
-    return Refused(kBuildFailed, std::string("standard output: ") + error.what());
+  } catch (const WriteError& error) {
+    return Refused(WadErrorKind::kCantWrite, std::string("standard output: ") + error.what());
+  } catch (const ReadError& error) {
+    return Refused(WadErrorKind::kCantRead, std::string("standard output: ") + error.what());
   }
-  return kSuccess;
+  return ExitStatus::kSuccess;
 }
 
 // What the command line asks the pack to be; the slot files fill in the rest.
@@ -155,14 +156,14 @@ pack::RecipeRequest RequestOf(const CommandLine& line, const UmapinfoOptions& op
 
 }  // namespace
 
-int Build(const CommandLine& line, const UmapinfoOptions& options) {
+ExitStatus Build(const CommandLine& line, const UmapinfoOptions& options) {
   const FileNaming naming{line.automation.dosNames, WorkingDirectory()};
   const pack::FileNamer namer = [&naming](const std::string& given, const std::string& folder) {
     return NameFile(naming, given, folder);
   };
   pack::RecipeOutcome gathered = pack::GatherRecipe(RequestOf(line, options), namer);
   if (!gathered.recipe) {
-    return Refused(ExitStatusOf(gathered.failure.error), gathered.failure.reason);
+    return Refused(gathered.failure.error, gathered.failure.reason);
   }
   pack::PackRecipe& recipe = *gathered.recipe;
   SettleSourceNames(recipe, naming);
@@ -170,7 +171,7 @@ int Build(const CommandLine& line, const UmapinfoOptions& options) {
   if (auto refused = pack::CheckOutputs(recipe, written)) {
     // A file that is not a WAD or a make rule is kept, unless the user says otherwise.
     const char* hint = refused->kind == WadErrorKind::kCantWrite ? " (--force replaces it)" : "";
-    return Refused(ExitStatusOf(refused->kind), refused->message + hint);
+    return Refused(refused->kind, refused->message + hint);
   }
   if (auto problem = pack::RecipeProblem(recipe)) return UsageFailure(*problem);
   const bool dryRun = line.automation.dryRun;
@@ -188,10 +189,10 @@ int Build(const CommandLine& line, const UmapinfoOptions& options) {
     return ExitStatusOf(WadErrorKind::kResourcesMissing);
   }
   if (dryRun) SayWarnings(plan.warnings);
-  int status = dryRun ? DryRun(plan, line.automation.json) : Write(plan, line.automation);
-  if (status == kSuccess && !recipe.preview.empty()) status = WritePreview(plan);
+  ExitStatus status = dryRun ? DryRun(plan, line.automation.json) : Write(plan, line.automation);
+  if (status == ExitStatus::kSuccess && !recipe.preview.empty()) status = WritePreview(plan);
   // A dry run's plan worked its warnings out itself; a write said this with the rest.
-  if (dryRun && status == kSuccess && plan.unplanned) SayWarnings({*plan.unplanned});
+  if (dryRun && status == ExitStatus::kSuccess && plan.unplanned) SayWarnings({*plan.unplanned});
   return status;
 }
 

@@ -5,10 +5,11 @@
 
 #include "cli/command_line.h"
 #include "cli/umapinfo_options.h"
+#include "platform/exit_status.h"
 
 namespace cairnmill::cli {
 
 // The exit status; every failure has been printed.
-int Build(const CommandLine& line, const UmapinfoOptions& options);
+ExitStatus Build(const CommandLine& line, const UmapinfoOptions& options);
 
 }  // namespace cairnmill::cli

@@ -1,8 +1,11 @@
 #include "cli/cli_messages.h"
 
 #include <cstdio>
+#include <exception>
+#include <new>
 
 #include "platform/safe_text.h"
+#include "platform/wad_files.h"
 #include "wad/pack/pack_words.h"
 
 namespace cairnmill::cli {
@@ -12,16 +15,16 @@ std::string ShownIn(const std::map<std::string, std::string>& shown, const std::
   return found == shown.end() ? path : found->second;
 }
 
-int ExitStatusOf(WadErrorKind kind) {
+ExitStatus ExitStatusOf(WadErrorKind kind) {
   switch (kind) {
     case WadErrorKind::kNone:
-      return kSuccess;
+      return ExitStatus::kSuccess;
     case WadErrorKind::kBadRecipe:
-      return kUsageError;
+      return ExitStatus::kUsage;
     case WadErrorKind::kRuleNotWritten:
-      return kRuleNotWritten;
+      return ExitStatus::kWrittenWithoutRule;
     default:
-      return kBuildFailed;
+      return ExitStatus::kFailure;
   }
 }
 
@@ -33,20 +36,38 @@ const char* LumpWord(long long count) {
   return count == 1 ? "lump" : "lumps";
 }
 
-int Failed(const WadOutcome& outcome, const std::string& shownFile) {
+ExitStatus Failed(const WadOutcome& outcome, const std::string& shownFile) {
   std::fprintf(stderr, "%s: %s\n", kProgram,
                SafeText(pack::FailureWords(outcome, shownFile)).c_str());
   return ExitStatusOf(outcome.error);
 }
 
-int Refused(int status, const std::string& message) {
-  std::fprintf(stderr, "%s: %s\n", kProgram, SafeText(message).c_str());
-  return status;
+ExitStatus Refused(WadErrorKind kind, const std::string& message) {
+  return Failed(WadOutcome{kind, "", message}, "");
 }
 
-int UsageFailure(const std::string& message) {
+ExitStatus UsageFailure(const std::string& message) {
   std::fprintf(stderr, "%s: %s (see %s --help)\n", kProgram, SafeText(message).c_str(), kProgram);
-  return kUsageError;
+  return ExitStatus::kUsage;
+}
+
+ExitStatus FailedInFlight(const std::map<std::string, std::string>& shown) {
+  try {
+    throw;
+  } catch (const WadError& error) {
+    return Failed(WadOutcome::Of(error), ShownIn(shown, error.File()));
+  } catch (const ReadError& error) {
+    return Refused(WadErrorKind::kCantRead, error.what());
+  } catch (const WriteError& error) {
+    return Refused(WadErrorKind::kCantWrite, error.what());
+  } catch (const std::bad_alloc&) {
+    return Refused(WadErrorKind::kOutOfMemory, "out of memory");
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "%s: internal error: %s\n", kProgram, SafeText(error.what()).c_str());
+  } catch (...) {
+    std::fprintf(stderr, "%s: internal error\n", kProgram);
+  }
+  return ExitStatus::kFailure;
 }
 
 }  // namespace cairnmill::cli

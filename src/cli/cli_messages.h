@@ -12,8 +12,8 @@ namespace cairnmill::cli {
 
 inline constexpr const char* kProgram = "cairnmill-build";
 
-// The exit status of a failure of that kind (the statuses are platform/exit_status.h's).
-int ExitStatusOf(WadErrorKind kind);
+// The exit status of a failure of that kind: the one place a kind becomes a status.
+ExitStatus ExitStatusOf(WadErrorKind kind);
 
 // The name of a path as the user wrote it, where `shown` knows it.
 std::string ShownIn(const std::map<std::string, std::string>& shown, const std::string& path);
@@ -26,10 +26,18 @@ const char* LumpWord(long long count);
 
 // Prints a failed build's or listing's one line and gives the exit status. An outcome
 // about no one file prints its reason alone.
-int Failed(const WadOutcome& outcome, const std::string& shownFile);
-// Prints a failure that is not about one source, and gives its exit status.
-int Refused(int status, const std::string& message);
+ExitStatus Failed(const WadOutcome& outcome, const std::string& shownFile);
+// Prints a failure of that kind that is not about one source (`message` is the whole
+// line), and gives its exit status.
+ExitStatus Refused(WadErrorKind kind, const std::string& message);
 // Prints a usage error with the pointer to --help.
-int UsageFailure(const std::string& message);
+ExitStatus UsageFailure(const std::string& message);
+
+// For a catch (...) at the batch tool's edge: prints what the exception in flight stands
+// for and gives its exit status. A WadError as Failed prints it (its file named as
+// `shown` knows it); the platform's ReadError and WriteError (kCantRead, kCantWrite) and
+// memory run out (kOutOfMemory) with their words alone; anything else as a failure of the
+// tool itself. Nothing escapes it.
+ExitStatus FailedInFlight(const std::map<std::string, std::string>& shown = {});
 
 }  // namespace cairnmill::cli

@@ -63,7 +63,7 @@ std::vector<pack::LevelResources> ListedResources(const std::string& path,
                                                   const std::string& shown) {
   try {
     return pack::ResourceCounts(path);
-  } catch (const std::runtime_error& failure) {
+  } catch (const WadError& failure) {
     std::fprintf(stderr, "%s: %s: warning: resources not counted: %s\n", kProgram,
                  QuotedName(shown).c_str(), SafeText(failure.what()).c_str());
     return {};
@@ -76,7 +76,7 @@ std::vector<pack::LevelCompatibility> ListedCompatibility(const std::string& pat
                                                           const std::string& shown) {
   try {
     return pack::CompatibilityOf(path);
-  } catch (const std::runtime_error& failure) {
+  } catch (const WadError& failure) {
     std::fprintf(stderr, "%s: %s: warning: compatibility levels not worked out: %s\n", kProgram,
                  QuotedName(shown).c_str(), SafeText(failure.what()).c_str());
     return {};
@@ -143,7 +143,7 @@ bool ListOne(const std::string& given, const CommandLine& line, std::vector<std:
 
 // Each file in turn, a blank line between their listings; one that fails is said and the
 // rest are still listed. JSON: one file's object, or an array of them for several.
-int List(const CommandLine& line) {
+ExitStatus List(const CommandLine& line) {
   std::vector<std::string> json;
   bool allListed = true;
   bool anyListed = false;  // a blank line goes between two listings, none before the first
@@ -161,10 +161,10 @@ int List(const CommandLine& line) {
   } else if (line.automation.json) {
     std::fputs((JsonArray(json) + "\n").c_str(), stdout);
   }
-  return allListed ? kSuccess : kBuildFailed;
+  return allListed ? ExitStatus::kSuccess : ExitStatus::kFailure;
 }
 
-int Check(const CommandLine& line) {
+ExitStatus Check(const CommandLine& line) {
   const FileNaming naming{line.automation.dosNames, WorkingDirectory()};
   const NamedFile checked = NameFile(naming, line.checkFile);
   const NamedFile iwad = NameFile(naming, line.resources.iwad);
@@ -186,33 +186,31 @@ int Check(const CommandLine& line) {
       summary += ", " + Counted(check.packProblems.size(), "problem") + " of the pack";
     summary += "; complevel " + check.complevel;
     std::printf("%s\n", summary.c_str());
-    return check.Clean() ? kSuccess : kBuildFailed;
-  } catch (const WadError& error) {
-    return Failed(WadOutcome::Of(error), ShownIn(shown, error.File()));
-  } catch (const std::runtime_error& failure) {
-    return Refused(kBuildFailed, failure.what());
+    return check.Clean() ? ExitStatus::kSuccess : ExitStatus::kFailure;
+  } catch (...) {
+    return FailedInFlight(shown);
   }
 }
 
 // What went to standard output must have arrived (a full disk, a closed pipe): a listing
 // cut short is a failure, not a success.
-int CheckedOutput(int status) {
+ExitStatus CheckedOutput(ExitStatus status) {
   if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return status;
   std::fprintf(stderr, "%s: standard output: %s\n", kProgram, std::strerror(errno));
-  return kBuildFailed;
+  return ExitStatus::kFailure;
 }
 
-int Actions(const std::vector<std::string>& arguments) {
+ExitStatus Actions(const std::vector<std::string>& arguments) {
   const ParseResult parsed = ParseCommandLine(arguments);
   if (!parsed.commandLine) return UsageFailure(parsed.error.message);
   const CommandLine& line = *parsed.commandLine;
   switch (line.action) {
     case CommandLine::Action::kHelp:
       std::fputs(HelpText().c_str(), stdout);
-      return kSuccess;
+      return ExitStatus::kSuccess;
     case CommandLine::Action::kVersion:
       std::printf("%s %s\n", kProgram, kVersion);
-      return kSuccess;
+      return ExitStatus::kSuccess;
     case CommandLine::Action::kList:
       return List(line);
     case CommandLine::Action::kCheck:
@@ -225,8 +223,13 @@ int Actions(const std::vector<std::string>& arguments) {
   return Build(line, line.umapinfo);
 }
 
-int Run(const std::vector<std::string>& arguments) {
-  return CheckedOutput(Actions(arguments));
+// What no action caught still ends the run with a line and a failure's status.
+ExitStatus Run(const std::vector<std::string>& arguments) {
+  try {
+    return CheckedOutput(Actions(arguments));
+  } catch (...) {
+    return CheckedOutput(FailedInFlight());
+  }
 }
 
 // Memory that runs out anywhere ends the program at once as a failed build: the
@@ -236,7 +239,7 @@ int Run(const std::vector<std::string>& arguments) {
   RemoveNotedTemporaryFile();
   constexpr char kMessage[] = "cairnmill-build: out of memory\n";
   [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, kMessage, sizeof kMessage - 1);
-  _exit(kBuildFailed);
+  _exit(ExitCode(ExitStatus::kFailure));
 }
 
 }  // namespace
@@ -246,5 +249,5 @@ int main(int argc, char** argv) {
   // A file size limit (ulimit -f) makes the write fail, reported as any failed write.
   cairnmill::IgnoreFileSizeLimitSignal();
   std::set_new_handler(cairnmill::cli::OutOfMemory);
-  return cairnmill::cli::Run(std::vector<std::string>(argv + 1, argv + argc));
+  return cairnmill::ExitCode(cairnmill::cli::Run(std::vector<std::string>(argv + 1, argv + argc)));
 }

@@ -1,6 +1,5 @@
 #include "cli/media_actions.h"
 
-#include <chrono>
 #include <cstdio>
 #include <new>
 #include <optional>
@@ -9,6 +8,7 @@
 #include "platform/process_info.h"
 #include "platform/safe_text.h"
 #include "platform/text_files.h"
+#include "platform/wad_files.h"
 #include "wad/media/wad_extract.h"
 #include "wad/media/wad_lumps.h"
 
@@ -16,20 +16,11 @@ namespace cairnmill::cli {
 
 namespace {
 
-// --extract's progress on the one line, rewritten at most ten times a second (a line per
-// lump would be some 190 KB for freedoom1); an interrupt asks the work to stop, and what
-// it took back is said.
-class ExtractProgress : public media::ExtractWatcher {
+// --extract's interrupts: one asks the work to stop, and what it took back is said.
+class ExtractCare : public media::ExtractWatcher {
  public:
-  ExtractProgress(TerminalProgress& line, const DeferredInterrupts& interrupts,
-                  const std::string& shownFolder)
-      : line_(line), interrupts_(interrupts), shownFolder_(shownFolder) {}
-  void Taking(size_t done, size_t count, std::string_view name) override {
-    const auto now = std::chrono::steady_clock::now();
-    if (done + 1 != count && now - shownAt_ < std::chrono::milliseconds(100)) return;
-    shownAt_ = now;
-    line_.Importing(done, count, std::string(name));
-  }
+  ExtractCare(const DeferredInterrupts& interrupts, const std::string& shownFolder)
+      : interrupts_(interrupts), shownFolder_(shownFolder) {}
   bool StopWanted() override { return interrupts_.Pending(); }
   void TakenBack(const std::vector<std::string>& stayed) override {
     takenBack_ = true;
@@ -53,10 +44,8 @@ class ExtractProgress : public media::ExtractWatcher {
   }
 
  private:
-  TerminalProgress& line_;
   const DeferredInterrupts& interrupts_;
   const std::string& shownFolder_;
-  std::chrono::steady_clock::time_point shownAt_{};
   bool takenBack_ = false;
   std::vector<std::string> stayed_;
 };
@@ -83,25 +72,28 @@ void TerminalProgress::Clear() {
   written_ = false;
 }
 
-void TerminalProgress::Importing(size_t done, size_t count, const std::string& file) {
+void TerminalProgress::Reached(size_t done, size_t count, std::string_view item) {
   if (!shown_) return;
+  const auto now = std::chrono::steady_clock::now();
+  if (done + 1 != count && now - shownAt_ < std::chrono::milliseconds(100)) return;
+  shownAt_ = now;
   std::string text =
-      doing_ + std::to_string(done + 1) + " of " + std::to_string(count) + ": " + file;
+      doing_ + std::to_string(done + 1) + " of " + std::to_string(count) + ": " + std::string(item);
   if (text.size() > 60) text = "..." + text.substr(text.size() - 57);
   std::fprintf(stderr, "\r%s: %-60s", kProgram, text.c_str());
   std::fflush(stderr);
   written_ = true;
 }
 
-int Extract(const std::string& folder, const std::string& file, const std::string& iwad) {
+ExitStatus Extract(const std::string& folder, const std::string& file, const std::string& iwad) {
   const std::string shownFolder = QuotedName(folder);
   // An interrupt stops the work between lumps; the signal takes effect once what was
   // written is taken back and said, so the exit status still tells of it.
   DeferredInterrupts interrupts;
   TerminalProgress line("taking out ");
-  ExtractProgress progress(line, interrupts, shownFolder);
-  const auto failed = [&](int status) {
-    progress.SayTakenBack();
+  ExtractCare care(interrupts, shownFolder);
+  const auto failed = [&](ExitStatus status) {
+    care.SayTakenBack();
     return status;
   };
   try {
@@ -113,7 +105,7 @@ int Extract(const std::string& folder, const std::string& file, const std::strin
     const media::Palette& rebuilt = own ? *own : given;
     const media::Palette& shown = iwad.empty() ? rebuilt : given;
     const media::ExtractCounts counts =
-        media::ExtractWad(file, folder, shownFolder, shown, rebuilt, progress);
+        media::ExtractWad(file, folder, shownFolder, shown, rebuilt, line, care);
     interrupts.HoldUntilExit();
     line.Clear();
     for (const std::string& note : counts.notes) {
@@ -123,33 +115,30 @@ int Extract(const std::string& folder, const std::string& file, const std::strin
     std::printf("%s: %d levels, %d pictures, %d flats, %d sounds, %d music, %d lumps as they are\n",
                 shownFolder.c_str(), counts.levels, counts.pictures, counts.flats, counts.sounds,
                 counts.music, counts.raw);
-    return kSuccess;
-  } catch (const WadError& error) {
-    line.Clear();
-    return failed(Failed(WadOutcome::Of(error), error.File()));
+    return ExitStatus::kSuccess;
   } catch (const std::bad_alloc&) {
     line.Clear();
-    return failed(Refused(kBuildFailed, shownFolder + ": out of memory"));
-  } catch (const std::runtime_error& error) {
+    return failed(Refused(WadErrorKind::kOutOfMemory, shownFolder + ": out of memory"));
+  } catch (...) {
     line.Clear();
-    return failed(Refused(kBuildFailed, error.what()));
+    return failed(FailedInFlight());
   }
 }
 
-int WritePreview(const pack::PackPlan& plan) {
+ExitStatus WritePreview(const pack::PackPlan& plan) {
   const std::string& file = plan.recipe.preview;
   std::vector<uint8_t> png;
   const WadOutcome drawn = pack::DrawPackPicture(plan, png);
   if (!drawn.Ok()) {
     if (!drawn.file.empty()) return Failed(drawn, plan.recipe.Shown(drawn.file));
-    return Refused(kBuildFailed, file + ": " + drawn.reason);
+    return Refused(drawn.error, file + ": " + drawn.reason);
   }
   try {
     ReplaceTextFile(file, std::string_view(reinterpret_cast<const char*>(png.data()), png.size()));
-  } catch (const std::runtime_error& error) {
-    return Refused(kBuildFailed, file + ": " + error.what());
+  } catch (const WriteError& error) {
+    return Refused(WadErrorKind::kCantWrite, file + ": " + error.what());
   }
-  return kSuccess;
+  return ExitStatus::kSuccess;
 }
 
 }  // namespace cairnmill::cli

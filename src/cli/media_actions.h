@@ -2,18 +2,23 @@
 // progress of long imports on a terminal, --extract DIR FILE, and the --preview picture.
 #pragma once
 
+#include <chrono>
 #include <string>
+#include <string_view>
 
+#include "platform/exit_status.h"
 #include "wad/pack/pack.h"
 
 namespace cairnmill::cli {
 
-// One line on a terminal, rewritten for each file; nothing when stderr is no terminal.
-class TerminalProgress : public pack::ImportObserver {
+// The progress of long work (the imports, the extract's lumps) on one line of a terminal,
+// rewritten at most ten times a second and for the last item (a line per lump would be
+// some 190 KB for freedoom1); nothing when stderr is no terminal.
+class TerminalProgress : public WorkProgress {
  public:
   explicit TerminalProgress(const char* doing);
   ~TerminalProgress() override;
-  void Importing(size_t done, size_t count, const std::string& file) override;
+  void Reached(size_t done, size_t count, std::string_view item) override;
   // The line is blanked, for a message to take its place.
   void Clear();
 
@@ -21,13 +26,14 @@ class TerminalProgress : public pack::ImportObserver {
   std::string doing_;
   bool shown_;
   bool written_ = false;
+  std::chrono::steady_clock::time_point shownAt_{};
 };
 
 // --extract DIR FILE [--iwad IWAD]: the exit status; a failure is printed.
-int Extract(const std::string& folder, const std::string& file, const std::string& iwad);
+ExitStatus Extract(const std::string& folder, const std::string& file, const std::string& iwad);
 
 // The plan's picture (--preview) written to its file once the build or the dry run has
 // succeeded. The exit status; a failure is printed.
-int WritePreview(const pack::PackPlan& plan);
+ExitStatus WritePreview(const pack::PackPlan& plan);
 
 }  // namespace cairnmill::cli

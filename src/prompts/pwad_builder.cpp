@@ -100,6 +100,7 @@ const char* ErrorMessage(WadErrorKind error) {
     case WadErrorKind::kResourcesMissing:
     case WadErrorKind::kBadRecipe:
     case WadErrorKind::kBadImport:
+    case WadErrorKind::kBadMedia:
     case WadErrorKind::kRuleNotWritten:  // the batch tool's make rule alone
     case WadErrorKind::kNone:
       break;

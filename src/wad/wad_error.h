@@ -25,6 +25,7 @@ enum class WadErrorKind {
   kResourcesMissing,  // a strict pack lacks what a level needs
   kBadRecipe,         // the recipe itself is wrong: a bad slot file line, options that clash
   kBadImport,         // a file the recipe brings in cannot be read or made into its lump
+  kBadMedia,          // a picture or sound that cannot be read, converted or made
   kRuleNotWritten     // the PWAD was committed, but the make rule after it could not be written
 };
 

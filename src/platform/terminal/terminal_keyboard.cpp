@@ -97,7 +97,7 @@ void TerminalKeyboard::ReadInput(bool keep) {
   } else if (HoldsAltX(keys)) {
     // While the screen cannot be seen, Alt+X is the one key that still works: the notice
     // names it as the way out.
-    process_.Exit(kSuccess);
+    process_.Exit(ExitCode(ExitStatus::kSuccess));
   }
 }
 

@@ -6,17 +6,19 @@
 #include <cstdint>
 #include <optional>
 #include <span>
-#include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "wad/wad_error.h"
 
 namespace cairnmill::media {
 
 using Bytes = std::vector<uint8_t>;
 
-// A picture that cannot be converted or read; the message says why in a few words.
-struct MediaError : std::runtime_error {
-  using std::runtime_error::runtime_error;
+// A picture or sound that cannot be converted or read (kBadMedia, about no one file); the
+// message says why in a few words.
+struct MediaError : WadError {
+  explicit MediaError(const std::string& reason) : WadError(WadErrorKind::kBadMedia, "", reason) {}
 };
 
 // A picture as palette indexes, row by row; a pixel that is not opaque is left out of the

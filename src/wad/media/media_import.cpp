@@ -119,14 +119,14 @@ std::string KindOfFile(std::span<const uint8_t> bytes) {
 
 class Importer {
  public:
-  Importer(const ImportContext& context, ImportProgress& progress)
+  Importer(const ImportContext& context, WorkProgress& progress)
       : context_(context), progress_(progress) {}
 
   std::vector<std::string> Run(const std::vector<ImportLine>& imports,
                                std::vector<ExtraLump>& lumps) {
     CheckLines(imports);
     for (size_t i = 0; i < imports.size(); ++i) {
-      progress_.Importing(i, imports.size(), imports[i]);
+      progress_.Reached(i, imports.size(), imports[i].value);
       Make(imports[i]);
     }
     // Everything that can fail is done on a copy; the lumps go in in the recipe's order,
@@ -448,7 +448,7 @@ class Importer {
   };
 
   const ImportContext& context_;
-  ImportProgress& progress_;
+  WorkProgress& progress_;
   // Made at the first picture or track: most recipes hold neither.
   std::optional<ColourMatcher> matcher_;
   std::optional<std::set<std::string>> tracks_;
@@ -494,7 +494,7 @@ Bytes LumpOfFile(std::string_view name, Bytes file, const MatcherSource& matcher
 }
 
 std::vector<std::string> AddImports(const std::vector<ImportLine>& imports,
-                                    const ImportContext& context, ImportProgress& progress,
+                                    const ImportContext& context, WorkProgress& progress,
                                     std::vector<ExtraLump>& lumps) {
   if (imports.empty()) return {};
   return Importer(context, progress).Run(imports, lumps);

@@ -12,7 +12,6 @@
 
 #include <functional>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,20 +20,16 @@
 #include "wad/media/doom_picture.h"
 #include "wad/media/palette.h"
 #include "wad/pwad_writer.h"
+#include "wad/work_progress.h"
 
 namespace cairnmill::media {
 
-// An import that cannot be made; the message names the recipe's line, the file and what
-// is wrong ("pack.txt:4: art/floor.png: a flat is 64 x 64 pixels; ...").
-struct ImportFailure : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
-
-// Told before each file is read.
-class ImportProgress {
- public:
-  virtual ~ImportProgress() = default;
-  virtual void Importing(size_t /*done*/, size_t /*count*/, const ImportLine& /*line*/) {}
+// An import that cannot be made (kBadImport, about no one file: the message names the
+// recipe's line, the file and what is wrong, "pack.txt:4: art/floor.png: a flat is 64 x 64
+// pixels; ...").
+struct ImportFailure : WadError {
+  explicit ImportFailure(const std::string& reason)
+      : WadError(WadErrorKind::kBadImport, "", reason) {}
 };
 
 // A lump of the game the pack is for, by name; nothing when it has none (or there is no
@@ -49,9 +44,9 @@ struct ImportContext {
 };
 
 // Throws ImportFailure. Returns the warnings (a level track no slot plays, a sky without
-// a UMAPINFO lump).
+// a UMAPINFO lump). `progress` is told of each file, as its line names it, before it is read.
 std::vector<std::string> AddImports(const std::vector<ImportLine>& imports,
-                                    const ImportContext& context, ImportProgress& progress,
+                                    const ImportContext& context, WorkProgress& progress,
                                     std::vector<ExtraLump>& lumps);
 
 // The palette of a recipe that brings in its own PLAYPAL (`lump PLAYPAL = FILE`, the

@@ -111,8 +111,8 @@ const char* WordIn(Space space, const std::string& name, const WadDirectoryEntry
 class Extraction {
  public:
   Extraction(FolderWriter& out, const Palette& shown, const Palette& rebuilt,
-             ExtractWatcher& watcher)
-      : out_(out), palette_(shown), matcher_(rebuilt), watcher_(watcher) {
+             WorkProgress& progress, ExtractWatcher& watcher)
+      : out_(out), palette_(shown), matcher_(rebuilt), progress_(progress), watcher_(watcher) {
     // A pixel's PNG colour gives its index back when the rebuild's nearest entry to it
     // is that index; a picture whose every index does is a PNG without a trial import.
     for (int index = 0; index < 256; ++index) {
@@ -144,7 +144,7 @@ class Extraction {
   void Next(const SourceWad& wad, std::string_view name) {
     if (watcher_.StopWanted())
       throw WadError(WadErrorKind::kInterrupted, wad.Path(), "interrupted");
-    watcher_.Taking(done_++, count_, name);
+    progress_.Reached(done_++, count_, name);
   }
 
   void WriteLevels(const SourceWad& wad, const std::vector<SourceLevel>& levels,
@@ -283,7 +283,7 @@ class Extraction {
       counts_.textures = static_cast<int>(textures.size());
       lines.pop_back();
       return lines;
-    } catch (const std::runtime_error&) {
+    } catch (const WadError&) {
       return std::nullopt;
     }
   }
@@ -386,6 +386,7 @@ class Extraction {
   FolderWriter& out_;
   const Palette& palette_;  // the PNGs' colours
   ColourMatcher matcher_;   // the rebuild's, by which a PNG must give the lump back
+  WorkProgress& progress_;
   ExtractWatcher& watcher_;
   std::array<bool, 256> returns_{};
   ExtractCounts counts_;
@@ -401,7 +402,7 @@ class Extraction {
 
 ExtractCounts ExtractWad(const std::string& wadPath, const std::string& folder,
                          const std::string& shownFolder, const Palette& shown,
-                         const Palette& rebuilt, ExtractWatcher& watcher) {
+                         const Palette& rebuilt, WorkProgress& progress, ExtractWatcher& watcher) {
   SourceWad wad(wadPath);
   ScanProgress quiet;
   std::vector<SourceLevel> levels;
@@ -414,7 +415,7 @@ ExtractCounts ExtractWad(const std::string& wadPath, const std::string& folder,
   FolderWriter out(folder, shownFolder);
   try {
     ExtractCounts counts =
-        Extraction(out, shown, rebuilt, watcher).Run(wad, wadPath, levels, outside);
+        Extraction(out, shown, rebuilt, progress, watcher).Run(wad, wadPath, levels, outside);
     out.Keep();
     return counts;
   } catch (...) {

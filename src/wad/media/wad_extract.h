@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "wad/media/palette.h"
+#include "wad/work_progress.h"
 
 namespace cairnmill::media {
 
@@ -30,19 +31,18 @@ struct ExtractCounts {
   std::vector<std::string> notes;  // what the slot file builds otherwise than the WAD held it
 };
 
-// Told as the work goes on; asked before each lump whether to stop.
+// Asked before each lump whether to stop, and told what a failed extract took back.
 class ExtractWatcher {
  public:
   virtual ~ExtractWatcher() = default;
-  // `name`: the lump's name as a message shows it.
-  virtual void Taking(size_t /*done*/, size_t /*count*/, std::string_view /*name*/) {}
   virtual bool StopWanted() { return false; }
   // A failed or stopped extract has taken back what it wrote; `stayed`: what had to stay
   // (relative to the folder, "" for the folder itself), for it holds what others wrote.
   virtual void TakenBack(const std::vector<std::string>& /*stayed*/) {}
 };
 
-// Writes into `folder` (`shownFolder`: its name as messages show it). `shown`: the colours
+// Writes into `folder` (`shownFolder`: its name as messages show it), telling `progress` of
+// each lump (by its name as a message shows it) before it is taken. `shown`: the colours
 // pictures are written in (a given IWAD's, else the WAD's own); `rebuilt`: the palette the
 // slot file's build maps them back with (the WAD's own PLAYPAL, which the slot file
 // carries, else the IWAD's or Freedoom's). Throws WadError for the WAD (kInterrupted when
@@ -50,6 +50,6 @@ class ExtractWatcher {
 // what else the work throws (std::bad_alloc); in each case after taking back what it wrote.
 ExtractCounts ExtractWad(const std::string& wadPath, const std::string& folder,
                          const std::string& shownFolder, const Palette& shown,
-                         const Palette& rebuilt, ExtractWatcher& watcher);
+                         const Palette& rebuilt, WorkProgress& progress, ExtractWatcher& watcher);
 
 }  // namespace cairnmill::media

@@ -11,18 +11,6 @@ namespace cairnmill::pack {
 
 namespace {
 
-// Tells the front end's observer of each file as the media work reads it.
-class ImportTeller : public media::ImportProgress {
- public:
-  explicit ImportTeller(ImportObserver& observer) : observer_(observer) {}
-  void Importing(size_t done, size_t count, const ImportLine& line) override {
-    observer_.Importing(done, count, line.value);
-  }
-
- private:
-  ImportObserver& observer_;
-};
-
 std::string IwadPath(const PackRecipe& recipe) {
   return recipe.options.iwad ? recipe.options.iwad->path : "";
 }
@@ -37,28 +25,23 @@ std::string LevelNameIn(const slots::SlotPlan& plan, const std::string& slot) {
 
 }  // namespace
 
-std::vector<std::string> AddImports(const PackRecipe& recipe, ImportObserver& observer,
+std::vector<std::string> AddImports(const PackRecipe& recipe, WorkProgress& progress,
                                     std::vector<ExtraLump>& lumps) {
   if (recipe.imports.empty()) return {};
   const std::string iwad = IwadPath(recipe);
   // The game's palette and tables are looked up by name: its whole directory is read.
   SourceTable sources(true);
-  try {
-    const media::Palette palette =
-        media::RecipePalette(recipe.imports).value_or(media::GamePalette(iwad, sources));
-    media::ImportContext context{palette, {}, {}, recipe.options.umapinfo};
-    for (const PackSlot& slot : recipe.slots) context.slots.push_back(slot.target.Text());
-    if (!iwad.empty()) {
-      context.gameLump = [&sources, iwad](std::string_view name) {
-        ScanProgress quiet;
-        return media::NamedLump(sources.Open(iwad, quiet), name);
-      };
-    }
-    ImportTeller teller(observer);
-    return media::AddImports(recipe.imports, context, teller, lumps);
-  } catch (const media::ImportFailure& failure) {
-    throw WadError(WadErrorKind::kBadImport, "", failure.what());
+  const media::Palette palette =
+      media::RecipePalette(recipe.imports).value_or(media::GamePalette(iwad, sources));
+  media::ImportContext context{palette, {}, {}, recipe.options.umapinfo};
+  for (const PackSlot& slot : recipe.slots) context.slots.push_back(slot.target.Text());
+  if (!iwad.empty()) {
+    context.gameLump = [&sources, iwad](std::string_view name) {
+      ScanProgress quiet;
+      return media::NamedLump(sources.Open(iwad, quiet), name);
+    };
   }
+  return media::AddImports(recipe.imports, context, progress, lumps);
 }
 
 std::vector<uint8_t> PackPicture(const PackPlan& plan) {

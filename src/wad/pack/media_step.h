@@ -15,11 +15,11 @@ namespace cairnmill::pack {
 // warnings (a level track no slot plays, a sky without a UMAPINFO lump). Throws WadError:
 // kBadImport naming the recipe's line and the file, or the IWAD's failure when its
 // tables are read.
-std::vector<std::string> AddImports(const PackRecipe& recipe, ImportObserver& observer,
+std::vector<std::string> AddImports(const PackRecipe& recipe, WorkProgress& progress,
                                     std::vector<ExtraLump>& lumps);
 
-// The PNG of the plan's slots. Throws WadError, and std::runtime_error for a picture that
-// cannot be made.
+// The PNG of the plan's slots. Throws WadError (kBadMedia for a picture that cannot be
+// made), and ReadError for a source that ends early (changed since it was opened).
 std::vector<uint8_t> PackPicture(const PackPlan& plan);
 
 }  // namespace cairnmill::pack

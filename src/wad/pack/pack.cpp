@@ -172,8 +172,8 @@ bool SlotWarningsCanWait(const PackRecipe& recipe, PlanUse use) {
 
 class Planner {
  public:
-  Planner(const PackRecipe& recipe, ImportObserver& importObserver, PlanUse use)
-      : recipe_(recipe), importObserver_(importObserver), use_(use) {}
+  Planner(const PackRecipe& recipe, WorkProgress& importProgress, PlanUse use)
+      : recipe_(recipe), importProgress_(importProgress), use_(use) {}
 
   PackPlan Run() {
     PackPlan plan;
@@ -198,7 +198,7 @@ class Planner {
     if (use_ == PlanUse::kAnyUse) FindMissingLevels(plan);
     // Last: a sky names its texture in the UMAPINFO lump, and an import may replace a lump
     // planned before it.
-    for (std::string& warning : AddImports(recipe_, importObserver_, plan.build.extraLumps)) {
+    for (std::string& warning : AddImports(recipe_, importProgress_, plan.build.extraLumps)) {
       plan.warnings.push_back(std::move(warning));
     }
     SayImportedTracks(plan);
@@ -278,7 +278,7 @@ class Planner {
   }
 
   const PackRecipe& recipe_;
-  ImportObserver& importObserver_;
+  WorkProgress& importProgress_;
   PlanUse use_;
 };
 
@@ -358,13 +358,13 @@ std::vector<std::string> PlanWarnings(const PackPlan& plan, const slots::CopiedL
 
 }  // namespace
 
-PlanOutcome PlanPack(const PackRecipe& recipe, ImportObserver* importObserver, PlanUse use) {
+PlanOutcome PlanPack(const PackRecipe& recipe, WorkProgress* importProgress, PlanUse use) {
   if (const std::optional<std::string> problem = RecipeProblem(recipe)) {
     return {std::nullopt, WadOutcome{WadErrorKind::kBadRecipe, "", *problem}};
   }
   try {
-    ImportObserver quiet;
-    return {Planner(recipe, importObserver != nullptr ? *importObserver : quiet, use).Run(), {}};
+    WorkProgress quiet;
+    return {Planner(recipe, importProgress != nullptr ? *importProgress : quiet, use).Run(), {}};
   } catch (const WadError& error) {
     return {std::nullopt, WadOutcome::Of(error)};
   } catch (const std::bad_alloc&) {
@@ -413,8 +413,8 @@ WadOutcome DrawPackPicture(const PackPlan& plan, std::vector<uint8_t>& png) {
     return WadOutcome::Of(error);
   } catch (const std::bad_alloc&) {
     return WadOutcome{WadErrorKind::kOutOfMemory, "", "out of memory"};
-  } catch (const std::runtime_error& error) {
-    return WadOutcome{WadErrorKind::kCantWrite, "", error.what()};
+  } catch (const ReadError& error) {
+    return WadOutcome{WadErrorKind::kCantRead, "", error.what()};
   }
 }
 

@@ -5,7 +5,7 @@
 // missing; writing copies the plan into the PWAD. A front end:
 //
 //   pack::PackRecipe recipe = ...;            // or pack::GatherRecipe(request, namer)
-//   pack::PlanOutcome planned = pack::PlanPack(recipe);  // or (recipe, &importObserver)
+//   pack::PlanOutcome planned = pack::PlanPack(recipe);  // or (recipe, &importProgress)
 //   if (!planned.plan) -> planned.failure.error says what kind of failure it is
 //   planned.plan->warnings, ->missingLevels, ->renames: what to tell the user
 //   pack::PackWrite written = pack::WritePack(*planned.plan, path, observer, directory);
@@ -30,6 +30,7 @@
 #include "wad/pack/pack_recipe.h"
 #include "wad/pwad_writer.h"
 #include "wad/wad_error.h"
+#include "wad/work_progress.h"
 
 namespace cairnmill::pack {
 
@@ -61,13 +62,6 @@ struct PackPlan {
   std::unique_ptr<SourceTable> sources;
 };
 
-// Told as planning reads each file the recipe brings in (they can be many, and large).
-class ImportObserver {
- public:
-  virtual ~ImportObserver() = default;
-  virtual void Importing(size_t /*done*/, size_t /*count*/, const std::string& /*file*/) {}
-};
-
 // The plan, or why there is none: kBadRecipe (RecipeProblem's words), kNotAnIwad, a
 // source that cannot be read (kCantRead, kNotAWad, kDamaged, naming it), resources that
 // cannot be carried (kResourceClash, kDamaged without a file), a file brought in that
@@ -81,7 +75,9 @@ struct PlanOutcome {
 // (no resources, no UMAPINFO lump) to the write, which takes the levels' facts from the
 // bytes it copies: each map lump is read once.
 enum class PlanUse { kAnyUse, kWriteOnly };
-PlanOutcome PlanPack(const PackRecipe& recipe, ImportObserver* importObserver = nullptr,
+// `importProgress` is told as planning reads each file the recipe brings in (they can be
+// many, and large).
+PlanOutcome PlanPack(const PackRecipe& recipe, WorkProgress* importProgress = nullptr,
                      PlanUse use = PlanUse::kAnyUse);
 
 // What the plan would write, found without writing: the output looked at as a write
@@ -110,7 +106,8 @@ std::vector<std::string> SaidWithoutWrite(const PackPlan& plan);
 
 // The picture of the pack (the recipe's preview): every slot's map from above in a grid,
 // with its slot, the level's name, its source and its warnings, as PNG bytes in `png`.
-// A source that cannot be read, naming it; kCantWrite for a picture that cannot be made.
+// A source that cannot be read, naming it (kCantRead naming none for one that ends early);
+// kBadMedia for a picture that cannot be made.
 WadOutcome DrawPackPicture(const PackPlan& plan, std::vector<uint8_t>& png);
 
 }  // namespace cairnmill::pack

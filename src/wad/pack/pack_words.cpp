@@ -28,6 +28,7 @@ std::string Described(const WadOutcome& outcome) {
     case WadErrorKind::kResourcesMissing:
     case WadErrorKind::kBadRecipe:
     case WadErrorKind::kBadImport:
+    case WadErrorKind::kBadMedia:
     case WadErrorKind::kRuleNotWritten:
     case WadErrorKind::kNone:
       break;

@@ -107,6 +107,7 @@ TEST(LumpKinds, ANameTakesItsKindConvertedOrAsItIsAndNothingElse) {
       EXPECT_EQ(lump == c.file, c.outcome == kAsItIs);
     } catch (const MediaError& error) {
       EXPECT_EQ(c.outcome, kRefused) << error.what();
+      EXPECT_EQ(error.Kind(), WadErrorKind::kBadMedia);
       EXPECT_NE(std::string(error.what()).find(std::string(c.name) + " is read as "),
                 std::string::npos)
           << error.what();

@@ -18,10 +18,10 @@ namespace {
 using namespace testing;
 
 // Fails at the lump numbered `at`: out of memory, or by asking to stop.
-class FailingWatcher : public ExtractWatcher {
+class FailingWatcher : public ExtractWatcher, public WorkProgress {
  public:
   FailingWatcher(size_t at, bool stop) : at_(at), stop_(stop) {}
-  void Taking(size_t done, size_t, std::string_view) override {
+  void Reached(size_t done, size_t, std::string_view) override {
     if (!stop_ && done == at_) throw std::bad_alloc();
     done_ = done + 1;
   }
@@ -56,11 +56,13 @@ TEST(WadExtract, RunningOutOfMemoryOrStoppingAtAnyLumpLeavesTheFolderAsFound) {
         if (given) std::filesystem::create_directory(folder);
         FailingWatcher watcher(at, stop);
         if (stop) {
-          EXPECT_THROW(ExtractWad(dir / "small.wad", folder, "out", palette, palette, watcher),
-                       WadError);
+          EXPECT_THROW(
+              ExtractWad(dir / "small.wad", folder, "out", palette, palette, watcher, watcher),
+              WadError);
         } else {
-          EXPECT_THROW(ExtractWad(dir / "small.wad", folder, "out", palette, palette, watcher),
-                       std::bad_alloc);
+          EXPECT_THROW(
+              ExtractWad(dir / "small.wad", folder, "out", palette, palette, watcher, watcher),
+              std::bad_alloc);
         }
         EXPECT_TRUE(watcher.takenBack);
         EXPECT_TRUE(watcher.stayed.empty());

@@ -258,6 +258,17 @@ TEST_F(PackTest, FailuresComeBackByKind) {
          r.slots.push_back(Slot("E1M2", "gone.wad", "E1M1"));
        },
        WadErrorKind::kCantRead, "gone.wad"},
+      {"a flat brought in that is no picture",
+       [&](pack::PackRecipe& r) {
+         WriteFile(dir / "notes.txt", "not a picture");
+         ImportLine flat;
+         flat.kind = ImportKind::kFlat;
+         flat.name = "MYFLAT";
+         flat.value = dir / "notes.txt";
+         flat.where = "--flat";
+         r.imports.push_back(flat);
+       },
+       WadErrorKind::kBadImport, ""},
   };
   ForEachCase(cases, [&](const auto& c) {
     pack::PackRecipe recipe = Recipe({Slot("E1M1", "a.wad", "E1M1")});

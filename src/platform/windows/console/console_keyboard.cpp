@@ -91,7 +91,7 @@ void ConsoleKeyboard::ReadEvents() {
     if (!display_.TooSmall()) {
       waiting_.insert(waiting_.end(), keys.begin(), keys.end());
     } else if (HoldsAltX(keys)) {
-      process_.Exit(kSuccess);
+      process_.Exit(ExitCode(ExitStatus::kSuccess));
     }
   }
 }
