@@ -9,7 +9,6 @@
 #include <string_view>
 
 #include "platform/wad_files.h"
-#include "wad/map_records.h"
 #include "wad/media/png_writer.h"
 #include "wad/textmap_tokens.h"
 #include "wad/wad_error.h"
@@ -37,15 +36,17 @@ constexpr const char* kDamagedText = "TEXTMAP damaged: the rest is not drawn";
 constexpr size_t kMostVertexes = 65536;
 constexpr size_t kMostSides = 65535;
 constexpr size_t kMostSectors = 65536;
-constexpr int kNoSide = 0xFFFF;
-constexpr int kSecretFlag = 32;
-constexpr int kHiddenFlag = 128;
 
 int Uint16At(const uint8_t* at) {
   return Little16({at, 2});
 }
 int Int16At(const uint8_t* at) {
   return static_cast<int16_t>(Uint16At(at));
+}
+// A line's side, -1 for none.
+int SideAt(const uint8_t* at) {
+  const int side = Uint16At(at);
+  return side == int{kNoSide} ? -1 : side;
 }
 
 const WadDirectoryEntry* LevelLumpNamed(const SourceLevel& level, std::string_view name) {
@@ -290,7 +291,7 @@ LevelLines::LevelLines(const SourceWad& wad, const SourceLevel& level) : wad_(wa
 }
 
 void LevelLines::ReadBinaryTables(const SourceLevel& level) {
-  lineSize_ = RecordsOf(level.format).lineSize;
+  lineRecords_ = &RecordsOf(level.format);
   if (const WadDirectoryEntry* lines = LevelLumpNamed(level, "LINEDEFS")) linedefs_ = *lines;
   if (const WadDirectoryEntry* vertexes = LevelLumpNamed(level, "VERTEXES")) {
     ForEachRecord(wad_, *vertexes, kVertexSize, kMostVertexes, [this](const uint8_t* at) {
@@ -393,14 +394,14 @@ void LevelLines::ForEach(const std::function<void(const MapLine&)>& visit) const
     }
     return;
   }
-  const size_t sides = lineSize_ - 4;  // a line's two sides end its record
-  ForEachRecord(wad_, *linedefs_, lineSize_, SIZE_MAX, [&](const uint8_t* at) {
-    const int flags = Uint16At(at + kLineFlags);
-    if (flags & kHiddenFlag) return;
-    const int front = Uint16At(at + sides), back = Uint16At(at + sides + 2);
-    if (const std::optional<MapLine> line = Resolved(
-            Uint16At(at + kLineVertexes[0]), Uint16At(at + kLineVertexes[1]),
-            front == kNoSide ? -1 : front, back == kNoSide ? -1 : back, (flags & kSecretFlag) != 0))
+  const MapRecords& records = *lineRecords_;
+  ForEachRecord(wad_, *linedefs_, records.lineSize, SIZE_MAX, [&](const uint8_t* at) {
+    const unsigned flags = Uint16At(at + records.lineFlags);
+    if (flags & kLineNotOnMap) return;
+    const int front = SideAt(at + records.lineSides), back = SideAt(at + records.lineSides + 2);
+    if (const std::optional<MapLine> line =
+            Resolved(Uint16At(at + kLineVertexes[0]), Uint16At(at + kLineVertexes[1]), front, back,
+                     (flags & kLineSecret) != 0))
       visit(*line);
   });
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "wad/map_records.h"
 #include "wad/media/doom_picture.h"
 #include "wad/media/palette.h"
 #include "wad/source_levels.h"
@@ -71,7 +72,7 @@ class LevelLines {
 
   const SourceWad& wad_;
   std::optional<WadDirectoryEntry> linedefs_;  // Doom and Hexen: read at each ForEach
-  size_t lineSize_ = 0;
+  const MapRecords* lineRecords_ = &kDoomRecords;
   Tables tables_;
   std::string note_;
 };

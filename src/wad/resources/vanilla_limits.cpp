@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "platform/text.h"
+#include "wad/map_records.h"
 #include "wad/resources/animations.h"
 #include "wad/wad_format.h"
 
@@ -39,8 +40,9 @@ std::vector<std::string> LevelLimitProblems(const WadLevel& level, const LevelUs
     const char* lump;
     size_t record;
     const char* what;
-  } counted[] = {
-      {"LINEDEFS", 14, "linedefs"}, {"SIDEDEFS", 30, "sidedefs"}, {"VERTEXES", 4, "vertexes"}};
+  } counted[] = {{"LINEDEFS", kDoomRecords.lineSize, "linedefs"},
+                 {"SIDEDEFS", kSidedefSize, "sidedefs"},
+                 {"VERTEXES", kVertexSize, "vertexes"}};
   for (const auto& c : counted) {
     const size_t count = Records(level, c.lump, c.record);
     if (count > kVanillaMaxRecords) problems.push_back(Over(count, c.what, kVanillaMaxRecords));

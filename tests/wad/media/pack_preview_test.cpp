@@ -35,12 +35,16 @@ const std::vector<RoomLine> kRoomLines{
 const std::vector<int> kSideSectors{0, 1, 1};
 const std::vector<std::pair<int, int>> kSectorHeights{{0, 128}, {24, 128}};
 
-std::vector<TestLump> BinaryRoom() {
+// Doom's lines hold a special and a tag between their flags and sides; Hexen's a one-byte
+// special and five arguments, and its level a BEHAVIOR lump.
+std::vector<TestLump> BinaryRoom(LevelFormat format = LevelFormat::kDoom) {
+  const bool hexen = format == LevelFormat::kHexen;
   std::string vertexes, lines, sides, sectors;
   for (const auto& [x, y] : kVertexes) vertexes += Int16Bytes(x) + Int16Bytes(y);
   for (const RoomLine& l : kRoomLines) {
-    lines += Int16Bytes(l.from) + Int16Bytes(l.to) + Int16Bytes(l.flags) + Int16Bytes(0) +
-             Int16Bytes(0) + Int16Bytes(l.front) + Int16Bytes(l.back < 0 ? 0xFFFF : l.back);
+    lines += Int16Bytes(l.from) + Int16Bytes(l.to) + Int16Bytes(l.flags) +
+             (hexen ? std::string("\x50\x01\x02\x03\x04\x05", 6) : Int16Bytes(9) + Int16Bytes(3)) +
+             Int16Bytes(l.front) + Int16Bytes(l.back < 0 ? 0xFFFF : l.back);
   }
   for (const int sector : kSideSectors)
     sides += Int16Bytes(0) + Int16Bytes(0) + NameField("-") + NameField("-") + NameField("-") +
@@ -48,8 +52,10 @@ std::vector<TestLump> BinaryRoom() {
   for (const auto& [floor, ceiling] : kSectorHeights)
     sectors += Int16Bytes(floor) + Int16Bytes(ceiling) + NameField("F") + NameField("C") +
                Int16Bytes(160) + Int16Bytes(0) + Int16Bytes(0);
-  return {{"MAP01", ""},       {"THINGS", ""},         {"LINEDEFS", lines},
-          {"SIDEDEFS", sides}, {"VERTEXES", vertexes}, {"SECTORS", sectors}};
+  std::vector<TestLump> lumps = {{"MAP01", ""},       {"THINGS", ""},         {"LINEDEFS", lines},
+                                 {"SIDEDEFS", sides}, {"VERTEXES", vertexes}, {"SECTORS", sectors}};
+  if (hexen) lumps.push_back({"BEHAVIOR", std::string("ACS\0\x08\0\0\0", 8)});
+  return lumps;
 }
 
 // The same room as UDMF text, its blocks in an order of their own, with comments, signed
@@ -121,6 +127,7 @@ TEST(LevelLines, BinaryAndTextLevelsGiveTheSameLines) {
     std::vector<TestLump> lumps;
   } const cases[] = {
       {"Doom format", BinaryRoom()},
+      {"Hexen format", BinaryRoom(LevelFormat::kHexen)},
       {"UDMF", TextRoom(RoomText())},
       // The text is read a mebibyte at a time: a comment cut by the first block's end,
       // and the first assignment by the second's, wait for the next, the blanks before
