@@ -9,6 +9,7 @@
 
 #include "platform/text.h"
 #include "wad/textmap_tokens.h"
+#include "wad/udmf_namespaces.h"
 
 namespace cairnmill::resources {
 
@@ -211,7 +212,7 @@ void TextmapUsageReader::Assign(std::string_view text, const Token& key, const T
       return AddName(usage_.flats, recentFlats_, inside);
     if (block_.empty() && SameWord(name, "namespace")) {
       const std::string space = LowerCased(CanonicalName(inside));
-      usage_.doomNumbers = space == "doom" || space == "dsda";
+      usage_.doomNumbers = UdmfNamespaceOf(space).doomThings;
     }
   } else if (block_ == "thing" && value.kind == Kind::kNumber && SameWord(name, "type")) {
     thing_.type = LeadingInteger(value.In(text));

@@ -9,6 +9,7 @@
 #include "platform/text.h"
 #include "wad/map_records.h"
 #include "wad/textmap_tokens.h"
+#include "wad/udmf_namespaces.h"
 #include "wad/wad_format.h"
 
 namespace cairnmill::slots {
@@ -34,7 +35,9 @@ int Int16At(const char* bytes) {
   return static_cast<int16_t>(Little16({reinterpret_cast<const uint8_t*>(bytes), 2}));
 }
 
-void NoteExit(LevelFacts& facts, int special, bool hexen) {
+// `special` numbered as the line specials of the format `specials`.
+void NoteExit(LevelFacts& facts, int special, LevelFormat specials) {
+  const bool hexen = specials == LevelFormat::kHexen;
   facts.normalExit |= hexen ? IsHexenNormalExit(special) : IsDoomNormalExit(special);
   facts.secretExit |= hexen ? IsHexenSecretExit(special) : IsDoomSecretExit(special);
 }
@@ -184,19 +187,12 @@ void ForEachNonZero(const char* record, const char* end, size_t size, const Valu
   for (; record != end; record += size) one(record);
 }
 
-// Doom: 14-byte lines with the special at 6, 10-byte things with the type at 6.
-// Hexen: 16-byte lines with a one-byte special at 6, 20-byte things with the type at 10.
-// Both: 26-byte sectors with the tag at 24.
-const MapRecords& RecordsFor(bool hexen) {
-  return RecordsOf(hexen ? LevelFormat::kHexen : LevelFormat::kDoom);
-}
-
-size_t RecordSize(FactsLump lump, bool hexen) {
+size_t RecordSize(FactsLump lump, const MapRecords& records) {
   switch (lump) {
     case FactsLump::kThings:
-      return RecordsFor(hexen).thingSize;
+      return records.thingSize;
     case FactsLump::kLinedefs:
-      return RecordsFor(hexen).lineSize;
+      return records.lineSize;
     case FactsLump::kSectors:
     case FactsLump::kTextmap:
       break;
@@ -222,7 +218,7 @@ void LevelFactsReader::End(FactsLump lump) {
 }
 
 void LevelFactsReader::ReadRecords(FactsLump lump, std::string_view bytes) {
-  const size_t size = RecordSize(lump, hexen_);
+  const size_t size = RecordSize(lump, *records_);
   if (partialSize_ > 0) {
     const size_t wanted = std::min(size - partialSize_, bytes.size());
     std::copy_n(bytes.data(), wanted, partial_.data() + partialSize_);
@@ -241,14 +237,14 @@ void LevelFactsReader::ReadRecords(FactsLump lump, std::string_view bytes) {
 // One loop per kind of record: a level has thousands of lines, most of them no exit.
 void LevelFactsReader::ReadWholeRecords(FactsLump lump, const char* record, const char* end,
                                         size_t size) {
-  const MapRecords& records = RecordsFor(hexen_);
+  const MapRecords& records = *records_;
   switch (lump) {
     case FactsLump::kThings:
       for (; record != end; record += size) CountThing(Int16At(record + records.thingType));
       return;
     case FactsLump::kLinedefs: {
       const size_t at = records.lineSpecial;
-      const auto note = [this](int number) { NoteExit(facts_, number, hexen_); };
+      const auto note = [this](int number) { NoteExit(facts_, number, format_); };
       if (records.byteSpecial) {
         ForEachNonZero(
             record, end, size, [at](const char* line) { return static_cast<uint8_t>(line[at]); },
@@ -270,7 +266,8 @@ void LevelFactsReader::ReadWholeRecords(FactsLump lump, const char* record, cons
 }
 
 void LevelFactsReader::Record(FactsLump lump, const char* record) {
-  ReadWholeRecords(lump, record, record + RecordSize(lump, hexen_), RecordSize(lump, hexen_));
+  const size_t size = RecordSize(lump, *records_);
+  ReadWholeRecords(lump, record, record + size, size);
 }
 
 void LevelFactsReader::CountOtherThing(int type) {
@@ -314,11 +311,10 @@ void LevelFactsReader::NoteBlock(int kind, const std::optional<int>& field,
                                  const std::string& space) {
   switch (static_cast<UdmfBlockKind>(kind)) {
     case UdmfBlockKind::kNamespace:
-      // ZDoom's namespaces number line specials as Hexen does.
-      textHexen_ = space == "zdoom" || space == "hexen" || space == "vavoom";
+      textSpecials_ = UdmfNamespaceOf(space).specials;
       return;
     case UdmfBlockKind::kLinedef:
-      if (field) NoteExit(facts_, *field, textHexen_);
+      if (field) NoteExit(facts_, *field, textSpecials_);
       return;
     case UdmfBlockKind::kSector:
       if (field) NoteSectorTag(facts_, *field);
@@ -342,12 +338,13 @@ LevelFacts LevelFactsReader::Take() {
   std::sort(counts.begin(), counts.end());
   LevelFacts taken = std::move(facts_);
   taken.thingCounts = ThingCounts(std::move(counts));
-  Restart(hexen_);
+  Restart(format_);
   return taken;
 }
 
-void LevelFactsReader::Restart(bool hexenFormat) {
-  hexen_ = hexenFormat;
+void LevelFactsReader::Restart(LevelFormat format) {
+  format_ = format;
+  records_ = &RecordsOf(format);
   facts_ = LevelFacts{};
   partialSize_ = 0;
   for (const uint16_t type : directTypes_) directCount_[type] = 0;
@@ -356,7 +353,7 @@ void LevelFactsReader::Restart(bool hexenFormat) {
   slotsTaken_ = 0;
   moreTypes_.clear();
   text_.Clear();
-  textHexen_ = false;
+  textSpecials_ = LevelFormat::kDoom;
   textDamaged_ = false;
 }
 
@@ -370,7 +367,7 @@ LevelFacts ReadLevelFacts(const LevelLumps& lumps) {
     return std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   };
   if (!lumps.textmap.empty()) return ReadUdmfFacts(text(lumps.textmap));
-  LevelFactsReader reader(lumps.format == LevelFormat::kHexen);
+  LevelFactsReader reader(lumps.format);
   const auto read = [&reader, &text](FactsLump lump, const std::vector<uint8_t>& bytes) {
     reader.Read(lump, text(bytes));
     reader.End(lump);
@@ -382,7 +379,7 @@ LevelFacts ReadLevelFacts(const LevelLumps& lumps) {
 }
 
 LevelFacts ReadUdmfFacts(std::string_view textmap) {
-  LevelFactsReader reader(false);
+  LevelFactsReader reader(LevelFormat::kUdmf);
   reader.Read(FactsLump::kTextmap, textmap);
   reader.End(FactsLump::kTextmap);
   return reader.Take();

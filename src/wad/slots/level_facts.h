@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "wad/level_lumps.h"
+#include "wad/map_records.h"
 #include "wad/textmap_tokens.h"
 
 namespace cairnmill::slots {
@@ -49,8 +50,8 @@ enum class FactsLump { kThings, kLinedefs, kSectors, kTextmap };
 // lump is ever held whole: a piece may end anywhere, within a record or a UDMF block.
 class LevelFactsReader {
  public:
-  // hexenFormat: the binary lumps hold Hexen-format records and specials.
-  explicit LevelFactsReader(bool hexenFormat) : hexen_(hexenFormat) {}
+  // The binary lumps hold the records and specials of `format` (a UDMF level has none).
+  explicit LevelFactsReader(LevelFormat format) : format_(format), records_(&RecordsOf(format)) {}
 
   // The next bytes of `lump`. The pieces of one lump come in order and before its End;
   // the lumps come one after the other.
@@ -63,7 +64,7 @@ class LevelFactsReader {
   LevelFacts Take();
   // Starts again for a level of the given format, whatever was read before: a reader
   // is cheaper kept for the next level than made anew.
-  void Restart(bool hexenFormat);
+  void Restart(LevelFormat format);
 
  private:
   void ReadRecords(FactsLump lump, std::string_view bytes);
@@ -79,7 +80,8 @@ class LevelFactsReader {
   // kind: the block's UdmfBlockKind (level_facts.cpp).
   void NoteBlock(int kind, const std::optional<int>& field, const std::string& space);
 
-  bool hexen_;
+  LevelFormat format_;
+  const MapRecords* records_;
   LevelFacts facts_;
   // A record that a piece ended within, kept until the rest of it comes.
   std::array<char, 32> partial_{};
@@ -100,7 +102,7 @@ class LevelFactsReader {
   // UDMF: the text of a block a piece ended within, kept until the block is whole; a
   // block longer than this (or a comment between blocks) is taken for damage.
   TextmapPieces text_{size_t{1} << 20};
-  bool textHexen_ = false;
+  LevelFormat textSpecials_ = LevelFormat::kDoom;  // as the namespace numbers them
   bool textDamaged_ = false;
 };
 

@@ -72,7 +72,7 @@ class FactsReading {
       : source_(source), buffer_(std::make_unique_for_overwrite<uint8_t[]>(kFactsBlock)) {}
 
   LevelFacts Of(const SourceLevel& level) {
-    reader_.Restart(level.format == LevelFormat::kHexen);
+    reader_.Restart(level.format);
     for (const FactsSource& lump : FactsSourcesOf(level)) Read(*lump.entry, lump.lump);
     return reader_.Take();
   }
@@ -99,7 +99,7 @@ class FactsReading {
 
   const SourceWad& source_;
   std::unique_ptr<uint8_t[]> buffer_;
-  LevelFactsReader reader_{false};  // kept from level to level
+  LevelFactsReader reader_{LevelFormat::kDoom};  // kept from level to level
 };
 
 void ReadInformation(const SourceLevels& source, bool withNames, SourceReading& reading) {
@@ -196,7 +196,7 @@ void CopiedLevelFacts::LevelStarts(const LevelRequest& request, const SourceLeve
   // In the order a span of lumps back to back is copied.
   std::sort(watched_.begin(), watched_.end(),
             [](const Watched& a, const Watched& b) { return a.next < b.next; });
-  reader_.Restart(level.format == LevelFormat::kHexen);
+  reader_.Restart(level.format);
   watching_ = true;
 }
 

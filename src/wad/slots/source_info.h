@@ -61,7 +61,7 @@ class CopiedLevelFacts : public LevelCopyWatcher {
   std::string level_;
   std::vector<Watched> watched_;
   const Watched* reading_ = nullptr;  // the lump begun and not yet ended
-  LevelFactsReader reader_{false};
+  LevelFactsReader reader_{LevelFormat::kDoom};
   std::map<std::string, KnownLevelFacts> facts_;  // by source file
 };
 

@@ -126,6 +126,10 @@ TEST(LevelUsage, TextmapNamesWhatItsSidedefsSectorsAndThingsHold) {
 
   lumps.textmap = B("namespace = \"zdoom\"; thing { type = 9001; }");
   EXPECT_FALSE(ReadUsage(lumps).thingsChecked) << "ZDoom numbers things its own way";
+  lumps.textmap = B("namespace = \"DSDA\"; thing { type = 3004; }");
+  EXPECT_TRUE(ReadUsage(lumps).thingsChecked) << "DSDA-Doom's namespace numbers things as Doom";
+  lumps.textmap = B("namespace = \"heretic\"; thing { type = 3004; }");
+  EXPECT_FALSE(ReadUsage(lumps).thingsChecked) << "Heretic's things are no Doom things";
 }
 
 // A level's lumps are read in blocks: what it names may not depend on where the blocks

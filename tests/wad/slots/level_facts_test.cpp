@@ -81,6 +81,17 @@ TEST(LevelFacts, FindsExitsAndBossTagsInEveryFormat) {
        true,
        false,
        {}},
+      {"UDMF in Hexen's numbers, its namespace in any case",
+       {.textmap =
+            B("namespace = \"Hexen\"; linedef { special = 244; } linedef { special = 11; }")},
+       false,
+       true,
+       {}},
+      {"UDMF of a namespace not known takes Doom's numbers",
+       {.textmap = B("namespace = \"someport\"; linedef { special = 11; }")},
+       true,
+       false,
+       {}},
       {"damaged UDMF keeps what came before",
        {.textmap = B("namespace = \"doom\"; linedef { special = 11; } sector { id = 666 ")},
        true,
@@ -128,7 +139,7 @@ TEST(LevelFacts, AReaderKeptFromLevelToLevelGivesEachItsOwnFacts) {
     }
     return reader.Take();
   };
-  LevelFactsReader kept(false);
+  LevelFactsReader kept(LevelFormat::kDoom);
   const LevelFacts doom = read(kept, first);
   EXPECT_TRUE(doom.secretExit);
   EXPECT_FALSE(doom.normalExit);
@@ -137,7 +148,7 @@ TEST(LevelFacts, AReaderKeptFromLevelToLevelGivesEachItsOwnFacts) {
   EXPECT_EQ(doom.thingCounts.Types().size(), 304u);
   EXPECT_TRUE(std::is_sorted(doom.thingCounts.Types().begin(), doom.thingCounts.Types().end()));
 
-  kept.Restart(true);
+  kept.Restart(LevelFormat::kHexen);
   const LevelFacts second = read(kept, hexen);
   EXPECT_TRUE(second.normalExit);
   EXPECT_FALSE(second.secretExit);
@@ -145,9 +156,9 @@ TEST(LevelFacts, AReaderKeptFromLevelToLevelGivesEachItsOwnFacts) {
   EXPECT_EQ(second.thingCounts.Types(), (std::vector<std::pair<int, int>>{{16, 1}}));
 
   // Half a level, then a new start: nothing of the half is counted.
-  kept.Restart(false);
+  kept.Restart(LevelFormat::kDoom);
   kept.Read(FactsLump::kThings, things.substr(0, 25));
-  kept.Restart(false);
+  kept.Restart(LevelFormat::kDoom);
   const LevelFacts again = read(kept, first);
   EXPECT_EQ(again.thingCounts.Types(), doom.thingCounts.Types());
   EXPECT_EQ(again.secretExit, doom.secretExit);
@@ -168,8 +179,8 @@ TEST(LevelFacts, LumpsReadInPiecesGiveTheFactsOfTheWholeLumps) {
   const std::vector<Lump> doom{{FactsLump::kLinedefs, DoomLine(1) + DoomLine(51) + DoomLine(11)},
                                {FactsLump::kThings, DoomThing(16) + DoomThing(3003) + "\x01"},
                                {FactsLump::kSectors, Sector(667) + Sector(666)}};
-  const auto inPieces = [](const std::vector<Lump>& lumps, bool hexen, size_t piece) {
-    LevelFactsReader reader(hexen);
+  const auto inPieces = [](const std::vector<Lump>& lumps, LevelFormat format, size_t piece) {
+    LevelFactsReader reader(format);
     for (const Lump& lump : lumps) {
       for (size_t at = 0; at < lump.bytes.size(); at += piece)
         reader.Read(lump.lump, std::string_view(lump.bytes).substr(at, piece));
@@ -201,7 +212,8 @@ TEST(LevelFacts, LumpsReadInPiecesGiveTheFactsOfTheWholeLumps) {
   EXPECT_TRUE(wholePadded.normalExit);
   EXPECT_EQ(wholePadded.Count(16), 1);
   for (const size_t piece : {size_t{4096}, size_t{65536}, size_t{1} << 20})
-    expectSame(inPieces({{FactsLump::kTextmap, padded}}, false, piece), wholePadded, piece);
+    expectSame(inPieces({{FactsLump::kTextmap, padded}}, LevelFormat::kUdmf, piece), wholePadded,
+               piece);
   // A block far longer than a piece, its counted field last: the pieces it spans are
   // added to it until it is whole, and the blocks after it are read where they lie.
   std::string longBlock = "thing { ";
@@ -211,11 +223,14 @@ TEST(LevelFacts, LumpsReadInPiecesGiveTheFactsOfTheWholeLumps) {
   EXPECT_EQ(wholeLong.Count(3003), 1);
   EXPECT_TRUE(wholeLong.secretExit);
   for (const size_t piece : {size_t{7}, size_t{300}, size_t{4096}, size_t{65536}})
-    expectSame(inPieces({{FactsLump::kTextmap, longBlock}}, false, piece), wholeLong, piece);
+    expectSame(inPieces({{FactsLump::kTextmap, longBlock}}, LevelFormat::kUdmf, piece), wholeLong,
+               piece);
   for (size_t piece = 1; piece <= textmap.size(); ++piece) {
-    expectSame(inPieces({{FactsLump::kTextmap, textmap}}, false, piece), wholeText, piece);
-    expectSame(inPieces({{FactsLump::kTextmap, damaged}}, false, piece), wholeDamaged, piece);
-    expectSame(inPieces(doom, false, piece), wholeDoom, piece);
+    expectSame(inPieces({{FactsLump::kTextmap, textmap}}, LevelFormat::kUdmf, piece), wholeText,
+               piece);
+    expectSame(inPieces({{FactsLump::kTextmap, damaged}}, LevelFormat::kUdmf, piece), wholeDamaged,
+               piece);
+    expectSame(inPieces(doom, LevelFormat::kDoom, piece), wholeDoom, piece);
   }
 }
 
