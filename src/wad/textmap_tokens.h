@@ -36,6 +36,8 @@ struct TextmapToken {
 class TextmapTokenizer {
  public:
   explicit TextmapTokenizer(std::string_view text) : text_(text) {}
+  // Starts reading at `at`, a place between two tokens.
+  TextmapTokenizer(std::string_view text, size_t at) : text_(text), at_(at) {}
 
   // Throws TextmapError for an unterminated string or comment. Inline: it is the inner
   // loop of every text map read.

@@ -8,6 +8,7 @@
 
 #include "platform/text.h"
 #include "wad/map_records.h"
+#include "wad/textmap_masks.h"
 #include "wad/textmap_tokens.h"
 #include "wad/udmf_namespaces.h"
 #include "wad/wad_format.h"
@@ -168,6 +169,55 @@ class UdmfBlockReader {
   std::string value_;
 };
 
+// A block read from the text's masks (wad/textmap_masks.h): a name, '{' and a plain body,
+// with blanks and comments between. Where the text is anything else, it is read token by
+// token (UdmfBlockReader), which the masks only ever agree with.
+struct QuickBlock {
+  enum class What { kBlock, kEnd, kTokenByToken };
+  What what = What::kTokenByToken;
+  size_t end = 0;
+  UdmfBlockKind kind = UdmfBlockKind::kOther;
+  std::optional<int> field;
+};
+
+// The place of the next token at or after `at`, past blanks and comments; the text's
+// size at its end; nullopt for a comment it cannot tell the end of, or a lone '/'.
+std::optional<size_t> NextToken(TextmapMasks& masks, size_t at) {
+  const std::string_view text = masks.Text();
+  for (;;) {
+    at = masks.NextNotIn(&TextmapChunk::blank, at);
+    if (at == text.size() || text[at] != '/') return at;
+    if (at + 1 == text.size()) return std::nullopt;
+    if (text[at + 1] == '/') {
+      at = masks.NextIn(&TextmapChunk::newline, at + 2);
+    } else if (text[at + 1] == '*') {
+      const size_t close = text.find("*/", at + 2);
+      if (close == std::string_view::npos) return std::nullopt;
+      at = close + 2;
+    } else {
+      return std::nullopt;
+    }
+  }
+}
+
+QuickBlock ReadQuickBlock(TextmapMasks& masks, size_t at) {
+  using What = QuickBlock::What;
+  const std::string_view text = masks.Text();
+  const std::optional<size_t> name = NextToken(masks, at);
+  if (!name) return {};
+  if (*name == text.size()) return {What::kEnd, 0, UdmfBlockKind::kOther, std::nullopt};
+  if (!masks.In(&TextmapChunk::wordStart, *name)) return {};
+  const size_t nameEnd = masks.NextNotIn(&TextmapChunk::word, *name + 1);
+  const UdmfBlockKind kind = UdmfBlockKindOf(text.substr(*name, nameEnd - *name));
+  const std::optional<size_t> open = NextToken(masks, nameEnd);
+  if (!open || *open == text.size() || text[*open] != '{') return {};
+  const char* const wanted = FieldOf(kind);
+  const PlainBody body =
+      ScanPlainBody(masks, *open + 1, wanted != nullptr ? wanted : std::string_view());
+  if (body.end == 0) return {};
+  return {What::kBlock, body.end, kind, body.assigned ? Integer(body.value) : std::optional<int>()};
+}
+
 // Calls note(value) for each record from `record` to `end` whose value is not 0. Most
 // lines have no special and most sectors no tag: four records at a time are passed over
 // when none has one.
@@ -291,11 +341,20 @@ void LevelFactsReader::CountOtherThing(int type) {
 // them (a text map padded with megabytes of blanks, or of zero bytes, is no damage); the
 // rest waits for more text, unless `last`.
 size_t LevelFactsReader::ReadText(std::string_view text, bool last) {
-  TextmapTokenizer tokens(text);
-  UdmfBlockReader block(tokens, text);
+  TextmapMasks masks(text);
   size_t read = 0;
   try {
-    while (block.Next()) {
+    for (;;) {
+      const QuickBlock quick = ReadQuickBlock(masks, read);
+      if (quick.what == QuickBlock::What::kEnd) break;
+      if (quick.what == QuickBlock::What::kBlock) {
+        read = quick.end;
+        NoteBlock(static_cast<int>(quick.kind), quick.field, {});
+        continue;
+      }
+      TextmapTokenizer tokens(text, read);
+      UdmfBlockReader block(tokens, text);
+      if (!block.Next()) break;
       read = tokens.Position();
       NoteBlock(static_cast<int>(block.Kind()), block.Field(), block.Namespace());
     }
@@ -308,7 +367,7 @@ size_t LevelFactsReader::ReadText(std::string_view text, bool last) {
 }
 
 void LevelFactsReader::NoteBlock(int kind, const std::optional<int>& field,
-                                 const std::string& space) {
+                                 std::string_view space) {
   switch (static_cast<UdmfBlockKind>(kind)) {
     case UdmfBlockKind::kNamespace:
       textSpecials_ = UdmfNamespaceOf(space).specials;

@@ -78,7 +78,7 @@ class LevelFactsReader {
   void CountOtherThing(int type);
   size_t ReadText(std::string_view text, bool last);
   // kind: the block's UdmfBlockKind (level_facts.cpp).
-  void NoteBlock(int kind, const std::optional<int>& field, const std::string& space);
+  void NoteBlock(int kind, const std::optional<int>& field, std::string_view space);
 
   LevelFormat format_;
   const MapRecords* records_;

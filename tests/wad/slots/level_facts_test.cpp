@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -13,6 +14,7 @@ namespace cairnmill::slots {
 namespace {
 
 using cairnmill::testing::Int16Bytes;
+using namespace std::string_literals;
 
 std::vector<uint8_t> B(std::string_view bytes) {
   return {bytes.begin(), bytes.end()};
@@ -232,6 +234,52 @@ TEST(LevelFacts, LumpsReadInPiecesGiveTheFactsOfTheWholeLumps) {
                piece);
     expectSame(inPieces(doom, LevelFormat::kDoom, piece), wholeDoom, piece);
   }
+}
+
+// Most blocks of a text map are read 64 bytes at a time, the rest (a comment or an escape
+// in them, damage) token by token: the facts are the same either way. A comment after
+// each '{' sends every block the second way.
+TEST(LevelFacts, ABlockReadQuicklyGivesTheFactsOfOneReadTokenByToken) {
+  std::string plain = "// Written by a map editor\nnamespace = \"zdoom\";\n";
+  for (int i = 0; i < 40; ++i) {
+    const std::string n = std::to_string(i);
+    plain += "vertex // " + n + "\n{\nx = " + n + ".000;\ny = 0.000;\n}\n\n";
+    plain += "LineDef {v1=" + n + ";v2=0;SPECIAL = 243; special=" +
+             (i == 5   ? "243"
+              : i == 7 ? "244"
+                       : n) +
+             ";}\n";  // the last one counts
+    plain += "sidedef\t{ sector = 0; texturemiddle = \"ST;}R\"; }\n";
+    plain += "sector /* " + n + " */ { id = " + (i == 3 ? "666" : "+667") + "; }\n";
+    plain += "thing{type=" + std::to_string(3000 + i % 7) + ";x=1.5;user_type=9;}\0"s;
+    plain += "THING { Type = " + std::string(i % 2 ? "-7" : "1.5") + "; }\n";
+  }
+  const std::string variants[] = {
+      plain,
+      plain + "thing { type = 16; ",                             // cut short
+      plain.substr(0, plain.size() / 2) + "x y; " + plain,       // damage halfway
+      "namespace = \"doom\";" + plain.substr(plain.find('\n')),  // Doom's line specials
+  };
+  const auto commented = [](std::string text) {
+    for (size_t at = text.find('{'); at != std::string::npos; at = text.find('{', at + 5))
+      text.insert(at + 1, "/**/");
+    return text;
+  };
+  for (const std::string& text : variants) {
+    const LevelFacts quick = ReadUdmfFacts(text);
+    const LevelFacts tokens = ReadUdmfFacts(commented(text));
+    EXPECT_EQ(quick.normalExit, tokens.normalExit);
+    EXPECT_EQ(quick.secretExit, tokens.secretExit);
+    EXPECT_EQ(quick.sectorTags, tokens.sectorTags);
+    EXPECT_EQ(quick.thingCounts.Types(), tokens.thingCounts.Types());
+  }
+  const LevelFacts whole = ReadUdmfFacts(plain);
+  EXPECT_TRUE(whole.normalExit);
+  EXPECT_TRUE(whole.secretExit);
+  EXPECT_EQ(whole.sectorTags, std::set<int>{666});
+  EXPECT_EQ(whole.Count(3000), 6);
+  EXPECT_EQ(whole.Count(-7), 20);
+  EXPECT_EQ(ReadUdmfFacts(variants[2]).Count(-7), 10);
 }
 
 }  // namespace
