@@ -52,6 +52,8 @@ class ConsoleReport : public BuildObserver {
   }
 
   bool StopRequested() override { return interrupts_.Pending(); }
+  // The terminal shows the slot being built, not the entries read.
+  bool WatchesEntries() const override { return false; }
 
   void ClearProgress() {
     if (!shown_) return;

@@ -28,12 +28,14 @@ class MapName {
   // The level a marker starts: its name exactly in upper case, then a zero byte, the end
   // of the eight bytes or any other byte that is not a digit (so E1M10 is not E1M1).
   static std::optional<MapName> OfMarker(const LumpName& marker) {
-    // Asked of every entry of every directory: most are no marker, and tell it at once
-    // (ExMy starts with E and a digit, MAPxx with MAP).
-    const bool episodic = marker[0] == 'E' && marker[1] >= '0' && marker[1] <= '9';
-    const bool numbered = marker[0] == 'M' && marker[1] == 'A' && marker[2] == 'P';
-    if (!episodic && !numbered) return std::nullopt;
+    if (!MayBeMarker(marker)) return std::nullopt;
     return SpelledByMarker(marker);
+  }
+  // Asked of every entry of every directory: most are no marker, and tell it at once
+  // (ExMy starts with E and a digit, MAPxx with MAP).
+  static bool MayBeMarker(const LumpName& marker) {
+    if (marker[0] == 'E') return marker[1] >= '0' && marker[1] <= '9';
+    return marker[0] == 'M' && marker[1] == 'A' && marker[2] == 'P';
   }
 
   bool IsEpisodic() const { return numbered_ == 0; }

@@ -29,11 +29,19 @@ bool IsNamePicture(uint64_t key) {
   return false;
 }
 
+// The first letters of the lumps looked up outside the levels, a bit each from A.
+constexpr uint32_t kLookedUpFirstLetters = 1u << ('C' - 'A') | 1u << ('D' - 'A') |
+                                           1u << ('M' - 'A') | 1u << ('U' - 'A') |
+                                           1u << ('W' - 'A') | 1u << ('Z' - 'A');
+
 // Whether an entry's name may be one looked up outside the levels (UMAPINFO, ZMAPINFO,
 // MAPINFO, DEHACKED, WILVxy, CWILVnn): most are none, and their first two letters tell it
 // at once, before the whole name is looked at.
 bool MayBeLookedUp(const LumpName& name) {
-  const char first = UpperCased(name[0]);
+  // Clearing bit 5 upper-cases a letter, and takes no other byte to one.
+  const unsigned letter = (static_cast<unsigned char>(name[0]) & 0xDFu) - 'A';
+  if (letter >= 26 || (kLookedUpFirstLetters >> letter & 1) == 0) return false;
+  const char first = static_cast<char>('A' + letter);
   const char second = UpperCased(name[1]);
   switch (first) {
     case 'U':
@@ -54,7 +62,7 @@ bool MayBeLookedUp(const LumpName& name) {
 
 }  // namespace
 
-bool LevelAssembly::Add(const WadDirectoryEntry& entry) {
+bool LevelAssembly::AddToLevels(const WadDirectoryEntry& entry) {
   if (level_) {
     if (const std::optional<LumpRole> role = rule_->Offer(entry.lumpName)) {
       level_->lumps.push_back(LevelLump{entry, *role});

@@ -36,6 +36,9 @@ class ScanProgress {
  public:
   virtual ~ScanProgress() = default;
   virtual void EntryExamined(const LumpName& /*name*/) {}
+  // Whether a walk through a directory tells EntryExamined of each of its entries: some
+  // thousands a source, for an observer that may have no use for them.
+  virtual bool WatchesEntries() const { return true; }
   // True stops the work as a failure (WadError kInterrupted), with nothing written.
   virtual bool StopRequested() { return false; }
 };
@@ -45,11 +48,17 @@ class ScanProgress {
 class LevelAssembly {
  public:
   explicit LevelAssembly(const std::function<void(SourceLevel&&)>& found) : found_(found) {}
-  // Whether the entry belongs to a level (its marker or one of its lumps).
-  bool Add(const WadDirectoryEntry& entry);
+  // Whether the entry belongs to a level (its marker or one of its lumps). Most entries of
+  // a directory lie outside the levels and start none: those are told inline.
+  bool Add(const WadDirectoryEntry& entry) {
+    if (!level_ && !MapName::MayBeMarker(entry.lumpName)) return false;
+    return AddToLevels(entry);
+  }
   void Close();
 
  private:
+  bool AddToLevels(const WadDirectoryEntry& entry);
+
   const std::function<void(SourceLevel&&)>& found_;
   std::optional<SourceLevel> level_;
   std::optional<LevelLumpRule> rule_;
@@ -67,9 +76,10 @@ template <typename Examined>
 void ScanLevelsWith(SourceWad& source, ScanProgress& progress,
                     const std::function<void(SourceLevel&&)>& found, Examined&& examined) {
   LevelAssembly assembly(found);
+  const bool watched = progress.WatchesEntries();
   for (int64_t read = 1; !source.AtEnd(); ++read) {
     const WadDirectoryEntry entry = source.NextEntry();
-    progress.EntryExamined(entry.lumpName);
+    if (watched) progress.EntryExamined(entry.lumpName);
     if (read % kEntriesPerStopCheck == 0 && progress.StopRequested()) {
       throw WadError(WadErrorKind::kInterrupted, source.Path(), "interrupted");
     }

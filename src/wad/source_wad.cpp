@@ -69,19 +69,9 @@ void SourceWad::Refill() {
   bufferPosition_ = 0;
 }
 
-WadDirectoryEntry SourceWad::NextEntry() {
-  if (bufferPosition_ >= bufferSize_) Refill();
-  const auto bytes =
-      std::span<const uint8_t, kWadEntrySize>(buffer_.get() + bufferPosition_, kWadEntrySize);
-  bufferPosition_ += kWadEntrySize;
-  ++nextIndex_;
-  const WadDirectoryEntry entry = DecodeEntry(bytes);
-  // A build keeps its sources open to the end: the buffer goes once it has served.
-  if (AtEnd()) {
-    buffer_.reset();
-    bufferSize_ = 0;
-  }
-  return entry;
+void SourceWad::ReleaseBuffer() {
+  buffer_.reset();
+  bufferSize_ = 0;
 }
 
 void SourceWad::FailLump(const WadDirectoryEntry& entry) const {

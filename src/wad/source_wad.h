@@ -28,8 +28,17 @@ class SourceWad {
   const WadHeader& Header() const { return header_; }
 
   bool AtEnd() const { return nextIndex_ >= header_.lumpCount; }
-  // The next directory entry. Throws WadError (kDamaged) when it cannot be read.
-  WadDirectoryEntry NextEntry();
+  // The next directory entry. Throws WadError (kDamaged) when it cannot be read. Asked
+  // for every entry of every source: inline but for the reads.
+  WadDirectoryEntry NextEntry() {
+    if (bufferPosition_ >= bufferSize_) Refill();
+    const WadDirectoryEntry entry = DecodeEntry(
+        std::span<const uint8_t, kWadEntrySize>(buffer_.get() + bufferPosition_, kWadEntrySize));
+    bufferPosition_ += kWadEntrySize;
+    // A build keeps its sources open to the end: the buffer goes once it has served.
+    if (++nextIndex_ >= header_.lumpCount) ReleaseBuffer();
+    return entry;
+  }
   // Throws WadError (kDamaged) unless the lump's data lies within the file. A lump of
   // size 0 holds no data, so its offset is not looked at.
   void CheckLump(const WadDirectoryEntry& entry) const {
@@ -54,6 +63,7 @@ class SourceWad {
   SourceFile Open();
   void CheckHeader();
   void Refill();
+  void ReleaseBuffer();
   // Says what is wrong with a lump CheckLump found unsound.
   [[noreturn]] void FailLump(const WadDirectoryEntry& entry) const;
   [[noreturn]] void FailEarlyEnd(const WadDirectoryEntry& entry) const;

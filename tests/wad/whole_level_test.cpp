@@ -184,6 +184,30 @@ TEST_F(WholeLevelTest, EachSourceIsReadOncePerBuild) {
   EXPECT_EQ(std::count(replacer.examined.begin(), replacer.examined.end(), "E1M2"), 1);
 }
 
+// The walk through a source's directory tells an observer of each entry only if it
+// watches them; what is written is the same either way.
+TEST_F(WholeLevelTest, OnlyAnObserverThatWatchesEntriesIsToldOfThoseOfTheWalk) {
+  WriteFile(dir / "SRC.WAD", WadBytes(Concat({Level("E1M1", "a"), Level("E1M2", "b")})));
+  struct Unwatching : Recorder {
+    bool WatchesEntries() const override { return false; }
+  };
+  BuildPlan plan;
+  plan.targets = {*MapName::Parse("E1M1")};
+  plan.requests = [this](const MapName& target) -> std::optional<LevelRequest> {
+    return LevelRequest{dir / "SRC.WAD", target};
+  };
+  Recorder watching;
+  Unwatching unwatching;
+  for (Recorder* observer : {&watching, static_cast<Recorder*>(&unwatching)}) {
+    ASSERT_TRUE(WritePwad(dir / "OUT.WAD", plan, *observer, directory).Ok());
+    EXPECT_EQ(Output(), ExpectedPwad(Copied("E1M1", Level("E1M1", "a"))));
+  }
+  // E1M2's marker is read by the walk alone; the copy of E1M1 tells its lumps to both.
+  EXPECT_EQ(std::count(watching.examined.begin(), watching.examined.end(), "E1M2"), 1);
+  EXPECT_EQ(std::count(unwatching.examined.begin(), unwatching.examined.end(), "E1M2"), 0);
+  EXPECT_EQ(std::count(unwatching.examined.begin(), unwatching.examined.end(), "THINGS"), 1);
+}
+
 // The plans made before the writing (resources, UMAPINFO) read the source from the same
 // table, so the build copies the version they read, whatever is at the name by then.
 TEST_F(WholeLevelTest, TheBuildCopiesTheSourceItsPlansRead) {

@@ -310,6 +310,7 @@ class WriteWords : public BuildObserver {
       : recipe_(recipe), observer_(observer) {}
 
   void EntryExamined(const LumpName& name) override { observer_.EntryExamined(name); }
+  bool WatchesEntries() const override { return observer_.WatchesEntries(); }
   bool StopRequested() override { return observer_.StopRequested(); }
   void SlotReached(const MapName& target) override { observer_.SlotReached(target); }
 

@@ -21,7 +21,7 @@ namespace {
 
 std::string LumpText(const SourceWad& source, const WadDirectoryEntry& entry) {
   const std::vector<uint8_t> bytes = source.ReadLump(entry);
-  return std::string(bytes.begin(), bytes.end());
+  return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
 }
 
 // Which of the lumps the facts are read from a lump of this name is, if it is one.
