@@ -53,8 +53,7 @@ class ExtractCare : public media::ExtractWatcher {
 // The WAD's own PLAYPAL, when it has one.
 std::optional<media::Palette> OwnPalette(const std::string& path, SourceTable& sources) {
   ScanProgress quiet;
-  const std::optional<media::Bytes> playpal =
-      media::NamedLump(sources.Open(path, quiet), "PLAYPAL");
+  const std::optional<media::Bytes> playpal = sources.Open(path, quiet).ReadLastLump("PLAYPAL");
   return playpal ? media::Palette::FromPlaypal(*playpal) : std::nullopt;
 }
 

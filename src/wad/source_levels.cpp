@@ -1,5 +1,7 @@
 #include "wad/source_levels.h"
 
+#include <algorithm>
+
 #include "platform/text.h"
 
 namespace cairnmill {
@@ -99,6 +101,14 @@ void ScanLevels(SourceWad& source, ScanProgress& progress,
                  });
 }
 
+const WadDirectoryEntry* SourceLevel::Lump(std::string_view name) const {
+  const uint64_t wanted = LookupKey(MakeLumpName(name));
+  for (const LevelLump& lump : lumps) {
+    if (LookupKey(lump.entry.lumpName) == wanted) return &lump.entry;
+  }
+  return nullptr;
+}
+
 SourceLevels::SourceLevels(
     const std::string& path, ScanProgress& progress, bool keepDirectory,
     const std::function<void(const SourceWad&, const SourceLevel&)>& eachLevel)
@@ -158,6 +168,19 @@ const WadDirectoryEntry* SourceLevels::LastOutsideLevels(std::string_view name) 
   const auto lump = InformationLumpOf(key);
   if (!lump || !information_[*lump]) return nullptr;
   return &*information_[*lump];
+}
+
+std::optional<std::vector<uint8_t>> SourceLevels::ReadLastLump(std::string_view name) const {
+  const WadDirectoryEntry* entry = LastOutsideLevels(name);
+  if (entry == nullptr) {
+    const uint64_t wanted = LookupKey(MakeLumpName(name));
+    const auto found = std::find_if(
+        directory_.rbegin(), directory_.rend(),
+        [wanted](const WadDirectoryEntry& e) { return LookupKey(e.lumpName) == wanted; });
+    if (found == directory_.rend()) return std::nullopt;
+    entry = &*found;
+  }
+  return source_->ReadLump(*entry);
 }
 
 const SourceLevels& SourceTable::Open(const std::string& path, ScanProgress& progress) {

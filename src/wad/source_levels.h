@@ -29,6 +29,10 @@ struct SourceLevel {
   bool complete = true;                // false: a UDMF level without its ENDMAP
   std::optional<LumpName> notCarried;  // a lump of the level's kind that ended it
   std::vector<LevelLump> lumps;        // the marker first, in directory order
+
+  // The level's lump of that name, as the engines compare names (in upper case); the
+  // first, or nothing.
+  const WadDirectoryEntry* Lump(std::string_view name) const;
 };
 
 // Told of each entry as the walk reads it; asked now and then whether to stop.
@@ -122,6 +126,10 @@ class SourceLevels {
   // information only: UMAPINFO, ZMAPINFO, MAPINFO and DEHACKED, and the pictures of the
   // level names (WILVxy, CWILVnn); nothing for others.
   const WadDirectoryEntry* LastOutsideLevels(std::string_view name) const;
+  // The bytes of the lump LastOutsideLevels gives or, where the whole directory is kept,
+  // of the last of that name anywhere; nothing when there is none. Read whole by
+  // SourceWad::ReadLump, and failing as it does.
+  std::optional<std::vector<uint8_t>> ReadLastLump(std::string_view name) const;
   // Every entry in order; empty unless kept.
   const std::vector<WadDirectoryEntry>& Directory() const { return directory_; }
 

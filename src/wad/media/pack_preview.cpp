@@ -49,13 +49,6 @@ int SideAt(const uint8_t* at) {
   return side == int{kNoSide} ? -1 : side;
 }
 
-const WadDirectoryEntry* LevelLumpNamed(const SourceLevel& level, std::string_view name) {
-  for (const LevelLump& lump : level.lumps) {
-    if (CanonicalName(NameBytes(lump.entry.lumpName)) == name) return &lump.entry;
-  }
-  return nullptr;
-}
-
 // Fills `into` with the lump's bytes from `offset` on. Throws ReadError when the file ends
 // first (it was changed since it was opened).
 void ReadPart(const SourceWad& wad, const WadDirectoryEntry& entry, size_t offset,
@@ -284,7 +277,7 @@ void TakeTextItem(const TextItemReader& items, std::string_view type,
 
 LevelLines::LevelLines(const SourceWad& wad, const SourceLevel& level) : wad_(wad) {
   if (level.format == LevelFormat::kUdmf) {
-    if (const WadDirectoryEntry* textmap = LevelLumpNamed(level, "TEXTMAP")) ReadText(*textmap);
+    if (const WadDirectoryEntry* textmap = level.Lump("TEXTMAP")) ReadText(*textmap);
   } else {
     ReadBinaryTables(level);
   }
@@ -292,18 +285,18 @@ LevelLines::LevelLines(const SourceWad& wad, const SourceLevel& level) : wad_(wa
 
 void LevelLines::ReadBinaryTables(const SourceLevel& level) {
   lineRecords_ = &RecordsOf(level.format);
-  if (const WadDirectoryEntry* lines = LevelLumpNamed(level, "LINEDEFS")) linedefs_ = *lines;
-  if (const WadDirectoryEntry* vertexes = LevelLumpNamed(level, "VERTEXES")) {
+  if (const WadDirectoryEntry* lines = level.Lump("LINEDEFS")) linedefs_ = *lines;
+  if (const WadDirectoryEntry* vertexes = level.Lump("VERTEXES")) {
     ForEachRecord(wad_, *vertexes, kVertexSize, kMostVertexes, [this](const uint8_t* at) {
       tables_.vertexes.push_back({Int16At(at), Int16At(at + 2)});
     });
   }
-  if (const WadDirectoryEntry* sides = LevelLumpNamed(level, "SIDEDEFS")) {
+  if (const WadDirectoryEntry* sides = level.Lump("SIDEDEFS")) {
     ForEachRecord(wad_, *sides, kSidedefSize, kMostSides, [this](const uint8_t* at) {
       tables_.sideSectors.push_back(Uint16At(at + kSidedefSector));
     });
   }
-  if (const WadDirectoryEntry* sectors = LevelLumpNamed(level, "SECTORS")) {
+  if (const WadDirectoryEntry* sectors = level.Lump("SECTORS")) {
     ForEachRecord(wad_, *sectors, kSectorSize, kMostSectors, [this](const uint8_t* at) {
       tables_.sectors.push_back({Int16At(at + kSectorHeights[0]), Int16At(at + kSectorHeights[1])});
     });

@@ -167,7 +167,7 @@ class Extraction {
       previous = level.map;
       std::vector<Bytes> data;
       std::vector<MemoryLump> lumps;
-      for (const LevelLump& lump : level.lumps) data.push_back(LumpData(wad, lump.entry));
+      for (const LevelLump& lump : level.lumps) data.push_back(wad.ReadLump(lump.entry));
       for (size_t i = 0; i < data.size(); ++i)
         lumps.push_back(MemoryLump{MakeLumpName(NameOf(level.lumps[i].entry)), data[i]});
       const std::optional<Bytes> levelWad = EncodePwad(lumps);
@@ -214,7 +214,7 @@ class Extraction {
                                 " is held more than once: only the last is built again");
         continue;
       }
-      recipe += LineFor(outside[i], name, LumpData(wad, outside[i]), spaceOf[i]) + "\n";
+      recipe += LineFor(outside[i], name, wad.ReadLump(outside[i]), spaceOf[i]) + "\n";
     }
   }
 
@@ -222,10 +222,10 @@ class Extraction {
   // carries, whether a TEXTURE2 is there, and which patches the import reads as pictures.
   void NoteForTextures(const SourceWad& wad, const WadDirectoryEntry& entry,
                        const std::string& name, Space space) {
-    if (space == Space::kLoose && name == "PNAMES") pnames_ = LumpData(wad, entry);
+    if (space == Space::kLoose && name == "PNAMES") pnames_ = wad.ReadLump(entry);
     if (space == Space::kLoose && name == "TEXTURE2") hasTexture2_ = true;
     if (space == Space::kPatches && !IsMarker(name, entry) &&
-        DecodeDoomPicture(LumpData(wad, entry)))
+        DecodeDoomPicture(wad.ReadLump(entry)))
       patchPictures_.insert(name);
   }
 

@@ -1,4 +1,5 @@
-// Whole lumps and whole files as bytes, for the media work: it converts a lump at a time.
+// The game's palette and whole files as bytes, for the media work: it converts a lump at a
+// time (a source's lumps are read whole by SourceWad::ReadLump).
 #pragma once
 
 #include <cstdint>
@@ -11,14 +12,6 @@
 #include "wad/source_levels.h"
 
 namespace cairnmill::media {
-
-// The lump's bytes. Throws WadError (kDamaged) when it does not lie within the file, and
-// ReadError.
-Bytes LumpData(const SourceWad& wad, const WadDirectoryEntry& entry);
-
-// The last lump of that name outside the levels, or nothing: a lump of map information,
-// or any other when `wad` keeps its whole directory (a SourceTable of directories).
-std::optional<Bytes> NamedLump(const SourceLevels& wad, std::string_view name);
 
 // The palette pictures are drawn in: the IWAD's PLAYPAL; Freedoom's without an IWAD, or
 // for one without a PLAYPAL. Throws WadError.

@@ -38,7 +38,7 @@ std::vector<std::string> AddImports(const PackRecipe& recipe, WorkProgress& prog
   if (!iwad.empty()) {
     context.gameLump = [&sources, iwad](std::string_view name) {
       ScanProgress quiet;
-      return media::NamedLump(sources.Open(iwad, quiet), name);
+      return sources.Open(iwad, quiet).ReadLastLump(name);
     };
   }
   return media::AddImports(recipe.imports, context, progress, lumps);

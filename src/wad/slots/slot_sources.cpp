@@ -42,17 +42,13 @@ std::optional<PackLevel::NamePicture> OwnNamePicture(const SourceLevels& source,
   return PackLevel::NamePicture{*lump, FreshPictureName(to, taken, chosen)};
 }
 
+// The picture the plan chose, from the source it was found in (the same directory).
 ExtraLump ReadPicture(const SourceLevels& source, const CarriedPicture& picture) {
-  const WadDirectoryEntry& entry = *source.LastOutsideLevels(picture.sourceLump);
-  ExtraLump lump{MakeLumpName(picture.packLump),
-                 std::vector<uint8_t>(static_cast<size_t>(entry.lumpSize))};
-  try {
-    if (source.Source().File().ReadAt(entry.lumpOffset, lump.data) != lump.data.size())
-      throw ReadError("the file ended early");
-  } catch (const ReadError& error) {
-    throw WadError(WadErrorKind::kCantRead, source.Source().Path(), error.what());
+  std::optional<std::vector<uint8_t>> bytes = source.ReadLastLump(picture.sourceLump);
+  if (!bytes) {
+    throw WadError(WadErrorKind::kDamaged, source.Source().Path(), "no lump " + picture.sourceLump);
   }
-  return lump;
+  return ExtraLump{MakeLumpName(picture.packLump), std::move(*bytes)};
 }
 
 }  // namespace
