@@ -222,12 +222,13 @@ def udmf_text():
     return head, chunk
 
 
-def udmf_level_source(path, size):
+def udmf_level_source(path, size, after=()):
     """A PWAD of one UDMF level whose TEXTMAP is real UDMF text of about `size` bytes
-    (written in chunks, the whole never held), then ENDMAP. Returns the TEXTMAP's size."""
+    (written in chunks, the whole never held), then ENDMAP, then the lumps `after`
+    ((name, bytes)). Returns the TEXTMAP's size."""
     head, chunk = udmf_text()
     with open(path, "wb") as f:
-        f.write(b"PWAD" + struct.pack("<ii", 3, 0))
+        f.write(b"PWAD" + struct.pack("<ii", 3 + len(after), 0))
         f.write(head)
         written = len(head)
         big = chunk * max(1, (4 * MIB) // len(chunk))
@@ -237,10 +238,14 @@ def udmf_level_source(path, size):
         while written + len(chunk) <= size or written == len(head):
             f.write(chunk)
             written += len(chunk)
-        directory = 12 + written
+        entries = []
+        for name, data in after:
+            entries.append(struct.pack("<ii8s", f.tell(), len(data), name.encode()))
+            f.write(data)
+        directory = f.tell()
         f.write(struct.pack("<ii8s", 12, 0, b"MAP01") +
                 struct.pack("<ii8s", 12, written, b"TEXTMAP") +
-                struct.pack("<ii8s", 12 + written, 0, b"ENDMAP"))
+                struct.pack("<ii8s", 12 + written, 0, b"ENDMAP") + b"".join(entries))
         f.seek(8)
         f.write(struct.pack("<i", directory))
     return written

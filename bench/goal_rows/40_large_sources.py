@@ -1,7 +1,7 @@
 """Sources far larger than a Doom level: a level of 65,535 lumps, a level whose TEXTMAP is
-256 MiB of real UDMF text (built, and read for its resources), a level whose THINGS is
-1 GiB (listed, checked and built with resources), and a 2 GiB sparse file of 134 M
-directory entries."""
+256 MiB of real UDMF text (built), one of 100 MB (read for its resources, and rewritten
+where a clash is renamed), a level whose THINGS is 1 GiB (listed, checked and built with
+resources), and a 2 GiB sparse file of 134 M directory entries."""
 import os
 import struct
 import subprocess
@@ -113,7 +113,21 @@ def textmap_readers(bench):
         command = [bench.tool, "-o", out, "--iwad", iwad] + options + [f"MAP01={source}"]
         bench.absolute(f"{figure} on a {size / 1e6:.0f} MB TEXTMAP, nothing to rewrite, peak",
                        checked_peak(command), "MiB", reference, 64)
-    for path in (source, out):
+    # The source's own FLOOR4_8 differs from the game's: every sector of the level is
+    # rewritten to the name the clash is renamed to, as the pack is written.
+    renamed = bench.path("renamed.wad")
+    udmf_level_source(renamed, 100_000_000,
+                      [("F_START", b""), ("FLOOR4_8", bytes([7]) * 4096), ("F_END", b"")])
+    rename = [bench.tool, "-o", out, "--iwad", iwad, "--with-resources", "--rename-clashes",
+              f"MAP01={renamed}"]
+    bench.absolute(f"--rename-clashes on a {size / 1e6:.0f} MB TEXTMAP, rewritten, peak",
+                   checked_peak(rename), "MiB", reference, 64)
+    strict = rename[:1] + ["--strict"] + rename[1:]
+    bench.absolute("same, with --strict, peak", checked_peak(strict), "MiB", reference, 64)
+    plain = [bench.tool, "-o", bench.path("renamed-plain.wad"), f"MAP01={renamed}"]
+    bench.beside("same, cpu", bench.pairs(rename, plain, max(3, bench.pair_count // 5)).cpus,
+                 "the plain build of it")
+    for path in (source, out, renamed, bench.path("renamed-plain.wad")):
         os.remove(path)
 
 

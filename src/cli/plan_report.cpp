@@ -118,7 +118,7 @@ std::string PlanText(const pack::PackRecipe& recipe, const BuildPreview& preview
     if (!level.rewritten.empty()) {
       std::string lumps;
       for (const std::string& lump : level.rewritten) lumps += (lumps.empty() ? "" : ", ") + lump;
-      text += Printf("  rewritten in memory: %s (%lld bytes)\n", lumps.c_str(),
+      text += Printf("  rewritten: %s (%lld bytes)\n", lumps.c_str(),
                      static_cast<long long>(level.rewrittenSize));
     }
   }

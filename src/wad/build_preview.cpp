@@ -76,7 +76,7 @@ class Previewing {
     if (level == plan_.rewrittenLumps.end()) return std::nullopt;
     const auto found = level->second.find(PrintableName(lump.entry.lumpName));
     if (found == level->second.end()) return std::nullopt;
-    return static_cast<int64_t>(found->second.size());
+    return found->second->Size();
   }
 
   const BuildPlan& plan_;

@@ -37,6 +37,18 @@ std::string LumpReader::NameAt(size_t at, size_t length) const {
   return CanonicalName(std::string_view(reinterpret_cast<const char*>(bytes_.data()) + at, length));
 }
 
+void SinkBuffer::Put(std::span<const uint8_t> bytes) {
+  if (block_.size() + bytes.size() > kBlockSize) Flush();
+  if (bytes.size() >= kBlockSize) return sink_(bytes);
+  if (block_.capacity() == 0) block_.reserve(kBlockSize);
+  block_.insert(block_.end(), bytes.begin(), bytes.end());
+}
+
+void SinkBuffer::Flush() {
+  if (!block_.empty()) sink_(block_);
+  block_.clear();
+}
+
 void AppendInt16(Bytes& out, int16_t value) {
   out.resize(out.size() + 2);
   PutLittle16(static_cast<uint16_t>(value), out, out.size() - 2);

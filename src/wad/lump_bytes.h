@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -44,6 +45,39 @@ class LumpReader {
 
   std::span<const uint8_t> bytes_;
   std::string lumpName_;
+};
+
+// Where a lump's bytes go as they are made, a piece at a time, in order.
+using LumpSink = std::function<void(std::span<const uint8_t> bytes)>;
+
+// A lump whose bytes are made as they are written (a map lump whose resources are
+// renamed): read from its source a block at a time, rewritten and handed on, so that no
+// lump is held whole however large it is.
+class LumpProducer {
+ public:
+  virtual ~LumpProducer() = default;
+  // Hands the lump's bytes to `sink` in order. Throws WadError.
+  virtual void Produce(const LumpSink& sink) const = 0;
+  // How many bytes Produce hands on (made and counted where nothing else tells).
+  virtual int64_t Size() const = 0;
+};
+
+// Hands bytes put in small pieces on to a sink in blocks, so that a writer of many short
+// pieces costs the sink one call a block; a piece of a block or more goes straight on.
+class SinkBuffer {
+ public:
+  explicit SinkBuffer(const LumpSink& sink) : sink_(sink) {}
+  void Put(std::span<const uint8_t> bytes);
+  void Put(std::string_view text) {
+    Put(std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+  }
+  // What is held goes on now.
+  void Flush();
+
+ private:
+  static constexpr size_t kBlockSize = size_t{64} << 10;
+  const LumpSink& sink_;
+  std::vector<uint8_t> block_;  // reserved once, when first used
 };
 
 void AppendInt16(Bytes& out, int16_t value);

@@ -178,9 +178,9 @@ class PwadWriting {
         directory_.push_back(WadDirectoryEntry{kWadHeaderSize, 0, name});
         continue;
       }
-      if (const std::vector<uint8_t>* bytes = rewritten ? Rewritten(*rewritten, lump) : nullptr) {
+      if (const LumpProducer* made = rewritten ? Rewritten(*rewritten, lump) : nullptr) {
         spans.Flush();
-        AppendLump(output, name, *bytes, source.Path());
+        AppendMade(output, name, *made, source.Path());
         continue;
       }
       directory_.push_back(
@@ -210,11 +210,10 @@ class PwadWriting {
     return level == plan_.rewrittenLumps.end() ? nullptr : &level->second;
   }
 
-  static const std::vector<uint8_t>* Rewritten(const RewrittenLumps& rewritten,
-                                               const LevelLump& lump) {
+  static const LumpProducer* Rewritten(const RewrittenLumps& rewritten, const LevelLump& lump) {
     if (lump.role != LumpRole::kMapLump) return nullptr;
     const auto found = rewritten.find(PrintableName(lump.entry.lumpName));
-    return found == rewritten.end() ? nullptr : &found->second;
+    return found == rewritten.end() ? nullptr : found->second.get();
   }
 
   void AppendExtra(OutputFile& output, const ExtraLump& lump) {
@@ -229,6 +228,21 @@ class PwadWriting {
                                            static_cast<int32_t>(data.size()), name});
     Write([&] { output.Append(data); });
     position_ += static_cast<int64_t>(data.size());
+  }
+
+  // Written a block at a time as the producer makes it.
+  void AppendMade(OutputFile& output, const LumpName& name, const LumpProducer& producer,
+                  const std::string& what) {
+    const int64_t start = position_;
+    Write([&] {
+      producer.Produce([&](std::span<const uint8_t> bytes) {
+        CheckRoom(static_cast<int64_t>(bytes.size()), what);
+        output.Append(bytes);
+        position_ += static_cast<int64_t>(bytes.size());
+      });
+    });
+    directory_.push_back(WadDirectoryEntry{static_cast<int32_t>(start),
+                                           static_cast<int32_t>(position_ - start), name});
   }
 
   void CheckRoom(int64_t size, const std::string& what) {

@@ -5,11 +5,13 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "wad/lump_bytes.h"
 #include "wad/map_name.h"
 #include "wad/source_levels.h"
 #include "wad/wad_error.h"
@@ -39,8 +41,8 @@ struct ExtraLump {
   std::vector<uint8_t> data;
 };
 
-// A level's lumps written from memory instead of copied, by name.
-using RewrittenLumps = std::map<std::string, std::vector<uint8_t>>;
+// A level's lumps written with bytes made as they are written instead of copied, by name.
+using RewrittenLumps = std::map<std::string, std::shared_ptr<const LumpProducer>>;
 
 struct BuildPlan {
   std::vector<MapName> targets;  // in the order they are written
@@ -73,7 +75,7 @@ class BuildObserver : public ScanProgress {
 };
 
 // Shown the bytes of each level as the build copies them, so that what is read from a
-// level's lumps needs no read of its own. A lump written from memory is not shown.
+// level's lumps needs no read of its own. A rewritten lump is not shown.
 class LevelCopyWatcher {
  public:
   virtual ~LevelCopyWatcher() = default;

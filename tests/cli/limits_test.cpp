@@ -11,8 +11,10 @@
 
 #include "support/memory_limit.h"
 #include "support/other_user.h"
+#include "support/resource_fixture.h"
 #include "support/run_program.h"
 #include "support/wad_fixture.h"
+#include "support/wad_reader.h"
 
 namespace cairnmill {
 namespace {
@@ -182,6 +184,103 @@ TEST_F(BuildLimitsTest, ALevelOfAGibibyteOfThingsIsListedCheckedAndBuiltWithReso
   EXPECT_EQ(built.status, 0) << built.err;
   EXPECT_EQ(std::filesystem::file_size(dir / "pack.wad"), uintmax_t{12 + kThings + 2 * 16});
   std::filesystem::remove(dir / "pack.wad");
+}
+
+// A renamed clash rewrites a level's map lump as the build writes it, a block at a time:
+// a level whose TEXTMAP is 256 MiB, or whose SECTORS is 512 MiB (sparse, their middles
+// blanks and empty records), is checked after its renames, told in the dry run and built
+// with them under a limit of 256 MiB, the rewritten lump exact at both ends.
+TEST_F(BuildLimitsTest, ALevelOfHundredsOfMebibytesIsRewrittenWithItsRenamesInBlocks) {
+  if (!kAddressLimitsWork) GTEST_SKIP() << "address space limits do not work with ASan";
+  const auto flats = [](char colour) {
+    return std::vector<TestLump>{{"F_START", ""}, {"MYFLAT", FlatLump(colour)}, {"F_END", ""}};
+  };
+  WriteFile(dir / "first.wad",
+            WadBytes(Concat({DoomLevel("MAP01", {}, {{"MYFLAT", "MYFLAT"}}), flats('a')})));
+  WriteFile(dir / "game.wad", WadBytes(Level("MAP01", "iwad"), "IWAD"));
+  const struct {
+    std::string lump;
+    int32_t size;
+    std::string head, tail;  // of the source's lump, the rest zero bytes
+    std::string renamedHead, renamedTail;
+  } cases[] = {
+      {"TEXTMAP", int32_t{256} << 20,
+       "namespace = \"doom\";\nsector { texturefloor = \"MYFLAT\"; textureceiling = \"MYFLAT\"; "
+       "}\n",
+       "\nsector { texturefloor = \"MYFLAT\"; }\n",
+       "namespace = \"doom\";\nsector { texturefloor = \"MYFLAT01\"; textureceiling = "
+       "\"MYFLAT01\"; }\n",
+       "\nsector { texturefloor = \"MYFLAT01\"; }\n"},
+      {"SECTORS", (int32_t{512} << 20) / 26 * 26, SectorsLump({{"MYFLAT", "MYFLAT"}}),
+       SectorsLump({{"MYFLAT", ""}}), SectorsLump({{"MYFLAT01", "MYFLAT01"}}),
+       SectorsLump({{"MYFLAT01", ""}})},
+  };
+  ProgramOptions options;
+  options.limits = {{RLIMIT_AS, rlim_t{256} << 20}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.lump);
+    const std::string flat = FlatLump('b');
+    const bool text = c.lump == "TEXTMAP";
+    {
+      std::ofstream huge(dir / "huge.wad", std::ios::binary);
+      const int64_t end = 12 + int64_t{c.size};
+      const int32_t count = text ? 6 : 5;
+      huge << HeaderBytes("PWAD", count, static_cast<int32_t>(end + 4096)) << c.head;
+      huge.seekp(end - static_cast<int64_t>(c.tail.size()));
+      huge << c.tail << flat << EntryBytes(12, 0, "MAP01") << EntryBytes(12, c.size, c.lump);
+      if (text) huge << EntryBytes(static_cast<int32_t>(end), 0, "ENDMAP");
+      huge << EntryBytes(static_cast<int32_t>(end), 0, "F_START")
+           << EntryBytes(static_cast<int32_t>(end), 4096, "MYFLAT")
+           << EntryBytes(static_cast<int32_t>(end + 4096), 0, "F_END");
+    }
+    const std::vector<std::string> pack = {
+        "--with-resources", "--rename-clashes", "--strict",
+        "--iwad",           "game.wad",         "-o",
+        "pack.wad",         "MAP01=first.wad",  "MAP02=huge.wad:MAP01"};
+    const int64_t renamedSize =
+        c.size + static_cast<int64_t>(c.renamedHead.size() + c.renamedTail.size() - c.head.size() -
+                                      c.tail.size());
+    std::vector<std::string> dry = pack;
+    dry.insert(dry.begin(), "--dry-run");
+    const ProgramResult told = Build(dry, options);
+    EXPECT_EQ(told.status, 0) << told.err;
+    EXPECT_NE(
+        told.out.find("  rewritten: " + c.lump + " (" + std::to_string(renamedSize) + " bytes)"),
+        std::string::npos)
+        << told.out;
+    const ProgramResult built = Build(pack, options);
+    ASSERT_EQ(built.status, 0) << built.err;
+    // The pack's directory, and the ends of MAP02's rewritten lump, read where they lie.
+    std::ifstream written(dir / "pack.wad", std::ios::binary);
+    const auto readAt = [&](int64_t at, size_t length) {
+      std::string bytes(length, '\0');
+      written.seekg(at);
+      written.read(bytes.data(), static_cast<std::streamsize>(length));
+      return bytes;
+    };
+    const std::string header = readAt(0, 12);
+    const int32_t entries = Int32At(header, 4);
+    const std::string directory = readAt(Int32At(header, 8), 16 * static_cast<size_t>(entries));
+    std::vector<std::pair<int32_t, int32_t>> rewritten;  // offset, size of each such lump
+    bool renamedFlat = false;
+    for (int32_t i = 0; i < entries; ++i) {
+      const std::string entry = directory.substr(16 * static_cast<size_t>(i), 16);
+      const std::string name = entry.substr(8, entry.find('\0', 8) - 8);
+      if (name == c.lump) rewritten.emplace_back(Int32At(entry, 0), Int32At(entry, 4));
+      renamedFlat = renamedFlat || name == "MYFLAT01";
+    }
+    EXPECT_TRUE(renamedFlat) << "the second source's flat is carried under its new name";
+    ASSERT_EQ(rewritten.size(), text ? 1u : 2u);
+    const auto [offset, size] = rewritten.back();
+    EXPECT_EQ(size, renamedSize);
+    EXPECT_EQ(readAt(offset, c.renamedHead.size()), c.renamedHead);
+    EXPECT_EQ(
+        readAt(offset + size - static_cast<int64_t>(c.renamedTail.size()), c.renamedTail.size()),
+        c.renamedTail);
+    written.close();
+    std::filesystem::remove(dir / "pack.wad");
+    std::filesystem::remove(dir / "huge.wad");
+  }
 }
 
 }  // namespace

@@ -120,7 +120,7 @@ TEST_F(PackBytes, PacksAreWrittenAsTheBuilderWroteThemBefore) {
        "goes on to the game's own MAP09 (--end-after-last ends the game here)\n",
        "MAP07 Doom       5 lumps          148 bytes  <- MAP01 of a.wad\n"
        "MAP08 Doom       5 lumps          148 bytes  <- MAP02 of b.wad\n"
-       "  rewritten in memory: SIDEDEFS, SECTORS (86 bytes)\n"
+       "  rewritten: SIDEDEFS, SECTORS (86 bytes)\n"
        "TEXTURE1                    112 bytes\n"
        "PNAMES                       28 bytes\n"
        "PP_START                      0 bytes\n"

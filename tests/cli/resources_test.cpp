@@ -356,14 +356,14 @@ TEST(ResourcesUdmf, ARenamedTextureIsRewrittenInTheSecondLevelsTextmap) {
   std::string renamed = UdmfMod("")[1].data;
   renamed.replace(renamed.find("\"MYTEX\""), 7, "\"MYTEX01\"");
   EXPECT_EQ(textmaps[1], renamed);
-  // The dry run says which lumps the build holds whole to rewrite them: only MAP02's.
+  // The dry run says which lumps the build rewrites as it writes them: only MAP02's.
   const ProgramResult dry =
       RunProgram({BuildTool(), "--dry-run", "--with-resources", "--rename-clashes", "--iwad",
                   kFreedoom2, "-o", "pack.wad", "MAP01=one.wad", "MAP02=two.wad:MAP01"},
                  ProgramOptions{dir.Path(), {}, 60});
   ASSERT_EQ(dry.status, 0) << dry.err;
   const std::string note =
-      "\n  rewritten in memory: TEXTMAP (" + std::to_string(renamed.size()) + " bytes)\nTEXTURE1";
+      "\n  rewritten: TEXTMAP (" + std::to_string(renamed.size()) + " bytes)\nTEXTURE1";
   EXPECT_NE(dry.out.find(note), std::string::npos) << dry.out;
   EXPECT_EQ(dry.out.find("rewritten"), dry.out.find(note) + 3) << dry.out;
   const ProgramResult check = RunProgram({BuildTool(), "--check", "--iwad", kFreedoom2, "pack.wad"},

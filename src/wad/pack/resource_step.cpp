@@ -86,10 +86,6 @@ class Preparation {
     return !place.empty() && !place.starts_with("name ") && place == FilePlace(options_.iwad->path);
   }
 
-  static resources::LevelUsage UsageOf(const LevelSource& level,
-                                       const resources::LevelLumps& lumps) {
-    return UsageOf(level, [&] { return resources::ReadUsage(lumps); });
-  }
   // What `read` reads, its lump's damage named with the level's source and map.
   template <typename Read>
   static resources::LevelUsage UsageOf(const LevelSource& level, const Read& read) {
@@ -99,10 +95,6 @@ class Preparation {
       throw ResourceFormatError(level.shownSource + ": level " + level.sourceMap + ": " +
                                 error.what());
     }
-  }
-
-  resources::LevelLumps LumpsOf(size_t i) const {
-    return resources::ReadLevelLumps(*places_[i].index, *places_[i].level);
   }
 
   // What each level, rewritten as the plan says, needs that the game and the plan lack.
@@ -167,17 +159,18 @@ class Preparation {
     return *wad;
   }
 
-  // What level `i` names once the plan's renames are made in its map lumps.
+  // What level `i` names once the plan's renames are made in its map lumps, read as the
+  // build writes them.
   resources::LevelUsage UsageAfterRenames(const resources::ResourcePlan& plan, size_t i) const {
     if (plan.rewrites.size() <= i || plan.rewrites[i].Empty()) return levels_[i].usage;
-    const resources::LevelRewrite& rewrite = plan.rewrites[i];
-    return UsageOf(levels_[i], resources::Renamed(LumpsOf(i), rewrite.textures, rewrite.flats));
+    return UsageOf(levels_[i], [&] {
+      return resources::ReadLevelUsage(*places_[i].index, *places_[i].level, &plan.rewrites[i]);
+    });
   }
 
+  // The level's map lumps are rewritten as the build writes them, read from the source
+  // the build reads.
   void ApplyRenames(size_t i, const resources::LevelRewrite& rewrite, ResourceStep& step) const {
-    const resources::LevelLumps lumps = LumpsOf(i);
-    const resources::LevelLumps renamed =
-        resources::Renamed(lumps, rewrite.textures, rewrite.flats);
     const LevelSource& level = levels_[i];
     const std::string where =
         level.targetMap + " (" + level.shownSource + ":" + level.sourceMap + "): ";
@@ -187,13 +180,10 @@ class Preparation {
         step.renames.push_back(where + kind + from + " is " + to + " in the pack");
       }
     }
-    auto& rewritten = step.rewrittenLumps[places_[i].target];
-    if (lumps.format == LevelFormat::kUdmf) {
-      rewritten["TEXTMAP"] = renamed.textmap;
-    } else {
-      rewritten["SIDEDEFS"] = renamed.sidedefs;
-      rewritten["SECTORS"] = renamed.sectors;
-    }
+    step.rewrittenLumps[places_[i].target] =
+        resources::RenamedLumps(places_[i].index->Source().Source(), *places_[i].level,
+                                std::make_shared<const resources::LevelRewrite>(rewrite),
+                                level.shownSource + ": level " + level.sourceMap + ": ");
   }
 
   // The source's DEHACKED for each level that places things only that patch defines, all

@@ -17,7 +17,7 @@ namespace cairnmill::pack {
 
 struct ResourceStep {
   std::vector<ExtraLump> lumps;
-  std::map<MapName, std::map<std::string, std::vector<uint8_t>>> rewrittenLumps;
+  std::map<MapName, RewrittenLumps> rewrittenLumps;  // made as they are written
   std::vector<std::string> missing;          // strict: "MAP01: missing flat CMFLATA", one a level
   std::map<std::string, std::string> music;  // slot to the music lump carried for it
   // Slot to the tracks its source's map information names, each to its name in the pack.

@@ -32,13 +32,6 @@ bool SpawnedInSinglePlayer(int flags, LevelFormat format) {
   return format == LevelFormat::kHexen ? (flags & 0x100) != 0 : (flags & 0x10) == 0;
 }
 
-void NeedWholeRecords(std::span<const uint8_t> bytes, size_t record, const char* lump) {
-  if (bytes.size() % record != 0) {
-    throw ResourceFormatError(std::string(lump) + ": not a whole number of " +
-                              std::to_string(record) + "-byte records");
-  }
-}
-
 const char* UsageLumpName(UsageLump lump) {
   switch (lump) {
     case UsageLump::kSidedefs:
@@ -53,18 +46,23 @@ const char* UsageLumpName(UsageLump lump) {
   return "TEXTMAP";
 }
 
-template <size_t N>
-Bytes RenameFields(std::span<const uint8_t> bytes, size_t record, const size_t (&fields)[N],
-                   const char* lumpName, const Renames& renames) {
-  NeedWholeRecords(bytes, record, lumpName);
-  Bytes out(bytes.begin(), bytes.end());
-  const LumpReader lump(bytes, lumpName);
-  for (size_t at = 0; at < bytes.size(); at += record) {
-    for (const size_t field : fields) {
-      const auto found = renames.find(lump.NameAt(at + field));
-      if (found != renames.end()) PutName(found->second, std::span(out).subspan(at + field, 8));
-    }
+void NeedWholeRecords(UsageLump lump, uint64_t read, size_t record) {
+  if (read % record != 0) {
+    throw ResourceFormatError(std::string(UsageLumpName(lump)) + ": not a whole number of " +
+                              std::to_string(record) + "-byte records");
   }
+}
+
+// A lump's bytes, all of them, gathered from the pieces a renamer hands on.
+template <typename Renamer, typename... Arguments>
+Bytes RenamedWhole(std::span<const uint8_t> bytes, const Arguments&... arguments) {
+  Bytes out;
+  const LumpSink sink = [&out](std::span<const uint8_t> piece) {
+    out.insert(out.end(), piece.begin(), piece.end());
+  };
+  Renamer renamer(arguments..., sink);
+  renamer.Read(bytes);
+  renamer.End();
   return out;
 }
 
@@ -99,21 +97,10 @@ void LevelUsageReader::Read(UsageLump lump, std::span<const uint8_t> bytes) {
 }
 
 void LevelUsageReader::ReadRecords(UsageLump lump, std::span<const uint8_t> bytes) {
-  lumpSize_ += bytes.size();
   const size_t size = RecordSize(lump);
-  if (partialSize_ > 0) {
-    const size_t wanted = std::min(size - partialSize_, bytes.size());
-    std::copy_n(bytes.data(), wanted, partial_.data() + partialSize_);
-    partialSize_ += wanted;
-    bytes = bytes.subspan(wanted);
-    if (partialSize_ < size) return;
-    Record(lump, partial_.data());
-    partialSize_ = 0;
-  }
-  const size_t whole = bytes.size() / size * size;
-  for (size_t at = 0; at < whole; at += size) Record(lump, bytes.data() + at);
-  partialSize_ = bytes.size() - whole;
-  std::copy_n(bytes.data() + whole, partialSize_, partial_.data());
+  records_.Add(bytes, size, [&](std::span<const uint8_t> records) {
+    for (size_t at = 0; at < records.size(); at += size) Record(lump, records.data() + at);
+  });
 }
 
 void LevelUsageReader::Record(UsageLump lump, const uint8_t* record) {
@@ -147,14 +134,9 @@ void LevelUsageReader::End(UsageLump lump) {
   if ((lump == UsageLump::kTextmap) != (format_ == LevelFormat::kUdmf)) return;
   if (lump == UsageLump::kTextmap) return textmap_->End();
   const size_t size = RecordSize(lump);
-  const uint64_t read = lumpSize_;
-  lumpSize_ = 0;
-  partialSize_ = 0;
+  const uint64_t read = records_.End();
   recent_.fill(0);  // a texture's name seen is no flat's
-  if (read % size != 0) {
-    throw ResourceFormatError(std::string(UsageLumpName(lump)) + ": not a whole number of " +
-                              std::to_string(size) + "-byte records");
-  }
+  NeedWholeRecords(lump, read, size);
 }
 
 LevelUsage LevelUsageReader::Take() {
@@ -184,17 +166,69 @@ LevelUsage ReadUsage(const LevelLumps& level) {
   return reader.Take();
 }
 
+RenameKeys::RenameKeys(const Renames& renames) {
+  for (const auto& [from, to] : renames) {
+    if (from.empty() || from.size() > 8) continue;
+    std::array<uint8_t, 8> name{};
+    std::copy(from.begin(), from.end(), name.begin());
+    renames_.emplace_back(LookupKey(name), to);
+  }
+  std::sort(renames_.begin(), renames_.end());
+}
+
+const std::string* RenameKeys::Find(uint64_t key) const {
+  const auto found =
+      std::lower_bound(renames_.begin(), renames_.end(), key,
+                       [](const auto& rename, uint64_t k) { return rename.first < k; });
+  return found != renames_.end() && found->first == key ? &found->second : nullptr;
+}
+
+RecordRenamer::RecordRenamer(UsageLump lump, const Renames& renames, const LumpSink& sink)
+    : lump_(lump),
+      size_(lump == UsageLump::kSidedefs ? kSidedefSize : kSectorSize),
+      fields_(lump == UsageLump::kSidedefs ? std::span<const size_t>(kSidedefTextures)
+                                           : std::span<const size_t>(kSectorFlats)),
+      renames_(renames),
+      sink_(sink) {}
+
+void RecordRenamer::Read(std::span<const uint8_t> bytes) {
+  constexpr size_t kBlockSize = size_t{64} << 10;
+  const size_t perBlock = kBlockSize / size_ * size_;
+  records_.Add(bytes, size_, [&](std::span<const uint8_t> records) {
+    for (size_t at = 0; at < records.size(); at += perBlock) {
+      const std::span<const uint8_t> taken =
+          records.subspan(at, std::min(perBlock, records.size() - at));
+      block_.assign(taken.begin(), taken.end());
+      RenameRecords(block_);
+      sink_(block_);
+    }
+  });
+}
+
+void RecordRenamer::RenameRecords(std::span<uint8_t> records) const {
+  for (size_t at = 0; at < records.size(); at += size_) {
+    for (const size_t field : fields_) {
+      const std::span<uint8_t, 8> name = records.subspan(at + field).first<8>();
+      if (const std::string* to = renames_.Find(LookupKey(name))) PutName(*to, name);
+    }
+  }
+}
+
+void RecordRenamer::End() {
+  NeedWholeRecords(lump_, records_.End(), size_);
+}
+
 Bytes RenameInSidedefs(std::span<const uint8_t> sidedefs, const Renames& textures) {
-  return RenameFields(sidedefs, kSidedefSize, kSidedefTextures, "SIDEDEFS", textures);
+  return RenamedWhole<RecordRenamer>(sidedefs, UsageLump::kSidedefs, textures);
 }
 
 Bytes RenameInSectors(std::span<const uint8_t> sectors, const Renames& flats) {
-  return RenameFields(sectors, kSectorSize, kSectorFlats, "SECTORS", flats);
+  return RenamedWhole<RecordRenamer>(sectors, UsageLump::kSectors, flats);
 }
 
 Bytes RenameInTextmap(std::span<const uint8_t> textmap, const Renames& textures,
                       const Renames& flats) {
-  return RewriteTextmapNames(textmap, textures, flats);
+  return RenamedWhole<TextmapRenamer>(textmap, textures, flats);
 }
 
 }  // namespace cairnmill::resources

@@ -3,6 +3,7 @@
 // UDMF's TEXTMAP; and the rewrite of those names when a clashing resource is renamed.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <map>
@@ -11,6 +12,8 @@
 #include <span>
 #include <string>
 #include <unordered_set>
+#include <utility>
+#include <vector>
 
 #include "wad/level_lumps.h"
 #include "wad/lump_bytes.h"
@@ -29,6 +32,42 @@ struct LevelUsage {
 };
 
 class TextmapUsageReader;
+
+// The records of a lump that comes in pieces (a piece may end anywhere): a record a piece
+// ends within is kept until the rest of it comes.
+class RecordPieces {
+ public:
+  // Shows take(records) the whole records of the next bytes, a kept one first on its own.
+  template <typename Take>
+  void Add(std::span<const uint8_t> bytes, size_t size, const Take& take) {
+    read_ += bytes.size();
+    if (partialSize_ > 0) {
+      const size_t wanted = std::min(size - partialSize_, bytes.size());
+      std::copy_n(bytes.data(), wanted, partial_.data() + partialSize_);
+      partialSize_ += wanted;
+      bytes = bytes.subspan(wanted);
+      if (partialSize_ < size) return;
+      partialSize_ = 0;
+      take(std::span<const uint8_t>(partial_.data(), size));
+    }
+    const size_t whole = bytes.size() / size * size;
+    if (whole > 0) take(bytes.first(whole));
+    partialSize_ = bytes.size() - whole;
+    std::copy_n(bytes.data() + whole, partialSize_, partial_.data());
+  }
+  // The lump has ended: how many bytes it had. The next bytes start another.
+  uint64_t End() {
+    const uint64_t read = read_;
+    read_ = 0;
+    partialSize_ = 0;
+    return read;
+  }
+
+ private:
+  std::array<uint8_t, 32> partial_{};
+  size_t partialSize_ = 0;
+  uint64_t read_ = 0;  // of the lump being read, so far
+};
 
 // The lumps what a level names is read from.
 enum class UsageLump { kSidedefs, kSectors, kThings, kTextmap };
@@ -61,10 +100,7 @@ class LevelUsageReader {
   LevelFormat format_;
   LevelUsage usage_;
   std::unique_ptr<TextmapUsageReader> textmap_;
-  // A record that a piece ended within, kept until the rest of it comes.
-  std::array<uint8_t, 32> partial_{};
-  size_t partialSize_ = 0;
-  uint64_t lumpSize_ = 0;  // of the lump being read, so far
+  RecordPieces records_;
   std::unordered_set<uint64_t> textures_;
   std::unordered_set<uint64_t> flats_;
   // A level names a few dozen resources thousands of times: the sets are asked only for
@@ -76,6 +112,42 @@ class LevelUsageReader {
 LevelUsage ReadUsage(const LevelLumps& level);
 
 using Renames = std::map<std::string, std::string>;  // old name to new, canonical names
+
+// Renames looked up by a name's eight bytes as one number (LookupKey), nothing allocated
+// a name: a level names its few textures and flats many thousands of times. A name of
+// more than eight characters is none a WAD holds, and is never renamed.
+class RenameKeys {
+ public:
+  explicit RenameKeys(const Renames& renames);
+  // The new name of the name whose key is `key`, if it is renamed.
+  const std::string* Find(uint64_t key) const;
+
+ private:
+  std::vector<std::pair<uint64_t, std::string>> renames_;  // by key
+};
+
+// Renames the textures of SIDEDEFS or the flats of SECTORS as the lump's bytes come,
+// piece by piece (a piece may end anywhere, within a record too), handing each record on
+// with only its named fields changed: no lump is held whole.
+class RecordRenamer {
+ public:
+  // `lump` is kSidedefs or kSectors; `renames` are its textures or its flats.
+  RecordRenamer(UsageLump lump, const Renames& renames, const LumpSink& sink);
+  void Read(std::span<const uint8_t> bytes);
+  // Throws ResourceFormatError for a lump that is not a whole number of records.
+  void End();
+
+ private:
+  void RenameRecords(std::span<uint8_t> records) const;
+
+  UsageLump lump_;
+  size_t size_;  // of a record
+  std::span<const size_t> fields_;
+  RenameKeys renames_;
+  const LumpSink& sink_;
+  std::vector<uint8_t> block_;  // records renamed before they go on
+  RecordPieces records_;
+};
 
 Bytes RenameInSidedefs(std::span<const uint8_t> sidedefs, const Renames& textures);
 Bytes RenameInSectors(std::span<const uint8_t> sectors, const Renames& flats);

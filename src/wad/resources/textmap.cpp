@@ -18,76 +18,9 @@ namespace {
 using Kind = TextmapToken::Kind;
 using Token = TextmapToken;
 
-// One `key = value;` of the text: the block it sits in ("" at the top), its key in
-// lower case, and the value's token.
-struct Assignment {
-  std::string block;
-  std::string key;
-  Token value;
-  int blockNumber = 0;  // counts the blocks opened, so each thing is told from the next
-};
-
-void VisitAssignments(std::string_view text, const std::function<void(const Assignment&)>& visit) {
-  TextmapTokenizer tokens(text);
-  std::string block;
-  int blockNumber = 0;
-  Token previous;
-  for (Token token = tokens.Next(); token.kind != Kind::kEnd; token = tokens.Next()) {
-    const std::string_view spelled = text.substr(token.begin, token.end - token.begin);
-    if (token.kind == Kind::kPunctuation && spelled == "{" && previous.kind == Kind::kIdentifier) {
-      block = LowerCased(text.substr(previous.begin, previous.end - previous.begin));
-      ++blockNumber;
-    } else if (token.kind == Kind::kPunctuation && spelled == "}") {
-      block.clear();
-    } else if (token.kind == Kind::kPunctuation && spelled == "=" &&
-               previous.kind == Kind::kIdentifier) {
-      const std::string key =
-          LowerCased(text.substr(previous.begin, previous.end - previous.begin));
-      token = tokens.Next();
-      if (token.kind == Kind::kEnd) break;
-      visit(Assignment{block, key, token, blockNumber});
-    }
-    previous = token;
-  }
-}
-
-// Throws ResourceFormatError for an unterminated string or comment.
-void ForEachAssignment(std::string_view text, const std::function<void(const Assignment&)>& visit) {
-  try {
-    VisitAssignments(text, visit);
-  } catch (const TextmapError& error) {
-    throw ResourceFormatError(error.what());
-  }
-}
-
 std::string_view AsText(std::span<const uint8_t> bytes) {
   return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
-
-// The string's contents as a name: quotes removed, upper case.
-std::string StringName(std::string_view text, const Token& token) {
-  return CanonicalName(text.substr(token.begin + 1, token.end - token.begin - 2));
-}
-
-enum class Role { kNone, kTexture, kFlat };
-
-Role RoleOf(const Assignment& assignment) {
-  if (assignment.value.kind != Kind::kString) return Role::kNone;
-  if (assignment.block == "sidedef" &&
-      (assignment.key == "texturetop" || assignment.key == "texturemiddle" ||
-       assignment.key == "texturebottom")) {
-    return Role::kTexture;
-  }
-  if (assignment.block == "sector" &&
-      (assignment.key == "texturefloor" || assignment.key == "textureceiling")) {
-    return Role::kFlat;
-  }
-  return Role::kNone;
-}
-
-}  // namespace
-
-namespace {
 
 bool SameWord(std::string_view text, std::string_view lower) {
   if (text.size() != lower.size()) return false;
@@ -123,6 +56,26 @@ bool MayGoOn(std::string_view text, const Token& token) {
          (token.kind == Kind::kPunctuation && text[token.begin] == '/');
 }
 
+// The keys of a sidedef that name its textures, and of a sector its flats.
+bool NamesTexture(std::string_view key) {
+  return SameWord(key, "texturetop") || SameWord(key, "texturemiddle") ||
+         SameWord(key, "texturebottom");
+}
+bool NamesFlat(std::string_view key) {
+  return SameWord(key, "texturefloor") || SameWord(key, "textureceiling");
+}
+
+// A string's contents as a rename looks them up: up to the first zero byte, as
+// CanonicalName reads a name; 0 (renamed never) for one longer than a WAD's names.
+uint64_t StringKey(std::string_view text, const Token& string) {
+  const std::string_view inside = text.substr(string.begin + 1, string.end - string.begin - 2);
+  const size_t length = std::min(inside.find('\0'), inside.size());
+  if (length > 8) return 0;
+  std::array<uint8_t, 8> name{};
+  std::copy_n(inside.begin(), length, name.begin());
+  return LookupKey(name);
+}
+
 }  // namespace
 
 void TextmapUsageReader::Read(std::string_view bytes) {
@@ -140,10 +93,8 @@ TextmapUsage TextmapUsageReader::Take() {
   return std::move(usage_);
 }
 
-// Reads the tokens of `text` and says how far it has read for good: unless `last`, it
-// stops before a token (or the key of an assignment) that the text may end within, and
-// before a word that the next token may need (a block's name, a key).
-size_t TextmapUsageReader::Scan(std::string_view text, bool last) {
+template <typename Assign>
+size_t TextmapAssignments::Scan(std::string_view text, bool last, const Assign& assign) {
   TextmapTokenizer tokens(text);
   Token previous{previous_, 0, 0};
   size_t before = 0;  // where the blanks before the token being read start
@@ -177,7 +128,7 @@ size_t TextmapUsageReader::Scan(std::string_view text, bool last) {
           const Token value = tokens.Next();
           if (value.kind == Kind::kEnd) return last ? text.size() : stop(previous.begin);
           if (!last && MayGoOn(text, value)) return stop(previous.begin);
-          Assign(text, previous, value);
+          assign(text, previous, value);
           token = value;
         }
       }
@@ -189,13 +140,23 @@ size_t TextmapUsageReader::Scan(std::string_view text, bool last) {
   }
 }
 
+// Reads the tokens of `text` and says how far it has read for good (as
+// TextmapAssignments::Scan).
+size_t TextmapUsageReader::Scan(std::string_view text, bool last) {
+  return assignments_.Scan(text, last,
+                           [this](std::string_view in, const Token& key, const Token& value) {
+                             Assign(in, key, value);
+                           });
+}
+
 void TextmapUsageReader::Assign(std::string_view text, const Token& key, const Token& value) {
   const std::string_view name = key.In(text);
-  if (block_ == "thing") {
-    if (blockNumber_ != thing_.number) {
+  const std::string& block = assignments_.Block();
+  if (block == "thing") {
+    if (assignments_.BlockNumber() != thing_.number) {
       EndThing();
       thing_ = ThingBlock{};
-      thing_.number = blockNumber_;
+      thing_.number = assignments_.BlockNumber();
     }
     const bool skillKey = name.size() == 6 && SameWord(name.substr(0, 5), "skill") &&
                           name[5] >= '1' && name[5] <= '5';
@@ -204,17 +165,15 @@ void TextmapUsageReader::Assign(std::string_view text, const Token& key, const T
   }
   if (value.kind == Kind::kString) {
     const std::string_view inside = text.substr(value.begin + 1, value.end - value.begin - 2);
-    if (block_ == "sidedef" && (SameWord(name, "texturetop") || SameWord(name, "texturemiddle") ||
-                                SameWord(name, "texturebottom"))) {
+    if (block == "sidedef" && NamesTexture(name)) {
       return AddName(usage_.textures, recentTextures_, inside);
     }
-    if (block_ == "sector" && (SameWord(name, "texturefloor") || SameWord(name, "textureceiling")))
-      return AddName(usage_.flats, recentFlats_, inside);
-    if (block_.empty() && SameWord(name, "namespace")) {
+    if (block == "sector" && NamesFlat(name)) return AddName(usage_.flats, recentFlats_, inside);
+    if (block.empty() && SameWord(name, "namespace")) {
       const std::string space = LowerCased(CanonicalName(inside));
       usage_.doomNumbers = UdmfNamespaceOf(space).doomThings;
     }
-  } else if (block_ == "thing" && value.kind == Kind::kNumber && SameWord(name, "type")) {
+  } else if (block == "thing" && value.kind == Kind::kNumber && SameWord(name, "type")) {
     thing_.type = LeadingInteger(value.In(text));
   }
 }
@@ -246,23 +205,44 @@ TextmapUsage ReadTextmapUsage(std::span<const uint8_t> bytes) {
   return reader.Take();
 }
 
-Bytes RewriteTextmapNames(std::span<const uint8_t> bytes, const Renames& textures,
-                          const Renames& flats) {
-  const std::string_view text = AsText(bytes);
-  Bytes out;
+TextmapRenamer::TextmapRenamer(const Renames& textures, const Renames& flats, const LumpSink& sink)
+    : textures_(textures), flats_(flats), out_(sink) {}
+
+void TextmapRenamer::Read(std::span<const uint8_t> bytes) {
+  const auto scan = [this](std::string_view text, bool last) { return Scan(text, last); };
+  if (!pieces_.Add(AsText(bytes), scan))
+    throw ResourceFormatError("TEXTMAP: a string or comment longer than 1 MiB");
+}
+
+void TextmapRenamer::End() {
+  pieces_.End([this](std::string_view text, bool last) { return Scan(text, last); });
+  out_.Flush();
+}
+
+// Hands on the bytes of `text` it has read for good, each renamed name in place of the
+// old between its quotes.
+size_t TextmapRenamer::Scan(std::string_view text, bool last) {
   size_t copied = 0;
-  ForEachAssignment(text, [&](const Assignment& assignment) {
-    const Role role = RoleOf(assignment);
-    if (role == Role::kNone) return;
-    const Renames& renames = role == Role::kTexture ? textures : flats;
-    const auto found = renames.find(StringName(text, assignment.value));
-    if (found == renames.end()) return;
-    out.insert(out.end(), bytes.begin() + copied, bytes.begin() + assignment.value.begin + 1);
-    out.insert(out.end(), found->second.begin(), found->second.end());
-    copied = assignment.value.end - 1;
-  });
-  out.insert(out.end(), bytes.begin() + copied, bytes.end());
-  return out;
+  const size_t done =
+      assignments_.Scan(text, last, [&](std::string_view in, const Token& key, const Token& value) {
+        const RenameKeys* renames = RenamesOf(in, key, value);
+        const std::string* to = renames ? renames->Find(StringKey(in, value)) : nullptr;
+        if (to == nullptr) return;
+        out_.Put(in.substr(copied, value.begin + 1 - copied));
+        out_.Put(*to);
+        copied = value.end - 1;
+      });
+  out_.Put(text.substr(copied, done - copied));
+  return done;
+}
+
+const RenameKeys* TextmapRenamer::RenamesOf(std::string_view text, const Token& key,
+                                            const Token& value) const {
+  if (value.kind != Kind::kString) return nullptr;
+  const std::string& block = assignments_.Block();
+  if (block == "sidedef" && NamesTexture(key.In(text))) return &textures_;
+  if (block == "sector" && NamesFlat(key.In(text))) return &flats_;
+  return nullptr;
 }
 
 }  // namespace cairnmill::resources

@@ -24,6 +24,30 @@ struct TextmapUsage {
   bool doomNumbers = false;  // the namespace numbers things as Doom does
 };
 
+// The `key = value` assignments of a text map that comes in pieces, each shown with the
+// block it lies in: how the readers of what a text map names walk it, with TextmapPieces.
+class TextmapAssignments {
+ public:
+  // Reads the tokens of `text`, showing each assignment to assign(text, key, value), and
+  // says how far it has read for good: unless `last`, it stops before a token (or the key
+  // of an assignment) that the text may end within, and before a word that the next token
+  // may need (a block's name, a key). Throws ResourceFormatError, when `last`, for a
+  // string or comment the text ends within. Defined beside its readers, in textmap.cpp.
+  template <typename Assign>
+  size_t Scan(std::string_view text, bool last, const Assign& assign);
+  // The block the assignment shown lies in, in lower case ("" at the top).
+  const std::string& Block() const { return block_; }
+  // Counts the blocks opened, so each thing is told from the next.
+  int BlockNumber() const { return blockNumber_; }
+
+ private:
+  std::string block_;
+  int blockNumber_ = 0;
+  // The kind of the last token read, where the next piece goes on (never an identifier:
+  // a piece that ends after one is read again from it).
+  TextmapToken::Kind previous_ = TextmapToken::Kind::kEnd;
+};
+
 // Reads what a text map names as its bytes come, piece by piece (a piece may end
 // anywhere), in one pass over each piece with nothing allocated a token: only a token or
 // an assignment that a piece ends within is kept for the next piece.
@@ -53,12 +77,8 @@ class TextmapUsageReader {
   void EndThing();
 
   TextmapUsage usage_;
-  std::string block_;    // the block the text is in, in lower case ("" at the top)
-  int blockNumber_ = 0;  // counts the blocks opened, so each thing is told from the next
+  TextmapAssignments assignments_;
   ThingBlock thing_;
-  // The kind of the last token read, where the next piece goes on (never an identifier:
-  // a piece that ends after one is read again from it).
-  TextmapToken::Kind previous_ = TextmapToken::Kind::kEnd;
   // A level names a few dozen textures and flats thousands of times: the sets are asked
   // only for a name not among those seen lately.
   std::array<uint64_t, 64> recentTextures_{};
@@ -66,9 +86,32 @@ class TextmapUsageReader {
   TextmapPieces pieces_{size_t{1} << 20};
 };
 
+// Renames the textures of sidedefs and the flats of sectors as a text map's bytes come,
+// piece by piece (a piece may end anywhere), handing the text on with each renamed value's
+// string rewritten and every other byte as it was; nothing is allocated an assignment and
+// only what a piece ends within is kept.
+class TextmapRenamer {
+ public:
+  TextmapRenamer(const Renames& textures, const Renames& flats, const LumpSink& sink);
+  // The next bytes of the text. Throws ResourceFormatError for a string or comment longer
+  // than 1 MiB, which no editor writes.
+  void Read(std::span<const uint8_t> bytes);
+  // The text has ended. Throws ResourceFormatError for an unterminated string or comment.
+  void End();
+
+ private:
+  size_t Scan(std::string_view text, bool last);
+  const RenameKeys* RenamesOf(std::string_view text, const TextmapToken& key,
+                              const TextmapToken& value) const;
+
+  RenameKeys textures_;
+  RenameKeys flats_;
+  SinkBuffer out_;
+  TextmapAssignments assignments_;
+  TextmapPieces pieces_{size_t{1} << 20};
+};
+
 // Throws ResourceFormatError for an unterminated string or comment.
 TextmapUsage ReadTextmapUsage(std::span<const uint8_t> text);
-Bytes RewriteTextmapNames(std::span<const uint8_t> text, const Renames& textures,
-                          const Renames& flats);
 
 }  // namespace cairnmill::resources

@@ -2,6 +2,10 @@
 
 #include <array>
 #include <span>
+#include <utility>
+
+#include "wad/map_records.h"
+#include "wad/resources/textmap.h"
 
 namespace cairnmill::resources {
 
@@ -20,6 +24,87 @@ std::string Listed(const char* what, const std::vector<Item>& items) {
   }
   return text;
 }
+
+// The last lump of each name a level's resources are read from, by UsageLump, in the
+// order ReadUsage reads them, so that the same damage is named first.
+std::array<const WadDirectoryEntry*, 4> UsageLumpsOf(const WadLevel& level) {
+  std::array<const WadDirectoryEntry*, 4> lumps{};
+  for (const WadDirectoryEntry& entry : level.lumps) {
+    const uint64_t key = LookupKey(entry.lumpName);
+    const UsageLump lump = key == ExactKey("SIDEDEFS")  ? UsageLump::kSidedefs
+                           : key == ExactKey("SECTORS") ? UsageLump::kSectors
+                           : key == ExactKey("THINGS")  ? UsageLump::kThings
+                                                        : UsageLump::kTextmap;
+    if (lump != UsageLump::kTextmap || key == ExactKey("TEXTMAP"))
+      lumps[static_cast<size_t>(lump)] = &entry;
+  }
+  return lumps;
+}
+
+// Whether a level of `format` is read for what `lump` names: a text map for a UDMF level
+// alone, the binary lumps for the others.
+bool ReadFor(LevelFormat format, UsageLump lump) {
+  return (lump == UsageLump::kTextmap) == (format == LevelFormat::kUdmf);
+}
+
+// Hands `entry` on with the renames made, read from `source` a block at a time.
+void WriteRenamed(const SourceWad& source, const WadDirectoryEntry& entry, UsageLump lump,
+                  const LevelRewrite& rewrite, const LumpSink& sink) {
+  if (lump == UsageLump::kTextmap) {
+    TextmapRenamer renamer(rewrite.textures, rewrite.flats, sink);
+    source.ReadLumpInBlocks(entry, [&](std::span<const uint8_t> block) {
+      renamer.Read(block);
+      return true;
+    });
+    return renamer.End();
+  }
+  const bool sides = lump == UsageLump::kSidedefs;
+  RecordRenamer renamer(lump, sides ? rewrite.textures : rewrite.flats, sink);
+  source.ReadLumpInBlocks(
+      entry,
+      [&](std::span<const uint8_t> block) {
+        renamer.Read(block);
+        return true;
+      },
+      sides ? kSidedefSize : kSectorSize);
+  renamer.End();
+}
+
+// A map lump written with a level's renames made.
+class RenamedLump : public LumpProducer {
+ public:
+  RenamedLump(const SourceWad& source, const WadDirectoryEntry& entry, UsageLump lump,
+              std::shared_ptr<const LevelRewrite> rewrite, std::string where)
+      : source_(source),
+        entry_(entry),
+        lump_(lump),
+        rewrite_(std::move(rewrite)),
+        where_(std::move(where)) {}
+
+  void Produce(const LumpSink& sink) const override {
+    try {
+      WriteRenamed(source_, entry_, lump_, *rewrite_, sink);
+    } catch (const ResourceFormatError& error) {
+      throw ResourceFormatError(where_ + error.what());
+    }
+  }
+
+  // Records keep their size; a text map's names may not.
+  int64_t Size() const override {
+    if (lump_ != UsageLump::kTextmap) return entry_.lumpSize;
+    int64_t size = 0;
+    Produce(
+        [&size](std::span<const uint8_t> bytes) { size += static_cast<int64_t>(bytes.size()); });
+    return size;
+  }
+
+ private:
+  const SourceWad& source_;
+  WadDirectoryEntry entry_;
+  UsageLump lump_;
+  std::shared_ptr<const LevelRewrite> rewrite_;
+  std::string where_;
+};
 
 }  // namespace
 
@@ -47,44 +132,19 @@ const WadLevel* LastLevel(const std::vector<WadLevel>& levels, const MapName& ma
   return nullptr;
 }
 
-LevelLumps ReadLevelLumps(const WadIndex& wad, const WadLevel& level, bool withLinedefs) {
-  LevelLumps lumps;
-  lumps.format = level.format;
-  for (const WadDirectoryEntry& entry : level.lumps) {
-    const std::string name = CanonicalName(NameBytes(entry.lumpName));
-    Bytes* target = name == "THINGS"                     ? &lumps.things
-                    : name == "SIDEDEFS"                 ? &lumps.sidedefs
-                    : name == "SECTORS"                  ? &lumps.sectors
-                    : name == "TEXTMAP"                  ? &lumps.textmap
-                    : name == "LINEDEFS" && withLinedefs ? &lumps.linedefs
-                                                         : nullptr;
-    if (target != nullptr) *target = wad.ReadEntry(entry);
-  }
-  return lumps;
-}
-
-LevelUsage ReadLevelUsage(const WadIndex& wad, const WadLevel& level) {
-  // The last lump of each name, read in the order ReadUsage reads them, so that the
-  // same damage is named first.
-  std::array<const WadDirectoryEntry*, 4> lumps{};  // by UsageLump
-  for (const WadDirectoryEntry& entry : level.lumps) {
-    const uint64_t key = LookupKey(entry.lumpName);
-    const UsageLump lump = key == ExactKey("SIDEDEFS")  ? UsageLump::kSidedefs
-                           : key == ExactKey("SECTORS") ? UsageLump::kSectors
-                           : key == ExactKey("THINGS")  ? UsageLump::kThings
-                                                        : UsageLump::kTextmap;
-    if (lump != UsageLump::kTextmap || key == ExactKey("TEXTMAP"))
-      lumps[static_cast<size_t>(lump)] = &entry;
-  }
+LevelUsage ReadLevelUsage(const WadIndex& wad, const WadLevel& level, const LevelRewrite* rewrite) {
+  const std::array<const WadDirectoryEntry*, 4> lumps = UsageLumpsOf(level);
   LevelUsageReader reader(level.format);
   const SourceWad& source = wad.Source().Source();
   for (size_t i = 0; i < lumps.size(); ++i) {
     const auto lump = static_cast<UsageLump>(i);
     // The lumps of the other kind of level are not read for what it names; a damaged one
     // is damage all the same.
-    if (lumps[i] != nullptr &&
-        (lump == UsageLump::kTextmap) != (level.format == LevelFormat::kUdmf)) {
+    if (lumps[i] != nullptr && !ReadFor(level.format, lump)) {
       source.CheckLump(*lumps[i]);
+    } else if (lumps[i] != nullptr && rewrite != nullptr && lump != UsageLump::kThings) {
+      WriteRenamed(source, *lumps[i], lump, *rewrite,
+                   [&](std::span<const uint8_t> bytes) { reader.Read(lump, bytes); });
     } else if (lumps[i] != nullptr) {
       source.ReadLumpInBlocks(*lumps[i], [&](std::span<const uint8_t> block) {
         reader.Read(lump, block);
@@ -96,13 +156,16 @@ LevelUsage ReadLevelUsage(const WadIndex& wad, const WadLevel& level) {
   return reader.Take();
 }
 
-LevelLumps Renamed(const LevelLumps& lumps, const Renames& textures, const Renames& flats) {
-  LevelLumps renamed = lumps;
-  if (lumps.format == LevelFormat::kUdmf) {
-    renamed.textmap = RenameInTextmap(lumps.textmap, textures, flats);
-  } else {
-    renamed.sidedefs = RenameInSidedefs(lumps.sidedefs, textures);
-    renamed.sectors = RenameInSectors(lumps.sectors, flats);
+std::map<std::string, std::shared_ptr<const LumpProducer>> RenamedLumps(
+    const SourceWad& source, const WadLevel& level, std::shared_ptr<const LevelRewrite> rewrite,
+    std::string where) {
+  std::map<std::string, std::shared_ptr<const LumpProducer>> renamed;
+  const std::array<const WadDirectoryEntry*, 4> lumps = UsageLumpsOf(level);
+  for (size_t i = 0; i < lumps.size(); ++i) {
+    const auto lump = static_cast<UsageLump>(i);
+    if (lumps[i] == nullptr || lump == UsageLump::kThings || !ReadFor(level.format, lump)) continue;
+    renamed[PrintableName(lumps[i]->lumpName)] =
+        std::make_shared<RenamedLump>(source, *lumps[i], lump, rewrite, where);
   }
   return renamed;
 }

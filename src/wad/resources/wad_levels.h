@@ -2,6 +2,8 @@
 // directory order, their map lumps read only when asked for.
 #pragma once
 
+#include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,15 +26,21 @@ struct WadLevel {
 std::vector<WadLevel> LevelsOf(const WadIndex& wad);
 // The last copy of `map`, the one the engines play.
 const WadLevel* LastLevel(const std::vector<WadLevel>& levels, const MapName& map);
-// Its SIDEDEFS, SECTORS, THINGS or TEXTMAP, and with `withLinedefs` its LINEDEFS. Throws
-// WadError.
-LevelLumps ReadLevelLumps(const WadIndex& wad, const WadLevel& level, bool withLinedefs = false);
 // What the level names, its lumps read in blocks as a build reads them (never one of them
-// whole): ReadUsage of ReadLevelLumps, in bounded memory. Throws WadError, and
-// ResourceFormatError as ReadUsage does.
-LevelUsage ReadLevelUsage(const WadIndex& wad, const WadLevel& level);
+// whole), in bounded memory; with `rewrite`, what it names once those renames are made in
+// its map lumps, as the build writes them. Throws WadError, and ResourceFormatError as
+// ReadUsage does.
+LevelUsage ReadLevelUsage(const WadIndex& wad, const WadLevel& level,
+                          const LevelRewrite* rewrite = nullptr);
 
-LevelLumps Renamed(const LevelLumps& lumps, const Renames& textures, const Renames& flats);
+// The map lumps of a level that `rewrite` renames in, each by its name in the directory:
+// SIDEDEFS and SECTORS of a binary level, TEXTMAP of a UDMF one. Each is read from
+// `source` a block at a time as it is written, never held whole; a lump that does not fit
+// its format fails with a ResourceFormatError that starts with `where`. `source` must
+// outlive them.
+std::map<std::string, std::shared_ptr<const LumpProducer>> RenamedLumps(
+    const SourceWad& source, const WadLevel& level, std::shared_ptr<const LevelRewrite> rewrite,
+    std::string where);
 // "textures CMTEXA, BRICK9; flats CMFLATA; thing types 4242"
 std::string DescribeMissing(const MissingResources& missing);
 

@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include "support/resource_fixture.h"
+#include "wad/resources/textmap.h"
 
 namespace cairnmill::resources {
 namespace {
 
 using namespace cairnmill::testing;
+using namespace std::string_literals;
 
 Bytes B(const std::string& text) {
   return Bytes(text.begin(), text.end());
@@ -199,6 +201,101 @@ TEST(LevelUsage, RenamesRewriteOnlyTheNamedFields) {
   expected.replace(expected.find("\"FLOOR1\""), 8, "\"FLOOR101\"");
   EXPECT_EQ(rewritten, expected);
   EXPECT_EQ(S(RenameInTextmap(B(kTextmap), {}, {})), kTextmap);
+}
+
+// A rename is made as the bytes come, never on a whole lump: where the pieces end (within a
+// record, a word, a string, a comment or an assignment) changes no byte handed on.
+TEST(LevelUsage, RenamesMadeInPiecesWriteWhatTheWholeRewriteWrites) {
+  const Renames textures{{"BRICK1", "BRICK101"}, {"LONGNAME", "LONGNA01"}};
+  const Renames flats{{"FLOOR1", "FL1"}};
+  const auto inPieces = [&](UsageLump lump, const std::string& bytes, size_t piece) {
+    std::string out;
+    size_t calls = 0;
+    const LumpSink sink = [&](std::span<const uint8_t> made) {
+      out.append(made.begin(), made.end());
+      ++calls;
+    };
+    const Bytes whole = B(bytes);
+    const auto feed = [&](auto& renamer) {
+      for (size_t at = 0; at < whole.size(); at += piece)
+        renamer.Read(std::span(whole).subspan(at, std::min(piece, whole.size() - at)));
+      renamer.End();
+    };
+    if (lump == UsageLump::kTextmap) {
+      TextmapRenamer renamer(textures, flats, sink);
+      feed(renamer);
+      EXPECT_LE(calls, 1u) << "a short text goes on in one block";
+    } else {
+      RecordRenamer renamer(lump, lump == UsageLump::kSidedefs ? textures : flats, sink);
+      feed(renamer);
+    }
+    return out;
+  };
+  const struct {
+    UsageLump lump;
+    std::string bytes;
+    std::string renamed;
+  } cases[] = {
+      {UsageLump::kTextmap, "sidedef{texturetop=\"brick1\";}", "sidedef{texturetop=\"BRICK101\";}"},
+      // Block and key in any case; a comment, a key outside its block and a word kept.
+      {UsageLump::kTextmap,
+       "SideDef // texturetop = \"BRICK1\"\n{ TextureMiddle = \"Brick1\" ; texturebottom = BRICK1;"
+       " /* texturetop = \"BRICK1\" */ texturefloor = \"FLOOR1\"; }\n"
+       "sector { texturetop = \"BRICK1\"; textureceiling=\"floor1\"; comment = \"FLOOR1\"; }",
+       "SideDef // texturetop = \"BRICK1\"\n{ TextureMiddle = \"BRICK101\" ; texturebottom = "
+       "BRICK1;"
+       " /* texturetop = \"BRICK1\" */ texturefloor = \"FLOOR1\"; }\n"
+       "sector { texturetop = \"BRICK1\"; textureceiling=\"FL1\"; comment = \"FLOOR1\"; }"},
+      // A name as the engines read it: up to a zero byte; longer than eight, none a WAD has.
+      {UsageLump::kTextmap,
+       "sidedef { texturetop = \"BRICK1\0x\"; texturemiddle = \"LONGNAMES\"; "
+       "texturebottom = \"longname\"; }"s,
+       "sidedef { texturetop = \"BRICK101\"; texturemiddle = \"LONGNAMES\"; "
+       "texturebottom = \"LONGNA01\"; }"},
+      // The last value, its text ending at once.
+      {UsageLump::kTextmap, "sidedef { texturetop = \"BRICK1\"",
+       "sidedef { texturetop = \"BRICK101\""},
+      {UsageLump::kSidedefs, SidedefsLump({{"brick1", "PIPE", "BRICK1"}, {"-", "LONGNAME", "-"}}),
+       SidedefsLump({{"BRICK101", "PIPE", "BRICK101"}, {"-", "LONGNA01", "-"}})},
+      {UsageLump::kSectors, SectorsLump({{"FLOOR1", "BRICK1"}, {"F_SKY1", "floor1"}}),
+       SectorsLump({{"FL1", "BRICK1"}, {"F_SKY1", "FL1"}})},
+  };
+  for (const auto& c : cases) {
+    for (size_t piece = 1; piece <= c.bytes.size(); ++piece)
+      ASSERT_EQ(inPieces(c.lump, c.bytes, piece), c.renamed)
+          << c.bytes << " in pieces of " << piece;
+  }
+  // Damage found when the lump ends, wherever the pieces end.
+  const std::string cut = SidedefsLump({{"BRICK1", "-", "-"}}).substr(1);
+  for (size_t piece : {size_t{1}, size_t{7}, cut.size()})
+    EXPECT_THROW(inPieces(UsageLump::kSidedefs, cut, piece), ResourceFormatError) << piece;
+  EXPECT_THROW(inPieces(UsageLump::kTextmap, "sidedef { texturetop = \"BRICK1; }", 5),
+               ResourceFormatError);
+}
+
+// A text map far larger than a block is handed on in blocks, none of it held whole, with
+// the renamed names where they were.
+TEST(LevelUsage, ALongTextmapIsRenamedBlockByBlock) {
+  const std::string side = "sidedef { texturemiddle = \"BRICK1\"; }\n";
+  std::string text;
+  while (text.size() < (size_t{1} << 20)) text += side;
+  const Renames textures{{"BRICK1", "BRICK101"}};
+  size_t largest = 0;
+  std::string out;
+  const LumpSink sink = [&](std::span<const uint8_t> made) {
+    largest = std::max(largest, made.size());
+    out.append(made.begin(), made.end());
+  };
+  TextmapRenamer renamer(textures, {}, sink);
+  for (size_t at = 0; at < text.size(); at += 65536)
+    renamer.Read(std::span(reinterpret_cast<const uint8_t*>(text.data()) + at,
+                           std::min<size_t>(65536, text.size() - at)));
+  renamer.End();
+  std::string expected;
+  for (size_t at = 0; at < text.size(); at += side.size())
+    expected += "sidedef { texturemiddle = \"BRICK101\"; }\n";
+  EXPECT_EQ(out, expected);
+  EXPECT_LE(largest, size_t{1} << 17) << "handed on a block at a time";
 }
 
 }  // namespace
