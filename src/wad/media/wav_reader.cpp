@@ -7,6 +7,7 @@
 #include <string>
 
 #include "wad/media/doom_picture.h"
+#include "wad/wad_format.h"
 
 namespace cairnmill::media {
 
@@ -19,12 +20,6 @@ constexpr uint32_t kUnknownLength = 0xFFFFFFFFu;  // a WAV written to a pipe say
 // The rest of the extensible header's sub-format, after its first two bytes (the format).
 constexpr uint8_t kSubFormatTail[14] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80,
                                         0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
-
-uint32_t Le(std::span<const uint8_t> bytes, size_t at, int count) {
-  uint32_t value = 0;
-  for (int i = count - 1; i >= 0; --i) value = (value << 8) | bytes[at + size_t(i)];
-  return value;
-}
 
 bool Is(std::span<const uint8_t> bytes, size_t at, const char* tag) {
   return bytes.size() >= at + 4 && std::memcmp(bytes.data() + at, tag, 4) == 0;
@@ -42,30 +37,30 @@ std::optional<PlainWav> PlainWav::Of(std::span<const uint8_t> file) {
   bool format = false;
   size_t at = 12;
   while (at + 8 <= file.size()) {
-    const uint32_t length = Le(file, at + 4, 4);
+    const uint32_t length = Little32(file, at + 4);
     const size_t left = file.size() - at - 8;
     const size_t body = at + 8;
     if (Is(file, at, "fmt ")) {
       if (length < 16 || length > left) return std::nullopt;  // libsndfile says what is wrong
-      uint16_t tag = uint16_t(Le(file, body, 2));
+      uint16_t tag = Little16(file, body);
       if (tag == kExtensible) {
         if (length < 40 || std::memcmp(file.data() + body + 26, kSubFormatTail, 14) != 0)
           return std::nullopt;
-        tag = uint16_t(Le(file, body + 24, 2));
+        tag = Little16(file, body + 24);
       }
-      const uint32_t bits = Le(file, body + 14, 2);
+      const uint32_t bits = Little16(file, body + 14);
       wav.floating_ = tag == kFloat;
       if (tag != kPcm && tag != kFloat) return std::nullopt;
       if (wav.floating_ ? bits != 32 && bits != 64
                         : bits != 8 && bits != 16 && bits != 24 && bits != 32)
         return std::nullopt;
-      wav.channels_ = Le(file, body + 2, 2);
-      const uint32_t rate = Le(file, body + 4, 4);
+      wav.channels_ = Little16(file, body + 2);
+      const uint32_t rate = Little32(file, body + 4);
       wav.sampleBytes_ = bits / 8;
       wav.frameBytes_ = wav.channels_ * wav.sampleBytes_;
       if (wav.channels_ == 0 || rate == 0 || rate > INT32_MAX)
         Damaged("has no channels or no rate");
-      if (Le(file, body + 12, 2) != wav.frameBytes_) return std::nullopt;
+      if (Little16(file, body + 12) != wav.frameBytes_) return std::nullopt;
       wav.rate_ = int(rate);
       format = true;
     } else if (Is(file, at, "data")) {
