@@ -22,6 +22,7 @@ enum ClassBit : uint16_t {
   kQuoteBit = 64,
   kNewlineBit = 128,
   kAwkwardBit = 256,
+  kOpenBit = 512,
 };
 
 constexpr std::array<uint16_t, 256> ByteClasses() {
@@ -34,6 +35,7 @@ constexpr std::array<uint16_t, 256> ByteClasses() {
   classes['_'] |= kWordBit | kWordStartBit;
   classes[';'] |= kSemicolonBit;
   classes['='] |= kEqualsBit;
+  classes['{'] |= kOpenBit;
   classes['}'] |= kCloseBit;
   classes['"'] |= kQuoteBit;
   classes['\n'] |= kNewlineBit;
@@ -63,8 +65,9 @@ bool IsNumberStart(char c) {
 
 #if defined(__SSE2__)
 // The classes of 64 bytes, 16 at a time.
-TextmapChunk ClassBytes64(const char* bytes) {
-  TextmapChunk chunk;
+void ClassBytes64(const char* bytes, TextmapChunk& chunk) {
+  uint64_t blank = 0, wordStart = 0, word = 0, semicolon = 0, equals = 0, open = 0, close = 0,
+           quote = 0, newline = 0, awkward = 0;
   for (int part = 0; part < 4; ++part) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * part));
     const auto is = [&v](char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); };
@@ -80,17 +83,27 @@ TextmapChunk ClassBytes64(const char* bytes) {
     };
     const __m128i letter = within(_mm_or_si128(v, _mm_set1_epi8(0x20)), 'a', 'z');
     const __m128i start = _mm_or_si128(letter, is('_'));
-    chunk.blank |= bits(_mm_or_si128(_mm_or_si128(is(' '), is('\0')), within(v, '\t', '\r')));
-    chunk.wordStart |= bits(start);
-    chunk.word |= bits(_mm_or_si128(start, within(v, '0', '9')));
-    chunk.semicolon |= bits(is(';'));
-    chunk.equals |= bits(is('='));
-    chunk.close |= bits(is('}'));
-    chunk.quote |= bits(is('"'));
-    chunk.newline |= bits(is('\n'));
-    chunk.awkward |= bits(_mm_or_si128(is('/'), is('\\')));
+    blank |= bits(_mm_or_si128(_mm_or_si128(is(' '), is('\0')), within(v, '\t', '\r')));
+    wordStart |= bits(start);
+    word |= bits(_mm_or_si128(start, within(v, '0', '9')));
+    semicolon |= bits(is(';'));
+    equals |= bits(is('='));
+    open |= bits(is('{'));
+    close |= bits(is('}'));
+    quote |= bits(is('"'));
+    newline |= bits(is('\n'));
+    awkward |= bits(_mm_or_si128(is('/'), is('\\')));
   }
-  return chunk;
+  chunk.blank = blank;
+  chunk.wordStart = wordStart;
+  chunk.word = word;
+  chunk.semicolon = semicolon;
+  chunk.equals = equals;
+  chunk.open = open;
+  chunk.close = close;
+  chunk.quote = quote;
+  chunk.newline = newline;
+  chunk.awkward = awkward;
 }
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -109,26 +122,37 @@ __attribute__((target("avx2"))) __m256i Is32(__m256i x, char c) {
 __attribute__((target("avx2"))) uint64_t Bits32(__m256i m, int shift) {
   return static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(m))) << shift;
 }
-__attribute__((target("avx2"))) TextmapChunk WideClassBytes64(const char* bytes) {
-  TextmapChunk chunk;
+__attribute__((target("avx2"))) void WideClassBytes64(const char* bytes, TextmapChunk& chunk) {
+  uint64_t blank = 0, wordStart = 0, word = 0, semicolon = 0, equals = 0, open = 0, close = 0,
+           quote = 0, newline = 0, awkward = 0;
   for (int part = 0; part < 2; ++part) {
     const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + 32 * part));
     const int shift = 32 * part;
     const __m256i letter = Within32(_mm256_or_si256(v, _mm256_set1_epi8(0x20)), 'a', 'z');
     const __m256i start = _mm256_or_si256(letter, Is32(v, '_'));
-    chunk.blank |= Bits32(
+    blank |= Bits32(
         _mm256_or_si256(_mm256_or_si256(Is32(v, ' '), Is32(v, '\0')), Within32(v, '\t', '\r')),
         shift);
-    chunk.wordStart |= Bits32(start, shift);
-    chunk.word |= Bits32(_mm256_or_si256(start, Within32(v, '0', '9')), shift);
-    chunk.semicolon |= Bits32(Is32(v, ';'), shift);
-    chunk.equals |= Bits32(Is32(v, '='), shift);
-    chunk.close |= Bits32(Is32(v, '}'), shift);
-    chunk.quote |= Bits32(Is32(v, '"'), shift);
-    chunk.newline |= Bits32(Is32(v, '\n'), shift);
-    chunk.awkward |= Bits32(_mm256_or_si256(Is32(v, '/'), Is32(v, '\\')), shift);
+    wordStart |= Bits32(start, shift);
+    word |= Bits32(_mm256_or_si256(start, Within32(v, '0', '9')), shift);
+    semicolon |= Bits32(Is32(v, ';'), shift);
+    equals |= Bits32(Is32(v, '='), shift);
+    open |= Bits32(Is32(v, '{'), shift);
+    close |= Bits32(Is32(v, '}'), shift);
+    quote |= Bits32(Is32(v, '"'), shift);
+    newline |= Bits32(Is32(v, '\n'), shift);
+    awkward |= Bits32(_mm256_or_si256(Is32(v, '/'), Is32(v, '\\')), shift);
   }
-  return chunk;
+  chunk.blank = blank;
+  chunk.wordStart = wordStart;
+  chunk.word = word;
+  chunk.semicolon = semicolon;
+  chunk.equals = equals;
+  chunk.open = open;
+  chunk.close = close;
+  chunk.quote = quote;
+  chunk.newline = newline;
+  chunk.awkward = awkward;
 }
 #endif
 #endif
@@ -185,7 +209,147 @@ bool ReadWanted(std::string_view text, size_t key, std::string_view wanted, bool
   return at < text.size() && text[at] == ';';
 }
 
+// The values of the wanted key among the keys that `keys` marks in chunk `index`; false
+// for a value of other than one token.
+bool ReadWantedKeys(std::string_view text, size_t index, uint64_t keys, std::string_view wanted,
+                    PlainBody& body) {
+  for (; keys != 0; keys &= keys - 1) {
+    const size_t key = 64 * index + static_cast<size_t>(__builtin_ctzll(keys));
+    if ((text[key] | 0x20) != wanted[0]) continue;
+    bool isWanted = false;
+    std::string_view value;
+    if (!ReadWanted(text, key, wanted, isWanted, value)) return false;
+    if (!isWanted) continue;
+    body.assigned = true;
+    body.value = value;
+  }
+  return true;
+}
+
 }  // namespace
+
+// Each mask is read as a number, bit 0 first. A run of blanks plus a bit at its first
+// place carries to the first byte after it: added to the places just after each ';' and
+// '{', the blanks give where each key starts; added to those, the word bytes give where
+// each key ends; added to those, the blanks give the byte after each key, which must be
+// '='. Quoted bytes are taken out of the blanks, the ';' and the '{' first, so a string
+// holds anything but a quote. Read so from the text's start, a chunk's bits between
+// blocks mean nothing, but within a body whose '{' is outside a string they are what the
+// body read alone gives: every run that carries stops at the '{'.
+void TextmapMasks::ReadAsBodies(TextmapChunk& chunk, BodyCarries& carries) {
+  chunk.quoted = (chunk.quote != 0 ? PrefixXor(chunk.quote) : 0) ^ carries.inString;
+  carries.inString = (chunk.quoted >> 63) != 0 ? kAll : 0;
+  const uint64_t outside = ~chunk.quoted;
+  const uint64_t blank = chunk.blank & outside;
+  const uint64_t separators = (chunk.semicolon | chunk.open) & outside;
+  const uint64_t keys =
+      AddCarrying((separators << 1) | carries.afterSeparator, blank, carries.key) & ~blank;
+  carries.afterSeparator = separators >> 63;
+  chunk.keys = keys & chunk.wordStart;
+  chunk.ends = keys & chunk.close;
+  const uint64_t keyEnds = AddCarrying(chunk.keys, chunk.word, carries.word) & ~chunk.word;
+  const uint64_t afterKeys = AddCarrying(keyEnds, blank, carries.equals) & ~blank;
+  // A '{' within a body is taken for one more place a key starts: such a body is left to
+  // the reading alone.
+  chunk.unplain = (keys & ~chunk.wordStart & ~chunk.close) | (afterKeys & ~chunk.equals) |
+                  chunk.awkward | (chunk.open & outside);
+  chunk.bodies = true;
+}
+
+size_t NextOpenAsBodies(TextmapMasks& masks, size_t at) {
+  size_t index = at / 64;
+  if (index >= masks.Chunks()) return std::string_view::npos;
+  const TextmapChunk* chunk = &masks.Chunk(index);
+  uint64_t opens = chunk->open & ~chunk->quoted & (kAll << (at % 64));
+  while (chunk->bodies && opens == 0) {
+    if (++index >= masks.Chunks()) return std::string_view::npos;
+    chunk = &masks.Chunk(index);
+    opens = chunk->open & ~chunk->quoted;
+  }
+  if (!chunk->bodies) return std::string_view::npos;
+  return 64 * index + static_cast<size_t>(__builtin_ctzll(opens));
+}
+
+size_t PlainBodyEnd(TextmapMasks& masks, size_t open) {
+  size_t index = open / 64;
+  if (index >= masks.Chunks()) return 0;
+  const TextmapChunk* chunk = &masks.Chunk(index);
+  if (!chunk->bodies || ((chunk->quoted >> (open % 64)) & 1) != 0) return 0;
+  uint64_t range = kAll << (open % 64);
+  for (;;) {
+    const uint64_t ends = chunk->ends & range;
+    const uint64_t before = ends != 0 ? (ends & (0 - ends)) - 1 : kAll;
+    if ((chunk->unplain & range & before) != 0) return 0;
+    if (ends != 0) return 64 * index + static_cast<size_t>(__builtin_ctzll(ends)) + 1;
+    if (++index >= masks.Chunks()) return 0;
+    chunk = &masks.Chunk(index);
+    if (!chunk->bodies) return 0;
+    range = kAll;
+  }
+}
+
+bool ReadWantedValue(TextmapMasks& masks, size_t open, size_t end, std::string_view wanted,
+                     PlainBody& body) {
+  for (size_t index = open / 64; 64 * index < end; ++index) {
+    const TextmapChunk& chunk = masks.Chunk(index);
+    if (!chunk.bodies) return false;
+    uint64_t keys = chunk.keys;
+    if (index == open / 64) keys &= kAll << (open % 64);
+    if (end - 64 * index < 64) keys &= (uint64_t{1} << (end - 64 * index)) - 1;
+    if (!ReadWantedKeys(masks.Text(), index, keys, wanted, body)) return false;
+  }
+  return true;
+}
+
+bool PlainHeader(TextmapMasks& masks, size_t at, size_t open, size_t& name, size_t& nameEnd) {
+  if (open <= at || open - at > 64) return false;
+  // The masks of the 64 bytes from `at` on, where the chunks hold them.
+  const size_t index = at / 64;
+  const unsigned shift = at % 64;
+  const TextmapChunk& first = masks.Chunk(index);
+  const bool twoChunks = shift != 0 && index + 1 < masks.Chunks();
+  const TextmapChunk& second = twoChunks ? masks.Chunk(index + 1) : first;
+  const auto window = [&](uint64_t TextmapChunk::*mask) {
+    const uint64_t low = first.*mask >> shift;
+    return twoChunks ? low | (second.*mask << (64 - shift)) : low;
+  };
+  const uint64_t header = open - at == 64 ? kAll : (uint64_t{1} << (open - at)) - 1;
+  const uint64_t slashes = window(&TextmapChunk::awkward) & header;
+  uint64_t comment = 0;
+  if (slashes != 0) {
+    // One "//" comment, up to its line's end.
+    const unsigned start = static_cast<unsigned>(__builtin_ctzll(slashes));
+    if (start + 1 >= 64 || ((slashes >> (start + 1)) & 1) == 0) return false;
+    const uint64_t lineEnds = window(&TextmapChunk::newline) & header & (kAll << (start + 1));
+    if (lineEnds == 0) return false;
+    comment = (lineEnds & (0 - lineEnds)) - (uint64_t{1} << start);
+  }
+  // Any '/' after the comment is neither blank nor a word byte.
+  const uint64_t word = ~window(&TextmapChunk::blank) & header & ~comment;
+  const uint64_t lowest = word & (0 - word);
+  if (word == 0 || ((word + lowest) & word) != 0) return false;  // none, or more than one run
+  if ((word & ~window(&TextmapChunk::word)) != 0 ||
+      (lowest & window(&TextmapChunk::wordStart)) == 0) {
+    return false;
+  }
+  name = at + static_cast<size_t>(__builtin_ctzll(word));
+  nameEnd = name + static_cast<size_t>(__builtin_popcountll(word));
+  return true;
+}
+
+PlainBody ScanPlainBody(TextmapMasks& masks, size_t open, std::string_view wanted) {
+  const size_t index = open / 64;
+  if (index < masks.Chunks()) {
+    const TextmapChunk& chunk = masks.Chunk(index);
+    if (!chunk.bodies || ((chunk.quoted >> (open % 64)) & 1) != 0)
+      return ScanPlainBodyAlone(masks, open, wanted);
+  }
+  PlainBody body;
+  body.end = PlainBodyEnd(masks, open);
+  if (body.end == 0 || (!wanted.empty() && !ReadWantedValue(masks, open, body.end, wanted, body)))
+    return {};
+  return body;
+}
 
 TextmapMasks::TextmapMasks(std::string_view text) : text_(text) {
 #if defined(CAIRNMILL_WIDE_CLASSES)
@@ -206,6 +370,7 @@ TextmapChunk ClassBytes(std::string_view bytes) {
     add(chunk.wordStart, kWordStartBit);
     add(chunk.semicolon, kSemicolonBit);
     add(chunk.equals, kEqualsBit);
+    add(chunk.open, kOpenBit);
     add(chunk.close, kCloseBit);
     add(chunk.quote, kQuoteBit);
     add(chunk.newline, kNewlineBit);
@@ -214,36 +379,45 @@ TextmapChunk ClassBytes(std::string_view bytes) {
   return chunk;
 }
 
-void TextmapMasks::Fill(size_t index) {
-  const size_t slot = index & 1;
+void TextmapMasks::ClassInto(TextmapChunk& chunk, size_t index) const {
   const size_t at = 64 * index;
+  chunk.bodies = false;
 #if defined(__SSE2__)
   if (at + 64 <= text_.size()) {
 #if defined(CAIRNMILL_WIDE_CLASSES)
     if (wide_) {
-      kept_[slot] = WideClassBytes64(text_.data() + at);
-      keptIndex_[slot] = index;
+      WideClassBytes64(text_.data() + at, chunk);
       return;
     }
 #endif
-    kept_[slot] = ClassBytes64(text_.data() + at);
-  } else {
-    kept_[slot] = ClassBytes(text_.substr(std::min(at, text_.size())));
+    ClassBytes64(text_.data() + at, chunk);
+    return;
   }
-#else
-  kept_[slot] = ClassBytes(text_.substr(std::min(at, text_.size())));
 #endif
-  keptIndex_[slot] = index;
+  chunk = ClassBytes(text_.substr(std::min(at, text_.size())));
 }
 
-// Each mask is read as a number, bit 0 first. A run of blanks plus a bit at its first
-// place carries to the first byte after it: added to the places just after each ';' (and
-// the '{'), the blanks give where each key starts; added to those, the word bytes give
-// where each key ends; added to those, the blanks give the byte after each key, which
-// must be '='. The first key that is a '}' closes the block. Quoted bytes are taken out
-// of the blanks and the ';' first, so a string holds anything but a quote.
-PlainBody ScanPlainBody(TextmapMasks& masks, size_t open, std::string_view wanted) {
-  const std::string_view text = masks.Text();
+// The chunks are read as bodies in order, each after the one before it: a chunk asked
+// for ahead of that order has those between read first, one asked for again after it
+// has left those kept is classed alone.
+void TextmapMasks::Fill(size_t index) {
+  for (; nextBodies_ < index; ++nextBodies_) {
+    TextmapChunk passed;
+    ClassInto(passed, nextBodies_);
+    ReadAsBodies(passed, carries_);
+  }
+  const size_t slot = index % kKept;
+  ClassInto(kept_[slot], index);
+  keptIndex_[slot] = index;
+  if (index == nextBodies_) {
+    ReadAsBodies(kept_[slot], carries_);
+    ++nextBodies_;
+  }
+}
+
+// As the chunks are read as bodies (TextmapMasks::ReadAsBodies), from `open` on: the first
+// key that is a '}' closes the block.
+PlainBody ScanPlainBodyAlone(TextmapMasks& masks, size_t open, std::string_view wanted) {
   uint64_t afterSemicolon = 0;
   uint64_t keyCarry = 0;
   uint64_t wordCarry = 0;
@@ -271,18 +445,7 @@ PlainBody ScanPlainBody(TextmapMasks& masks, size_t open, std::string_view wante
     const uint64_t keyEnds = AddCarrying(assigned, chunk.word, wordCarry) & ~chunk.word;
     const uint64_t afterKeys = AddCarrying(keyEnds, blank, equalsCarry) & ~blank;
     if ((afterKeys & ~chunk.equals) != 0) return {};
-    if (!wanted.empty()) {
-      for (uint64_t left = assigned; left != 0; left &= left - 1) {
-        const size_t key = 64 * index + static_cast<size_t>(__builtin_ctzll(left));
-        if ((text[key] | 0x20) != wanted[0]) continue;
-        bool isWanted = false;
-        std::string_view value;
-        if (!ReadWanted(text, key, wanted, isWanted, value)) return {};
-        if (!isWanted) continue;
-        body.assigned = true;
-        body.value = value;
-      }
-    }
+    if (!wanted.empty() && !ReadWantedKeys(masks.Text(), index, assigned, wanted, body)) return {};
     if (closes != 0) {
       body.end = 64 * index + static_cast<size_t>(__builtin_ctzll(closes)) + 1;
       return body;

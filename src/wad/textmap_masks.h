@@ -20,10 +20,19 @@ struct TextmapChunk {
   uint64_t wordStart = 0;  // letters, '_': what an identifier starts with
   uint64_t semicolon = 0;
   uint64_t equals = 0;
+  uint64_t open = 0;   // '{'
   uint64_t close = 0;  // '}'
   uint64_t quote = 0;
   uint64_t newline = 0;
   uint64_t awkward = 0;  // '/' and '\\': where a comment or an escape may start
+
+  // The chunk read as if the text from its start were all block bodies (ScanPlainBody):
+  // set only where every chunk before it has been read so (`bodies`).
+  bool bodies = false;
+  uint64_t quoted = 0;   // within a string: an odd number of quotes since the start
+  uint64_t keys = 0;     // the first byte of a key, an identifier
+  uint64_t ends = 0;     // a '}' in a key's place, which closes a body
+  uint64_t unplain = 0;  // what a plain body cannot hold
 };
 
 class TextmapMasks {
@@ -32,10 +41,10 @@ class TextmapMasks {
 
   std::string_view Text() const { return text_; }
   size_t Chunks() const { return (text_.size() + 63) / 64; }
-  // The classes of bytes 64 * index to 64 * index + 63. The last two chunks asked for are
-  // kept, as a reader goes on through the text.
+  // The classes of bytes 64 * index to 64 * index + 63. The last few chunks asked for
+  // are kept, as a reader goes on through the text.
   const TextmapChunk& Chunk(size_t index) {
-    const size_t slot = index & 1;
+    const size_t slot = index % kKept;
     if (keptIndex_[slot] != index) Fill(index);
     return kept_[slot];
   }
@@ -48,7 +57,18 @@ class TextmapMasks {
   size_t NextNotIn(uint64_t TextmapChunk::*mask, size_t at) { return Next(mask, at, ~uint64_t{0}); }
 
  private:
+  // The carries from one chunk read as bodies to the next.
+  struct BodyCarries {
+    uint64_t inString = 0;  // all ones while a string goes on past a chunk
+    uint64_t afterSeparator = 0;
+    uint64_t key = 0;
+    uint64_t word = 0;
+    uint64_t equals = 0;
+  };
+
   void Fill(size_t index);
+  void ClassInto(TextmapChunk& chunk, size_t index) const;
+  static void ReadAsBodies(TextmapChunk& chunk, BodyCarries& carries);
   size_t Next(uint64_t TextmapChunk::*mask, size_t at, uint64_t flip) {
     if (at >= text_.size()) return text_.size();
     size_t index = at / 64;
@@ -62,9 +82,12 @@ class TextmapMasks {
   }
 
   std::string_view text_;
-  std::array<TextmapChunk, 2> kept_{};
-  std::array<size_t, 2> keptIndex_{~size_t{0}, ~size_t{0}};
-  bool wide_ = false;  // the processor classes 32 bytes at once
+  static constexpr size_t kKept = 4;
+  std::array<TextmapChunk, kKept> kept_{};
+  std::array<size_t, kKept> keptIndex_{~size_t{0}, ~size_t{0}, ~size_t{0}, ~size_t{0}};
+  bool wide_ = false;      // the processor classes 32 bytes at once
+  size_t nextBodies_ = 0;  // the next chunk to read as bodies
+  BodyCarries carries_;
 };
 
 // The classes of `bytes` (at most 64 of them) one byte at a time: for the end of a text,
@@ -86,6 +109,27 @@ struct PlainBody {
 // `open`: the place just after the block's '{'. `wanted`: the one key, in lower case and
 // in any case in the text, whose value is wanted; empty for none. A wanted key given a
 // value of other than one token (a number or an identifier) makes the body not plain.
+// Reads the chunks as bodies where it can (they are read so once for all the blocks in
+// them), otherwise from `open` on alone.
 PlainBody ScanPlainBody(TextmapMasks& masks, size_t open, std::string_view wanted);
+// The parts of ScanPlainBody read from the chunks as bodies, for a reader that finds
+// where its blocks lie before it reads their names:
+// The first '{' at or after `at` outside the strings the chunks read as bodies hold;
+// npos where there is none, or the chunks cannot tell.
+size_t NextOpenAsBodies(TextmapMasks& masks, size_t at);
+// One past the '}' that closes the plain body from `open`; 0 where it is not plain or
+// the chunks cannot tell.
+size_t PlainBodyEnd(TextmapMasks& masks, size_t open);
+// The wanted key's last value in the plain body from `open` to `end`, into `body`; false
+// for a value of other than one token, or where the chunks cannot tell.
+bool ReadWantedValue(TextmapMasks& masks, size_t open, size_t end, std::string_view wanted,
+                     PlainBody& body);
+// What lies from `at` (just after the last block, or the text's start) to the '{' at
+// `open`, when it is plain: blanks, at most one "//" comment, and the block's name, an
+// identifier, from `name` to `nameEnd`. False where it is anything else, or further
+// than 64 bytes: the reader then reads it token by token.
+bool PlainHeader(TextmapMasks& masks, size_t at, size_t open, size_t& name, size_t& nameEnd);
+// The same, always from `open` on alone.
+PlainBody ScanPlainBodyAlone(TextmapMasks& masks, size_t open, std::string_view wanted);
 
 }  // namespace cairnmill

@@ -6,6 +6,7 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/text.h"
@@ -139,7 +140,10 @@ TEST(TextmapMasks, APlainBodyIsReadAsTokenByTokenAtEveryPlace) {
       {"id = 1.5; }", "id", true},
       {"texturemiddle = \"STAR;TAN}3\"; sector = 0; }", "", true},
       {"a = \"" + std::string(100, ';') + "\"; b = \"}\"; }", "", true},
-      {"comment = a } b { c = d; _user_x = 1; }", "", true},
+      {"comment = a } b; _user_x = 1; }", "", true},
+      {"comment = a } b { c = d; _user_x = 1; }", "", false},
+      {"x = {}; }", "", false},
+      {"x = { type = 5; }", "type", false},
       {"x = 1;;}", "", false},
       {"x y = 1; }", "", false},
       {"1x = 1; }", "", false},
@@ -159,6 +163,55 @@ TEST(TextmapMasks, APlainBodyIsReadAsTokenByTokenAtEveryPlace) {
     for (size_t place = 0; place < 130; ++place) {
       const std::string text = std::string(place, ' ') + "{" + c.body;
       ExpectAgreement(text, place + 1, c.wanted, c.plain);
+      // An odd quote before it (as in a comment): the body is read from its '{' alone.
+      ExpectAgreement("\"" + text, place + 2, c.wanted, c.plain);
+    }
+  }
+}
+
+// What lies before a block's '{', read from the masks where it is plain, is what the
+// tokenizer reads: the one token before the '{' is the name, the rest blanks and comments.
+TEST(TextmapMasks, APlainHeaderIsReadAsTokenByTokenAtEveryPlace) {
+  struct Case {
+    std::string header;
+    std::string name;  // empty: not plain
+  };
+  const Case cases[] = {
+      {"\n\nvertex // 0\n", "vertex"},
+      {"thing", "thing"},
+      {std::string("\0\0 \tthing\r\n", 10), "thing"},
+      {"// a comment, / and { in it\n  _user_block  ", "_user_block"},
+      {"linedef//\n", "linedef"},
+      {"", ""},
+      {"  ", ""},
+      {"1thing ", ""},
+      {"thing x ", ""},
+      {"th// split\ning ", ""},
+      {"/* block */ thing ", ""},
+      {"thing // one\n// two\n", ""},
+      {"thing / ", ""},
+      {"thing /x\n", ""},
+      {"/\nthing ", ""},
+      {"thing // a\n/", ""},
+      {"thing // no line end", ""},
+      {"\"thing\" ", ""},
+      {std::string(70, ' ') + "thing ", ""},  // further than 64 bytes
+  };
+  for (const Case& c : cases) {
+    for (size_t place = 0; place < 130; ++place) {
+      const std::string text = std::string(place, ';') + c.header + "{ }";
+      TextmapMasks masks(text);
+      const size_t open = place + c.header.size();
+      size_t name = 0;
+      size_t nameEnd = 0;
+      const bool plain = PlainHeader(masks, place, open, name, nameEnd);
+      EXPECT_EQ(plain, !c.name.empty()) << c.header << " at " << place;
+      if (!plain) continue;
+      EXPECT_EQ(text.substr(name, nameEnd - name), c.name) << place;
+      TextmapTokenizer tokens(text, place);
+      const TextmapToken token = tokens.Next();
+      EXPECT_EQ((std::pair{token.begin, token.end}), (std::pair{name, nameEnd})) << place;
+      EXPECT_EQ(tokens.Next().begin, open) << c.header << " at " << place;
     }
   }
 }

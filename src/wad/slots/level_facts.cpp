@@ -180,42 +180,60 @@ struct QuickBlock {
   std::optional<int> field;
 };
 
+constexpr size_t kCannotTell = std::string_view::npos;
+
 // The place of the next token at or after `at`, past blanks and comments; the text's
-// size at its end; nullopt for a comment it cannot tell the end of, or a lone '/'.
-std::optional<size_t> NextToken(TextmapMasks& masks, size_t at) {
+// size at its end; kCannotTell for a comment it cannot tell the end of, or a lone '/'.
+size_t NextToken(TextmapMasks& masks, size_t at) {
   const std::string_view text = masks.Text();
   for (;;) {
     at = masks.NextNotIn(&TextmapChunk::blank, at);
     if (at == text.size() || text[at] != '/') return at;
-    if (at + 1 == text.size()) return std::nullopt;
+    if (at + 1 == text.size()) return kCannotTell;
     if (text[at + 1] == '/') {
       at = masks.NextIn(&TextmapChunk::newline, at + 2);
     } else if (text[at + 1] == '*') {
       const size_t close = text.find("*/", at + 2);
-      if (close == std::string_view::npos) return std::nullopt;
+      if (close == std::string_view::npos) return kCannotTell;
       at = close + 2;
     } else {
-      return std::nullopt;
+      return kCannotTell;
     }
   }
 }
 
-QuickBlock ReadQuickBlock(TextmapMasks& masks, size_t at) {
+// Reads the block at `at` into `block` when it can. Where the block lies is found from
+// the chunks read as bodies alone, its name and what lies before its '{' checked after:
+// the next block's place does not wait for the reading of this one's name.
+void ReadQuickBlock(TextmapMasks& masks, size_t at, QuickBlock& block) {
   using What = QuickBlock::What;
+  block.what = What::kTokenByToken;
   const std::string_view text = masks.Text();
-  const std::optional<size_t> name = NextToken(masks, at);
-  if (!name) return {};
-  if (*name == text.size()) return {What::kEnd, 0, UdmfBlockKind::kOther, std::nullopt};
-  if (!masks.In(&TextmapChunk::wordStart, *name)) return {};
-  const size_t nameEnd = masks.NextNotIn(&TextmapChunk::word, *name + 1);
-  const UdmfBlockKind kind = UdmfBlockKindOf(text.substr(*name, nameEnd - *name));
-  const std::optional<size_t> open = NextToken(masks, nameEnd);
-  if (!open || *open == text.size() || text[*open] != '{') return {};
-  const char* const wanted = FieldOf(kind);
-  const PlainBody body =
-      ScanPlainBody(masks, *open + 1, wanted != nullptr ? wanted : std::string_view());
-  if (body.end == 0) return {};
-  return {What::kBlock, body.end, kind, body.assigned ? Integer(body.value) : std::optional<int>()};
+  const size_t open = NextOpenAsBodies(masks, at);
+  const size_t end = open != std::string_view::npos ? PlainBodyEnd(masks, open + 1) : 0;
+  size_t name = 0;
+  size_t nameEnd = 0;
+  if (end == 0 || !PlainHeader(masks, at, open, name, nameEnd)) {
+    name = NextToken(masks, at);
+    if (name == kCannotTell) return;
+    if (name == text.size()) {
+      block.what = What::kEnd;
+      return;
+    }
+    if (end == 0 || !masks.In(&TextmapChunk::wordStart, name)) return;
+    nameEnd = masks.NextNotIn(&TextmapChunk::word, name + 1);
+    if (NextToken(masks, nameEnd) != open) return;
+  }
+  const UdmfBlockKind kind = UdmfBlockKindOf(text.substr(name, nameEnd - name));
+  PlainBody body;
+  if (const char* const wanted = FieldOf(kind);
+      wanted != nullptr && !ReadWantedValue(masks, open + 1, end, wanted, body)) {
+    return;
+  }
+  block.what = What::kBlock;
+  block.end = end;
+  block.kind = kind;
+  block.field = body.assigned ? Integer(body.value) : std::nullopt;
 }
 
 // Calls note(value) for each record from `record` to `end` whose value is not 0. Most
@@ -344,8 +362,9 @@ size_t LevelFactsReader::ReadText(std::string_view text, bool last) {
   TextmapMasks masks(text);
   size_t read = 0;
   try {
+    QuickBlock quick;
     for (;;) {
-      const QuickBlock quick = ReadQuickBlock(masks, read);
+      ReadQuickBlock(masks, read, quick);
       if (quick.what == QuickBlock::What::kEnd) break;
       if (quick.what == QuickBlock::What::kBlock) {
         read = quick.end;

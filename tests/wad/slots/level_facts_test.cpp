@@ -253,6 +253,7 @@ TEST(LevelFacts, ABlockReadQuicklyGivesTheFactsOfOneReadTokenByToken) {
     plain += "sector /* " + n + " */ { id = " + (i == 3 ? "666" : "+667") + "; }\n";
     plain += "thing{type=" + std::to_string(3000 + i % 7) + ";x=1.5;user_type=9;}\0"s;
     plain += "THING { Type = " + std::string(i % 2 ? "-7" : "1.5") + "; }\n";
+    if (i % 10 == 9) plain += "thing // a { and a \" in a comment\n{ type = 3000; }\n";
   }
   const std::string variants[] = {
       plain,
@@ -277,7 +278,7 @@ TEST(LevelFacts, ABlockReadQuicklyGivesTheFactsOfOneReadTokenByToken) {
   EXPECT_TRUE(whole.normalExit);
   EXPECT_TRUE(whole.secretExit);
   EXPECT_EQ(whole.sectorTags, std::set<int>{666});
-  EXPECT_EQ(whole.Count(3000), 6);
+  EXPECT_EQ(whole.Count(3000), 10);
   EXPECT_EQ(whole.Count(-7), 20);
   EXPECT_EQ(ReadUdmfFacts(variants[2]).Count(-7), 10);
 }
