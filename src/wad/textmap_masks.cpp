@@ -63,11 +63,24 @@ bool IsNumberStart(char c) {
   return c == '-' || c == '+' || c == '.' || (c >= '0' && c <= '9');
 }
 
+// The classes found in a chunk, leaving what was read of it as bodies.
+void StoreClasses(const TextmapChunk& classes, TextmapChunk& chunk) {
+  chunk.blank = classes.blank;
+  chunk.wordStart = classes.wordStart;
+  chunk.word = classes.word;
+  chunk.semicolon = classes.semicolon;
+  chunk.equals = classes.equals;
+  chunk.open = classes.open;
+  chunk.close = classes.close;
+  chunk.quote = classes.quote;
+  chunk.newline = classes.newline;
+  chunk.awkward = classes.awkward;
+}
+
 #if defined(__SSE2__)
 // The classes of 64 bytes, 16 at a time.
 void ClassBytes64(const char* bytes, TextmapChunk& chunk) {
-  uint64_t blank = 0, wordStart = 0, word = 0, semicolon = 0, equals = 0, open = 0, close = 0,
-           quote = 0, newline = 0, awkward = 0;
+  TextmapChunk classes;  // kept in registers, stored once
   for (int part = 0; part < 4; ++part) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * part));
     const auto is = [&v](char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); };
@@ -83,27 +96,18 @@ void ClassBytes64(const char* bytes, TextmapChunk& chunk) {
     };
     const __m128i letter = within(_mm_or_si128(v, _mm_set1_epi8(0x20)), 'a', 'z');
     const __m128i start = _mm_or_si128(letter, is('_'));
-    blank |= bits(_mm_or_si128(_mm_or_si128(is(' '), is('\0')), within(v, '\t', '\r')));
-    wordStart |= bits(start);
-    word |= bits(_mm_or_si128(start, within(v, '0', '9')));
-    semicolon |= bits(is(';'));
-    equals |= bits(is('='));
-    open |= bits(is('{'));
-    close |= bits(is('}'));
-    quote |= bits(is('"'));
-    newline |= bits(is('\n'));
-    awkward |= bits(_mm_or_si128(is('/'), is('\\')));
+    classes.blank |= bits(_mm_or_si128(_mm_or_si128(is(' '), is('\0')), within(v, '\t', '\r')));
+    classes.wordStart |= bits(start);
+    classes.word |= bits(_mm_or_si128(start, within(v, '0', '9')));
+    classes.semicolon |= bits(is(';'));
+    classes.equals |= bits(is('='));
+    classes.open |= bits(is('{'));
+    classes.close |= bits(is('}'));
+    classes.quote |= bits(is('"'));
+    classes.newline |= bits(is('\n'));
+    classes.awkward |= bits(_mm_or_si128(is('/'), is('\\')));
   }
-  chunk.blank = blank;
-  chunk.wordStart = wordStart;
-  chunk.word = word;
-  chunk.semicolon = semicolon;
-  chunk.equals = equals;
-  chunk.open = open;
-  chunk.close = close;
-  chunk.quote = quote;
-  chunk.newline = newline;
-  chunk.awkward = awkward;
+  StoreClasses(classes, chunk);
 }
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -123,36 +127,26 @@ __attribute__((target("avx2"))) uint64_t Bits32(__m256i m, int shift) {
   return static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(m))) << shift;
 }
 __attribute__((target("avx2"))) void WideClassBytes64(const char* bytes, TextmapChunk& chunk) {
-  uint64_t blank = 0, wordStart = 0, word = 0, semicolon = 0, equals = 0, open = 0, close = 0,
-           quote = 0, newline = 0, awkward = 0;
+  TextmapChunk classes;  // kept in registers, stored once
   for (int part = 0; part < 2; ++part) {
     const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + 32 * part));
     const int shift = 32 * part;
     const __m256i letter = Within32(_mm256_or_si256(v, _mm256_set1_epi8(0x20)), 'a', 'z');
     const __m256i start = _mm256_or_si256(letter, Is32(v, '_'));
-    blank |= Bits32(
+    classes.blank |= Bits32(
         _mm256_or_si256(_mm256_or_si256(Is32(v, ' '), Is32(v, '\0')), Within32(v, '\t', '\r')),
         shift);
-    wordStart |= Bits32(start, shift);
-    word |= Bits32(_mm256_or_si256(start, Within32(v, '0', '9')), shift);
-    semicolon |= Bits32(Is32(v, ';'), shift);
-    equals |= Bits32(Is32(v, '='), shift);
-    open |= Bits32(Is32(v, '{'), shift);
-    close |= Bits32(Is32(v, '}'), shift);
-    quote |= Bits32(Is32(v, '"'), shift);
-    newline |= Bits32(Is32(v, '\n'), shift);
-    awkward |= Bits32(_mm256_or_si256(Is32(v, '/'), Is32(v, '\\')), shift);
+    classes.wordStart |= Bits32(start, shift);
+    classes.word |= Bits32(_mm256_or_si256(start, Within32(v, '0', '9')), shift);
+    classes.semicolon |= Bits32(Is32(v, ';'), shift);
+    classes.equals |= Bits32(Is32(v, '='), shift);
+    classes.open |= Bits32(Is32(v, '{'), shift);
+    classes.close |= Bits32(Is32(v, '}'), shift);
+    classes.quote |= Bits32(Is32(v, '"'), shift);
+    classes.newline |= Bits32(Is32(v, '\n'), shift);
+    classes.awkward |= Bits32(_mm256_or_si256(Is32(v, '/'), Is32(v, '\\')), shift);
   }
-  chunk.blank = blank;
-  chunk.wordStart = wordStart;
-  chunk.word = word;
-  chunk.semicolon = semicolon;
-  chunk.equals = equals;
-  chunk.open = open;
-  chunk.close = close;
-  chunk.quote = quote;
-  chunk.newline = newline;
-  chunk.awkward = awkward;
+  StoreClasses(classes, chunk);
 }
 #endif
 #endif
@@ -351,9 +345,11 @@ PlainBody ScanPlainBody(TextmapMasks& masks, size_t open, std::string_view wante
   return body;
 }
 
-TextmapMasks::TextmapMasks(std::string_view text) : text_(text) {
+TextmapMasks::TextmapMasks(std::string_view text, Width width) : text_(text) {
 #if defined(CAIRNMILL_WIDE_CLASSES)
-  wide_ = __builtin_cpu_supports("avx2");
+  wide_ = width == Width::kWidest && __builtin_cpu_supports("avx2");
+#else
+  static_cast<void>(width);
 #endif
 }
 

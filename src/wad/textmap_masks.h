@@ -37,7 +37,9 @@ struct TextmapChunk {
 
 class TextmapMasks {
  public:
-  explicit TextmapMasks(std::string_view text);
+  // The widest the processor has, or 16 bytes at a time (as every x86-64 can).
+  enum class Width { kWidest, k16 };
+  explicit TextmapMasks(std::string_view text, Width width = Width::kWidest);
 
   std::string_view Text() const { return text_; }
   size_t Chunks() const { return (text_.size() + 63) / 64; }

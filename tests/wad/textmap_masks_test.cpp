@@ -20,7 +20,7 @@ using namespace std::string_view_literals;
 bool SameChunk(const TextmapChunk& a, const TextmapChunk& b) {
   return a.blank == b.blank && a.word == b.word && a.wordStart == b.wordStart &&
          a.semicolon == b.semicolon && a.equals == b.equals && a.close == b.close &&
-         a.quote == b.quote && a.newline == b.newline && a.awkward == b.awkward;
+         a.open == b.open && a.quote == b.quote && a.newline == b.newline && a.awkward == b.awkward;
 }
 
 // Every byte value, at every place in a chunk: the classes found 16 or 32 at a time are
@@ -29,10 +29,12 @@ TEST(TextmapMasks, ClassEveryByteAsTheTokenizerDoes) {
   std::string text;
   for (int round = 0; round < 3; ++round)
     for (int c = 0; c < 256; ++c) text += static_cast<char>((c * 7 + round) & 0xFF);
-  TextmapMasks masks(text);
-  for (size_t index = 0; index < masks.Chunks(); ++index) {
-    const std::string_view bytes = std::string_view(text).substr(64 * index, 64);
-    EXPECT_TRUE(SameChunk(masks.Chunk(index), ClassBytes(bytes))) << index;
+  for (const auto width : {TextmapMasks::Width::kWidest, TextmapMasks::Width::k16}) {
+    TextmapMasks masks(text, width);
+    for (size_t index = 0; index < masks.Chunks(); ++index) {
+      const std::string_view bytes = std::string_view(text).substr(64 * index, 64);
+      EXPECT_TRUE(SameChunk(masks.Chunk(index), ClassBytes(bytes))) << index;
+    }
   }
   // The tokenizer's first token of `text`, or nothing for damage (an open string).
   const auto firstToken = [](const std::string& text) -> std::optional<TextmapToken> {
