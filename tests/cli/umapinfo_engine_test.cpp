@@ -32,9 +32,7 @@ class UmapinfoEngine : public ::testing::Test {
     for (const std::string& program : {kDsdaDoom, kZdbsp})
       if (access(program.c_str(), X_OK) != 0) GTEST_SKIP() << program << " is not installed";
     ASSERT_EQ(access(kIwad.c_str(), R_OK), 0) << kIwad << " is missing: install Debian's freedoom";
-    WriteFile(dir_ / "room-raw.wad", WadBytes(ExitRoom("E1M1")));
-    const ProgramResult nodes =
-        RunProgram({kZdbsp, "-o", "room.wad", "room-raw.wad"}, ProgramOptions{dir_.Path(), {}, 60});
+    const ProgramResult nodes = WadWithNodes(dir_, "room.wad", ExitRoom("E1M1"));
     ASSERT_EQ(nodes.status, 0) << nodes.out << nodes.err;
     WriteFile(dir_ / "walk.lmp", WalkingDemo());
   }

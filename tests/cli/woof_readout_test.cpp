@@ -50,10 +50,8 @@ class WoofReadout : public ::testing::Test {
   }
 
   // A level of ExitRoom's, its nodes made by zdbsp, as `wad` in the test's folder.
-  void Room(const std::string& wad, std::vector<TestLump> lumps) {
-    WriteFile(dir_ / "raw.wad", WadBytes(lumps));
-    const ProgramResult nodes =
-        RunProgram({kZdbsp, "-o", wad, "raw.wad"}, ProgramOptions{dir_.Path(), {}, 60});
+  void Room(const std::string& wad, const std::vector<TestLump>& lumps) {
+    const ProgramResult nodes = WadWithNodes(dir_, wad, lumps);
     ASSERT_EQ(nodes.status, 0) << nodes.out << nodes.err;
   }
 

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/run_program.h"
 #include "support/temp_folder.h"
 #include "support/wad_fixture.h"
 
@@ -49,6 +50,13 @@ inline std::vector<TestLump> ExitRoom(const std::string& marker, int northWallSp
       Int16Bytes(64) + Int16Bytes(64) + Int16Bytes(0) + Int16Bytes(1) + Int16Bytes(7);
   return {{marker, ""},        {"THINGS", playerStart},   {"LINEDEFS", lines},
           {"SIDEDEFS", sides}, {"VERTEXES", vertexBytes}, {"SECTORS", sectors}};
+}
+
+// `lumps` as `wad` in `folder`, the nodes made by zdbsp; its run.
+inline ProgramResult WadWithNodes(const TempFolder& folder, const std::string& wad,
+                                  const std::vector<TestLump>& lumps) {
+  WriteFile(folder / "nodeless.wad", WadBytes(lumps));
+  return RunProgram({kZdbsp, "-o", wad, "nodeless.wad"}, ProgramOptions{folder.Path(), {}, 60});
 }
 
 // The levels a dsda-doom -levelstat run finished, in order, each followed by a blank:

@@ -378,21 +378,47 @@ std::vector<MapSlot> PackSlots::UnlistedEpisodeStarts() const {
   return starts;
 }
 
-// The names of Doom's own episodes, which the menu draws where the game has no M_EPIn.
+// The names of Doom's own episodes: dsda-doom and woof draw an entry's name, not its
+// picture, where the picture is the IWAD's and the UMAPINFO a PWAD's.
 constexpr std::array<std::string_view, 4> kGameEpisodes{
     "Knee-Deep in the Dead", "The Shores of Hell", "Inferno", "Thy Flesh Consumed"};
 
-// The episodes the engines' New Game menu holds once a UMAPINFO names any (dsda-doom's and
-// woof's, as seen: a fifth entry is not listed).
-constexpr int kMenuRoom = 4;
+// The episodes a New Game menu holds: dsda-doom and woof take no more entries, and the
+// UMAPINFO format allows no more.
+constexpr int kMenuRoom = 8;
+
+bool ClearsEpisodes(const Property& property) {
+  return property.key == "episode" && property.values.size() == 1 &&
+         property.values[0].kind == Value::Kind::kIdentifier && property.values[0].text == "clear";
+}
+
+bool NamesEpisode(const MapEntry& entry) {
+  return std::any_of(entry.properties.begin(), entry.properties.end(),
+                     [](const Property& p) { return p.key == "episode" && !ClearsEpisodes(p); });
+}
+
+// The engines add a Doom UMAPINFO's episode entries after the game's own, whose IWAD
+// pictures they then leave undrawn: the menu would show the pack's entries below blank
+// rows that still start the game's episodes, and the pack's past the eighth not at all.
+// So the lump's first episode entry is preceded by `episode = clear`, and the entries
+// after it list the whole menu; a clear a source's entry brought would empty it again.
+void ClearTheGamesEpisodes(umapinfo::Document& document) {
+  for (MapEntry& entry : document.entries) std::erase_if(entry.properties, ClearsEpisodes);
+  for (MapEntry& entry : document.entries) {
+    const auto first = std::find_if(entry.properties.begin(), entry.properties.end(),
+                                    [](const Property& p) { return p.key == "episode"; });
+    if (first == entry.properties.end()) continue;
+    entry.properties.insert(first, Property{"episode", {Value::Identifier("clear")}});
+    return;
+  }
+}
 
 // Every episode the game's menu offers, once any entry names an episode: each at its
 // first map (ExM1), in order among the entries; the pack's own entry there takes it. The
-// menu holds four: the game's episodes the pack fills come first, then the others in
+// menu holds eight: the game's episodes the pack fills come first, then the others in
 // order; those left off are given back.
 std::vector<int> OfferEveryEpisode(umapinfo::Document& document, int menuEpisodes) {
-  const auto names = [](const MapEntry& entry) { return entry.Find("episode") != nullptr; };
-  const auto named = std::count_if(document.entries.begin(), document.entries.end(), names);
+  const auto named = std::count_if(document.entries.begin(), document.entries.end(), NamesEpisode);
   if (named == 0) return {};
   std::set<int> filled;
   for (const MapEntry& entry : document.entries) {
@@ -409,7 +435,7 @@ std::vector<int> OfferEveryEpisode(umapinfo::Document& document, int menuEpisode
   for (int episode = 1; episode <= menuEpisodes; ++episode) {
     const auto at = entryAt(MapSlot{false, episode, 1});
     if (at == document.entries.end() || at->map != SlotName(MapSlot{false, episode, 1}) ||
-        !names(*at))
+        !NamesEpisode(*at))
       wanted.push_back(episode);
   }
   std::stable_partition(wanted.begin(), wanted.end(),
@@ -434,6 +460,7 @@ std::vector<int> OfferEveryEpisode(umapinfo::Document& document, int menuEpisode
       document.entries.insert(at, MapEntry{SlotName(start), {std::move(offered)}});
     }
   }
+  ClearTheGamesEpisodes(document);
   return left;
 }
 
@@ -463,11 +490,10 @@ PackOutcome PlanSlots(const std::vector<PackLevel>& levels, bool writeUmapinfo, 
     for (const int episode : left)
       episodes += (episodes.empty() ? "" : ", ") + SlotName(MapSlot{false, episode, 1});
     const PackLevel& first = *ordered.front();
-    outcome.warnings.push_back(SlotWarning{
-        first.target, first.file, first.source,
-        "the New Game menu holds four episodes once the UMAPINFO names any, so the game's "
-        "episodes at " +
-            episodes + " are left off it"});
+    outcome.warnings.push_back(
+        SlotWarning{first.target, first.file, first.source,
+                    "the New Game menu holds eight episodes at most, so the game's episodes at " +
+                        episodes + " are left off it"});
   }
   return outcome;
 }

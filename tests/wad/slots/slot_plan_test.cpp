@@ -455,13 +455,17 @@ TEST(UmapinfoPlan, ThePacksLastLevelEndsTheGameWhenAsked) {
   EXPECT_EQ(Keys(PlanSlots({Level("E1M8", "E1M8")}, true, true), "E1M8").back(), "endgame = true");
 }
 
-// The episodes of the lump's entries, in the order the menu lists them.
+// The episodes of the lump's entries, in the order the menu lists them; "clear" where an
+// entry clears the menu.
 std::vector<std::string> MenuOf(const PackOutcome& outcome) {
   std::vector<std::string> menu;
   for (const MapEntry& entry : outcome.umapinfo->entries)
-    if (const Property* episode = entry.Find("episode"))
-      menu.push_back(entry.map + " " + episode->values[0].text + " " + episode->values[1].text +
-                     " " + episode->values[2].text);
+    for (const Property& episode : entry.properties) {
+      if (episode.key != "episode") continue;
+      std::string shown = entry.map;
+      for (const umapinfo::Value& value : episode.values) shown += " " + value.text;
+      menu.push_back(shown);
+    }
   return menu;
 }
 
@@ -472,29 +476,60 @@ TEST(UmapinfoPlan, EpisodesNoMenuOffersGetEntries) {
   EXPECT_EQ(Keys(outcome, "E5M1").back(), "episode = \"M_EPI5\", \"Episode 5\", \"5\"");
   EXPECT_EQ(Keys(outcome, "E6M3").back(), "episode = \"M_EPI6\", \"Episode 6\", \"6\"");
   EXPECT_EQ(outcome.umapinfo->Find("E5M2")->Find("episode"), nullptr);
-  // The first episode entry takes the game's own episodes off the menu, which then holds
-  // four: the game's episode the pack fills (E1) and the next (E2) get entries at their
-  // first maps, beside the pack's E5 and E6; E3 and E4 are left off, said.
-  EXPECT_EQ(MenuOf(outcome),
-            (Lines{"E1M1 M_EPI1 Knee-Deep in the Dead k", "E2M1 M_EPI2 The Shores of Hell t",
-                   "E5M1 M_EPI5 Episode 5 5", "E6M3 M_EPI6 Episode 6 6"}));
+  // The engines would add the entries after the game's own episodes, drawn blank: the
+  // first entry clears the menu, and each of the game's episodes gets an entry at its
+  // first map, beside the pack's E5 and E6.
+  EXPECT_EQ(MenuOf(outcome), (Lines{"E1M1 clear", "E1M1 M_EPI1 Knee-Deep in the Dead k",
+                                    "E2M1 M_EPI2 The Shores of Hell t", "E3M1 M_EPI3 Inferno i",
+                                    "E4M1 M_EPI4 Thy Flesh Consumed t", "E5M1 M_EPI5 Episode 5 5",
+                                    "E6M3 M_EPI6 Episode 6 6"}));
   EXPECT_EQ(Keys(outcome, "E2M1"), Lines{"episode = \"M_EPI2\", \"The Shores of Hell\", \"t\""});
   std::vector<std::string> order;
   for (const MapEntry& entry : outcome.umapinfo->entries) order.push_back(entry.map);
-  EXPECT_EQ(order, (Lines{"E1M1", "E2M1", "E5M1", "E5M2", "E6M3"}));
-  EXPECT_EQ(CountOf(outcome, "so the game's episodes at E3M1, E4M1 are left off it"), 1u);
-  // A pack of E1M1 and E5M1: E1 to E3 and E5.
+  EXPECT_EQ(order, (Lines{"E1M1", "E2M1", "E3M1", "E4M1", "E5M1", "E5M2", "E6M3"}));
+  EXPECT_EQ(CountOf(outcome, "left off"), 0u);
+  // A pack of E1M1 and E5M1: E1 to E4 and E5.
   EXPECT_EQ(MenuOf(PlanSlots({Level("E1M1", "E1M1"), Level("E5M1", "E1M2")}, true)),
-            (Lines{"E1M1 M_EPI1 Knee-Deep in the Dead k", "E2M1 M_EPI2 The Shores of Hell t",
-                   "E3M1 M_EPI3 Inferno i", "E5M1 M_EPI5 Episode 5 5"}));
+            (Lines{"E1M1 clear", "E1M1 M_EPI1 Knee-Deep in the Dead k",
+                   "E2M1 M_EPI2 The Shores of Hell t", "E3M1 M_EPI3 Inferno i",
+                   "E4M1 M_EPI4 Thy Flesh Consumed t", "E5M1 M_EPI5 Episode 5 5"}));
+
+  // The menu holds eight: with the pack's E1 and its five episodes past the game's, the
+  // game's E2 and E3 come back and E4 is left off, said.
+  std::vector<PackLevel> many{Level("E1M1", "E1M1")};
+  for (const char* map : {"E5M1", "E6M1", "E7M1", "E8M1", "E9M1"})
+    many.push_back(Level(map, "E1M2"));
+  const PackOutcome full = PlanSlots(many, true);
+  const std::vector<std::string> menu = MenuOf(full);
+  EXPECT_EQ(menu.size(), 9u);  // the clear and eight episodes
+  EXPECT_EQ(Lines(menu.begin(), menu.begin() + 4),
+            (Lines{"E1M1 clear", "E1M1 M_EPI1 Knee-Deep in the Dead k",
+                   "E2M1 M_EPI2 The Shores of Hell t", "E3M1 M_EPI3 Inferno i"}));
+  EXPECT_EQ(CountOf(full,
+                    "holds eight episodes at most, so the game's episodes at E4M1 are left "
+                    "off it"),
+            1u);
 
   // A game whose menu offers three episodes: the fourth is one no menu reaches.
   const std::vector<PackLevel> fourth{Level("E1M1", "E1M1"), Level("E4M1", "E1M2")};
   EXPECT_EQ(MenuOf(PlanSlots(fourth, true, false, 3)),
-            (Lines{"E1M1 M_EPI1 Knee-Deep in the Dead k", "E2M1 M_EPI2 The Shores of Hell t",
-                   "E3M1 M_EPI3 Inferno i", "E4M1 M_EPI4 Episode 4 4"}));
+            (Lines{"E1M1 clear", "E1M1 M_EPI1 Knee-Deep in the Dead k",
+                   "E2M1 M_EPI2 The Shores of Hell t", "E3M1 M_EPI3 Inferno i",
+                   "E4M1 M_EPI4 Episode 4 4"}));
   // A pack within the menu's episodes writes none, and leaves the menu as the game has it.
   EXPECT_EQ(MenuOf(PlanSlots(fourth, true)), Lines{});
+  // A clear a source's entry brings would empty the menu the lump lists: only the first
+  // entry clears it.
+  SourceInfo own;
+  own.umapinfo =
+      Parse("MAP E1M2 { episode = clear episode = \"MYEPI\", \"Mine\", \"m\" }").document;
+  const std::vector<std::string> kept =
+      MenuOf(PlanSlots({Level("E1M1", "E1M1"), Level("E5M1", "E1M2", kPlain, &own)}, true));
+  EXPECT_EQ(std::count(kept.begin(), kept.end(), "E1M1 clear"), 1);
+  EXPECT_EQ(std::count_if(kept.begin(), kept.end(),
+                          [](const std::string& line) { return line.ends_with(" clear"); }),
+            1);
+  EXPECT_NE(std::find(kept.begin(), kept.end(), "E5M1 MYEPI Mine m"), kept.end());
 }
 
 }  // namespace

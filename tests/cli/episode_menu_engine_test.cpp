@@ -1,0 +1,243 @@
+// The New Game menu of a pack filling E1M1 and E5M1, as dsda-doom and woof show it on a
+// virtual X display and as its entries start games: keys typed with xdotool open the menu
+// from a level (no monsters, nothing moves), a screenshot shows its rows (the pixels that
+// differ from the level's view), and each entry chosen in turn starts its episode, woof
+// naming the level it sets up and dsda-doom its checksum (-verbose), told by a -warp to
+// each. Engines, Xvfb, xwd, xdotool and zdbsp are test dependencies (scripts/deps.sh).
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <thread>
+
+#include "support/exit_room.h"
+#include "support/run_program.h"
+#include "support/wad_fixture.h"
+#include "support/x_display.h"
+
+namespace cairnmill {
+namespace {
+
+using namespace testing;
+
+const std::string kIwad = kGamesFolder + "freedoom1.wad";
+
+// Where the engine writes the level it starts, and how a -warp to the same level says it.
+struct Engine {
+  std::string program;
+  std::vector<std::string> arguments;
+  std::string started;  // the start of the line that tells a level started
+};
+
+const Engine kDsda{kDsdaDoom, {"-verbose"}, "Level checksum: "};
+const Engine kWoof{"/usr/games/woof", {}, "P_SetupLevel: "};
+
+// What follows `prefix` on each line of `text` that starts with it, up to a blank.
+std::vector<std::string> Told(const std::string& text, const std::string& prefix) {
+  std::vector<std::string> told;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);)
+    if (line.starts_with(prefix)) {
+      const std::string rest = line.substr(prefix.size());
+      told.push_back(rest.substr(0, rest.find(' ')));
+    }
+  return told;
+}
+
+bool Within(std::chrono::steady_clock::time_point deadline) {
+  return std::chrono::steady_clock::now() < deadline;
+}
+
+void Pause(int milliseconds) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+// The screen above the status bar (which looks about as the face does), left of the
+// menu's skull (which blinks) out.
+constexpr int kMenuLeft = 90;
+constexpr int kStatusBarTop = 400;
+
+bool SameView(const XwdImage& a, const XwdImage& b, int left) {
+  if (a.Width() < 640 || b.Width() < 640 || a.Height() < kStatusBarTop ||
+      b.Height() < kStatusBarTop)
+    return false;
+  for (int y = 0; y < kStatusBarTop; ++y)
+    for (int x = left; x < 640; ++x)
+      if (a.At(x, y) != b.At(x, y)) return false;
+  return true;
+}
+
+// The bands of rows in which `menu` differs from the level's `view` right of the skull:
+// the menu's title and each of its entries.
+int MenuRows(const XwdImage& view, const XwdImage& menu) {
+  int rows = 0;
+  bool inRow = false;
+  for (int y = 0; y < kStatusBarTop; ++y) {
+    bool differs = false;
+    for (int x = kMenuLeft; x < 640 && !differs; ++x) differs = view.At(x, y) != menu.At(x, y);
+    if (differs && !inRow) ++rows;
+    inRow = differs;
+  }
+  return rows;
+}
+
+class EpisodeMenu : public ::testing::TestWithParam<Engine> {
+ protected:
+  void SetUp() override {
+    for (const std::string& program : {GetParam().program, kXvfb, kXwd, kXdotool, kZdbsp})
+      if (access(program.c_str(), X_OK) != 0) GTEST_SKIP() << program << " is not installed";
+    ASSERT_EQ(access(kIwad.c_str(), R_OK), 0) << kIwad << " is missing: install Debian's freedoom";
+    const ProgramResult nodes = WadWithNodes(dir_, "room.wad", ExitRoom("E1M1"));
+    ASSERT_EQ(nodes.status, 0) << nodes.out << nodes.err;
+  }
+
+  std::vector<std::string> Environment(const std::string& display) const {
+    std::vector<std::string> environment{"HOME=" + home_.Path(), "XDG_DATA_HOME=" + home_.Path(),
+                                         "XDG_CONFIG_HOME=" + home_.Path(),
+                                         "SDL_AUDIODRIVER=dummy"};
+    environment.push_back(display.empty() ? "SDL_VIDEODRIVER=dummy" : "DISPLAY=" + display);
+    return environment;
+  }
+
+  std::vector<std::string> Command(const std::string& pack, int episode) const {
+    std::vector<std::string> command{GetParam().program,
+                                     "-iwad",
+                                     kIwad,
+                                     "-file",
+                                     pack,
+                                     "-nosound",
+                                     "-window",
+                                     "-nomonsters",
+                                     "-skill",
+                                     "3",
+                                     "-warp",
+                                     std::to_string(episode),
+                                     "1"};
+    command.insert(command.end(), GetParam().arguments.begin(), GetParam().arguments.end());
+    return command;
+  }
+
+  // How the engine tells each of the levels `maps` (ExM1) of `pack` started: a -warp there
+  // on SDL's dummy video.
+  std::map<std::string, std::string> LevelsTold(const std::string& pack,
+                                                const std::vector<int>& episodes) {
+    std::map<std::string, std::string> names;
+    for (const int episode : episodes) {
+      const std::string log = dir_ / ("warp" + std::to_string(episode) + ".log");
+      {
+        const BackgroundProgram engine(Command(pack, episode),
+                                       ProgramOptions{dir_.Path(), Environment("")}, log);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (Told(ReadFile(log), GetParam().started).empty() && Within(deadline)) Pause(100);
+      }
+      const std::vector<std::string> told = Told(ReadFile(log), GetParam().started);
+      EXPECT_EQ(told.size(), 1u) << ReadFile(log);
+      if (!told.empty()) names[told.front()] = "E" + std::to_string(episode) + "M1";
+    }
+    return names;
+  }
+
+  // The engine on `pack` in E1M1, on a display of its own: the menu's rows once New Game
+  // shows the episodes, and then, with `choices` entries chosen one after the other from
+  // there (each the one below the last), how the engine told each level it started.
+  struct MenuRun {
+    int rows = 0;
+    std::vector<std::string> started;
+    std::string log;
+  };
+  MenuRun OpenMenu(const std::string& pack, int choices) {
+    MenuRun run;
+    const VirtualDisplay display(dir_ / "xvfb.log");
+    if (display.Name().empty()) {
+      ADD_FAILURE() << "Xvfb did not start: " << ReadFile(dir_ / "xvfb.log");
+      return run;
+    }
+    const std::string log = dir_ / ("menu-" + pack + ".log");
+    const BackgroundProgram engine(Command(pack, 1),
+                                   ProgramOptions{dir_.Path(), Environment(display.Name())}, log);
+    const auto startedCount = [&] { return Told(ReadFile(log), GetParam().started).size(); };
+    const auto waitForStarts = [&](size_t count) {
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+      while (startedCount() < count && Within(deadline)) Pause(100);
+      Pause(1500);  // the screen melts into the level
+    };
+    waitForStarts(1);
+    // The level's view once it stands still, then the menu's once it does.
+    const auto settled = [&](const std::optional<XwdImage>& unlike, int left) {
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+      XwdImage last(display.Screenshot());
+      while (Within(deadline)) {
+        Pause(300);
+        XwdImage next(display.Screenshot());
+        const bool still = SameView(last, next, left);
+        last = std::move(next);
+        if (still && !(unlike && SameView(*unlike, last, left))) return std::optional(last);
+      }
+      return std::optional<XwdImage>();
+    };
+    const std::optional<XwdImage> view = settled(std::nullopt, 0);
+    if (!view) {
+      ADD_FAILURE() << "the level's view did not settle: " << ReadFile(log);
+      return run;
+    }
+    display.Type({"Escape", "Return"});
+    const std::optional<XwdImage> menu = settled(view, kMenuLeft);
+    if (!menu) {
+      ADD_FAILURE() << "no menu was seen: " << ReadFile(log);
+      return run;
+    }
+    run.rows = MenuRows(*view, *menu);
+    for (int choice = 0; choice < choices; ++choice) {
+      if (choice == 0)
+        display.Type({"Return", "Return"});  // this entry, and the skill the menu offers
+      else
+        display.Type({"Escape", "Return", "Down", "Return", "Return"});
+      waitForStarts(static_cast<size_t>(choice) + 2);
+    }
+    std::vector<std::string> told = Told(ReadFile(log), GetParam().started);
+    if (!told.empty()) told.erase(told.begin());  // the -warp
+    run.started = told;
+    run.log = ReadFile(log);
+    return run;
+  }
+
+  TempFolder dir_;
+  TempFolder home_;
+};
+
+TEST_P(EpisodeMenu, EveryEpisodeIsListedAndStartsItsFirstLevel) {
+  const ProgramResult built = RunProgram({BuildTool(), "--umapinfo", "--iwad", kIwad, "-o",
+                                          "pack.wad", "E1M1=room.wad", "E5M1=" + kIwad + ":E1M2"},
+                                         ProgramOptions{dir_.Path(), {}, 60});
+  ASSERT_EQ(built.status, 0) << built.err;
+  const ProgramResult plain = RunProgram({BuildTool(), "-o", "plain.wad", "E1M1=room.wad"},
+                                         ProgramOptions{dir_.Path(), {}, 60});
+  ASSERT_EQ(plain.status, 0) << plain.err;
+
+  // The game's own menu: its title and four episodes.
+  const MenuRun game = OpenMenu("plain.wad", 0);
+  ASSERT_FALSE(HasFailure());
+  EXPECT_EQ(game.rows, 5) << "the rows of the game's own menu are not told apart";
+
+  // The pack's: the title, the game's four and the pack's fifth, each starting its first
+  // level; a sixth step down comes back to the first.
+  const MenuRun pack = OpenMenu("pack.wad", 6);
+  ASSERT_FALSE(HasFailure());
+  EXPECT_EQ(pack.rows, 6);
+  std::map<std::string, std::string> names = LevelsTold("pack.wad", {1, 2, 3, 4, 5});
+  std::string started;
+  for (const std::string& told : pack.started)
+    started += (names.contains(told) ? names[told] : told) + " ";
+  EXPECT_EQ(started, "E1M1 E2M1 E3M1 E4M1 E5M1 E1M1 ") << pack.log;
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, EpisodeMenu, ::testing::Values(kDsda, kWoof),
+                         [](const ::testing::TestParamInfo<Engine>& info) {
+                           return info.param.program == kDsdaDoom ? std::string("DsdaDoom")
+                                                                  : std::string("Woof");
+                         });
+
+}  // namespace
+}  // namespace cairnmill
