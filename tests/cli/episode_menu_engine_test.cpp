@@ -69,6 +69,14 @@ bool SameView(const XwdImage& a, const XwdImage& b, int left) {
   return true;
 }
 
+int DifferingPixels(const XwdImage& a, const XwdImage& b) {
+  if (a.Width() != b.Width() || a.Height() != b.Height()) return -1;
+  int count = 0;
+  for (int y = 0; y < a.Height(); ++y)
+    for (int x = 0; x < a.Width(); ++x) count += a.At(x, y) != b.At(x, y);
+  return count;
+}
+
 // The bands of rows in which `menu` differs from the level's `view` right of the skull:
 // the menu's title and each of its entries.
 int MenuRows(const XwdImage& view, const XwdImage& menu) {
@@ -165,27 +173,33 @@ class EpisodeMenu : public ::testing::TestWithParam<Engine> {
     };
     waitForStarts(1);
     // The level's view once it stands still, then the menu's once it does.
+    // Still: the same in four screenshots a third of a second apart, so that an engine the
+    // machine's load holds up for a moment is not taken for one that has done drawing.
+    std::string seen;  // what the last screenshots showed, for a failure's message
     const auto settled = [&](const std::optional<XwdImage>& unlike, int left) {
-      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(45);
       XwdImage last(display.Screenshot());
+      int still = 0;
       while (Within(deadline)) {
         Pause(300);
         XwdImage next(display.Screenshot());
-        const bool still = SameView(last, next, left);
+        still = SameView(last, next, left) ? still + 1 : 0;
+        seen = std::to_string(next.Width()) + "x" + std::to_string(next.Height()) + ", " +
+               std::to_string(DifferingPixels(last, next)) + " pixels changed";
         last = std::move(next);
-        if (still && !(unlike && SameView(*unlike, last, left))) return std::optional(last);
+        if (still >= 3 && !(unlike && SameView(*unlike, last, left))) return std::optional(last);
       }
       return std::optional<XwdImage>();
     };
     const std::optional<XwdImage> view = settled(std::nullopt, 0);
     if (!view) {
-      ADD_FAILURE() << "the level's view did not settle: " << ReadFile(log);
+      ADD_FAILURE() << "the level's view did not settle (" << seen << "): " << ReadFile(log);
       return run;
     }
     display.Type({"Escape", "Return"});
     const std::optional<XwdImage> menu = settled(view, kMenuLeft);
     if (!menu) {
-      ADD_FAILURE() << "no menu was seen: " << ReadFile(log);
+      ADD_FAILURE() << "no menu was seen (" << seen << "): " << ReadFile(log);
       return run;
     }
     run.rows = MenuRows(*view, *menu);

@@ -22,13 +22,13 @@ inline const std::string kXvfb = "/usr/bin/Xvfb";
 inline const std::string kXwd = "/usr/bin/xwd";
 inline const std::string kXdotool = "/usr/bin/xdotool";
 
-// A program running in the background, its output (standard error too) in `log`, killed
-// when the object goes.
+// A program running in the background, its output (standard error too) in `log`, sent
+// `stopSignal` when the object goes.
 class BackgroundProgram {
  public:
   BackgroundProgram(const std::vector<std::string>& argv, const ProgramOptions& options,
-                    const std::string& log, int keepFd = -1)
-      : pid_(fork()) {
+                    const std::string& log, int keepFd = -1, int stopSignal = SIGKILL)
+      : pid_(fork()), stopSignal_(stopSignal) {
     if (pid_ != 0) return;
     if (!options.directory.empty() && chdir(options.directory.c_str()) != 0) _exit(126);
     const int in = open("/dev/null", O_RDONLY);
@@ -47,20 +47,19 @@ class BackgroundProgram {
   }
   ~BackgroundProgram() {
     if (pid_ <= 0) return;
-    kill(pid_, SIGKILL);
+    kill(pid_, stopSignal_);
     waitpid(pid_, nullptr, 0);
   }
   BackgroundProgram(const BackgroundProgram&) = delete;
   BackgroundProgram& operator=(const BackgroundProgram&) = delete;
 
-  bool Running() const { return pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == 0; }
-
  private:
   pid_t pid_;
+  int stopSignal_;
 };
 
-// An X server of its own (640 x 480, 24 bits), on the display it took; empty if none
-// started.
+// An X server of its own (640 x 480, 24 bits), on the display it took (empty if none
+// started), ended with the object.
 class VirtualDisplay {
  public:
   explicit VirtualDisplay(const std::string& log) {
@@ -68,7 +67,7 @@ class VirtualDisplay {
     if (pipe2(fds, O_CLOEXEC) != 0) return;
     server_.emplace(std::vector<std::string>{kXvfb, "-displayfd", std::to_string(fds[1]), "-screen",
                                              "0", "640x480x24", "-nolisten", "tcp"},
-                    ProgramOptions{}, log, fds[1]);
+                    ProgramOptions{}, log, fds[1], SIGTERM);  // it removes its lock file
     close(fds[1]);
     pollfd ready{fds[0], POLLIN, 0};
     char number[16] = {};
