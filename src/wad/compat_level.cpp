@@ -348,15 +348,16 @@ Need LevelNeed(const LevelLumps& lumps) {
   return need;
 }
 
-Need ReadLevelNeed(const SourceWad& source, LevelFormat format,
-                   std::span<const WadDirectoryEntry> lumps) {
+Need ReadLevelNeed(const SourceWad& source, const SourceLevel& level) {
+  const LevelFormat format = level.format;
   // The last lump of each name, as the engines read them. Every one is looked at, so that
   // a damaged one fails the reading whatever the level's format.
   const WadDirectoryEntry* linedefs = nullptr;
   const WadDirectoryEntry* sectors = nullptr;
   const WadDirectoryEntry* things = nullptr;
   const WadDirectoryEntry* textmap = nullptr;
-  for (const WadDirectoryEntry& entry : lumps) {
+  for (const LevelLump& lump : level.lumps) {
+    const WadDirectoryEntry& entry = lump.entry;
     const uint64_t key = LookupKey(entry.lumpName);
     if (key == ExactKey("LINEDEFS")) linedefs = &entry;
     if (key == ExactKey("SECTORS")) sectors = &entry;

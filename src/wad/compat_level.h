@@ -21,6 +21,7 @@
 #include <string_view>
 
 #include "wad/level_lumps.h"
+#include "wad/source_levels.h"
 #include "wad/source_wad.h"
 
 namespace cairnmill::compat {
@@ -55,10 +56,9 @@ struct Need {
 // thing types and flags. Records cut short at a lump's end are passed over, as the
 // engines pass them over.
 Need LevelNeed(const LevelLumps& lumps);
-// The same of the level whose map lumps (and others) are `lumps` in `source`, each read in
-// blocks, never whole. Throws WadError for a lump that is damaged.
-Need ReadLevelNeed(const SourceWad& source, LevelFormat format,
-                   std::span<const WadDirectoryEntry> lumps);
+// The same of `level` in `source`, its map lumps each read in blocks, never whole. Throws
+// WadError for a lump that is damaged.
+Need ReadLevelNeed(const SourceWad& source, const SourceLevel& level);
 // What a Doom-format line special asks for (a UMAPINFO bossaction's, say); an unknown
 // number asks for nothing, as every level ignores it.
 Need LineSpecialNeed(int special);

@@ -21,10 +21,7 @@ bool Named(const ExtraLump& lump, std::string_view name) {
 
 // What the level's map lumps, as its source holds the copy the build takes, ask for.
 compat::Need MapNeed(const SourceLevels& source, const SourceLevel& level) {
-  std::vector<WadDirectoryEntry> lumps;
-  for (const LevelLump& lump : level.lumps)
-    if (lump.role == LumpRole::kMapLump) lumps.push_back(lump.entry);
-  return compat::ReadLevelNeed(source.Source(), level.format, lumps);
+  return compat::ReadLevelNeed(source.Source(), level);
 }
 
 class Planning {

@@ -61,7 +61,7 @@ class Preparation {
   void CollectLevels(const std::map<MapName, LevelRequest>& requests) {
     for (const auto& [target, request] : requests) {
       LoadedWad& source = Load(request.path);
-      const resources::WadLevel* level = source.Level(request.source);
+      const SourceLevel* level = source.Level(request.source);
       if (level == nullptr) continue;  // the build says the level is missing
       LevelSource found{
           target.Text(), request.source.Text(), shown_(request.path), &source.catalog, {}};
@@ -120,19 +120,9 @@ class Preparation {
         : index(std::move(path), true, std::move(open)),
           catalog(index, nullptr, std::move(shown)) {}
     // The last copy of `map`, as the build takes it.
-    const resources::WadLevel* Level(const MapName& map) {
-      auto [found, fresh] = levels.try_emplace(map);
-      if (fresh) {
-        if (const SourceLevel* level = index.Source().Last(map)) {
-          found->second.emplace(resources::WadLevel{level->map, level->format, {}});
-          for (const LevelLump& lump : level->lumps) found->second->lumps.push_back(lump.entry);
-        }
-      }
-      return found->second ? &*found->second : nullptr;
-    }
+    const SourceLevel* Level(const MapName& map) const { return index.Source().Last(map); }
     WadIndex index;
     ResourceCatalog catalog;
-    std::map<MapName, std::optional<resources::WadLevel>> levels;
   };
 
   // The game's IWAD: its header is read now, to refuse a file that is none, and the rest
@@ -281,7 +271,7 @@ class Preparation {
   struct LevelPlace {
     MapName target;
     const WadIndex* index = nullptr;
-    const resources::WadLevel* level = nullptr;
+    const SourceLevel* level = nullptr;
     const LoadedWad* source = nullptr;
   };
 

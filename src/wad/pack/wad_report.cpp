@@ -42,8 +42,7 @@ std::vector<std::string> EntryLines(const umapinfo::MapEntry& entry) {
 // What one level of a checked pack lacks: the resources neither the game nor the pack
 // provides, and with `vanilla` what the original executables cannot take.
 std::vector<std::string> LevelProblems(const resources::MissingResources& found,
-                                       const resources::LevelUsage& usage,
-                                       const resources::WadLevel& level,
+                                       const resources::LevelUsage& usage, const SourceLevel& level,
                                        const resources::ProvidedResources& provided,
                                        const std::set<int>& dehacked, bool vanilla) {
   resources::MissingResources missing = found;
@@ -107,8 +106,8 @@ class WadNeeds {
       umapinfo_ = umapinfo::Parse(std::string(TextOf(wad.Read(*lump)))).document;
   }
 
-  compat::Need Of(const resources::WadLevel& level) const {
-    compat::Need need = compat::ReadLevelNeed(wad_.Source().Source(), level.format, level.lumps);
+  compat::Need Of(const SourceLevel& level) const {
+    compat::Need need = compat::ReadLevelNeed(wad_.Source().Source(), level);
     need.Raise(patches_);
     if (const umapinfo::MapEntry* entry = umapinfo_ ? umapinfo_->Find(level.map.Text()) : nullptr)
       need.Raise(umapinfo::NeedOfBossActions(*entry).need);
@@ -127,12 +126,12 @@ LevelCompatibility CompatibilityOf(const compat::Need& need) {
 
 // Each level above vanilla, or outside the levels, with what it needs; the pack's highest
 // level; and a COMPLVL lump that says less than a level needs.
-void CheckCompatibility(const resources::WadIndex& pack,
-                        const std::vector<resources::WadLevel>& levels, PackCheck& check) {
+void CheckCompatibility(const resources::WadIndex& pack, const std::vector<SourceLevel>& levels,
+                        PackCheck& check) {
   const WadNeeds needs(pack);
   compat::Need highest;
   std::vector<std::pair<std::string, compat::Need>> above;
-  for (const resources::WadLevel& level : levels) {
+  for (const SourceLevel& level : levels) {
     compat::Need need = needs.Of(level);
     if (!need.OutsideLevels()) highest.Raise(need.level, level.map.Text() + ": " + need.reason);
     if (need.OutsideLevels() || need.level != compat::CompLevel::kVanilla)
@@ -198,10 +197,10 @@ PackCheck CheckPack(const std::string& path, const std::string& iwadPath,
   const resources::ProvidedResources provided = resources::ProvidedBy(packCatalog, iwad);
   const std::vector<int> numbers = DehackedThingNumbers(pack);
   const std::set<int> dehacked(numbers.begin(), numbers.end());
-  const std::vector<resources::WadLevel> levels = resources::LevelsOf(pack);
+  const std::vector<SourceLevel> levels = resources::LevelsOf(pack);
   PackCheck check;
   check.levelsChecked = levels.size();
-  for (const resources::WadLevel& level : levels) {
+  for (const SourceLevel& level : levels) {
     const resources::LevelUsage usage = resources::ReadLevelUsage(pack, level);
     const std::vector<std::string> problems = LevelProblems(
         resources::FindMissing(usage, provided), usage, level, provided, dehacked, vanilla);
@@ -230,7 +229,7 @@ std::vector<LevelCompatibility> CompatibilityOf(const std::string& path) {
   const resources::WadIndex wad(path);
   const WadNeeds needs(wad);
   std::vector<LevelCompatibility> found;
-  for (const resources::WadLevel& level : resources::LevelsOf(wad))
+  for (const SourceLevel& level : resources::LevelsOf(wad))
     found.push_back(CompatibilityOf(needs.Of(level)));
   return found;
 }
@@ -249,7 +248,7 @@ std::vector<LevelResources> ResourceCounts(const std::string& path) {
   const resources::WadIndex wad(path);
   const resources::ResourceCatalog catalog(wad);
   std::vector<LevelResources> counted;
-  for (const resources::WadLevel& level : resources::LevelsOf(wad)) {
+  for (const SourceLevel& level : resources::LevelsOf(wad)) {
     LevelResources& row = counted.emplace_back();
     const std::optional<std::string> track = MusicLumpFor(level.map.Text());
     row.music = track && catalog.LooseLump(*track) ? 1 : 0;

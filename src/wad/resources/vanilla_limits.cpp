@@ -12,14 +12,8 @@ namespace cairnmill::resources {
 
 namespace {
 
-const WadDirectoryEntry* Lump(const WadLevel& level, std::string_view name) {
-  for (const WadDirectoryEntry& entry : level.lumps)
-    if (CanonicalName(PrintableName(entry.lumpName)) == name) return &entry;
-  return nullptr;
-}
-
-size_t Records(const WadLevel& level, std::string_view name, size_t record) {
-  const WadDirectoryEntry* entry = Lump(level, name);
+size_t Records(const SourceLevel& level, std::string_view name, size_t record) {
+  const WadDirectoryEntry* entry = level.Lump(name);
   return entry == nullptr ? 0 : static_cast<size_t>(entry->lumpSize) / record;
 }
 
@@ -30,7 +24,7 @@ std::string Over(size_t count, const char* what, size_t limit) {
 
 }  // namespace
 
-std::vector<std::string> LevelLimitProblems(const WadLevel& level, const LevelUsage& usage,
+std::vector<std::string> LevelLimitProblems(const SourceLevel& level, const LevelUsage& usage,
                                             Game game) {
   if (level.format != LevelFormat::kDoom)
     return {std::string("a ") + FormatName(level.format) +
@@ -47,7 +41,7 @@ std::vector<std::string> LevelLimitProblems(const WadLevel& level, const LevelUs
     const size_t count = Records(level, c.lump, c.record);
     if (count > kVanillaMaxRecords) problems.push_back(Over(count, c.what, kVanillaMaxRecords));
   }
-  if (const WadDirectoryEntry* blockmap = Lump(level, "BLOCKMAP");
+  if (const WadDirectoryEntry* blockmap = level.Lump("BLOCKMAP");
       blockmap != nullptr && static_cast<size_t>(blockmap->lumpSize) > kVanillaMaxBlockmap) {
     problems.push_back("a BLOCKMAP of " +
                        Over(static_cast<size_t>(blockmap->lumpSize), "bytes", kVanillaMaxBlockmap));

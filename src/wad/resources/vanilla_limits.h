@@ -21,7 +21,7 @@ inline constexpr size_t kVanillaMaxAnims = 32;
 inline constexpr size_t kVanillaMaxSwitches = 50;
 
 // One line per limit the level breaks: "32768 linedefs, more than the 32767 ...".
-std::vector<std::string> LevelLimitProblems(const WadLevel& level, const LevelUsage& usage,
+std::vector<std::string> LevelLimitProblems(const SourceLevel& level, const LevelUsage& usage,
                                             Game game);
 // The same for the pack's ANIMATED and SWITCHES lumps. Throws WadError and
 // ResourceFormatError.

@@ -27,9 +27,10 @@ std::string Listed(const char* what, const std::vector<Item>& items) {
 
 // The last lump of each name a level's resources are read from, by UsageLump, in the
 // order ReadUsage reads them, so that the same damage is named first.
-std::array<const WadDirectoryEntry*, 4> UsageLumpsOf(const WadLevel& level) {
+std::array<const WadDirectoryEntry*, 4> UsageLumpsOf(const SourceLevel& level) {
   std::array<const WadDirectoryEntry*, 4> lumps{};
-  for (const WadDirectoryEntry& entry : level.lumps) {
+  for (const LevelLump& levelLump : level.lumps) {
+    const WadDirectoryEntry& entry = levelLump.entry;
     const uint64_t key = LookupKey(entry.lumpName);
     const UsageLump lump = key == ExactKey("SIDEDEFS")  ? UsageLump::kSidedefs
                            : key == ExactKey("SECTORS") ? UsageLump::kSectors
@@ -110,12 +111,10 @@ class RenamedLump : public LumpProducer {
 
 // The index holds the whole directory already: the levels come from it, not from a
 // second opening and reading of the file.
-std::vector<WadLevel> LevelsOf(const WadIndex& wad) {
-  std::vector<WadLevel> levels;
+std::vector<SourceLevel> LevelsOf(const WadIndex& wad) {
+  std::vector<SourceLevel> levels;
   const std::function<void(SourceLevel &&)> found = [&](SourceLevel&& level) {
-    WadLevel taken{level.map, level.format, {}};
-    for (const LevelLump& lump : level.lumps) taken.lumps.push_back(lump.entry);
-    levels.push_back(std::move(taken));
+    levels.push_back(std::move(level));
   };
   LevelAssembly assembly(found);
   for (const IndexedLump& lump : wad.Lumps()) {
@@ -125,14 +124,8 @@ std::vector<WadLevel> LevelsOf(const WadIndex& wad) {
   return levels;
 }
 
-const WadLevel* LastLevel(const std::vector<WadLevel>& levels, const MapName& map) {
-  for (size_t i = levels.size(); i-- > 0;) {
-    if (levels[i].map == map) return &levels[i];
-  }
-  return nullptr;
-}
-
-LevelUsage ReadLevelUsage(const WadIndex& wad, const WadLevel& level, const LevelRewrite* rewrite) {
+LevelUsage ReadLevelUsage(const WadIndex& wad, const SourceLevel& level,
+                          const LevelRewrite* rewrite) {
   const std::array<const WadDirectoryEntry*, 4> lumps = UsageLumpsOf(level);
   LevelUsageReader reader(level.format);
   const SourceWad& source = wad.Source().Source();
@@ -157,7 +150,7 @@ LevelUsage ReadLevelUsage(const WadIndex& wad, const WadLevel& level, const Leve
 }
 
 std::map<std::string, std::shared_ptr<const LumpProducer>> RenamedLumps(
-    const SourceWad& source, const WadLevel& level, std::shared_ptr<const LevelRewrite> rewrite,
+    const SourceWad& source, const SourceLevel& level, std::shared_ptr<const LevelRewrite> rewrite,
     std::string where) {
   std::map<std::string, std::shared_ptr<const LumpProducer>> renamed;
   const std::array<const WadDirectoryEntry*, 4> lumps = UsageLumpsOf(level);

@@ -16,21 +16,13 @@
 
 namespace cairnmill::resources {
 
-struct WadLevel {
-  MapName map;
-  LevelFormat format = LevelFormat::kDoom;
-  std::vector<WadDirectoryEntry> lumps;  // the marker first
-};
-
 // Every level of the WAD at `wad.Path()`, in directory order. Throws WadError.
-std::vector<WadLevel> LevelsOf(const WadIndex& wad);
-// The last copy of `map`, the one the engines play.
-const WadLevel* LastLevel(const std::vector<WadLevel>& levels, const MapName& map);
+std::vector<SourceLevel> LevelsOf(const WadIndex& wad);
 // What the level names, its lumps read in blocks as a build reads them (never one of them
 // whole), in bounded memory; with `rewrite`, what it names once those renames are made in
 // its map lumps, as the build writes them. Throws WadError, and ResourceFormatError as
 // ReadUsage does.
-LevelUsage ReadLevelUsage(const WadIndex& wad, const WadLevel& level,
+LevelUsage ReadLevelUsage(const WadIndex& wad, const SourceLevel& level,
                           const LevelRewrite* rewrite = nullptr);
 
 // The map lumps of a level that `rewrite` renames in, each by its name in the directory:
@@ -39,7 +31,7 @@ LevelUsage ReadLevelUsage(const WadIndex& wad, const WadLevel& level,
 // its format fails with a ResourceFormatError that starts with `where`. `source` must
 // outlive them.
 std::map<std::string, std::shared_ptr<const LumpProducer>> RenamedLumps(
-    const SourceWad& source, const WadLevel& level, std::shared_ptr<const LevelRewrite> rewrite,
+    const SourceWad& source, const SourceLevel& level, std::shared_ptr<const LevelRewrite> rewrite,
     std::string where);
 // "textures CMTEXA, BRICK9; flats CMFLATA; thing types 4242"
 std::string DescribeMissing(const MissingResources& missing);
