@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -368,6 +369,45 @@ TEST_F(CompilerTest, OutputThatCannotBeWrittenIsReported) {
     EXPECT_EQ(Build("sub/OUT.WAD").error, WadErrorKind::kCantWrite);
   }
   EXPECT_EQ(dir.Names(), std::vector<std::string>{"sub"});
+}
+
+// A map lump the plan rewrites is written as its producer makes it, piece by piece, in the
+// source lump's place; a producer that fails part way fails the build, and an earlier
+// output stays as it was with nothing left behind.
+TEST_F(CompilerTest, ARewrittenLumpIsWrittenAsItsProducerMakesIt) {
+  struct Pieces : LumpProducer {
+    std::vector<std::string> pieces;
+    bool fails = false;
+    void Produce(const LumpSink& sink) const override {
+      for (const std::string& piece : pieces)
+        sink(std::span(reinterpret_cast<const uint8_t*>(piece.data()), piece.size()));
+      if (fails) throw WadError(WadErrorKind::kDamaged, "SRC.WAD", "changed while read");
+    }
+    int64_t Size() const override { return 0; }
+  };
+  std::vector<TestLump> level = Level("E1M2", "a");
+  WriteFile(dir / "SRC.WAD", WadBytes(Concat({Level("E1M1", "x"), level})));
+  BuildPlan plan;
+  plan.targets = {*MapName::Episodic(1, 1), *MapName::Episodic(1, 2)};
+  plan.requests = [this](const MapName& target) {
+    return LevelRequest{dir / "SRC.WAD", target.Episode(), target.Mission() == 1 ? 2 : 1};
+  };
+  const auto made = std::make_shared<Pieces>();
+  made->pieces = {"re", "", "written sides"};
+  plan.rewrittenLumps[*MapName::Episodic(1, 1)]["SIDEDEFS"] = made;
+  ASSERT_TRUE(WritePwad(dir / "OUT.WAD", plan, recorder, directory).Ok());
+  std::vector<TestLump> rewritten = level;
+  for (TestLump& lump : rewritten)
+    if (lump.name == "SIDEDEFS") lump.data = "rewritten sides";
+  EXPECT_EQ(Output(),
+            ExpectedPwad(Join({Copied("E1M1", rewritten), Copied("E1M2", Level("E1M1", "x"))})));
+
+  WriteFile(dir / "OUT.WAD", "an earlier build");
+  made->fails = true;
+  const WadOutcome failed = WritePwad(dir / "OUT.WAD", plan, recorder, directory);
+  EXPECT_EQ(failed.error, WadErrorKind::kDamaged);
+  EXPECT_EQ(Output(), "an earlier build");
+  EXPECT_EQ(dir.Names(), (std::vector<std::string>{"OUT.WAD", "SRC.WAD"}));
 }
 
 }  // namespace
