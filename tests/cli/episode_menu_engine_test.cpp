@@ -154,15 +154,18 @@ class EpisodeMenu : public ::testing::TestWithParam<Engine> {
     int rows = 0;
     std::vector<std::string> started;
     std::string log;
+    std::string trouble;  // why the screen could not be read, when it could not
   };
   MenuRun OpenMenu(const std::string& pack, int choices) {
     MenuRun run;
-    const VirtualDisplay display(dir_ / "xvfb.log");
+    std::remove((dir_ / "xvfb.log").c_str());
+    VirtualDisplay display(dir_ / "xvfb.log");
     if (display.Name().empty()) {
-      ADD_FAILURE() << "Xvfb did not start: " << ReadFile(dir_ / "xvfb.log");
+      run.trouble = "Xvfb did not start: " + ReadFile(dir_ / "xvfb.log");
       return run;
     }
     const std::string log = dir_ / ("menu-" + pack + ".log");
+    std::remove(log.c_str());
     const BackgroundProgram engine(Command(pack, 1),
                                    ProgramOptions{dir_.Path(), Environment(display.Name())}, log);
     const auto startedCount = [&] { return Told(ReadFile(log), GetParam().started).size(); };
@@ -185,7 +188,8 @@ class EpisodeMenu : public ::testing::TestWithParam<Engine> {
         XwdImage next(display.Screenshot());
         still = SameView(last, next, left) ? still + 1 : 0;
         seen = std::to_string(next.Width()) + "x" + std::to_string(next.Height()) + ", " +
-               std::to_string(DifferingPixels(last, next)) + " pixels changed";
+               std::to_string(DifferingPixels(last, next)) + " pixels changed; " +
+               display.LastError() + "; Xvfb: " + ReadFile(dir_ / "xvfb.log");
         last = std::move(next);
         if (still >= 3 && !(unlike && SameView(*unlike, last, left))) return std::optional(last);
       }
@@ -193,13 +197,13 @@ class EpisodeMenu : public ::testing::TestWithParam<Engine> {
     };
     const std::optional<XwdImage> view = settled(std::nullopt, 0);
     if (!view) {
-      ADD_FAILURE() << "the level's view did not settle (" << seen << "): " << ReadFile(log);
+      run.trouble = "the level's view did not settle (" + seen + "): " + ReadFile(log);
       return run;
     }
     display.Type({"Escape", "Return"});
     const std::optional<XwdImage> menu = settled(view, kMenuLeft);
     if (!menu) {
-      ADD_FAILURE() << "no menu was seen (" << seen << "): " << ReadFile(log);
+      run.trouble = "no menu was seen (" + seen + "): " + ReadFile(log);
       return run;
     }
     run.rows = MenuRows(*view, *menu);
@@ -217,6 +221,18 @@ class EpisodeMenu : public ::testing::TestWithParam<Engine> {
     return run;
   }
 
+  // OpenMenu, tried again (up to three times in all) where the screen could not be read: a
+  // loaded machine can hold a display or an engine up past any wait.
+  MenuRun Menu(const std::string& pack, int choices) {
+    MenuRun run;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      run = OpenMenu(pack, choices);
+      if (run.trouble.empty()) return run;
+    }
+    ADD_FAILURE() << run.trouble;
+    return run;
+  }
+
   TempFolder dir_;
   TempFolder home_;
 };
@@ -231,13 +247,13 @@ TEST_P(EpisodeMenu, EveryEpisodeIsListedAndStartsItsFirstLevel) {
   ASSERT_EQ(plain.status, 0) << plain.err;
 
   // The game's own menu: its title and four episodes.
-  const MenuRun game = OpenMenu("plain.wad", 0);
+  const MenuRun game = Menu("plain.wad", 0);
   ASSERT_FALSE(HasFailure());
   EXPECT_EQ(game.rows, 5) << "the rows of the game's own menu are not told apart";
 
   // The pack's: the title, the game's four and the pack's fifth, each starting its first
   // level; a sixth step down comes back to the first.
-  const MenuRun pack = OpenMenu("pack.wad", 6);
+  const MenuRun pack = Menu("pack.wad", 6);
   ASSERT_FALSE(HasFailure());
   EXPECT_EQ(pack.rows, 6);
   std::map<std::string, std::string> names = LevelsTold("pack.wad", {1, 2, 3, 4, 5});

@@ -85,17 +85,21 @@ class VirtualDisplay {
     RunProgram(command, ProgramOptions{{}, {"DISPLAY=" + name_}, 30});
   }
 
-  // The whole screen as an X window dump; empty when none could be taken.
-  std::string Screenshot() const {
+  // The whole screen as an X window dump; empty when none could be taken, and then what
+  // xwd said is LastError().
+  std::string Screenshot() {
     TempFolder folder;
-    RunProgram({kXwd, "-root", "-silent", "-display", name_}, ProgramOptions{{}, {}, 30},
-               folder / "shot.xwd");
+    const ProgramResult shot = RunProgram({kXwd, "-root", "-silent", "-display", name_},
+                                          ProgramOptions{{}, {}, 30}, folder / "shot.xwd");
+    if (shot.status != 0) lastError_ = "xwd: " + std::to_string(shot.status) + " " + shot.err;
     return ReadFile(folder / "shot.xwd");
   }
+  const std::string& LastError() const { return lastError_; }
 
  private:
   std::optional<BackgroundProgram> server_;
   std::string name_;
+  std::string lastError_;
 };
 
 // The pixels of an X window dump of 24 or 32 bits a pixel.
