@@ -115,38 +115,55 @@ void ClassBytes64(const char* bytes, TextmapChunk& chunk) {
 #include <immintrin.h>
 
 // As ClassBytes64, 32 bytes at a time, where the processor can (TextmapMasks asks it).
-__attribute__((target("avx2"))) __m256i Within32(__m256i x, char low, char high) {
+__attribute__((target("avx2"), always_inline)) inline __m256i Within32(__m256i x, char low,
+                                                                       char high) {
   const __m256i above = _mm256_sub_epi8(x, _mm256_set1_epi8(low));
   return _mm256_cmpeq_epi8(_mm256_min_epu8(above, _mm256_set1_epi8(static_cast<char>(high - low))),
                            above);
 }
-__attribute__((target("avx2"))) __m256i Is32(__m256i x, char c) {
+__attribute__((target("avx2"), always_inline)) inline __m256i Is32(__m256i x, char c) {
   return _mm256_cmpeq_epi8(x, _mm256_set1_epi8(c));
 }
-__attribute__((target("avx2"))) uint64_t Bits32(__m256i m, int shift) {
+__attribute__((target("avx2"), always_inline)) inline uint64_t Bits32(__m256i m, int shift) {
   return static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(m))) << shift;
 }
+// One half of 64 bytes, its classes put in at `shift`: each found and stored in turn,
+// so that few vectors are live at once.
+__attribute__((target("avx2"), always_inline)) inline void WideClassBytes32(const char* bytes,
+                                                                            int shift,
+                                                                            TextmapChunk& classes) {
+  const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes));
+  const __m256i letter = Within32(_mm256_or_si256(v, _mm256_set1_epi8(0x20)), 'a', 'z');
+  const __m256i start = _mm256_or_si256(letter, Is32(v, '_'));
+  classes.wordStart |= Bits32(start, shift);
+  classes.word |= Bits32(_mm256_or_si256(start, Within32(v, '0', '9')), shift);
+  classes.blank |=
+      Bits32(_mm256_or_si256(_mm256_or_si256(Is32(v, ' '), Is32(v, '\0')), Within32(v, '\t', '\r')),
+             shift);
+  classes.semicolon |= Bits32(Is32(v, ';'), shift);
+  classes.equals |= Bits32(Is32(v, '='), shift);
+  classes.open |= Bits32(Is32(v, '{'), shift);
+  classes.close |= Bits32(Is32(v, '}'), shift);
+  classes.quote |= Bits32(Is32(v, '"'), shift);
+  classes.newline |= Bits32(Is32(v, '\n'), shift);
+  classes.awkward |= Bits32(_mm256_or_si256(Is32(v, '/'), Is32(v, '\\')), shift);
+}
 __attribute__((target("avx2"))) void WideClassBytes64(const char* bytes, TextmapChunk& chunk) {
-  TextmapChunk classes;  // kept in registers, stored once
-  for (int part = 0; part < 2; ++part) {
-    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + 32 * part));
-    const int shift = 32 * part;
-    const __m256i letter = Within32(_mm256_or_si256(v, _mm256_set1_epi8(0x20)), 'a', 'z');
-    const __m256i start = _mm256_or_si256(letter, Is32(v, '_'));
-    classes.blank |= Bits32(
-        _mm256_or_si256(_mm256_or_si256(Is32(v, ' '), Is32(v, '\0')), Within32(v, '\t', '\r')),
-        shift);
-    classes.wordStart |= Bits32(start, shift);
-    classes.word |= Bits32(_mm256_or_si256(start, Within32(v, '0', '9')), shift);
-    classes.semicolon |= Bits32(Is32(v, ';'), shift);
-    classes.equals |= Bits32(Is32(v, '='), shift);
-    classes.open |= Bits32(Is32(v, '{'), shift);
-    classes.close |= Bits32(Is32(v, '}'), shift);
-    classes.quote |= Bits32(Is32(v, '"'), shift);
-    classes.newline |= Bits32(Is32(v, '\n'), shift);
-    classes.awkward |= Bits32(_mm256_or_si256(Is32(v, '/'), Is32(v, '\\')), shift);
-  }
+  TextmapChunk classes;
+  WideClassBytes32(bytes, 0, classes);
+  WideClassBytes32(bytes + 32, 32, classes);
   StoreClasses(classes, chunk);
+}
+// `count` chunks from `bytes` on, into `chunks`: one loop, its constants made once.
+__attribute__((target("avx2"))) void WideClassChunks(const char* bytes, size_t count,
+                                                     TextmapChunk* chunks) {
+  for (size_t k = 0; k < count; ++k) {
+    TextmapChunk classes;
+    WideClassBytes32(bytes + 64 * k, 0, classes);
+    WideClassBytes32(bytes + 64 * k + 32, 32, classes);
+    StoreClasses(classes, chunks[k]);
+    chunks[k].bodies = false;
+  }
 }
 #endif
 #endif
@@ -250,38 +267,6 @@ void TextmapMasks::ReadAsBodies(TextmapChunk& chunk, BodyCarries& carries) {
   chunk.bodies = true;
 }
 
-size_t NextOpenAsBodies(TextmapMasks& masks, size_t at) {
-  size_t index = at / 64;
-  if (index >= masks.Chunks()) return std::string_view::npos;
-  const TextmapChunk* chunk = &masks.Chunk(index);
-  uint64_t opens = chunk->open & ~chunk->quoted & (kAll << (at % 64));
-  while (chunk->bodies && opens == 0) {
-    if (++index >= masks.Chunks()) return std::string_view::npos;
-    chunk = &masks.Chunk(index);
-    opens = chunk->open & ~chunk->quoted;
-  }
-  if (!chunk->bodies) return std::string_view::npos;
-  return 64 * index + static_cast<size_t>(__builtin_ctzll(opens));
-}
-
-size_t PlainBodyEnd(TextmapMasks& masks, size_t open) {
-  size_t index = open / 64;
-  if (index >= masks.Chunks()) return 0;
-  const TextmapChunk* chunk = &masks.Chunk(index);
-  if (!chunk->bodies || ((chunk->quoted >> (open % 64)) & 1) != 0) return 0;
-  uint64_t range = kAll << (open % 64);
-  for (;;) {
-    const uint64_t ends = chunk->ends & range;
-    const uint64_t before = ends != 0 ? (ends & (0 - ends)) - 1 : kAll;
-    if ((chunk->unplain & range & before) != 0) return 0;
-    if (ends != 0) return 64 * index + static_cast<size_t>(__builtin_ctzll(ends)) + 1;
-    if (++index >= masks.Chunks()) return 0;
-    chunk = &masks.Chunk(index);
-    if (!chunk->bodies) return 0;
-    range = kAll;
-  }
-}
-
 bool ReadWantedValue(TextmapMasks& masks, size_t open, size_t end, std::string_view wanted,
                      PlainBody& body) {
   for (size_t index = open / 64; 64 * index < end; ++index) {
@@ -292,42 +277,6 @@ bool ReadWantedValue(TextmapMasks& masks, size_t open, size_t end, std::string_v
     if (end - 64 * index < 64) keys &= (uint64_t{1} << (end - 64 * index)) - 1;
     if (!ReadWantedKeys(masks.Text(), index, keys, wanted, body)) return false;
   }
-  return true;
-}
-
-bool PlainHeader(TextmapMasks& masks, size_t at, size_t open, size_t& name, size_t& nameEnd) {
-  if (open <= at || open - at > 64) return false;
-  // The masks of the 64 bytes from `at` on, where the chunks hold them.
-  const size_t index = at / 64;
-  const unsigned shift = at % 64;
-  const TextmapChunk& first = masks.Chunk(index);
-  const bool twoChunks = shift != 0 && index + 1 < masks.Chunks();
-  const TextmapChunk& second = twoChunks ? masks.Chunk(index + 1) : first;
-  const auto window = [&](uint64_t TextmapChunk::*mask) {
-    const uint64_t low = first.*mask >> shift;
-    return twoChunks ? low | (second.*mask << (64 - shift)) : low;
-  };
-  const uint64_t header = open - at == 64 ? kAll : (uint64_t{1} << (open - at)) - 1;
-  const uint64_t slashes = window(&TextmapChunk::awkward) & header;
-  uint64_t comment = 0;
-  if (slashes != 0) {
-    // One "//" comment, up to its line's end.
-    const unsigned start = static_cast<unsigned>(__builtin_ctzll(slashes));
-    if (start + 1 >= 64 || ((slashes >> (start + 1)) & 1) == 0) return false;
-    const uint64_t lineEnds = window(&TextmapChunk::newline) & header & (kAll << (start + 1));
-    if (lineEnds == 0) return false;
-    comment = (lineEnds & (0 - lineEnds)) - (uint64_t{1} << start);
-  }
-  // Any '/' after the comment is neither blank nor a word byte.
-  const uint64_t word = ~window(&TextmapChunk::blank) & header & ~comment;
-  const uint64_t lowest = word & (0 - word);
-  if (word == 0 || ((word + lowest) & word) != 0) return false;  // none, or more than one run
-  if ((word & ~window(&TextmapChunk::word)) != 0 ||
-      (lowest & window(&TextmapChunk::wordStart)) == 0) {
-    return false;
-  }
-  name = at + static_cast<size_t>(__builtin_ctzll(word));
-  nameEnd = name + static_cast<size_t>(__builtin_popcountll(word));
   return true;
 }
 
@@ -346,6 +295,7 @@ PlainBody ScanPlainBody(TextmapMasks& masks, size_t open, std::string_view wante
 }
 
 TextmapMasks::TextmapMasks(std::string_view text, Width width) : text_(text) {
+  keptIndex_.fill(~size_t{0});
 #if defined(CAIRNMILL_WIDE_CLASSES)
   wide_ = width == Width::kWidest && __builtin_cpu_supports("avx2");
 #else
@@ -393,22 +343,35 @@ void TextmapMasks::ClassInto(TextmapChunk& chunk, size_t index) const {
   chunk = ClassBytes(text_.substr(std::min(at, text_.size())));
 }
 
-// The chunks are read as bodies in order, each after the one before it: a chunk asked
+// The chunks are read as bodies in order, a batch after the one before it: a chunk asked
 // for ahead of that order has those between read first, one asked for again after it
 // has left those kept is classed alone.
 void TextmapMasks::Fill(size_t index) {
-  for (; nextBodies_ < index; ++nextBodies_) {
-    TextmapChunk passed;
-    ClassInto(passed, nextBodies_);
-    ReadAsBodies(passed, carries_);
+  if (index < nextBodies_) {
+    ClassInto(kept_[index % kKept], index);
+    keptIndex_[index % kKept] = index;
+    return;
   }
-  const size_t slot = index % kKept;
-  ClassInto(kept_[slot], index);
-  keptIndex_[slot] = index;
-  if (index == nextBodies_) {
-    ReadAsBodies(kept_[slot], carries_);
-    ++nextBodies_;
+  while (nextBodies_ <= index) {
+    const size_t first = nextBodies_;  // a whole number of batches: the slots run on
+    const size_t count = std::min(kBatch, Chunks() - first);
+    ClassBatch(first, count);
+    for (size_t k = 0; k < count; ++k) {
+      ReadAsBodies(kept_[(first + k) % kKept], carries_);
+      keptIndex_[(first + k) % kKept] = first + k;
+    }
+    nextBodies_ += kBatch;
   }
+}
+
+void TextmapMasks::ClassBatch(size_t first, size_t count) {
+#if defined(CAIRNMILL_WIDE_CLASSES)
+  if (wide_ && 64 * (first + count) <= text_.size()) {
+    WideClassChunks(text_.data() + 64 * first, count, &kept_[first % kKept]);
+    return;
+  }
+#endif
+  for (size_t k = 0; k < count; ++k) ClassInto(kept_[(first + k) % kKept], first + k);
 }
 
 // As the chunks are read as bodies (TextmapMasks::ReadAsBodies), from `open` on: the first

@@ -69,6 +69,7 @@ class TextmapMasks {
   };
 
   void Fill(size_t index);
+  void ClassBatch(size_t first, size_t count);
   void ClassInto(TextmapChunk& chunk, size_t index) const;
   static void ReadAsBodies(TextmapChunk& chunk, BodyCarries& carries);
   size_t Next(uint64_t TextmapChunk::*mask, size_t at, uint64_t flip) {
@@ -84,11 +85,13 @@ class TextmapMasks {
   }
 
   std::string_view text_;
-  static constexpr size_t kKept = 4;
+  // Chunks are classed kBatch at a time, and the last two batches kept.
+  static constexpr size_t kBatch = 4;
+  static constexpr size_t kKept = 2 * kBatch;
   std::array<TextmapChunk, kKept> kept_{};
-  std::array<size_t, kKept> keptIndex_{~size_t{0}, ~size_t{0}, ~size_t{0}, ~size_t{0}};
-  bool wide_ = false;      // the processor classes 32 bytes at once
-  size_t nextBodies_ = 0;  // the next chunk to read as bodies
+  std::array<size_t, kKept> keptIndex_{};  // all ~0 at first: none kept
+  bool wide_ = false;                      // the processor classes 32 bytes at once
+  size_t nextBodies_ = 0;                  // the next chunk to read as bodies
   BodyCarries carries_;
 };
 
@@ -118,10 +121,38 @@ PlainBody ScanPlainBody(TextmapMasks& masks, size_t open, std::string_view wante
 // where its blocks lie before it reads their names:
 // The first '{' at or after `at` outside the strings the chunks read as bodies hold;
 // npos where there is none, or the chunks cannot tell.
-size_t NextOpenAsBodies(TextmapMasks& masks, size_t at);
+inline size_t NextOpenAsBodies(TextmapMasks& masks, size_t at) {
+  size_t index = at / 64;
+  if (index >= masks.Chunks()) return std::string_view::npos;
+  const TextmapChunk* chunk = &masks.Chunk(index);
+  uint64_t opens = chunk->open & ~chunk->quoted & (~uint64_t{0} << (at % 64));
+  while (chunk->bodies && opens == 0) {
+    if (++index >= masks.Chunks()) return std::string_view::npos;
+    chunk = &masks.Chunk(index);
+    opens = chunk->open & ~chunk->quoted;
+  }
+  if (!chunk->bodies) return std::string_view::npos;
+  return 64 * index + static_cast<size_t>(__builtin_ctzll(opens));
+}
 // One past the '}' that closes the plain body from `open`; 0 where it is not plain or
 // the chunks cannot tell.
-size_t PlainBodyEnd(TextmapMasks& masks, size_t open);
+inline size_t PlainBodyEnd(TextmapMasks& masks, size_t open) {
+  size_t index = open / 64;
+  if (index >= masks.Chunks()) return 0;
+  const TextmapChunk* chunk = &masks.Chunk(index);
+  if (!chunk->bodies || ((chunk->quoted >> (open % 64)) & 1) != 0) return 0;
+  uint64_t range = ~uint64_t{0} << (open % 64);
+  for (;;) {
+    const uint64_t ends = chunk->ends & range;
+    const uint64_t before = ends != 0 ? (ends & (0 - ends)) - 1 : ~uint64_t{0};
+    if ((chunk->unplain & range & before) != 0) return 0;
+    if (ends != 0) return 64 * index + static_cast<size_t>(__builtin_ctzll(ends)) + 1;
+    if (++index >= masks.Chunks()) return 0;
+    chunk = &masks.Chunk(index);
+    if (!chunk->bodies) return 0;
+    range = ~uint64_t{0};
+  }
+}
 // The wanted key's last value in the plain body from `open` to `end`, into `body`; false
 // for a value of other than one token, or where the chunks cannot tell.
 bool ReadWantedValue(TextmapMasks& masks, size_t open, size_t end, std::string_view wanted,
@@ -130,7 +161,49 @@ bool ReadWantedValue(TextmapMasks& masks, size_t open, size_t end, std::string_v
 // `open`, when it is plain: blanks, at most one "//" comment, and the block's name, an
 // identifier, from `name` to `nameEnd`. False where it is anything else, or further
 // than 64 bytes: the reader then reads it token by token.
-bool PlainHeader(TextmapMasks& masks, size_t at, size_t open, size_t& name, size_t& nameEnd);
+inline bool PlainHeader(TextmapMasks& masks, size_t at, size_t open, size_t& name,
+                        size_t& nameEnd) {
+  if (open <= at || open - at > 64) return false;
+  // The masks of the header's bytes, from `at` on: from two chunks where it goes on into
+  // the next one.
+  const size_t index = at / 64;
+  const unsigned shift = at % 64;
+  const TextmapChunk& first = masks.Chunk(index);
+  uint64_t blanks = first.blank >> shift;
+  uint64_t words = first.word >> shift;
+  uint64_t starts = first.wordStart >> shift;
+  uint64_t slashes = first.awkward >> shift;
+  uint64_t lineEnds = first.newline >> shift;
+  if (open > 64 * (index + 1)) {
+    const TextmapChunk& second = masks.Chunk(index + 1);
+    const unsigned up = 64 - shift;  // shift is not 0: the header is 64 bytes at most
+    blanks |= second.blank << up;
+    words |= second.word << up;
+    starts |= second.wordStart << up;
+    slashes |= second.awkward << up;
+    lineEnds |= second.newline << up;
+  }
+  const uint64_t header = open - at == 64 ? ~uint64_t{0} : (uint64_t{1} << (open - at)) - 1;
+  slashes &= header;
+  uint64_t comment = 0;
+  if (slashes != 0) {
+    // One "//" comment, up to its line's end.
+    const unsigned start = static_cast<unsigned>(__builtin_ctzll(slashes));
+    if (start + 1 >= 64 || ((slashes >> (start + 1)) & 1) == 0) return false;
+    lineEnds &= header & (~uint64_t{0} << (start + 1));
+    if (lineEnds == 0) return false;
+    comment = (lineEnds & (0 - lineEnds)) - (uint64_t{1} << start);
+  }
+  // Any '/' after the comment is neither blank nor a word byte.
+  const uint64_t word = ~blanks & header & ~comment;
+  const uint64_t lowest = word & (0 - word);
+  if (word == 0 || ((word + lowest) & word) != 0) return false;  // none, or more than one run
+  if ((word & ~words) != 0 || (lowest & starts) == 0) return false;
+  name = at + static_cast<size_t>(__builtin_ctzll(word));
+  const uint64_t after = word + lowest;  // the bit after the name, 0 past the 64 bytes
+  nameEnd = at + (after != 0 ? static_cast<size_t>(__builtin_ctzll(after)) : 64);
+  return true;
+}
 // The same, always from `open` on alone.
 PlainBody ScanPlainBodyAlone(TextmapMasks& masks, size_t open, std::string_view wanted);
 

@@ -79,12 +79,20 @@ bool IsPunctuation(std::string_view text, const TextmapToken& token, char c) {
 // The blocks whose facts count, and the one field each is read for.
 enum class UdmfBlockKind { kOther, kLinedef, kSector, kThing, kNamespace };
 
+// Told apart by length first: a text map names thousands of blocks.
 UdmfBlockKind UdmfBlockKindOf(std::string_view name) {
-  if (SameWord(name, "linedef")) return UdmfBlockKind::kLinedef;
-  if (SameWord(name, "sector")) return UdmfBlockKind::kSector;
-  if (SameWord(name, "thing")) return UdmfBlockKind::kThing;
-  if (SameWord(name, "namespace")) return UdmfBlockKind::kNamespace;
-  return UdmfBlockKind::kOther;
+  switch (name.size()) {
+    case 5:
+      return SameWord(name, "thing") ? UdmfBlockKind::kThing : UdmfBlockKind::kOther;
+    case 6:
+      return SameWord(name, "sector") ? UdmfBlockKind::kSector : UdmfBlockKind::kOther;
+    case 7:
+      return SameWord(name, "linedef") ? UdmfBlockKind::kLinedef : UdmfBlockKind::kOther;
+    case 9:
+      return SameWord(name, "namespace") ? UdmfBlockKind::kNamespace : UdmfBlockKind::kOther;
+    default:
+      return UdmfBlockKind::kOther;
+  }
 }
 
 const char* FieldOf(UdmfBlockKind kind) {
