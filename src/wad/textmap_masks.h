@@ -117,8 +117,13 @@ struct PlainBody {
 // Reads the chunks as bodies where it can (they are read so once for all the blocks in
 // them), otherwise from `open` on alone.
 PlainBody ScanPlainBody(TextmapMasks& masks, size_t open, std::string_view wanted);
+// The same, always from `open` on alone.
+PlainBody ScanPlainBodyAlone(TextmapMasks& masks, size_t open, std::string_view wanted);
+
 // The parts of ScanPlainBody read from the chunks as bodies, for a reader that finds
-// where its blocks lie before it reads their names:
+// where its blocks lie before it reads their names, and PlainHeader for those names.
+// Inline: they are the inner loop of the build's reading of a text map.
+
 // The first '{' at or after `at` outside the strings the chunks read as bodies hold;
 // npos where there is none, or the chunks cannot tell.
 inline size_t NextOpenAsBodies(TextmapMasks& masks, size_t at) {
@@ -204,7 +209,5 @@ inline bool PlainHeader(TextmapMasks& masks, size_t at, size_t open, size_t& nam
   nameEnd = at + (after != 0 ? static_cast<size_t>(__builtin_ctzll(after)) : 64);
   return true;
 }
-// The same, always from `open` on alone.
-PlainBody ScanPlainBodyAlone(TextmapMasks& masks, size_t open, std::string_view wanted);
 
 }  // namespace cairnmill
