@@ -21,14 +21,20 @@ std::optional<size_t> InformationLumpOf(uint64_t key) {
   return std::nullopt;
 }
 
-// The game's pictures of its level names on the intermission: WILVxy for ExMy, CWILVnn
-// for MAPnn.
-bool IsNamePicture(uint64_t key) {
-  if ((key & 0xFFFFFFFF) == ExactKey("WILV"))
-    return KeyHasDigitAt(key, 4) && KeyHasDigitAt(key, 5) && (key >> 48) == 0;
-  if ((key & 0xFFFFFFFFFF) == ExactKey("CWILV"))
-    return KeyHasDigitAt(key, 5) && KeyHasDigitAt(key, 6) && (key >> 56) == 0;
-  return false;
+int DigitAt(uint64_t key, int at) {
+  return static_cast<int>((key >> (8 * at)) & 0xFF) - '0';
+}
+
+// The game's pictures of its level names on the intermission, WILVxy for ExMy and CWILVnn
+// for MAPnn, each by its place in SourceLevels' table: WILVxy at xy, CWILVnn at 100 + nn.
+std::optional<size_t> NamePictureOf(uint64_t key) {
+  if ((key & 0xFFFFFFFF) == ExactKey("WILV") && KeyHasDigitAt(key, 4) && KeyHasDigitAt(key, 5) &&
+      (key >> 48) == 0)
+    return static_cast<size_t>(DigitAt(key, 4) * 10 + DigitAt(key, 5));
+  if ((key & 0xFFFFFFFFFF) == ExactKey("CWILV") && KeyHasDigitAt(key, 5) && KeyHasDigitAt(key, 6) &&
+      (key >> 56) == 0)
+    return static_cast<size_t>(100 + DigitAt(key, 5) * 10 + DigitAt(key, 6));
+  return std::nullopt;
 }
 
 // The first letters of the lumps looked up outside the levels, a bit each from A.
@@ -133,8 +139,9 @@ SourceLevels::SourceLevels(
   const auto keepLevel = [this, &eachLevel](SourceLevel&& level) {
     if (eachLevel) eachLevel(*source_, level);
     const MapName map = level.map;
-    ++copies_[map];
-    last_.insert_or_assign(map, std::move(level));
+    LevelCopies& copies = levels_[map];
+    copies.last = std::move(level);
+    ++copies.count;
   };
   ScanLevelsWith(*source_, progress, keepLevel,
                  [this, keepDirectory](const WadDirectoryEntry& entry, bool inLevel) {
@@ -147,24 +154,24 @@ void SourceLevels::NoteOutsideLevels(const WadDirectoryEntry& entry) {
   const uint64_t key = LookupKey(entry.lumpName);
   if (const auto lump = InformationLumpOf(key))
     information_[*lump] = entry;
-  else if (IsNamePicture(key))
-    namePictures_.insert_or_assign(key, entry);
+  else if (const auto picture = NamePictureOf(key))
+    namePictures_[*picture] = entry;
 }
 
 const SourceLevel* SourceLevels::Last(const MapName& map) const {
-  const auto found = last_.find(map);
-  return found == last_.end() ? nullptr : &found->second;
+  const auto found = levels_.find(map);
+  return found == levels_.end() ? nullptr : &found->second.last;
 }
 
 int SourceLevels::Copies(const MapName& map) const {
-  const auto found = copies_.find(map);
-  return found == copies_.end() ? 0 : found->second;
+  const auto found = levels_.find(map);
+  return found == levels_.end() ? 0 : found->second.count;
 }
 
 const WadDirectoryEntry* SourceLevels::LastOutsideLevels(std::string_view name) const {
   const uint64_t key = LookupKey(MakeLumpName(name));
-  if (const auto picture = namePictures_.find(key); picture != namePictures_.end())
-    return &picture->second;
+  if (const auto picture = NamePictureOf(key))
+    return namePictures_[*picture] ? &*namePictures_[*picture] : nullptr;
   const auto lump = InformationLumpOf(key);
   if (!lump || !information_[*lump]) return nullptr;
   return &*information_[*lump];

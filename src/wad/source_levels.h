@@ -137,12 +137,17 @@ class SourceLevels {
   // An entry outside the levels: kept if it is one of the lumps looked up by name.
   void NoteOutsideLevels(const WadDirectoryEntry& entry);
 
+  struct LevelCopies {
+    SourceLevel last;
+    int count = 0;
+  };
+
   std::shared_ptr<SourceWad> source_;
-  std::map<MapName, SourceLevel> last_;
-  std::map<MapName, int> copies_;
+  std::map<MapName, LevelCopies> levels_;
   // The last of each lump of map information, in the order of kInformationLumps.
   std::array<std::optional<WadDirectoryEntry>, 4> information_;
-  std::map<uint64_t, WadDirectoryEntry> namePictures_;  // by LookupKey
+  // The last of each name picture, WILV00 to WILV99, then CWILV00 to CWILV99.
+  std::array<std::optional<WadDirectoryEntry>, 200> namePictures_;
   std::vector<WadDirectoryEntry> directory_;
 };
 

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "support/table_cases.h"
 #include "support/wad_fixture.h"
 #include "wad/pwad_writer.h"
 
@@ -182,6 +183,50 @@ TEST_F(WholeLevelTest, EachSourceIsReadOncePerBuild) {
                                          Copied("E1M2", Level("E1M2", "old"))})));
   // Its entries were examined once in all, then each copied lump once more.
   EXPECT_EQ(std::count(replacer.examined.begin(), replacer.examined.end(), "E1M2"), 1);
+}
+
+// The lumps looked up by name outside the levels are the last of each name, in either
+// case; a level's own lumps and names that only look alike are none of them.
+TEST_F(WholeLevelTest, TheLumpsLookedUpOutsideTheLevelsAreTheLastOfEachName) {
+  WriteFile(dir / "SRC.WAD",
+            WadBytes(Concat({{{"WILV07", "episode"}, {"CWILV07", "old"}, {"DEHACKED", "patch"}},
+                             Level("MAP01", "a"),
+                             {{"cwilv07", "new"},
+                              {"CWILV70", "seventy"},
+                              {"WILV0A", "letter"},
+                              {"CWILV123", "long"},
+                              {"CWILV99", "last"}}})));
+  ScanProgress quiet;
+  const SourceLevels source(dir / "SRC.WAD", quiet);
+  struct Case {
+    const char* what;
+    const char* name;
+    std::optional<std::string> data;
+  };
+  const Case cases[] = {
+      {"an episode's picture beside a map's of the same digits", "WILV07", "episode"},
+      {"the later of two copies, whatever its case", "CWILV07", "new"},
+      {"asked in lower case", "cwilv07", "new"},
+      {"the same digits the other way round", "CWILV70", "seventy"},
+      {"the highest number", "CWILV99", "last"},
+      {"no picture there", "CWILV12", std::nullopt},
+      {"a letter where a digit goes", "WILV0A", std::nullopt},
+      {"a name longer than a picture's", "CWILV123", std::nullopt},
+      {"map information", "DEHACKED", "patch"},
+      {"a level's own lump", "THINGS", std::nullopt},
+  };
+  ForEachCase(cases, [&](const Case& c) {
+    const WadDirectoryEntry* entry = source.LastOutsideLevels(c.name);
+    if (!c.data) {
+      EXPECT_EQ(entry, nullptr);
+      return;
+    }
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(
+        ReadFile(dir / "SRC.WAD")
+            .substr(static_cast<size_t>(entry->lumpOffset), static_cast<size_t>(entry->lumpSize)),
+        *c.data);
+  });
 }
 
 // The walk through a source's directory tells an observer of each entry only if it
