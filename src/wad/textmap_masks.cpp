@@ -226,7 +226,12 @@ bool ReadWantedKeys(std::string_view text, size_t index, uint64_t keys, std::str
                     PlainBody& body) {
   for (; keys != 0; keys &= keys - 1) {
     const size_t key = 64 * index + static_cast<size_t>(__builtin_ctzll(keys));
-    if ((text[key] | 0x20) != wanted[0]) continue;
+    // Most keys differ from the wanted one in their first two letters (every key wanted
+    // has two, and a key has a '=' after it).
+    if ((text[key] | 0x20) != wanted[0] ||
+        (wanted.size() > 1 && key + 1 < text.size() && (text[key + 1] | 0x20) != wanted[1])) {
+      continue;
+    }
     bool isWanted = false;
     std::string_view value;
     if (!ReadWanted(text, key, wanted, isWanted, value)) return false;

@@ -124,19 +124,20 @@ PlainBody ScanPlainBodyAlone(TextmapMasks& masks, size_t open, std::string_view 
 // where its blocks lie before it reads their names, and PlainHeader for those names.
 // Inline: they are the inner loop of the build's reading of a text map.
 
-// The first '{' at or after `at` outside the strings the chunks read as bodies hold;
-// npos where there is none, or the chunks cannot tell.
+// The first '{' from `at` to the end of the chunk after at's, outside the strings the
+// chunks read as bodies hold; npos where there is none, or the chunks cannot tell. Only
+// so far: where a quote in a comment has the chunks take the text for a string, a reader
+// that asks at every block does not look through the rest of the text each time.
 inline size_t NextOpenAsBodies(TextmapMasks& masks, size_t at) {
   size_t index = at / 64;
   if (index >= masks.Chunks()) return std::string_view::npos;
   const TextmapChunk* chunk = &masks.Chunk(index);
   uint64_t opens = chunk->open & ~chunk->quoted & (~uint64_t{0} << (at % 64));
-  while (chunk->bodies && opens == 0) {
-    if (++index >= masks.Chunks()) return std::string_view::npos;
-    chunk = &masks.Chunk(index);
+  if (chunk->bodies && opens == 0 && index + 1 < masks.Chunks()) {
+    chunk = &masks.Chunk(++index);
     opens = chunk->open & ~chunk->quoted;
   }
-  if (!chunk->bodies) return std::string_view::npos;
+  if (!chunk->bodies || opens == 0) return std::string_view::npos;
   return 64 * index + static_cast<size_t>(__builtin_ctzll(opens));
 }
 // One past the '}' that closes the plain body from `open`; 0 where it is not plain or
