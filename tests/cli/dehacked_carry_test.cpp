@@ -122,6 +122,64 @@ TEST_F(DehackedCarry, TwoPatchesThatChangeOneThingOtherwiseStopTheBuild) {
   EXPECT_FALSE(std::filesystem::exists(dir_ / "pack.wad"));
 }
 
+// A recipe's own DEHACKED (`lump DEHACKED = FILE`, or --lump) joins the patches the levels
+// bring as one of theirs: what it changes beside them is added, what it changes alike is
+// kept once, and a change it makes otherwise stops the build, naming its line and the
+// source; it no longer replaces them, which left the levels' own things undefined.
+TEST_F(DehackedCarry, TheRecipesOwnPatchMergesWithTheCarriedOnes) {
+  WriteFile(dir_ / "mine.deh", Patch("Thing 14 (Baron)\nSpeed = 12\n\n[STRINGS]\n"
+                                     "HUSTR_1 = Level one\n"));
+  WriteFile(dir_ / "alike.deh", Patch("Thing 12 (Imp)\nID # = 20001\n"));
+  WriteFile(dir_ / "rival.deh", Patch("Thing 12 (Imp)\nID # = 20001\nHit points = 500\n"));
+  const struct {
+    std::vector<std::string> recipe;  // the slot file's import lines, or options
+    std::vector<std::string> held;    // what the pack's one DEHACKED then holds
+  } cases[] = {
+      {{"lump DEHACKED = mine.deh"},
+       {"Thing 12 (Imp)\nID # = 20001\n", "Thing 14 (Baron)\nSpeed = 12\n",
+        "[STRINGS]\nHUSTR_1 = Level one\n", "[SPRITES]\nTROO = BLOB\n"}},
+      {{"--lump", "DEHACKED=mine.deh"},
+       {"Thing 12 (Imp)\nID # = 20001\n", "Thing 14 (Baron)\nSpeed = 12\n"}},
+      {{"lump DEHACKED = alike.deh"}, {"Thing 12 (Imp)\nID # = 20001\n"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.recipe.front());
+    std::vector<std::string> arguments{"--with-resources", "--iwad", kFreedoom2, "-o", "pack.wad"};
+    if (c.recipe.front().starts_with("--")) {
+      arguments.insert(arguments.end(), c.recipe.begin(), c.recipe.end());
+      arguments.push_back("MAP01=blob.wad");
+    } else {
+      WriteFile(dir_ / "pack.txt", "MAP01=blob.wad\n" + c.recipe.front() + "\n");
+      arguments.insert(arguments.end(), {"--slots", "pack.txt"});
+    }
+    const ProgramResult built = Build(arguments);
+    ASSERT_EQ(built.status, 0) << built.err;
+    const std::vector<std::string> patches = Named(ReadFile(dir_ / "pack.wad"), "DEHACKED");
+    ASSERT_EQ(patches.size(), 1u);
+    for (const std::string& change : c.held)
+      EXPECT_NE(patches[0].find(change), std::string::npos) << change << " in:\n" << patches[0];
+    const size_t first = patches[0].find("Thing 12 (Imp)");
+    EXPECT_EQ(patches[0].find("Thing 12 (Imp)", first + 1), std::string::npos) << patches[0];
+  }
+
+  // A change made otherwise: nothing is written, and the words name the line and the source.
+  WriteFile(dir_ / "pack.txt", "MAP01=blob.wad\nlump DEHACKED = rival.deh\n");
+  const ProgramResult clash =
+      Build({"--with-resources", "--iwad", kFreedoom2, "-o", "clash.wad", "--slots", "pack.txt"});
+  EXPECT_EQ(clash.status, 1);
+  EXPECT_EQ(clash.err,
+            "cairnmill-build: the DEHACKED patches of blob.wad and pack.txt:2 (rival.deh) both "
+            "change Thing 12, otherwise: a pack can carry only one of them\n");
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "clash.wad"));
+
+  // Without a carried patch the recipe's is the pack's, as it is.
+  const ProgramResult alone = Build({"--with-resources", "--iwad", kFreedoom2, "-o", "own.wad",
+                                     "--lump", "DEHACKED=rival.deh", "MAP01=plain.wad"});
+  ASSERT_EQ(alone.status, 0) << alone.err;
+  EXPECT_EQ(Named(ReadFile(dir_ / "own.wad"), "DEHACKED"),
+            std::vector<std::string>{ReadFile(dir_ / "rival.deh")});
+}
+
 // The monsters each level counts, from dsda-doom's levelstat.txt: "MAP01 0/1 MAP02 0/1 ".
 std::string Kills(const std::string& path) {
   std::string kills;

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <utility>
 
+#include "wad/dehacked_patch.h"
 #include "wad/music_names.h"
 #include "wad/pack/complevel_step.h"
 #include "wad/pack/media_step.h"
@@ -88,6 +89,7 @@ struct CarriedMusic {
   std::map<std::string, std::string> slotTracks;
   std::map<std::string, std::map<std::string, std::string>> namedTracks;
   std::set<std::string> patchedSlots;
+  std::vector<SourcePatch> patches;  // those sources' patches
 };
 
 // How many episodes the game's new-game menu offers: three for a Doom IWAD without
@@ -201,6 +203,7 @@ class Planner {
     for (std::string& warning : AddImports(recipe_, importProgress_, plan.build.extraLumps)) {
       plan.warnings.push_back(std::move(warning));
     }
+    MergeRecipePatch(plan, music.patches);
     SayImportedTracks(plan);
     AddComplevel(plan);
     return plan;
@@ -221,6 +224,7 @@ class Planner {
     music.slotTracks = std::move(step.music);
     music.namedTracks = std::move(step.namedMusic);
     music.patchedSlots = std::move(step.patchedSlots);
+    music.patches = std::move(step.patches);
   }
 
   // The slot warnings, and the UMAPINFO lump when asked for.
@@ -229,6 +233,28 @@ class Planner {
     for (std::string& warning : said.warnings) plan.warnings.push_back(std::move(warning));
     plan.unplanned = std::move(said.unplanned);
     for (ExtraLump& lump : said.lumps) plan.build.extraLumps.push_back(std::move(lump));
+  }
+
+  // A DEHACKED the recipe brings in joins the sources' patches the resources carry, as one
+  // of theirs: the import alone would replace them, and the things the levels place would
+  // go undefined without a word. A change it makes otherwise than a source stops the build
+  // (DehackedClash), naming its line and that source.
+  void MergeRecipePatch(PackPlan& plan, const std::vector<SourcePatch>& carried) const {
+    if (carried.empty()) return;
+    const auto line =
+        std::find_if(recipe_.imports.begin(), recipe_.imports.end(), [](const ImportLine& line) {
+          return line.kind == ImportKind::kLump && line.name == "DEHACKED";
+        });
+    if (line == recipe_.imports.end()) return;
+    for (ExtraLump& lump : plan.build.extraLumps) {
+      if (LookupKey(lump.name) != LookupKey(MakeLumpName("DEHACKED"))) continue;
+      std::vector<SourcePatch> patches = carried;
+      patches.push_back(SourcePatch{line->where + " (" + line->value + ")",
+                                    std::string(lump.data.begin(), lump.data.end())});
+      const std::string merged = MergeDehacked(patches);
+      lump.data.assign(merged.begin(), merged.end());
+      return;
+    }
   }
 
   // A lump the recipe brings in under the name of a slot's track becomes that slot's music,

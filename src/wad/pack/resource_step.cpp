@@ -205,6 +205,7 @@ class Preparation {
     const std::string merged = MergeDehacked(patches);
     step.lumps.push_back(ExtraLump{MakeLumpName("DEHACKED"), {merged.begin(), merged.end()}});
     CarryPatchLumps(patches, patched, step);
+    step.patches = std::move(patches);
   }
 
   // The sprites (by their first four letters) and sounds (DS and DP and the name) the

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "wad/dehacked_patch.h"
 #include "wad/pack/pack_recipe.h"
 #include "wad/pwad_writer.h"
 
@@ -29,6 +30,8 @@ struct ResourceStep {
   // The slots whose source's DEHACKED the pack carries (a level placing things only that
   // patch defines brings it, with the sprites and sounds it names).
   std::set<std::string> patchedSlots;
+  // Those sources' patches, as they were merged into the DEHACKED among `lumps`.
+  std::vector<SourcePatch> patches;
 };
 
 // The name a file is shown by in messages.
