@@ -207,16 +207,17 @@ class EpisodeMenu : public ::testing::TestWithParam<Engine> {
       return run;
     }
     run.rows = MenuRows(*view, *menu);
+    // Each choice's level: the first the engine told of after its keys.
     for (int choice = 0; choice < choices; ++choice) {
+      const size_t before = startedCount();
       if (choice == 0)
         display.Type({"Return", "Return"});  // this entry, and the skill the menu offers
       else
         display.Type({"Escape", "Return", "Down", "Return", "Return"});
-      waitForStarts(static_cast<size_t>(choice) + 2);
+      waitForStarts(before + 1);
+      const std::vector<std::string> told = Told(ReadFile(log), GetParam().started);
+      run.started.push_back(told.size() > before ? told[before] : "none");
     }
-    std::vector<std::string> told = Told(ReadFile(log), GetParam().started);
-    if (!told.empty()) told.erase(told.begin());  // the -warp
-    run.started = told;
     run.log = ReadFile(log);
     return run;
   }

@@ -65,9 +65,11 @@ class VirtualDisplay {
   explicit VirtualDisplay(const std::string& log) {
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) return;
-    server_.emplace(std::vector<std::string>{kXvfb, "-displayfd", std::to_string(fds[1]), "-screen",
-                                             "0", "640x480x24", "-nolisten", "tcp"},
-                    ProgramOptions{}, log, fds[1], SIGTERM);  // it removes its lock file
+    // No key repeats: a machine's load can hold a typed key down past the repeat delay.
+    server_.emplace(
+        std::vector<std::string>{kXvfb, "-displayfd", std::to_string(fds[1]), "-screen", "0",
+                                 "640x480x24", "-nolisten", "tcp", "-ardelay", "60000"},
+        ProgramOptions{}, log, fds[1], SIGTERM);  // it removes its lock file
     close(fds[1]);
     pollfd ready{fds[0], POLLIN, 0};
     char number[16] = {};
