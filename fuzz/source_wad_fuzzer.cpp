@@ -125,8 +125,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } observer;
   std::vector<WadDirectoryEntry> directory;
   unlink(output.c_str());
-  const WadOutcome outcome = WritePwad(output, plan, observer, directory);
-  if (outcome.Ok()) {
+  const std::optional<WadFailure> outcome = WritePwad(output, plan, observer, directory);
+  if (!outcome) {
     const std::string written = ReadAll(output);
     CheckOutput(written, directory);
     CheckLevels(ReadAll(source), written, slots, observer.targets);

@@ -66,7 +66,7 @@ int Run(const Arguments& arguments) {
                                              state.levelSlots, state.outputWadName);
     if (!loading.binding) {
       // The slot file's names, control bytes and all, must not act on the terminal.
-      std::fprintf(stderr, "cairnmill: %s\n", SafeText(loading.error).c_str());
+      std::fprintf(stderr, "cairnmill: %s\n", SafeText(*loading.error).c_str());
       return cairnmill::ExitCode(cairnmill::ExitStatus::kUsage);
     }
     state.slotFile = std::move(loading.binding);

@@ -2,6 +2,7 @@
 // -M (a make rule of the sources), --dos-names and --force.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,10 +17,10 @@ struct AutomationOptions {
   bool force = false;     // an existing OUT or DEP that is not a WAD may be replaced
 };
 
-// What is wrong with the options together, or "": `listing` for --list, `output` the
+// What is wrong with the options together, or nothing: `listing` for --list, `output` the
 // -o name ("" when none was given).
-std::string AutomationError(const AutomationOptions& options, bool listing,
-                            const std::string& output);
+std::optional<std::string> AutomationError(const AutomationOptions& options, bool listing,
+                                           const std::string& output);
 
 // The standard output's name for -o.
 inline constexpr const char* kStandardOutputName = "-";

@@ -69,8 +69,8 @@ class ConsoleReport : public BuildObserver {
 
 ExitStatus DryRun(const pack::PackPlan& plan, bool json) {
   BuildPreview preview;
-  const WadOutcome outcome = pack::PreviewPack(plan, preview);
-  if (!outcome.Ok()) return Failed(outcome, plan.recipe.Shown(outcome.file));
+  if (const std::optional<WadFailure> failure = pack::PreviewPack(plan, preview))
+    return Failed(*failure, plan.recipe.Shown(failure->file));
   const std::string text = json ? PlanJson(plan.recipe, preview) : PlanText(plan.recipe, preview);
   std::fputs(text.c_str(), stdout);
   return ExitStatus::kSuccess;
@@ -102,22 +102,22 @@ Written WriteOutputs(const pack::PackPlan& plan, const AutomationOptions& option
   BuildOutput output(recipe, options);
   if (auto failure = output.Prepare()) {
     Say(pack::SaidWithoutWrite(plan));
-    return {Refused(failure->kind, failure->message), {}};
+    return {Failed(*failure), {}};
   }
   std::vector<WadDirectoryEntry> directory;
-  const WadOutcome outcome = [&] {
+  const std::optional<WadFailure> failure = [&] {
     ConsoleReport report(StandardErrorIsTerminal(), interrupts);
     pack::PackWrite written = pack::WritePack(plan, output.WritePath(), report, directory);
     report.ClearProgress();
     Say(written.said);
-    return written.outcome;
+    return written.failure;
   }();
-  if (!outcome.Ok()) {
+  if (failure) {
     // The scratch file that stands in for standard output is shown as "-".
-    const bool scratch = outcome.file == output.WritePath();
-    return {Failed(outcome, scratch ? recipe.output.shown : recipe.Shown(outcome.file)), {}};
+    const bool scratch = failure->file == output.WritePath();
+    return {Failed(*failure, scratch ? recipe.output.shown : recipe.Shown(failure->file)), {}};
   }
-  if (auto failure = output.Finish()) return {Refused(failure->kind, failure->message), {}};
+  if (auto unfinished = output.Finish()) return {Failed(*unfinished), {}};
   if (!recipe.toStandardOutput) interrupts.HoldUntilExit();
   return {ExitStatus::kSuccess, output.TakeBuiltFile()};
 }
@@ -164,16 +164,14 @@ ExitStatus Build(const CommandLine& line, const UmapinfoOptions& options) {
     return NameFile(naming, given, folder);
   };
   pack::RecipeOutcome gathered = pack::GatherRecipe(RequestOf(line, options), namer);
-  if (!gathered.recipe) {
-    return Refused(gathered.failure.error, gathered.failure.reason);
-  }
+  if (!gathered.recipe) return Failed(*gathered.failure);
   pack::PackRecipe& recipe = *gathered.recipe;
   SettleSourceNames(recipe, naming);
   const pack::OutputsWritten written{line.automation.depfile, line.automation.force};
   if (auto refused = pack::CheckOutputs(recipe, written)) {
     // A file that is not a WAD or a make rule is kept, unless the user says otherwise.
     const char* hint = refused->kind == WadErrorKind::kCantWrite ? " (--force replaces it)" : "";
-    return Refused(refused->kind, refused->message + hint);
+    return Refused(refused->kind, refused->reason + hint);
   }
   if (auto problem = pack::RecipeProblem(recipe)) return UsageFailure(*problem);
   const bool dryRun = line.automation.dryRun;
@@ -182,7 +180,7 @@ ExitStatus Build(const CommandLine& line, const UmapinfoOptions& options) {
     return pack::PlanPack(recipe, &progress,
                           dryRun ? pack::PlanUse::kAnyUse : pack::PlanUse::kWriteOnly);
   }();
-  if (!planned.plan) return Failed(planned.failure, recipe.Shown(planned.failure.file));
+  if (!planned.plan) return Failed(*planned.failure, recipe.Shown(planned.failure->file));
   const pack::PackPlan& plan = *planned.plan;
   if (!plan.missingResources.empty()) {
     for (const std::string& missing : plan.missingResources) {

@@ -25,18 +25,18 @@ std::optional<std::string> RuleUnwritable(const std::string& depfile) {
 
 }  // namespace
 
-std::optional<OutputFailure> BuildOutput::Prepare() {
+std::optional<WadFailure> BuildOutput::Prepare() {
   if (!options_.depfile.empty()) {
     std::string unwritable;
     const std::optional<std::string> rule =
         MakeRule(recipe_.output.shown, recipe_.Dependencies(), unwritable);
     if (!rule) {
-      return OutputFailure{WadErrorKind::kCantWrite,
-                           QuotedName(unwritable) + ": a make rule cannot name it (-M)"};
+      return WadFailure{WadErrorKind::kCantWrite, "",
+                        QuotedName(unwritable) + ": a make rule cannot name it (-M)"};
     }
     rule_ = *rule;
     if (auto unwritable = RuleUnwritable(options_.depfile)) {
-      return OutputFailure{WadErrorKind::kCantWrite, *unwritable};
+      return WadFailure{WadErrorKind::kCantWrite, "", *unwritable};
     }
   }
   if (!recipe_.toStandardOutput) {
@@ -44,26 +44,26 @@ std::optional<OutputFailure> BuildOutput::Prepare() {
     return std::nullopt;
   }
   if (StandardOutputIsTerminal()) {
-    return OutputFailure{WadErrorKind::kBadRecipe,
-                         "-o - writes the PWAD to standard output, which is a terminal"};
+    return WadFailure{WadErrorKind::kBadRecipe, "",
+                      "-o - writes the PWAD to standard output, which is a terminal"};
   }
   try {
     scratch_ = std::make_unique<ScratchFolder>();
   } catch (const WriteError& error) {
-    return OutputFailure{WadErrorKind::kCantWrite,
-                         std::string("cannot make a scratch folder: ") + error.what()};
+    return WadFailure{WadErrorKind::kCantWrite, "",
+                      std::string("cannot make a scratch folder: ") + error.what()};
   }
   writePath_ = JoinPath(scratch_->Path(), "pack.wad");
   return std::nullopt;
 }
 
-std::optional<OutputFailure> BuildOutput::Finish() {
+std::optional<WadFailure> BuildOutput::Finish() {
   if (scratch_) {
     try {
       built_ = std::make_unique<SourceFile>(writePath_);
     } catch (const ReadError& error) {
-      return OutputFailure{WadErrorKind::kCantRead,
-                           std::string("cannot read the built PWAD: ") + error.what()};
+      return WadFailure{WadErrorKind::kCantRead, "",
+                        std::string("cannot read the built PWAD: ") + error.what()};
     }
     scratch_.reset();
   }
@@ -71,9 +71,9 @@ std::optional<OutputFailure> BuildOutput::Finish() {
   try {
     ReplaceTextFile(options_.depfile, rule_);
   } catch (const WriteError& error) {
-    return OutputFailure{WadErrorKind::kRuleNotWritten,
-                         QuotedName(options_.depfile) + ": cannot write: " + error.what() +
-                             "; the PWAD " + QuotedName(recipe_.output.shown) + " was written"};
+    return WadFailure{WadErrorKind::kRuleNotWritten, "",
+                      QuotedName(options_.depfile) + ": cannot write: " + error.what() +
+                          "; the PWAD " + QuotedName(recipe_.output.shown) + " was written"};
   }
   return std::nullopt;
 }

@@ -14,24 +14,20 @@
 
 namespace cairnmill::cli {
 
-struct OutputFailure {
-  WadErrorKind kind = WadErrorKind::kCantWrite;  // what the exit status is chosen from
-  std::string message;                           // the whole line after "cairnmill-build: "
-};
-
 class BuildOutput {
  public:
   BuildOutput(const pack::PackRecipe& recipe, const AutomationOptions& options)
       : recipe_(recipe), options_(options) {}
 
   // Checks made before any source is read: standard output that is a terminal, a make
-  // rule that cannot name a file. Creates the scratch folder for standard output.
-  std::optional<OutputFailure> Prepare();
+  // rule that cannot name a file. Creates the scratch folder for standard output. A
+  // failure names no file: its reason is the whole line after "cairnmill-build: ".
+  std::optional<WadFailure> Prepare();
   // The path the writer writes to.
   const std::string& WritePath() const { return writePath_; }
   // After a successful write: the make rule written, and for standard output the PWAD
   // opened and its scratch folder removed, so an interrupt from here on leaves nothing.
-  std::optional<OutputFailure> Finish();
+  std::optional<WadFailure> Finish();
   // The PWAD for standard output, once finished; null for a file.
   std::unique_ptr<SourceFile> TakeBuiltFile() { return std::move(built_); }
 

@@ -17,8 +17,6 @@ std::string ShownIn(const std::map<std::string, std::string>& shown, const std::
 
 ExitStatus ExitStatusOf(WadErrorKind kind) {
   switch (kind) {
-    case WadErrorKind::kNone:
-      return ExitStatus::kSuccess;
     case WadErrorKind::kBadRecipe:
       return ExitStatus::kUsage;
     case WadErrorKind::kRuleNotWritten:
@@ -36,14 +34,14 @@ const char* LumpWord(long long count) {
   return count == 1 ? "lump" : "lumps";
 }
 
-ExitStatus Failed(const WadOutcome& outcome, const std::string& shownFile) {
+ExitStatus Failed(const WadFailure& failure, const std::string& shownFile) {
   std::fprintf(stderr, "%s: %s\n", kProgram,
-               SafeText(pack::FailureWords(outcome, shownFile)).c_str());
-  return ExitStatusOf(outcome.error);
+               SafeText(pack::FailureWords(failure, shownFile)).c_str());
+  return ExitStatusOf(failure.kind);
 }
 
 ExitStatus Refused(WadErrorKind kind, const std::string& message) {
-  return Failed(WadOutcome{kind, "", message}, "");
+  return Failed(WadFailure{kind, "", message});
 }
 
 ExitStatus UsageFailure(const std::string& message) {
@@ -55,7 +53,7 @@ ExitStatus FailedInFlight(const std::map<std::string, std::string>& shown) {
   try {
     throw;
   } catch (const WadError& error) {
-    return Failed(WadOutcome::Of(error), ShownIn(shown, error.File()));
+    return Failed(WadFailure::Of(error), ShownIn(shown, error.File()));
   } catch (const ReadError& error) {
     return Refused(WadErrorKind::kCantRead, error.what());
   } catch (const WriteError& error) {

@@ -24,9 +24,9 @@ std::string Counted(size_t count, const std::string& thing);
 // "lump" or "lumps" for a level's column of lumps, padded by the caller to the wider word.
 const char* LumpWord(long long count);
 
-// Prints a failed build's or listing's one line and gives the exit status. An outcome
+// Prints a failed build's or listing's one line and gives the exit status. A failure
 // about no one file prints its reason alone.
-ExitStatus Failed(const WadOutcome& outcome, const std::string& shownFile);
+ExitStatus Failed(const WadFailure& failure, const std::string& shownFile = "");
 // Prints a failure of that kind that is not about one source (`message` is the whole
 // line), and gives its exit status.
 ExitStatus Refused(WadErrorKind kind, const std::string& message);

@@ -119,7 +119,7 @@ ParseResult ChooseAction(CommandLine line, const std::optional<std::string>& out
   } else if (!line.media.extractDir.empty()) {
     if (auto wrong = ExtractError(line, output.has_value() || list)) return Usage(*wrong);
     line.action = CommandLine::Action::kExtract;
-    return ParseResult{std::move(line), {}};
+    return ParseResult{std::move(line), std::nullopt};
   } else if (line.resources.check) {
     if (output || list) return Usage("--check takes no -o and no --list");
     line.action = CommandLine::Action::kCheck;
@@ -135,14 +135,12 @@ ParseResult ChooseAction(CommandLine line, const std::optional<std::string>& out
   // A slot file may give the options these need: the build checks them once it is read.
   const bool optionsComplete = !building || line.automation.slotFiles.empty();
   if (optionsComplete && (building || line.action == CommandLine::Action::kCheck)) {
-    const std::string error = ResourceOptionsError(line.resources, building);
-    if (!error.empty()) return Usage(error);
+    if (auto error = ResourceOptionsError(line.resources, building)) return Usage(*error);
   }
   if (building || line.action == CommandLine::Action::kList) {
-    const std::string error = AutomationError(line.automation, !building, line.output);
-    if (!error.empty()) return Usage(error);
+    if (auto error = AutomationError(line.automation, !building, line.output)) return Usage(*error);
   }
-  return ParseResult{std::move(line), {}};
+  return ParseResult{std::move(line), std::nullopt};
 }
 
 // The options read so far that only their first value counts for.

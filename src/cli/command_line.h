@@ -39,7 +39,7 @@ struct UsageError {
 // spelled "--name VALUE" or "--name=VALUE" (the table in options/program_options.h).
 struct ParseResult {
   std::optional<CommandLine> commandLine;
-  UsageError error;
+  std::optional<UsageError> error;  // when there is no command line
 };
 ParseResult ParseCommandLine(const std::vector<std::string>& arguments);
 

@@ -94,7 +94,7 @@ std::optional<pack::ListExtras> ListingExtras(const std::string& shown, const Wa
     std::fprintf(stderr, "%s: %s: %s\n", kProgram, QuotedName(shown).c_str(),
                  SafeText(*extras.error).c_str());
   } catch (const WadError& error) {
-    Failed(WadOutcome::Of(error), shown);
+    Failed(WadFailure::Of(error), shown);
   }
   return std::nullopt;
 }
@@ -107,9 +107,8 @@ bool ListOne(const std::string& given, const CommandLine& line, std::vector<std:
   const std::string& path = file.path;
   const std::string& shown = file.shown;
   WadSummary summary;
-  const WadOutcome outcome = SummariseWad(path, summary);
-  if (!outcome.Ok()) {
-    Failed(outcome, shown);
+  if (const std::optional<WadFailure> failure = SummariseWad(path, summary)) {
+    Failed(*failure, shown);
     return false;
   }
   const std::optional<pack::ListExtras> extras = ListingExtras(shown, summary, line.umapinfo.write);
@@ -202,7 +201,7 @@ ExitStatus CheckedOutput(ExitStatus status) {
 
 ExitStatus Actions(const std::vector<std::string>& arguments) {
   const ParseResult parsed = ParseCommandLine(arguments);
-  if (!parsed.commandLine) return UsageFailure(parsed.error.message);
+  if (!parsed.commandLine) return UsageFailure(parsed.error->message);
   const CommandLine& line = *parsed.commandLine;
   switch (line.action) {
     case CommandLine::Action::kHelp:

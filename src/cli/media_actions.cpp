@@ -127,10 +127,9 @@ ExitStatus Extract(const std::string& folder, const std::string& file, const std
 ExitStatus WritePreview(const pack::PackPlan& plan) {
   const std::string& file = plan.recipe.preview;
   std::vector<uint8_t> png;
-  const WadOutcome drawn = pack::DrawPackPicture(plan, png);
-  if (!drawn.Ok()) {
-    if (!drawn.file.empty()) return Failed(drawn, plan.recipe.Shown(drawn.file));
-    return Refused(drawn.error, file + ": " + drawn.reason);
+  if (const std::optional<WadFailure> failure = pack::DrawPackPicture(plan, png)) {
+    if (!failure->file.empty()) return Failed(*failure, plan.recipe.Shown(failure->file));
+    return Refused(failure->kind, file + ": " + failure->reason);
   }
   try {
     ReplaceTextFile(file, std::string_view(reinterpret_cast<const char*>(png.data()), png.size()));

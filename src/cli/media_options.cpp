@@ -11,7 +11,7 @@ std::optional<std::string> TakeMediaOption(const ParsedArgument& argument, Media
   if (*argument.option == OptionId::kExtract) return once(media.extractDir);
   if (*argument.option == OptionId::kPreview) return once(media.preview);
   ImportLineReading reading = ParseImportOption(argument.spelling, argument.value);
-  if (!reading.line) return reading.error;
+  if (!reading.line) return reading.error.value_or(argument.spelling + " brings in nothing");
   media.imports.push_back(std::move(*reading.line));
   return std::nullopt;
 }

@@ -57,7 +57,7 @@ std::string LumpName8(const LumpName& name) {
 }
 
 std::string ResourcesJson(const pack::LevelResources& counts) {
-  if (!counts.error.empty()) return "null";
+  if (counts.error) return "null";
   const auto number = [](size_t count) { return static_cast<int64_t>(count); };
   return JsonObject()
       .Add("textures", number(counts.textures))
@@ -201,8 +201,8 @@ std::string ListingJson(const std::string& shownFile, const WadSummary& summary,
                  i < compatibility.size() ? CompatibilityJson(compatibility[i]) : "null")
         .AddJson("notes",
                  played && notes != extras.underLevel.end() ? JsonStrings(notes->second) : "[]");
-    if (i < resources.size() && !resources[i].error.empty()) {
-      object.Add("resources_error", resources[i].error);
+    if (i < resources.size() && resources[i].error) {
+      object.Add("resources_error", *resources[i].error);
     }
     levels.push_back(object.Text());
   }

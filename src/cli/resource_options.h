@@ -2,6 +2,7 @@
 // --rename-clashes, --strict, --complevel, --check and --vanilla.
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace cairnmill::cli {
@@ -16,7 +17,7 @@ struct ResourceOptions {
   std::string complevel;  // --complevel LEVEL, in lower case; empty when not given
 };
 
-// What is wrong with the options for a build (`building`) or a check, or "".
-std::string ResourceOptionsError(const ResourceOptions& options, bool building);
+// What is wrong with the options for a build (`building`) or a check, or nothing.
+std::optional<std::string> ResourceOptionsError(const ResourceOptions& options, bool building);
 
 }  // namespace cairnmill::cli

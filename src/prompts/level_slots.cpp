@@ -39,7 +39,7 @@ std::vector<MapName> LevelSlotTable::UsedTargets() const {
 
 std::optional<Game> GameOfLevels(const std::string& path) {
   WadSummary summary;
-  if (!SummariseWad(path, summary).Ok() || summary.levels.empty()) return std::nullopt;
+  if (SummariseWad(path, summary) || summary.levels.empty()) return std::nullopt;
   int doom2 = 0;
   for (const LevelSummary& level : summary.levels) doom2 += level.map.IsEpisodic() ? -1 : 1;
   return doom2 > 0 ? Game::kDoom2 : Game::kDoom;

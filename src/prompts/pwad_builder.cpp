@@ -9,6 +9,7 @@
 
 #include "platform/console.h"
 #include "platform/dos_names.h"
+#include "platform/exit_status.h"
 #include "platform/keyboard.h"
 #include "platform/wad_files.h"
 #include "prompts/words_page.h"
@@ -102,7 +103,6 @@ const char* ErrorMessage(WadErrorKind error) {
     case WadErrorKind::kBadImport:
     case WadErrorKind::kBadMedia:
     case WadErrorKind::kRuleNotWritten:  // the batch tool's make rule alone
-    case WadErrorKind::kNone:
       break;
   }
   return "Error: Can't write pWad!";
@@ -134,10 +134,10 @@ pack::PackRecipe PlainRecipe(const PwadTables& tables, const std::string& output
   return recipe;
 }
 
-// How a Save ended: its outcome, and whether its failure is among the words (a slot
+// How a Save ended: its failure, if any, and whether that is among the words (a slot
 // file's pack says it there, as cairnmill-build would) or is the window's message.
 struct SaveOutcome {
-  WadOutcome outcome;
+  std::optional<WadFailure> failure;
   bool refused = false;  // an output that may not be written: the window says so
 };
 
@@ -146,9 +146,8 @@ struct SaveOutcome {
 SaveOutcome SavePack(const pack::PackRecipe& recipe, const PwadTables& tables, Platform& platform,
                      std::vector<std::string>& words) {
   if (auto problem = pack::RecipeProblem(recipe))
-    return {WadOutcome{WadErrorKind::kBadRecipe, "", *problem}};
-  if (auto refused = pack::CheckOutputs(recipe))
-    return {WadOutcome{refused->kind, "", refused->message}, true};
+    return {WadFailure{WadErrorKind::kBadRecipe, "", *problem}};
+  if (auto refused = pack::CheckOutputs(recipe)) return {std::move(refused), true};
   const pack::PlanOutcome planned = pack::PlanPack(recipe, nullptr, pack::PlanUse::kWriteOnly);
   if (!planned.plan) return {planned.failure};
   const pack::PackPlan& plan = *planned.plan;
@@ -159,7 +158,7 @@ SaveOutcome SavePack(const pack::PackRecipe& recipe, const PwadTables& tables, P
   for (const std::string& renamed : plan.renames) words.push_back(renamed);
   for (const std::string& missing : plan.missingResources)
     words.push_back(recipe.output.shown + ": " + pack::InSlotFileWords(missing));
-  return {written.outcome};
+  return {std::move(written.failure)};
 }
 
 }  // namespace
@@ -200,35 +199,35 @@ bool BuildPwad(const PwadTables& tables, Platform& platform) {
     // window shows meanwhile.
     if (tables.packRecipe) platform.display.Present();
     saved = SavePack(recipe, tables, platform, words);
-    const WadOutcome& outcome = saved.outcome;
+    const std::optional<WadFailure>& failure = saved.failure;
     // A slot file's pack says its failure among the words, as cairnmill-build would.
-    failureSaid = tables.packRecipe && !saved.refused && !outcome.Ok() &&
-                  outcome.error != WadErrorKind::kInterrupted;
+    failureSaid = tables.packRecipe && !saved.refused && failure &&
+                  failure->kind != WadErrorKind::kInterrupted;
     // Missing resources are said already, one a line.
-    if (failureSaid && outcome.error != WadErrorKind::kResourcesMissing) {
+    if (failureSaid && failure->kind != WadErrorKind::kResourcesMissing) {
       words.push_back(
-          pack::InSlotFileWords(pack::FailureWords(outcome, recipe.Shown(outcome.file))));
+          pack::InSlotFileWords(pack::FailureWords(*failure, recipe.Shown(failure->file))));
     }
   } catch (const std::bad_alloc&) {
     // Memory ran out around the build's own work (resolving a name, say): a failed
     // build all the same, and the table stays as it is.
-    saved = {WadOutcome{WadErrorKind::kOutOfMemory, "", "out of memory"}};
+    saved = {WadFailure{WadErrorKind::kOutOfMemory, "", "out of memory"}};
   }
-  const WadOutcome& outcome = saved.outcome;
+  const std::optional<WadFailure>& failure = saved.failure;
   // Told to end: a build that stopped has removed its temporary file and ends the tool
   // by the signal; one that had begun its commit completed it, and the tool ends as done.
   if (const int signal = platform.process.PendingEndingSignal()) {
-    if (outcome.Ok()) platform.process.Exit(0);
+    if (!failure) platform.process.Exit(ExitCode(ExitStatus::kSuccess));
     platform.process.EndBySignal(signal);
   }
-  if (outcome.Ok()) return true;
+  if (!failure) return true;
   if (failureSaid && tables.words != nullptr) {
     // The words say what failed, and the page that shows them takes the key.
     platform.bell.Beep();
     ShowWordsPage(platform, *tables.words);
     tables.words->clear();
   } else {
-    ShowCompileFailure(platform, ErrorMessage(outcome.error));
+    ShowCompileFailure(platform, ErrorMessage(failure->kind));
   }
   return false;
 }

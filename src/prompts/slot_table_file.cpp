@@ -67,11 +67,11 @@ SlotTableLoading LoadSlotTable(const std::string& path, const std::string& worki
     return {std::nullopt, path + ": cannot read: " + error.what()};
   }
   SlotFileReading reading = ParseSlotFile(text, path);
-  if (!reading.file) return {std::nullopt, reading.error.Text()};
+  if (!reading.file) return {std::nullopt, reading.error->Text()};
   binding.file = std::move(*reading.file);
   for (const SlotArgument& slot : binding.file.slots) FillCell(binding, slot, slots);
   if (binding.file.output) outputWadName = *binding.file.output;
-  return {std::move(binding), ""};
+  return {std::move(binding), std::nullopt};
 }
 
 Game GameOf(const SlotFileBinding& binding) {

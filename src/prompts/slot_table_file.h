@@ -29,7 +29,7 @@ struct SlotFileBinding {
 // folder). The error names the file and line.
 struct SlotTableLoading {
   std::optional<SlotFileBinding> binding;
-  std::string error;
+  std::optional<std::string> error;  // when there is no binding
 };
 SlotTableLoading LoadSlotTable(const std::string& path, const std::string& workingDirectory,
                                LevelSlotTable& slots, std::string& outputWadName);

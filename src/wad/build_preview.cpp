@@ -87,12 +87,13 @@ class Previewing {
 
 }  // namespace
 
-WadOutcome PreviewPwad(const BuildPlan& plan, ScanProgress& progress, BuildPreview& preview) {
+std::optional<WadFailure> PreviewPwad(const BuildPlan& plan, ScanProgress& progress,
+                                      BuildPreview& preview) {
   try {
     Previewing(plan, progress, preview).Run();
-    return WadOutcome{};
+    return std::nullopt;
   } catch (const WadError& error) {
-    return WadOutcome::Of(error);
+    return WadFailure::Of(error);
   }
 }
 

@@ -42,6 +42,7 @@ struct BuildPreview {
 // would for the same plan (a source that cannot be read, a level that is missing where
 // the plan says so, a lump beyond its file, more than a WAD can address), naming the
 // file; the output itself is not looked at.
-WadOutcome PreviewPwad(const BuildPlan& plan, ScanProgress& progress, BuildPreview& preview);
+std::optional<WadFailure> PreviewPwad(const BuildPlan& plan, ScanProgress& progress,
+                                      BuildPreview& preview);
 
 }  // namespace cairnmill

@@ -205,7 +205,7 @@ ImportLineReading Read(ImportKind kind, std::string_view name, std::string_view 
     shownValue = UpperCased(value);
   }
   line.value = shownValue;
-  return {true, std::move(line), ""};
+  return {true, std::move(line), std::nullopt};
 }
 
 }  // namespace

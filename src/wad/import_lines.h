@@ -50,7 +50,7 @@ struct ImportLine {
 struct ImportLineReading {
   bool isImport = false;  // the line starts with one of the words above
   std::optional<ImportLine> line;
-  std::string error;  // what is wrong with an import line
+  std::optional<std::string> error;  // what is wrong with an import line
 };
 
 // A slot file's line, without its leading and trailing blanks.

@@ -303,12 +303,12 @@ LevelRequest::LevelRequest(std::string file, int episode, int mission)
       // Numbers out of range ask for a level no source holds: the slot is skipped.
       source(MapName::Episodic(episode, mission).value_or(MapName::NoLevel())) {}
 
-WadOutcome CheckReplaceableOutput(const std::string& outputPath) {
+std::optional<WadFailure> CheckReplaceableOutput(const std::string& outputPath) {
   try {
     CheckReplaceable(ResolveOutputPath(outputPath));
-    return WadOutcome{};
+    return std::nullopt;
   } catch (const WriteError& error) {
-    return WadOutcome{WadErrorKind::kCantWrite, outputPath, error.what()};
+    return WadFailure{WadErrorKind::kCantWrite, outputPath, error.what()};
   }
 }
 
@@ -322,25 +322,28 @@ std::vector<MapName> EpisodicSlots() {
   return slots;
 }
 
-WadOutcome WritePwad(const std::string& outputPath, const BuildPlan& plan, BuildObserver& observer,
-                     std::vector<WadDirectoryEntry>& directory, LevelCopyWatcher* watcher) {
+std::optional<WadFailure> WritePwad(const std::string& outputPath, const BuildPlan& plan,
+                                    BuildObserver& observer,
+                                    std::vector<WadDirectoryEntry>& directory,
+                                    LevelCopyWatcher* watcher) {
   try {
     PwadWriting(outputPath, plan, observer, directory, watcher).Run();
-    return WadOutcome{};
+    return std::nullopt;
   } catch (const WadError& error) {
     // A stop asked for while a source is read is the build's stop, not the source's.
     if (error.Kind() == WadErrorKind::kInterrupted) {
-      return WadOutcome{WadErrorKind::kInterrupted, outputPath, error.what()};
+      return WadFailure{WadErrorKind::kInterrupted, outputPath, error.what()};
     }
-    return WadOutcome::Of(error);
+    return WadFailure::Of(error);
   } catch (const std::bad_alloc&) {
     // The output's temporary file went as the stack unwound; the caller keeps its state.
-    return WadOutcome{WadErrorKind::kOutOfMemory, outputPath, "out of memory"};
+    return WadFailure{WadErrorKind::kOutOfMemory, outputPath, "out of memory"};
   }
 }
 
-WadOutcome WritePwad(const std::string& outputPath, const SlotRequests& requests,
-                     BuildObserver& observer, std::vector<WadDirectoryEntry>& directory) {
+std::optional<WadFailure> WritePwad(const std::string& outputPath, const SlotRequests& requests,
+                                    BuildObserver& observer,
+                                    std::vector<WadDirectoryEntry>& directory) {
   BuildPlan plan;
   plan.targets = EpisodicSlots();
   plan.requests = [&requests](const MapName& target) {

@@ -89,7 +89,7 @@ class LevelCopyWatcher {
 
 // Whether a build may replace what is at `outputPath`: nothing, or a regular file that
 // can be read and is no IWAD (kCantWrite otherwise).
-WadOutcome CheckReplaceableOutput(const std::string& outputPath);
+std::optional<WadFailure> CheckReplaceableOutput(const std::string& outputPath);
 
 // The 27 slots E1M1 ... E3M9 in order.
 std::vector<MapName> EpisodicSlots();
@@ -99,11 +99,13 @@ std::vector<MapName> EpisodicSlots();
 // success the file is complete and on disk; on any error nothing at `outputPath` has
 // changed and no temporary file is left. `directory` receives the output directory from
 // index 1. `watcher`, when given, is shown each level as it is copied.
-WadOutcome WritePwad(const std::string& outputPath, const BuildPlan& plan, BuildObserver& observer,
-                     std::vector<WadDirectoryEntry>& directory,
-                     LevelCopyWatcher* watcher = nullptr);
+std::optional<WadFailure> WritePwad(const std::string& outputPath, const BuildPlan& plan,
+                                    BuildObserver& observer,
+                                    std::vector<WadDirectoryEntry>& directory,
+                                    LevelCopyWatcher* watcher = nullptr);
 // The interactive tool's build: the 27 slots, a level not found skipped.
-WadOutcome WritePwad(const std::string& outputPath, const SlotRequests& requests,
-                     BuildObserver& observer, std::vector<WadDirectoryEntry>& directory);
+std::optional<WadFailure> WritePwad(const std::string& outputPath, const SlotRequests& requests,
+                                    BuildObserver& observer,
+                                    std::vector<WadDirectoryEntry>& directory);
 
 }  // namespace cairnmill

@@ -77,7 +77,7 @@ class SlotFileParser {
       }
       if (!Take(line, std::move(lineEnd), ++number)) return {std::nullopt, error_};
     }
-    return {std::move(file_), {}};
+    return {std::move(file_), std::nullopt};
   }
 
  private:
@@ -88,7 +88,7 @@ class SlotFileParser {
     if (content.empty() || content.starts_with('#')) return true;
     ImportLineReading import = ParseImportLine(content, shownName_ + ":" + std::to_string(number));
     if (import.isImport) {
-      if (!import.line) return Fail(number, import.error);
+      if (!import.line) return Fail(number, *import.error);
       file_.imports.push_back(std::move(*import.line));
       return true;
     }

@@ -66,7 +66,7 @@ struct SlotFileError {
 
 struct SlotFileReading {
   std::optional<SlotFile> file;
-  SlotFileError error;
+  std::optional<SlotFileError> error;  // when there is no file
 };
 
 // Reads the text of a slot file; `shownName` is the name errors give it.

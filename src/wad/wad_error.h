@@ -1,10 +1,12 @@
 // The WAD core's one error vocabulary: inside it, every exception is a WadError (a
 // std::exception) or derived from it, and carries a kind; at its edge every operation
-// returns a WadOutcome. Callers decide by the kind and show the reason; no caller compares
-// message text. An error about no one file (a resource clash, a bad recipe) has an empty
-// file, and its reason is the whole message.
+// returns a std::optional<WadFailure>, nothing when it succeeded: "no error" is always an
+// empty optional, here and in every result that may hold an error. Callers decide by the
+// kind and show the reason; no caller compares message text. An error about no one file
+// (a resource clash, a bad recipe) has an empty file, and its reason is the whole message.
 #pragma once
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -12,7 +14,6 @@
 namespace cairnmill {
 
 enum class WadErrorKind {
-  kNone,
   kCantRead,          // a source that cannot be opened or read (missing, a directory, no access)
   kNotAWad,           // a source that does not start with "IWAD" or "PWAD"
   kDamaged,           // a source whose header, directory or a copied lump does not fit in it
@@ -41,13 +42,13 @@ class WadError : public std::runtime_error {
   std::string file_;
 };
 
-struct WadOutcome {
-  WadErrorKind error = WadErrorKind::kNone;
+// A failure as the core's edge gives it.
+struct WadFailure {
+  WadErrorKind kind;
   std::string file;    // the file the error is about
   std::string reason;  // why, in a few words
-  bool Ok() const { return error == WadErrorKind::kNone; }
 
-  static WadOutcome Of(const WadError& error) { return {error.Kind(), error.File(), error.what()}; }
+  static WadFailure Of(const WadError& error) { return {error.Kind(), error.File(), error.what()}; }
 };
 
 }  // namespace cairnmill

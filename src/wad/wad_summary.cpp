@@ -30,7 +30,7 @@ void CountCopies(std::vector<LevelSummary>& levels) {
 
 }  // namespace
 
-WadOutcome SummariseWad(const std::string& path, WadSummary& summary) {
+std::optional<WadFailure> SummariseWad(const std::string& path, WadSummary& summary) {
   try {
     std::vector<LevelSummary> levels;
     ScanProgress quiet;
@@ -42,9 +42,9 @@ WadOutcome SummariseWad(const std::string& path, WadSummary& summary) {
     const WadHeader& header = source->Source().Header();
     summary = WadSummary{header.IsIwad(), header.lumpCount, std::move(levels), source};
     CountCopies(summary.levels);
-    return WadOutcome{};
+    return std::nullopt;
   } catch (const WadError& error) {
-    return WadOutcome::Of(error);
+    return WadFailure::Of(error);
   }
 }
 

@@ -34,6 +34,6 @@ struct WadSummary {
 
 // Reads the whole directory once, in order, into `summary`. Fails as a build of every
 // level would for this file, a copied lump that does not fit in it included.
-WadOutcome SummariseWad(const std::string& path, WadSummary& summary);
+std::optional<WadFailure> SummariseWad(const std::string& path, WadSummary& summary);
 
 }  // namespace cairnmill

@@ -56,7 +56,7 @@ TEST(WholeRoadTest, AddNameSaveAndThePanelShowsTheCompletedNames) {
 void StartWithSlotFile(AppState& state, const std::string& folder, const std::string& name) {
   state.currentDirectory = folder;
   SlotTableLoading loading = LoadSlotTable(name, folder, state.levelSlots, state.outputWadName);
-  ASSERT_TRUE(loading.binding) << loading.error;
+  ASSERT_TRUE(loading.binding) << *loading.error;
   state.slotFile = std::move(loading.binding);
 }
 

@@ -32,7 +32,8 @@ umapinfo::Document UmapinfoOf(const std::string& path) {
   EXPECT_EQ(lumps.size(), 1u) << path;
   if (lumps.empty()) return {};
   umapinfo::ParseOutcome parsed = umapinfo::Parse(lumps[0]);
-  EXPECT_TRUE(parsed.document) << parsed.error.Describe() << "\n" << lumps[0];
+  EXPECT_TRUE(parsed.document) << parsed.error.value_or(umapinfo::ParseError{}).Describe() << "\n"
+                               << lumps[0];
   return parsed.document.value_or(umapinfo::Document{});
 }
 

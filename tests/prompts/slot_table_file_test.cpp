@@ -31,7 +31,7 @@ class SlotTableFileTest : public ::testing::Test {
 
   SlotFileBinding Load(const std::string& name, const std::string& from) {
     SlotTableLoading loading = LoadSlotTable(name, from, slots, output);
-    EXPECT_TRUE(loading.binding) << loading.error;
+    EXPECT_TRUE(loading.binding) << loading.error.value_or("");
     return loading.binding ? std::move(*loading.binding) : SlotFileBinding{};
   }
 
@@ -103,7 +103,7 @@ TEST_F(SlotTableFileTest, TheIwadItNamesChoosesTheTable) {
     LevelSlotTable table;
     std::string name;
     const SlotTableLoading loading = LoadSlotTable("pack/game.txt", dir.Path(), table, name);
-    ASSERT_TRUE(loading.binding) << loading.error;
+    ASSERT_TRUE(loading.binding) << *loading.error;
     EXPECT_EQ(GameOf(*loading.binding), c.game);
   });
 }

@@ -35,7 +35,7 @@ TEST(BuildPreviewTest, TellsWhatTheWriterWritesWithoutWriting) {
 
   BuildPreview preview;
   ScanProgress quiet;
-  ASSERT_TRUE(PreviewPwad(plan, quiet, preview).Ok());
+  ASSERT_EQ(PreviewPwad(plan, quiet, preview), std::nullopt);
   EXPECT_EQ(dir.Names(), std::vector<std::string>{"a.wad"});
   ASSERT_EQ(preview.levels.size(), 2u);
   EXPECT_EQ(preview.levels[0].target, Map("E1M1"));
@@ -48,7 +48,7 @@ TEST(BuildPreviewTest, TellsWhatTheWriterWritesWithoutWriting) {
 
   Recorder recorder;
   std::vector<WadDirectoryEntry> directory;
-  ASSERT_TRUE(WritePwad(dir / "out.wad", plan, recorder, directory).Ok());
+  ASSERT_EQ(WritePwad(dir / "out.wad", plan, recorder, directory), std::nullopt);
   const std::string written = ReadFile(dir / "out.wad");
   EXPECT_EQ(preview.outputSize, static_cast<int64_t>(written.size()));
   EXPECT_EQ(preview.entryCount, static_cast<int64_t>(directory.size()) - 1);
@@ -71,9 +71,11 @@ TEST(BuildPreviewTest, FailsAsTheBuildWould) {
     SCOPED_TRACE(c.what);
     BuildPreview preview;
     ScanProgress quiet;
-    const WadOutcome outcome = PreviewPwad(PlanOf({{Map("E1M1"), c.request}}), quiet, preview);
-    EXPECT_EQ(outcome.error, c.kind);
-    EXPECT_EQ(outcome.file, c.request.path);
+    const std::optional<WadFailure> outcome =
+        PreviewPwad(PlanOf({{Map("E1M1"), c.request}}), quiet, preview);
+    ASSERT_TRUE(outcome);
+    EXPECT_EQ(outcome->kind, c.kind);
+    EXPECT_EQ(outcome->file, c.request.path);
   }
 }
 

@@ -43,7 +43,7 @@ TEST(DamagedSource, EachGivesItsErrorAndLeavesTheEarlierOutput) {
   const struct {
     const char* what;
     std::string bytes;
-    WadErrorKind error;
+    std::optional<WadErrorKind> error;  // nothing: not damage, the build succeeds
   } cases[] = {
       {"empty file", "", WadErrorKind::kNotAWad},
       {"three bytes", "PWA", WadErrorKind::kNotAWad},
@@ -65,7 +65,7 @@ TEST(DamagedSource, EachGivesItsErrorAndLeavesTheEarlierOutput) {
          std::string wad = Patched(EntryField(1, 1), 0);
          return wad.replace(EntryField(1, 0), 4, Int32Bytes(-99));
        }(),
-       WadErrorKind::kNone},
+       std::nullopt},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -74,12 +74,13 @@ TEST(DamagedSource, EachGivesItsErrorAndLeavesTheEarlierOutput) {
     WriteFile(dir / "SRC.WAD", c.bytes);
     Recorder recorder;
     std::vector<WadDirectoryEntry> directory;
-    const WadOutcome outcome =
+    const std::optional<WadFailure> outcome =
         WritePwad(dir / "OUT.WAD", std::bind_front(E1M1From, dir / "SRC.WAD"), recorder, directory);
-    EXPECT_EQ(outcome.error, c.error) << outcome.reason;
-    if (c.error == WadErrorKind::kNone) continue;
-    EXPECT_EQ(outcome.file, dir / "SRC.WAD");
-    EXPECT_FALSE(outcome.reason.empty());
+    ASSERT_EQ(outcome.has_value(), c.error.has_value());
+    if (!c.error) continue;
+    EXPECT_EQ(outcome->kind, *c.error) << outcome->reason;
+    EXPECT_EQ(outcome->file, dir / "SRC.WAD");
+    EXPECT_FALSE(outcome->reason.empty());
     EXPECT_EQ(ReadFile(dir / "OUT.WAD"), "earlier output");
     EXPECT_EQ(dir.Names(), (std::vector<std::string>{"OUT.WAD", "SRC.WAD"}));
   }
@@ -103,12 +104,13 @@ TEST(DamagedSource, FullDiskGivesCantWriteAndLeavesNothing) {
   setrlimit(RLIMIT_FSIZE, &small);
   Recorder recorder;
   std::vector<WadDirectoryEntry> directory;
-  const WadOutcome outcome =
+  const std::optional<WadFailure> outcome =
       WritePwad(dir / "OUT.WAD", std::bind_front(E1M1From, dir / "SRC.WAD"), recorder, directory);
   setrlimit(RLIMIT_FSIZE, &saved);
   sigaction(SIGXFSZ, &previous, nullptr);
-  EXPECT_EQ(outcome.error, WadErrorKind::kCantWrite);
-  EXPECT_EQ(outcome.file, dir / "OUT.WAD");
+  ASSERT_TRUE(outcome);
+  EXPECT_EQ(outcome->kind, WadErrorKind::kCantWrite);
+  EXPECT_EQ(outcome->file, dir / "OUT.WAD");
   EXPECT_EQ(ReadFile(dir / "OUT.WAD"), "earlier output");
   EXPECT_EQ(dir.Names(), (std::vector<std::string>{"OUT.WAD", "SRC.WAD"}));
 }

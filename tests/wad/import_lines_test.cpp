@@ -69,7 +69,8 @@ TEST(ImportLines, SlotFileLinesAndOptionsReadAlike) {
     if (reading.line) {
       EXPECT_EQ(ImportText(*reading.line), c.expected);
     } else {
-      EXPECT_NE(reading.error.find(c.expected), std::string::npos) << reading.error;
+      const std::string error = reading.error.value_or("");
+      EXPECT_NE(error.find(c.expected), std::string::npos) << error;
     }
   });
 }
@@ -82,7 +83,7 @@ TEST(ImportLines, ASlotFileKeepsThemWhenItsSlotsAreWrittenBack) {
       "  sky E1M1 = art/sky.png  \n"
       "E1M2=b.wad\n";
   const SlotFileReading reading = ParseSlotFile(text, "pack.txt");
-  ASSERT_TRUE(reading.file) << reading.error.Text();
+  ASSERT_TRUE(reading.file) << reading.error->Text();
   ASSERT_EQ(reading.file->imports.size(), 2u);
   EXPECT_EQ(reading.file->imports[1].where, "pack.txt:4");
   EXPECT_EQ(reading.file->imports[1].value, "art/sky.png");
@@ -92,7 +93,7 @@ TEST(ImportLines, ASlotFileKeepsThemWhenItsSlotsAreWrittenBack) {
             "output = pack.wad\nE1M1=a.wad\nlump TITLEPIC = art/title.png\n"
             "  sky E1M1 = art/sky.png  \nE1M3=c.wad:E1M3\n");
   const SlotFileReading wrong = ParseSlotFile("E1M1=a.wad\nflat F = \n", "pack.txt");
-  EXPECT_EQ(wrong.error.Text(), "pack.txt:2: flat F needs a file");
+  EXPECT_EQ(wrong.error.value().Text(), "pack.txt:2: flat F needs a file");
 }
 
 }  // namespace

@@ -20,7 +20,7 @@ class OutputSafetyTest : public ::testing::Test {
  protected:
   OutputSafetyTest() { WriteFile(dir / "SRC.WAD", WadBytes(Level("E1M1", "a"))); }
 
-  WadOutcome Build(const std::string& outputPath, BuildObserver& observer) {
+  std::optional<WadFailure> Build(const std::string& outputPath, BuildObserver& observer) {
     const std::string source = dir / "SRC.WAD";
     const SlotRequests requests = [&](int e, int m) -> std::optional<LevelRequest> {
       if (e == 1 && m == 1) return LevelRequest{source, 1, 1};
@@ -28,7 +28,9 @@ class OutputSafetyTest : public ::testing::Test {
     };
     return WritePwad(outputPath, requests, observer, directory);
   }
-  WadOutcome Build(const std::string& outputPath) { return Build(outputPath, recorder); }
+  std::optional<WadFailure> Build(const std::string& outputPath) {
+    return Build(outputPath, recorder);
+  }
 
   static std::string NewPwad() { return ExpectedPwad(Copied("E1M1", Level("E1M1", "a"))); }
   static bool IsLink(const std::string& path) {
@@ -67,8 +69,8 @@ TEST_F(OutputSafetyTest, LinksInASharedFolderAreFollowedOnlyForThisUserOrTheFold
     WriteFile(target, "root's own file");
     ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
     ASSERT_EQ(lchown(link.c_str(), c.linkOwner, c.linkOwner), 0);
-    const WadOutcome outcome = Build(link);
-    EXPECT_EQ(outcome.Ok(), c.followed) << outcome.reason;
+    const std::optional<WadFailure> outcome = Build(link);
+    EXPECT_EQ(!outcome, c.followed) << outcome.value_or(WadFailure{}).reason;
     EXPECT_EQ(ReadFile(target), c.followed ? NewPwad() : "root's own file");
     EXPECT_TRUE(IsLink(link));
   }
@@ -78,8 +80,8 @@ TEST_F(OutputSafetyTest, LinksInASharedFolderAreFollowedOnlyForThisUserOrTheFold
   ASSERT_EQ(lchown(dangling.c_str(), kOtherUser, kOtherUser), 0);
   const std::string mine = shared + "/mine.wad";
   ASSERT_EQ(symlink(dangling.c_str(), mine.c_str()), 0);
-  EXPECT_EQ(Build(dangling).error, WadErrorKind::kCantWrite);
-  EXPECT_EQ(Build(mine).error, WadErrorKind::kCantWrite);
+  EXPECT_EQ(Build(dangling).value().kind, WadErrorKind::kCantWrite);
+  EXPECT_EQ(Build(mine).value().kind, WadErrorKind::kCantWrite);
   EXPECT_FALSE(PathExists(dir / "created.wad"));
 }
 
@@ -100,10 +102,14 @@ TEST_F(OutputSafetyTest, AnOutputThisUserMayNotWriteIsKept) {
     if (asOther) {
       ASSERT_EQ(chown(output.c_str(), kOtherUser, kOtherUser), 0);
     }
-    const auto build = [&] { return static_cast<int>(Build(output).error); };
+    // 0 when written, else 1 + the failure's kind (an exit status from the other user).
+    const auto build = [&] {
+      const std::optional<WadFailure> failure = Build(output);
+      return failure ? 1 + static_cast<int>(failure->kind) : 0;
+    };
     const int error = asOther ? RunAsOtherUser(build) : build();
     const bool writable = mode == 0644;
-    EXPECT_EQ(error, static_cast<int>(writable ? WadErrorKind::kNone : WadErrorKind::kCantWrite));
+    EXPECT_EQ(error, writable ? 0 : 1 + static_cast<int>(WadErrorKind::kCantWrite));
     EXPECT_EQ(ReadFile(output), writable ? NewPwad() : "earlier");
     EXPECT_EQ(FolderNames(folder), std::vector<std::string>{"OUT.WAD"});
   }
@@ -124,8 +130,8 @@ TEST_F(OutputSafetyTest, ADanglingLinkIsWrittenThrough) {
     SCOPED_TRACE(c.what);
     const std::string link = dir / (std::string(c.what) + ".wad");
     ASSERT_EQ(symlink(c.target.c_str(), link.c_str()), 0);
-    const WadOutcome outcome = Build(link);
-    ASSERT_TRUE(outcome.Ok()) << outcome.reason;
+    const std::optional<WadFailure> outcome = Build(link);
+    ASSERT_EQ(outcome, std::nullopt) << outcome->reason;
     EXPECT_TRUE(IsLink(link));
     EXPECT_EQ(ReadFile(c.created), NewPwad());
   }
@@ -142,7 +148,7 @@ TEST_F(OutputSafetyTest, AnIwadThatArrivesDuringTheBuildIsNotReplaced) {
     }
   } copier;
   copier.copy = [&] { WriteFile(dir / "OUT.WAD", iwad); };
-  EXPECT_EQ(Build(dir / "OUT.WAD", copier).error, WadErrorKind::kCantWrite);
+  EXPECT_EQ(Build(dir / "OUT.WAD", copier).value().kind, WadErrorKind::kCantWrite);
   EXPECT_EQ(ReadFile(dir / "OUT.WAD"), iwad);
   EXPECT_EQ(dir.Names(), (std::vector<std::string>{"OUT.WAD", "SRC.WAD"}));
 }
@@ -163,13 +169,13 @@ TEST_F(OutputSafetyTest, AStopIsSeenBetweenTheCopyBlocksOfALargeLump) {
     return std::nullopt;
   };
   Stopper counting;
-  ASSERT_TRUE(WritePwad(dir / "OUT.WAD", requests, counting, directory).Ok());
+  ASSERT_EQ(WritePwad(dir / "OUT.WAD", requests, counting, directory), std::nullopt);
   EXPECT_GE(counting.asked, 16);
 
   WriteFile(dir / "OUT.WAD", "earlier");
   Stopper stopper;
   stopper.stopAt = 8;
-  EXPECT_EQ(WritePwad(dir / "OUT.WAD", requests, stopper, directory).error,
+  EXPECT_EQ(WritePwad(dir / "OUT.WAD", requests, stopper, directory).value().kind,
             WadErrorKind::kInterrupted);
   EXPECT_EQ(stopper.asked, 8);
   EXPECT_EQ(ReadFile(dir / "OUT.WAD"), "earlier");
@@ -181,7 +187,7 @@ TEST_F(OutputSafetyTest, RunningOutOfMemoryIsAFailedBuild) {
   WriteFile(dir / "OUT.WAD", "earlier");
   const auto buildShort = [&] {
     if (!LeaveOnlySpareMemory(64 << 10)) return 2;
-    return Build(dir / "OUT.WAD").error == WadErrorKind::kOutOfMemory ? 0 : 1;
+    return Build(dir / "OUT.WAD").value().kind == WadErrorKind::kOutOfMemory ? 0 : 1;
   };
   EXPECT_EXIT(std::_Exit(buildShort()), ::testing::ExitedWithCode(0), "");
   EXPECT_EQ(ReadFile(dir / "OUT.WAD"), "earlier");

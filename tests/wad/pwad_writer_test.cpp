@@ -25,7 +25,7 @@ class CompilerTest : public ::testing::Test {
         LevelRequest{dir / file, level[1] - '0', level[3] - '0'};
   }
 
-  WadOutcome Build(const std::string& output = "OUT.WAD") {
+  std::optional<WadFailure> Build(const std::string& output = "OUT.WAD") {
     const SlotRequests requests = [this](int e, int m) -> std::optional<LevelRequest> {
       const auto found = slots.find({e, m});
       if (found == slots.end()) return std::nullopt;
@@ -48,7 +48,7 @@ TEST_F(CompilerTest, WorkedExampleTenLumpsIntoE2M3) {
                             "NODES", "SECTORS", "REJECT", "BLOCKMAP"});
   WriteFile(dir / "SRC.WAD", WadBytes(Concat({Level("E1M1", "x"), level, Level("E2M4", "y")})));
   Slot("E2M3", "SRC.WAD");
-  ASSERT_TRUE(Build().Ok());
+  ASSERT_EQ(Build(), std::nullopt);
 
   const std::string out = Output();
   EXPECT_EQ(out, ExpectedPwad(Copied("E2M3", level)));
@@ -62,7 +62,7 @@ TEST_F(CompilerTest, WorkedExampleTenLumpsIntoE2M3) {
 }
 
 TEST_F(CompilerTest, NoSlotsGiveATwelveByteFile) {
-  ASSERT_TRUE(Build().Ok());
+  ASSERT_EQ(Build(), std::nullopt);
   EXPECT_EQ(Output(), HeaderBytes("PWAD", 0, 12));
   EXPECT_EQ(recorder.slots.size(), 27u);
   EXPECT_EQ(recorder.slots.front(), "E1M1");
@@ -75,9 +75,9 @@ TEST_F(CompilerTest, IwadAndPwadSourcesGiveTheSameOutput) {
   WriteFile(dir / "I.WAD", WadBytes(lumps, "IWAD"));
   WriteFile(dir / "P.WAD", WadBytes(lumps, "PWAD"));
   Slot("E1M1", "I.WAD", "E1M2");
-  ASSERT_TRUE(Build("FROMI.WAD").Ok());
+  ASSERT_EQ(Build("FROMI.WAD"), std::nullopt);
   Slot("E1M1", "P.WAD", "E1M2");
-  ASSERT_TRUE(Build("FROMP.WAD").Ok());
+  ASSERT_EQ(Build("FROMP.WAD"), std::nullopt);
   EXPECT_EQ(Output("FROMI.WAD"), Output("FROMP.WAD"));
   EXPECT_EQ(Output("FROMI.WAD"), ExpectedPwad(Copied("E1M1", Level("E1M2", "b"))));
 }
@@ -96,7 +96,7 @@ TEST_F(CompilerTest, MarkerMatchesOnItsFirstFourBytesExactly) {
     slots.clear();
     recorder.missing.clear();
     Slot("E3M7", "SRC.WAD", "E1M1");
-    ASSERT_TRUE(Build().Ok());
+    ASSERT_EQ(Build(), std::nullopt);
     if (c.found) {
       EXPECT_EQ(Output(), ExpectedPwad(Copied("E3M7", level)));
       EXPECT_TRUE(recorder.missing.empty());
@@ -113,7 +113,7 @@ TEST_F(CompilerTest, LevelWithoutBlockmapEndsBeforeTheNextLevelOrAtTheDirectoryE
   WriteFile(dir / "SRC.WAD", WadBytes(Concat({first, second})));
   Slot("E1M1", "SRC.WAD");
   Slot("E1M2", "SRC.WAD");
-  ASSERT_TRUE(Build().Ok());
+  ASSERT_EQ(Build(), std::nullopt);
   // E1M2's marker is not swept into E1M1: one marker of each name.
   EXPECT_EQ(Output(), ExpectedPwad(Join({Copied("E1M1", first), Copied("E1M2", second)})));
 }
@@ -121,7 +121,7 @@ TEST_F(CompilerTest, LevelWithoutBlockmapEndsBeforeTheNextLevelOrAtTheDirectoryE
 TEST_F(CompilerTest, MarkerAsTheLastEntryGivesTheMarkerAloneWithItsData) {
   WriteFile(dir / "SRC.WAD", WadBytes(Concat({Level("E1M1", "a"), {{"E1M2", "marker data"}}})));
   Slot("E2M2", "SRC.WAD", "E1M2");
-  ASSERT_TRUE(Build().Ok());
+  ASSERT_EQ(Build(), std::nullopt);
   EXPECT_EQ(Output(), ExpectedPwad({{"E2M2", "marker data"}}));
 }
 
@@ -131,7 +131,7 @@ TEST_F(CompilerTest, EmptyLumpSitsAtTheCurrentPositionAndTakesNoRoom) {
   withEmpty[2].data.clear();
   WriteFile(dir / "SRC.WAD", WadBytes(withEmpty));
   Slot("E1M1", "SRC.WAD");
-  ASSERT_TRUE(Build().Ok());
+  ASSERT_EQ(Build(), std::nullopt);
   EXPECT_EQ(Output(), ExpectedPwad(Copied("E1M1", withEmpty)));
   EXPECT_EQ(directory[3].lumpSize, 0);
   EXPECT_EQ(directory[3].lumpOffset, 12 + directory[2].lumpSize);
@@ -147,7 +147,7 @@ TEST_F(CompilerTest, SeveralLevelsFollowEachOtherInSlotOrder) {
   Slot("E1M4", "ONE.WAD", "E1M1");
   Slot("E1M2", "ONE.WAD", "E1M1");
   Slot("E2M1", "ONE.WAD", "E1M2");
-  ASSERT_TRUE(Build().Ok());
+  ASSERT_EQ(Build(), std::nullopt);
   EXPECT_EQ(Output(), ExpectedPwad(Join({Copied("E1M2", a), Copied("E1M4", a), Copied("E2M1", b),
                                          Copied("E3M9", Level("E2M5", "c"))})));
 }
@@ -164,7 +164,7 @@ TEST_F(CompilerTest, LevelsOfThousandsOfLumpsKeepEveryEntryInOrder) {
   Slot("E1M2", "BIG.WAD", "E1M1");
   Slot("E2M1", "BIG.WAD", "E1M1");
   Slot("E3M9", "BIG.WAD", "E1M1");
-  ASSERT_TRUE(Build().Ok());
+  ASSERT_EQ(Build(), std::nullopt);
   EXPECT_EQ(Output(),
             ExpectedPwad(Join({Copied("E1M1", Level("E1M2", "small")), Copied("E1M2", level),
                                Copied("E2M1", level), Copied("E3M9", level)})));
@@ -182,7 +182,7 @@ TEST_F(CompilerTest, OddlyLaidOutSourcesAreNotDamage) {
                     EntryBytes(dataStart + 10, 10, "BLOCKMAP") + data;
   WriteFile(dir / "SRC.WAD", wad);
   Slot("E1M1", "SRC.WAD");
-  ASSERT_TRUE(Build().Ok());
+  ASSERT_EQ(Build(), std::nullopt);
   EXPECT_EQ(Output(), ExpectedPwad({Marker("E1M1"),
                                     {"THINGS", "0123456789"},
                                     {"LINEDEFS", "0123456789"},
@@ -196,7 +196,7 @@ TEST_F(CompilerTest, LumpsLargerThanTheCopyBufferArriveWhole) {
   const std::vector<TestLump> level{{"E1M1", ""}, {"THINGS", big}, {"BLOCKMAP", "end"}};
   WriteFile(dir / "SRC.WAD", WadBytes(level));
   Slot("E1M1", "SRC.WAD");
-  ASSERT_TRUE(Build().Ok());
+  ASSERT_EQ(Build(), std::nullopt);
   EXPECT_EQ(Output(), ExpectedPwad(Copied("E1M1", level)));
 }
 
@@ -204,7 +204,7 @@ TEST_F(CompilerTest, BuildingOverALongerFileLeavesExactlyTheNewContent) {
   WriteFile(dir / "OUT.WAD", std::string(5000, 'x'));
   WriteFile(dir / "SRC.WAD", WadBytes(Level("E1M1", "a")));
   Slot("E1M1", "SRC.WAD");
-  ASSERT_TRUE(Build().Ok());
+  ASSERT_EQ(Build(), std::nullopt);
   EXPECT_EQ(Output(), ExpectedPwad(Copied("E1M1", Level("E1M1", "a"))));
 }
 
@@ -215,7 +215,7 @@ TEST_F(CompilerTest, OutputThatIsOneOfItsOwnSourcesIsReadFromTheOriginal) {
   Slot("E1M1", "OUT.WAD", "E1M2");
   Slot("E1M2", "OUT.WAD", "E1M1");
   Slot("E1M3", "OUT.WAD", "E1M2");
-  ASSERT_TRUE(Build().Ok());
+  ASSERT_EQ(Build(), std::nullopt);
   EXPECT_EQ(Output(),
             ExpectedPwad(Join({Copied("E1M1", b), Copied("E1M2", a), Copied("E1M3", b)})));
   EXPECT_EQ(dir.Names(), std::vector<std::string>{"OUT.WAD"});
@@ -225,8 +225,8 @@ TEST_F(CompilerTest, NameAtTheFileSystemsLimitIsWritten) {
   const std::string name = std::string(251, 'n') + ".WAD";  // 255 bytes, the usual limit
   WriteFile(dir / "SRC.WAD", WadBytes(Level("E1M1", "a")));
   Slot("E1M1", "SRC.WAD");
-  const WadOutcome outcome = Build(name);
-  ASSERT_TRUE(outcome.Ok()) << outcome.reason;
+  const std::optional<WadFailure> outcome = Build(name);
+  ASSERT_EQ(outcome, std::nullopt) << outcome->reason;
   EXPECT_EQ(Output(name), ExpectedPwad(Copied("E1M1", Level("E1M1", "a"))));
   EXPECT_EQ(dir.Names(), (std::vector<std::string>{"SRC.WAD", name}));
 }
@@ -238,7 +238,7 @@ TEST_F(CompilerTest, PermissionsOfAnExistingOutputAreKept) {
   if (root) {
     ASSERT_EQ(chown((dir / "OUT.WAD").c_str(), 4321, 4322), 0);
   }
-  ASSERT_TRUE(Build().Ok());
+  ASSERT_EQ(Build(), std::nullopt);
   struct stat info {};
   ASSERT_EQ(stat((dir / "OUT.WAD").c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0640u);
@@ -248,7 +248,7 @@ TEST_F(CompilerTest, PermissionsOfAnExistingOutputAreKept) {
   }
 
   const mode_t mask = umask(022);
-  ASSERT_TRUE(Build("NEW.WAD").Ok());
+  ASSERT_EQ(Build("NEW.WAD"), std::nullopt);
   umask(mask);
   ASSERT_EQ(stat((dir / "NEW.WAD").c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0644u);
@@ -257,7 +257,7 @@ TEST_F(CompilerTest, PermissionsOfAnExistingOutputAreKept) {
 TEST_F(CompilerTest, LinkToTheOutputStaysALinkAndItsTargetIsReplaced) {
   WriteFile(dir / "REAL.WAD", "old");
   ASSERT_EQ(symlink("REAL.WAD", (dir / "LINK.WAD").c_str()), 0);
-  ASSERT_TRUE(Build("LINK.WAD").Ok());
+  ASSERT_EQ(Build("LINK.WAD"), std::nullopt);
   struct stat info {};
   ASSERT_EQ(lstat((dir / "LINK.WAD").c_str(), &info), 0);
   EXPECT_TRUE(S_ISLNK(info.st_mode));
@@ -285,9 +285,10 @@ TEST_F(CompilerTest, FailedBuildsChangeNothing) {
     Slot("E1M1", "SRC.WAD");
     Slot("E1M2", c.source, "E1M1");
     Slot("E1M3", "SRC.WAD", "E1M1");
-    const WadOutcome outcome = Build();
-    EXPECT_EQ(outcome.error, c.error);
-    EXPECT_EQ(outcome.file, dir / c.source);
+    const std::optional<WadFailure> outcome = Build();
+    ASSERT_TRUE(outcome);
+    EXPECT_EQ(outcome->kind, c.error);
+    EXPECT_EQ(outcome->file, dir / c.source);
     EXPECT_EQ(Output(), earlier);
     EXPECT_EQ(dir.Names(), (std::vector<std::string>{"OUT.WAD", "SRC.WAD", "TEXT.WAD"}));
     // The build stops at the failing slot.
@@ -314,7 +315,7 @@ TEST_F(CompilerTest, NothingShowsInTheFolderWhileTheBuildRuns) {
     if (found == slots.end()) return std::nullopt;
     return found->second;
   };
-  ASSERT_TRUE(WritePwad(dir / "OUT.WAD", requests, watcher, directory).Ok());
+  ASSERT_EQ(WritePwad(dir / "OUT.WAD", requests, watcher, directory), std::nullopt);
   ASSERT_FALSE(watcher.seen.empty());
   for (const auto& names : watcher.seen) {
     EXPECT_EQ(names, std::vector<std::string>{"SRC.WAD"});
@@ -341,7 +342,7 @@ TEST_F(CompilerTest, StopRequestEndsTheBuildWithNothingWritten) {
   };
   for (const int entries : {3, 1000}) {
     Stopper stopper(entries);
-    EXPECT_EQ(WritePwad(dir / "OUT.WAD", requests, stopper, directory).error,
+    EXPECT_EQ(WritePwad(dir / "OUT.WAD", requests, stopper, directory).value().kind,
               WadErrorKind::kInterrupted);
     EXPECT_EQ(Output(), "earlier");
     EXPECT_EQ(dir.Names(), (std::vector<std::string>{"OUT.WAD", "SRC.WAD"}));
@@ -352,8 +353,8 @@ TEST_F(CompilerTest, IwadIsNeverReplacedByTheOutput) {
   const std::string iwad = WadBytes(Level("E1M1", "a"), "IWAD");
   WriteFile(dir / "GAME.WAD", iwad);
   Slot("E1M1", "GAME.WAD");
-  const WadOutcome outcome = Build("GAME.WAD");
-  EXPECT_EQ(outcome.error, WadErrorKind::kCantWrite);
+  const std::optional<WadFailure> outcome = Build("GAME.WAD");
+  EXPECT_EQ(outcome.value().kind, WadErrorKind::kCantWrite);
   EXPECT_EQ(Output("GAME.WAD"), iwad);
   EXPECT_EQ(dir.Names(), std::vector<std::string>{"GAME.WAD"});
   // Nothing was read: the refusal comes before any slot.
@@ -362,11 +363,11 @@ TEST_F(CompilerTest, IwadIsNeverReplacedByTheOutput) {
 
 TEST_F(CompilerTest, OutputThatCannotBeWrittenIsReported) {
   ASSERT_EQ(mkdir((dir / "sub").c_str(), 0755), 0);
-  EXPECT_EQ(Build("sub").error, WadErrorKind::kCantWrite);
-  EXPECT_EQ(Build("nosuchdir/OUT.WAD").error, WadErrorKind::kCantWrite);
+  EXPECT_EQ(Build("sub").value().kind, WadErrorKind::kCantWrite);
+  EXPECT_EQ(Build("nosuchdir/OUT.WAD").value().kind, WadErrorKind::kCantWrite);
   if (geteuid() != 0) {  // root writes anywhere
     ASSERT_EQ(chmod((dir / "sub").c_str(), 0555), 0);
-    EXPECT_EQ(Build("sub/OUT.WAD").error, WadErrorKind::kCantWrite);
+    EXPECT_EQ(Build("sub/OUT.WAD").value().kind, WadErrorKind::kCantWrite);
   }
   EXPECT_EQ(dir.Names(), std::vector<std::string>{"sub"});
 }
@@ -395,7 +396,7 @@ TEST_F(CompilerTest, ARewrittenLumpIsWrittenAsItsProducerMakesIt) {
   const auto made = std::make_shared<Pieces>();
   made->pieces = {"re", "", "written sides"};
   plan.rewrittenLumps[*MapName::Episodic(1, 1)]["SIDEDEFS"] = made;
-  ASSERT_TRUE(WritePwad(dir / "OUT.WAD", plan, recorder, directory).Ok());
+  ASSERT_EQ(WritePwad(dir / "OUT.WAD", plan, recorder, directory), std::nullopt);
   std::vector<TestLump> rewritten = level;
   for (TestLump& lump : rewritten)
     if (lump.name == "SIDEDEFS") lump.data = "rewritten sides";
@@ -404,8 +405,8 @@ TEST_F(CompilerTest, ARewrittenLumpIsWrittenAsItsProducerMakesIt) {
 
   WriteFile(dir / "OUT.WAD", "an earlier build");
   made->fails = true;
-  const WadOutcome failed = WritePwad(dir / "OUT.WAD", plan, recorder, directory);
-  EXPECT_EQ(failed.error, WadErrorKind::kDamaged);
+  const std::optional<WadFailure> failed = WritePwad(dir / "OUT.WAD", plan, recorder, directory);
+  EXPECT_EQ(failed.value().kind, WadErrorKind::kDamaged);
   EXPECT_EQ(Output(), "an earlier build");
   EXPECT_EQ(dir.Names(), (std::vector<std::string>{"OUT.WAD", "SRC.WAD"}));
 }

@@ -26,7 +26,7 @@ TEST(SlotFileTest, CommentsBlanksOutputAndSlotsInTheCommandLineSyntax) {
       "MAP07=/abs/x.wad:E2M3:\"The \\\"Big\\\" One\"\n"
       "E1M3=a.wad:\"not:MAP01\"";  // no line end after the last line
   const SlotFileReading reading = ParseSlotFile(text, "pack.txt");
-  ASSERT_TRUE(reading.file) << reading.error.Text();
+  ASSERT_TRUE(reading.file) << reading.error->Text();
   const SlotFile& file = *reading.file;
   EXPECT_EQ(file.output, "pack one.wad");
   ASSERT_EQ(file.slots.size(), 4u);
@@ -45,7 +45,7 @@ TEST(SlotFileTest, CommentsBlanksOutputAndSlotsInTheCommandLineSyntax) {
 // The pack's end as a slot file option; the line is kept when the file is written back.
 TEST(SlotFileTest, EndAfterLastIsAnOptionOfThePack) {
   const SlotFileReading reading = ParseSlotFile("E1M1=a.wad\n  end = after-last\n", "p.txt");
-  ASSERT_TRUE(reading.file) << reading.error.Text();
+  ASSERT_TRUE(reading.file) << reading.error->Text();
   EXPECT_EQ(reading.file->options.endAfterLast, true);
   EXPECT_EQ(reading.file->slots.size(), 1u);
   EXPECT_EQ(SlotFileText(*reading.file, reading.file->slots, std::nullopt),
@@ -53,7 +53,7 @@ TEST(SlotFileTest, EndAfterLastIsAnOptionOfThePack) {
   EXPECT_FALSE(ParseSlotFile("E1M1=a.wad\n", "p.txt").file->options.endAfterLast);
   const SlotFileReading wrong = ParseSlotFile("end = never\n", "p.txt");
   ASSERT_FALSE(wrong.file);
-  EXPECT_EQ(wrong.error.Text(), "p.txt:1: end takes after-last");
+  EXPECT_EQ(wrong.error.value().Text(), "p.txt:1: end takes after-last");
 }
 
 TEST(SlotFileTest, ErrorsNameTheFileAndTheLine) {
@@ -88,7 +88,7 @@ TEST(SlotFileTest, ErrorsNameTheFileAndTheLine) {
   ForEachCase(cases, [](const auto& c) {
     const SlotFileReading reading = ParseSlotFile(c.text, "p.txt");
     EXPECT_FALSE(reading.file);
-    EXPECT_EQ(reading.error.Text().substr(0, c.error.size()), c.error);
+    EXPECT_EQ(reading.error.value().Text().substr(0, c.error.size()), c.error);
   });
 }
 
@@ -135,7 +135,7 @@ TEST(SlotFileTest, PackOptionsAreKeyValueLinesAndBlanksAroundEqualsDoNotCount) {
       "E1M2\t=\tmaps/second.wad:E1M5\n"
       "E1M3= a.wad:\"A = B\"\n";
   const SlotFileReading reading = ParseSlotFile(text, "pack.txt");
-  ASSERT_TRUE(reading.file) << reading.error.Text();
+  ASSERT_TRUE(reading.file) << reading.error->Text();
   const SlotFile& file = *reading.file;
   EXPECT_EQ(file.options.iwad, "/games/freedoom2.wad");
   EXPECT_EQ(file.options.withResources, true);
@@ -207,7 +207,7 @@ TEST(SlotFileTest, LineEndsComeBackAsTheFileHasThem) {
   };
   ForEachCase(cases, [](const auto& c) {
     const SlotFileReading reading = ParseSlotFile(c.text, "pack.txt");
-    ASSERT_TRUE(reading.file) << reading.error.Text();
+    ASSERT_TRUE(reading.file) << reading.error->Text();
     std::vector<SlotArgument> slots = reading.file->slots;
     if (!c.slots.empty()) {
       slots.clear();
@@ -216,7 +216,7 @@ TEST(SlotFileTest, LineEndsComeBackAsTheFileHasThem) {
     EXPECT_EQ(SlotFileText(*reading.file, slots, c.output), c.written);
     // Read again, the text gives the same slots with no CR in any name.
     const SlotFileReading again = ParseSlotFile(c.written, "pack.txt");
-    ASSERT_TRUE(again.file) << again.error.Text();
+    ASSERT_TRUE(again.file) << again.error->Text();
     EXPECT_EQ(again.file->slots.size(), slots.size());
   });
 }
@@ -226,7 +226,7 @@ TEST(SlotFileTest, AByteOrderMarkIsReadAndWrittenBack) {
       "\xEF\xBB\xBF"
       "output = a.wad\nE1M1=b.wad\n";
   const SlotFileReading reading = ParseSlotFile(text, "pack.txt");
-  ASSERT_TRUE(reading.file) << reading.error.Text();
+  ASSERT_TRUE(reading.file) << reading.error->Text();
   EXPECT_EQ(reading.file->output, "a.wad");
   ASSERT_EQ(reading.file->slots.size(), 1u);
   EXPECT_EQ(reading.file->slots[0].target, Map("E1M1"));

@@ -21,8 +21,8 @@ std::vector<TestLump> Foreign() {
 class WholeLevelTest : public ::testing::Test {
  protected:
   // Builds target <- source level of SRC.WAD for each pair, in the order given.
-  WadOutcome Build(const std::vector<std::pair<std::string, std::string>>& slots,
-                   bool missingFails = true) {
+  std::optional<WadFailure> Build(const std::vector<std::pair<std::string, std::string>>& slots,
+                                  bool missingFails = true) {
     BuildPlan plan;
     for (const auto& [target, source] : slots) plan.targets.push_back(*MapName::Parse(target));
     plan.requests = [&slots, this](const MapName& target) -> std::optional<LevelRequest> {
@@ -78,8 +78,8 @@ TEST_F(WholeLevelTest, EachKindOfLevelIsWrittenWholeUnderItsNewName) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     WriteFile(dir / "SRC.WAD", WadBytes(c.source));
-    const WadOutcome outcome = Build({{c.target, c.level}});
-    ASSERT_TRUE(outcome.Ok()) << outcome.reason;
+    const std::optional<WadFailure> outcome = Build({{c.target, c.level}});
+    ASSERT_EQ(outcome, std::nullopt) << outcome->reason;
     EXPECT_EQ(Output(), ExpectedPwad(c.expected));
   }
   EXPECT_EQ(recorder.duplicated, std::vector<std::string>{"MAP03x2"});
@@ -97,7 +97,7 @@ TEST_F(WholeLevelTest, GlNodesAreRenamedWithTheirLevel) {
                                                 {"GL_PVS", ""}},
                                                Foreign()});
   WriteFile(dir / "SRC.WAD", WadBytes(source));
-  ASSERT_TRUE(Build({{"MAP12", "E1M1"}}).Ok());
+  ASSERT_EQ(Build({{"MAP12", "E1M1"}}), std::nullopt);
   auto expected = Copied("MAP12", Level("E1M1", "a"));
   expected.push_back({"GL_MAP12", "LEVEL=E1M1\nCHECKSUM=0x1"});
   for (size_t i = 7; i < 12; ++i) expected.push_back({source[i].name, source[i].data});
@@ -106,8 +106,8 @@ TEST_F(WholeLevelTest, GlNodesAreRenamedWithTheirLevel) {
 
 TEST_F(WholeLevelTest, LevelsAreWrittenInTargetOrderAcrossGames) {
   WriteFile(dir / "SRC.WAD", WadBytes(Concat({Level("MAP07", "m"), Level("E3M7", "e")})));
-  ASSERT_TRUE(
-      Build({{"E1M1", "MAP07"}, {"E9M9", "E3M7"}, {"MAP01", "E3M7"}, {"MAP99", "MAP07"}}).Ok());
+  ASSERT_EQ(Build({{"E1M1", "MAP07"}, {"E9M9", "E3M7"}, {"MAP01", "E3M7"}, {"MAP99", "MAP07"}}),
+            std::nullopt);
   EXPECT_EQ(Output(),
             ExpectedPwad(
                 Join({Copied("E1M1", Level("MAP07", "m")), Copied("E9M9", Level("E3M7", "e")),
@@ -118,12 +118,12 @@ TEST_F(WholeLevelTest, LevelsAreWrittenInTargetOrderAcrossGames) {
 TEST_F(WholeLevelTest, MissingLevelFailsOrIsSkippedAsThePlanSays) {
   WriteFile(dir / "SRC.WAD", WadBytes(Level("E1M1", "a")));
   WriteFile(dir / "OUT.WAD", "earlier");
-  const WadOutcome failed = Build({{"E1M1", "E1M1"}, {"E1M2", "MAP01"}});
-  EXPECT_EQ(failed.error, WadErrorKind::kLevelMissing);
-  EXPECT_EQ(failed.file, dir / "SRC.WAD");
+  const std::optional<WadFailure> failed = Build({{"E1M1", "E1M1"}, {"E1M2", "MAP01"}});
+  EXPECT_EQ(failed.value().kind, WadErrorKind::kLevelMissing);
+  EXPECT_EQ(failed.value().file, dir / "SRC.WAD");
   EXPECT_EQ(Output(), "earlier");
   EXPECT_EQ(dir.Names(), (std::vector<std::string>{"OUT.WAD", "SRC.WAD"}));
-  ASSERT_TRUE(Build({{"E1M1", "E1M1"}, {"E1M2", "MAP01"}}, false).Ok());
+  ASSERT_EQ(Build({{"E1M1", "E1M1"}, {"E1M2", "MAP01"}}, false), std::nullopt);
   EXPECT_EQ(recorder.missing, std::vector<std::string>{"E1M2"});
   EXPECT_EQ(Output(), ExpectedPwad(Copied("E1M1", Level("E1M1", "a"))));
 }
@@ -136,7 +136,7 @@ TEST_F(WholeLevelTest, SlotNumbersOutOfRangeFindNoLevel) {
     if (e == 1 && m == 1) return LevelRequest{dir / "SRC.WAD", 0, 0};
     return std::nullopt;
   };
-  ASSERT_TRUE(WritePwad(dir / "OUT.WAD", requests, recorder, directory).Ok());
+  ASSERT_EQ(WritePwad(dir / "OUT.WAD", requests, recorder, directory), std::nullopt);
   EXPECT_EQ(recorder.missing, std::vector<std::string>{"E1M1"});
   EXPECT_EQ(Output(), HeaderBytes("PWAD", 0, 12));
 }
@@ -144,16 +144,16 @@ TEST_F(WholeLevelTest, SlotNumbersOutOfRangeFindNoLevel) {
 TEST_F(WholeLevelTest, UdmfWithoutEndmapIsDamageAndSweepsNothingIn) {
   WriteFile(dir / "SRC.WAD", WadBytes(Concat({Level("MAP01", "u", {"TEXTMAP", "ZNODES"}),
                                               Level("MAP02", "v", {"TEXTMAP", "ENDMAP"})})));
-  EXPECT_EQ(Build({{"MAP01", "MAP01"}}).error, WadErrorKind::kDamaged);
+  EXPECT_EQ(Build({{"MAP01", "MAP01"}}).value().kind, WadErrorKind::kDamaged);
   // The next level is still found whole.
-  ASSERT_TRUE(Build({{"MAP02", "MAP02"}}).Ok());
+  ASSERT_EQ(Build({{"MAP02", "MAP02"}}), std::nullopt);
   EXPECT_EQ(Output(), ExpectedPwad(Copied("MAP02", Level("MAP02", "v", {"TEXTMAP", "ENDMAP"}))));
 }
 
 TEST_F(WholeLevelTest, ARepeatedLumpEndsTheLevelAndIsReported) {
   WriteFile(dir / "SRC.WAD",
             WadBytes(Concat({Level("E1M1", "a", {"THINGS", "LINEDEFS"}), {{"THINGS", "stray"}}})));
-  ASSERT_TRUE(Build({{"E1M1", "E1M1"}}).Ok());
+  ASSERT_EQ(Build({{"E1M1", "E1M1"}}), std::nullopt);
   EXPECT_EQ(Output(), ExpectedPwad(Copied("E1M1", Level("E1M1", "a", {"THINGS", "LINEDEFS"}))));
   EXPECT_EQ(recorder.leftOut, std::vector<std::string>{"E1M1:THINGS"});
 }
@@ -178,7 +178,7 @@ TEST_F(WholeLevelTest, EachSourceIsReadOncePerBuild) {
   plan.requests = [this](const MapName& target) -> std::optional<LevelRequest> {
     return LevelRequest{dir / "SRC.WAD", target};
   };
-  ASSERT_TRUE(WritePwad(dir / "OUT.WAD", plan, replacer, directory).Ok());
+  ASSERT_EQ(WritePwad(dir / "OUT.WAD", plan, replacer, directory), std::nullopt);
   EXPECT_EQ(Output(), ExpectedPwad(Join({Copied("E1M1", Level("E1M1", "old")),
                                          Copied("E1M2", Level("E1M2", "old"))})));
   // Its entries were examined once in all, then each copied lump once more.
@@ -244,7 +244,7 @@ TEST_F(WholeLevelTest, OnlyAnObserverThatWatchesEntriesIsToldOfThoseOfTheWalk) {
   Recorder watching;
   Unwatching unwatching;
   for (Recorder* observer : {&watching, static_cast<Recorder*>(&unwatching)}) {
-    ASSERT_TRUE(WritePwad(dir / "OUT.WAD", plan, *observer, directory).Ok());
+    ASSERT_EQ(WritePwad(dir / "OUT.WAD", plan, *observer, directory), std::nullopt);
     EXPECT_EQ(Output(), ExpectedPwad(Copied("E1M1", Level("E1M1", "a"))));
   }
   // E1M2's marker is read by the walk alone; the copy of E1M1 tells its lumps to both.
@@ -268,7 +268,7 @@ TEST_F(WholeLevelTest, TheBuildCopiesTheSourceItsPlansRead) {
     return LevelRequest{dir / "SRC.WAD", target};
   };
   plan.sources = &sources;
-  ASSERT_TRUE(WritePwad(dir / "OUT.WAD", plan, recorder, directory).Ok());
+  ASSERT_EQ(WritePwad(dir / "OUT.WAD", plan, recorder, directory), std::nullopt);
   EXPECT_EQ(Output(), ExpectedPwad(Copied("E1M1", Level("E1M1", "old"))));
   // The directory was read when the table was filled, not again: the build's own scan
   // would have examined the marker as well as the lumps it copies.
@@ -283,7 +283,7 @@ TEST_F(WholeLevelTest, ExtraLumpsFollowTheLevels) {
     return LevelRequest{dir / "SRC.WAD", *MapName::Parse("E1M1")};
   };
   plan.extraLumps = {{MakeLumpName("UMAPINFO"), {'m', 'a', 'p'}}, {MakeLumpName("EMPTY"), {}}};
-  ASSERT_TRUE(WritePwad(dir / "OUT.WAD", plan, recorder, directory).Ok());
+  ASSERT_EQ(WritePwad(dir / "OUT.WAD", plan, recorder, directory), std::nullopt);
   auto expected = Copied("MAP01", Level("E1M1", "a"));
   expected.push_back({"UMAPINFO", "map"});
   expected.push_back({"EMPTY", ""});

@@ -418,7 +418,7 @@ class Importer {
     }
     const std::string text(umapinfo->data.begin(), umapinfo->data.end());
     umapinfo::ParseOutcome parsed = umapinfo::Parse(text);
-    if (!parsed.document) throw ImportFailure("UMAPINFO: " + parsed.error.Describe());
+    if (!parsed.document) throw ImportFailure("UMAPINFO: " + parsed.error->Describe());
     for (const std::string& slot : skies_) SetSky(*parsed.document, slot);
     const std::string written = umapinfo::Write(*parsed.document);
     umapinfo->data.assign(written.begin(), written.end());

@@ -69,37 +69,36 @@ bool HoldsAMakeRule(const std::string& path) {
 
 }  // namespace
 
-std::optional<OutputRefusal> CheckOutputs(const PackRecipe& recipe, const OutputsWritten& written) {
+std::optional<WadFailure> CheckOutputs(const PackRecipe& recipe, const OutputsWritten& written) {
   if (recipe.toStandardOutput) return std::nullopt;
   const std::vector<Input> read = InputsOf(recipe);
   const std::string shown = QuotedName(recipe.output.shown);
   const std::string outputPlace = OutputPlace(recipe.output.path);
   if (auto input = ClashWith(read, outputPlace)) {
-    return OutputRefusal{WadErrorKind::kBadRecipe,
-                         shown + ": the output may not replace " + *input};
+    return WadFailure{WadErrorKind::kBadRecipe, "",
+                      shown + ": the output may not replace " + *input};
   }
   const std::string& rule = written.makeRule;
   if (!rule.empty()) {
     const std::string rulePlace = OutputPlace(rule);
     if (auto input = ClashWith(read, rulePlace)) {
-      return OutputRefusal{WadErrorKind::kBadRecipe,
-                           QuotedName(rule) + ": the make rule may not replace " + *input};
+      return WadFailure{WadErrorKind::kBadRecipe, "",
+                        QuotedName(rule) + ": the make rule may not replace " + *input};
     }
     if (!rulePlace.empty() && rulePlace == outputPlace) {
-      return OutputRefusal{
-          WadErrorKind::kBadRecipe,
-          QuotedName(rule) + ": the make rule may not replace the output " + shown};
+      return WadFailure{WadErrorKind::kBadRecipe, "",
+                        QuotedName(rule) + ": the make rule may not replace the output " + shown};
     }
   }
   if (written.replaceForeign) return std::nullopt;
   try {
     CheckNotForeign(recipe.output.path);
   } catch (const WriteError& error) {
-    return OutputRefusal{WadErrorKind::kCantWrite, shown + ": " + error.what()};
+    return WadFailure{WadErrorKind::kCantWrite, "", shown + ": " + error.what()};
   }
   if (!rule.empty() && !HoldsAMakeRule(rule)) {
-    return OutputRefusal{WadErrorKind::kCantWrite,
-                         QuotedName(rule) + ": is not a make rule; it is not replaced"};
+    return WadFailure{WadErrorKind::kCantWrite, "",
+                      QuotedName(rule) + ": is not a make rule; it is not replaced"};
   }
   return std::nullopt;
 }

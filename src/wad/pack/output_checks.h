@@ -18,15 +18,10 @@ struct OutputsWritten {
   bool replaceForeign = false;  // an existing file that is not a WAD or a make rule may go
 };
 
-// Why an output may not be written: kBadRecipe when it is an input or the other output,
-// kCantWrite when an existing file is not a WAD or a make rule; `message` is the whole
-// line, naming the file.
-struct OutputRefusal {
-  WadErrorKind kind = WadErrorKind::kCantWrite;
-  std::string message;
-};
-
-std::optional<OutputRefusal> CheckOutputs(const PackRecipe& recipe,
-                                          const OutputsWritten& written = {});
+// Why an output may not be written, about no one file (the reason is the whole line, naming
+// the file): kBadRecipe when it is an input or the other output, kCantWrite when an
+// existing file is not a WAD or a make rule.
+std::optional<WadFailure> CheckOutputs(const PackRecipe& recipe,
+                                       const OutputsWritten& written = {});
 
 }  // namespace cairnmill::pack

@@ -387,22 +387,22 @@ std::vector<std::string> PlanWarnings(const PackPlan& plan, const slots::CopiedL
 
 PlanOutcome PlanPack(const PackRecipe& recipe, WorkProgress* importProgress, PlanUse use) {
   if (const std::optional<std::string> problem = RecipeProblem(recipe)) {
-    return {std::nullopt, WadOutcome{WadErrorKind::kBadRecipe, "", *problem}};
+    return {std::nullopt, WadFailure{WadErrorKind::kBadRecipe, "", *problem}};
   }
   try {
     WorkProgress quiet;
-    return {Planner(recipe, importProgress != nullptr ? *importProgress : quiet, use).Run(), {}};
+    return {Planner(recipe, importProgress != nullptr ? *importProgress : quiet, use).Run(),
+            std::nullopt};
   } catch (const WadError& error) {
-    return {std::nullopt, WadOutcome::Of(error)};
+    return {std::nullopt, WadFailure::Of(error)};
   } catch (const std::bad_alloc&) {
-    return {std::nullopt, WadOutcome{WadErrorKind::kOutOfMemory, "", "out of memory"}};
+    return {std::nullopt, WadFailure{WadErrorKind::kOutOfMemory, "", "out of memory"}};
   }
 }
 
-WadOutcome PreviewPack(const PackPlan& plan, BuildPreview& preview) {
+std::optional<WadFailure> PreviewPack(const PackPlan& plan, BuildPreview& preview) {
   if (!plan.recipe.toStandardOutput) {
-    const WadOutcome outcome = CheckReplaceableOutput(plan.recipe.output.path);
-    if (!outcome.Ok()) return outcome;
+    if (auto failure = CheckReplaceableOutput(plan.recipe.output.path)) return failure;
   }
   ScanProgress quiet;
   return PreviewPwad(plan.build, quiet, preview);
@@ -411,7 +411,7 @@ WadOutcome PreviewPack(const PackPlan& plan, BuildPreview& preview) {
 PackWrite WritePack(const PackPlan& plan, const std::string& writePath, BuildObserver& observer,
                     std::vector<WadDirectoryEntry>& directory) {
   if (!plan.missingResources.empty()) {
-    return {WadOutcome{WadErrorKind::kResourcesMissing, "",
+    return {WadFailure{WadErrorKind::kResourcesMissing, "",
                        plan.recipe.output.shown + ": " + plan.missingResources.front()},
             {}};
   }
@@ -423,7 +423,7 @@ PackWrite WritePack(const PackPlan& plan, const std::string& writePath, BuildObs
   std::optional<std::string> unplanned;
   written.said = PlanWarnings(plan, plan.slotWarningsLeftToWrite ? &copied : nullptr, unplanned);
   written.said.insert(written.said.end(), words.said.begin(), words.said.end());
-  if (written.outcome.Ok() && unplanned) written.said.push_back(std::string(kWarning) + *unplanned);
+  if (!written.failure && unplanned) written.said.push_back(std::string(kWarning) + *unplanned);
   return written;
 }
 
@@ -432,16 +432,16 @@ std::vector<std::string> SaidWithoutWrite(const PackPlan& plan) {
   return PlanWarnings(plan, nullptr, unplanned);
 }
 
-WadOutcome DrawPackPicture(const PackPlan& plan, std::vector<uint8_t>& png) {
+std::optional<WadFailure> DrawPackPicture(const PackPlan& plan, std::vector<uint8_t>& png) {
   try {
     png = PackPicture(plan);
-    return {};
+    return std::nullopt;
   } catch (const WadError& error) {
-    return WadOutcome::Of(error);
+    return WadFailure::Of(error);
   } catch (const std::bad_alloc&) {
-    return WadOutcome{WadErrorKind::kOutOfMemory, "", "out of memory"};
+    return WadFailure{WadErrorKind::kOutOfMemory, "", "out of memory"};
   } catch (const ReadError& error) {
-    return WadOutcome{WadErrorKind::kCantRead, "", error.what()};
+    return WadFailure{WadErrorKind::kCantRead, "", error.what()};
   }
 }
 

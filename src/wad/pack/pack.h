@@ -6,7 +6,7 @@
 //
 //   pack::PackRecipe recipe = ...;            // or pack::GatherRecipe(request, namer)
 //   pack::PlanOutcome planned = pack::PlanPack(recipe);  // or (recipe, &importProgress)
-//   if (!planned.plan) -> planned.failure.error says what kind of failure it is
+//   if (!planned.plan) -> planned.failure->kind says what kind of failure it is
 //   planned.plan->warnings, ->missingLevels, ->renames: what to tell the user
 //   pack::PackWrite written = pack::WritePack(*planned.plan, path, observer, directory);
 //   written.said: every warning, in the order both tools say them
@@ -69,7 +69,7 @@ struct PackPlan {
 // import warnings follow the others.
 struct PlanOutcome {
   std::optional<PackPlan> plan;
-  WadOutcome failure;
+  std::optional<WadFailure> failure;  // when there is no plan
 };
 // What a plan is made for. Planning for a write alone leaves a plain build's slot warnings
 // (no resources, no UMAPINFO lump) to the write, which takes the levels' facts from the
@@ -82,7 +82,7 @@ PlanOutcome PlanPack(const PackRecipe& recipe, WorkProgress* importProgress = nu
 
 // What the plan would write, found without writing: the output looked at as a write
 // looks at it first (an IWAD is never replaced), then the sources as the writer reads them.
-WadOutcome PreviewPack(const PackPlan& plan, BuildPreview& preview);
+std::optional<WadFailure> PreviewPack(const PackPlan& plan, BuildPreview& preview);
 
 // A write's outcome, and what the build has to say besides a failure, in the order both
 // tools say it, each line as cairnmill-build prints it after its name: "warning: " and
@@ -91,7 +91,7 @@ WadOutcome PreviewPack(const PackPlan& plan, BuildPreview& preview);
 // skips them "a.wad: no level E1M9 (for slot E1M1)"), then, when the write succeeded, why
 // there are no slot warnings if the plan could not work them out.
 struct PackWrite {
-  WadOutcome outcome;
+  std::optional<WadFailure> failure;
   std::vector<std::string> said;
 };
 
@@ -108,6 +108,6 @@ std::vector<std::string> SaidWithoutWrite(const PackPlan& plan);
 // with its slot, the level's name, its source and its warnings, as PNG bytes in `png`.
 // A source that cannot be read, naming it (kCantRead naming none for one that ends early);
 // kBadMedia for a picture that cannot be made.
-WadOutcome DrawPackPicture(const PackPlan& plan, std::vector<uint8_t>& png);
+std::optional<WadFailure> DrawPackPicture(const PackPlan& plan, std::vector<uint8_t>& png);
 
 }  // namespace cairnmill::pack

@@ -31,14 +31,14 @@ class Gathering {
     recipe_.imports = request_.imports;
     recipe_.preview = request_.preview;
     for (const std::string& name : request_.slotFiles) {
-      if (!failure_.Ok()) break;
+      if (failure_) break;
       ReadSlotFile(name);
     }
-    if (failure_.Ok()) Finish();
-    if (!failure_.Ok()) return RecipeOutcome{std::nullopt, std::move(failure_)};
+    if (!failure_) Finish();
+    if (failure_) return RecipeOutcome{std::nullopt, std::move(failure_)};
     std::sort(recipe_.slots.begin(), recipe_.slots.end(),
               [](const PackSlot& a, const PackSlot& b) { return a.target < b.target; });
-    return RecipeOutcome{std::move(recipe_), {}};
+    return RecipeOutcome{std::move(recipe_), std::nullopt};
   }
 
  private:
@@ -53,7 +53,7 @@ class Gathering {
     }
     const SlotFileReading reading = ParseSlotFile(text, name);
     if (!reading.file) {
-      Fail(WadErrorKind::kBadRecipe, reading.error.Text());
+      Fail(WadErrorKind::kBadRecipe, reading.error->Text());
       return;
     }
     const std::string folder = FolderOf(name);
@@ -100,7 +100,7 @@ class Gathering {
   }
 
   void Add(const SlotArgument& slot, const std::string& folder, const std::string& where) {
-    if (!failure_.Ok()) return;
+    if (failure_) return;
     const auto [earlier, fresh] = givenAt_.emplace(slot.target, where);
     if (!fresh) {
       Fail(WadErrorKind::kBadRecipe, where + ": slot " + slot.target.Text() +
@@ -146,13 +146,14 @@ class Gathering {
   }
 
   void Fail(WadErrorKind kind, std::string message) {
-    if (failure_.Ok()) failure_ = WadOutcome{kind, "", std::move(message)};
+    if (!failure_) failure_ = WadFailure{kind, "", std::move(message)};
   }
 
   const RecipeRequest& request_;
   const FileNamer& namer_;
   PackRecipe recipe_;
-  WadOutcome failure_;  // the first failure; about no one file, its reason is the message
+  // The first failure; about no one file, its reason is the message.
+  std::optional<WadFailure> failure_;
   FileOptions fileOptions_;
   std::map<MapName, std::string> givenAt_;
   std::optional<std::string> outputFrom_;

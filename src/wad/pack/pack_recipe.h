@@ -102,7 +102,7 @@ PackOptions OptionsOf(const SlotFileOptions& options, const std::string& folder,
 // gives wins over what a slot file gives.
 struct RecipeOutcome {
   std::optional<PackRecipe> recipe;
-  WadOutcome failure;
+  std::optional<WadFailure> failure;  // when there is no recipe
 };
 // A slot file's import lines with their files named from `folder`, the slot file's own.
 std::vector<ImportLine> ImportsOf(const SlotFile& file, const std::string& folder);

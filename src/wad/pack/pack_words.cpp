@@ -11,14 +11,14 @@ namespace cairnmill::pack {
 namespace {
 
 // The words of a failure, chosen by its kind; the reason adds the detail.
-std::string Described(const WadOutcome& outcome) {
-  switch (outcome.error) {
+std::string Described(const WadFailure& failure) {
+  switch (failure.kind) {
     case WadErrorKind::kCantRead:
-      return "cannot read: " + outcome.reason;
+      return "cannot read: " + failure.reason;
     case WadErrorKind::kDamaged:
-      return "damaged WAD: " + outcome.reason;
+      return "damaged WAD: " + failure.reason;
     case WadErrorKind::kCantWrite:
-      return "cannot write: " + outcome.reason;
+      return "cannot write: " + failure.reason;
     case WadErrorKind::kNotAWad:       // "not an IWAD or PWAD"
     case WadErrorKind::kLevelMissing:  // "no level MAP07 (for slot E1M1)"
     case WadErrorKind::kOutOfMemory:   // "out of memory"
@@ -30,16 +30,15 @@ std::string Described(const WadOutcome& outcome) {
     case WadErrorKind::kBadImport:
     case WadErrorKind::kBadMedia:
     case WadErrorKind::kRuleNotWritten:
-    case WadErrorKind::kNone:
       break;
   }
-  return outcome.reason;
+  return failure.reason;
 }
 
 // For a file that cannot be found whose name ends in ":" and something like a level name
 // that is none (wad:E1M10): the colon was read as part of the name, which is said.
-std::string NotALevelHint(const WadOutcome& outcome, const std::string& shownFile) {
-  if (outcome.error != WadErrorKind::kCantRead) return "";
+std::string NotALevelHint(const WadFailure& failure, const std::string& shownFile) {
+  if (failure.kind != WadErrorKind::kCantRead) return "";
   const size_t colon = shownFile.rfind(':');
   if (colon == std::string::npos) return "";
   const std::string tail = shownFile.substr(colon + 1);
@@ -72,9 +71,9 @@ constexpr Spelling kSpellings[] = {
 
 }  // namespace
 
-std::string FailureWords(const WadOutcome& outcome, const std::string& shownFile) {
-  if (outcome.file.empty()) return outcome.reason;
-  return QuotedName(shownFile) + ": " + Described(outcome) + NotALevelHint(outcome, shownFile);
+std::string FailureWords(const WadFailure& failure, const std::string& shownFile) {
+  if (failure.file.empty()) return failure.reason;
+  return QuotedName(shownFile) + ": " + Described(failure) + NotALevelHint(failure, shownFile);
 }
 
 std::string InSlotFileWords(std::string text) {

@@ -13,7 +13,7 @@ namespace cairnmill::pack {
 // wrote it (quoted where it would not print), what is wrong by the failure's kind, and a
 // hint where a name was read as a file name though it looks like a level; an outcome about
 // no one file is its reason alone.
-std::string FailureWords(const WadOutcome& outcome, const std::string& shownFile);
+std::string FailureWords(const WadFailure& failure, const std::string& shownFile);
 
 // `text` with each of cairnmill-build's options named by the slot-file key that says the
 // same ("resources = yes" for --with-resources).

@@ -78,7 +78,7 @@ std::vector<std::string> UmapinfoProblems(const resources::WadIndex& pack,
   if (!lump) return {};
   const Bytes bytes = pack.Read(*lump);
   const umapinfo::ParseOutcome parsed = umapinfo::Parse(std::string(bytes.begin(), bytes.end()));
-  if (!parsed.document) return {"UMAPINFO cannot be read: " + parsed.error.Describe()};
+  if (!parsed.document) return {"UMAPINFO cannot be read: " + parsed.error->Describe()};
   std::vector<std::string> problems;
   const auto hasLump = [&](const std::string& name) {
     return pack.FindLast(name).has_value() || iwad.FindLast(name).has_value();
@@ -235,7 +235,7 @@ std::vector<LevelCompatibility> CompatibilityOf(const std::string& path) {
 }
 
 std::string LevelResources::Column() const {
-  if (!error.empty()) return "  resources not counted (" + error + ")";
+  if (error) return "  resources not counted (" + *error + ")";
   // A level that draws with nothing (a test's, a stub) has nothing to say here.
   if (textures == 0 && flats == 0) return "";
   char text[96];
@@ -287,8 +287,8 @@ ListExtras UmapinfoListing(const SourceLevels& source, const std::vector<std::st
   const slots::SourceReading reading =
       slots::ReadSource(source, std::set<std::string>(levels.begin(), levels.end()));
   ListExtras extras;
-  if (withEntries && !reading.info.umapinfoError.empty()) {
-    extras.error = "cannot read its UMAPINFO: " + reading.info.umapinfoError;
+  if (withEntries && reading.info.umapinfoError) {
+    extras.error = "cannot read its UMAPINFO: " + *reading.info.umapinfoError;
     return extras;
   }
   std::set<std::string> held;

@@ -54,7 +54,7 @@ PackCheck CheckPack(const std::string& path, const std::string& iwadPath,
 
 // What one level uses, as --list counts it.
 struct LevelResources {
-  std::string error;  // why the level's resources could not be counted; "" when they were
+  std::optional<std::string> error;  // why the level's resources could not be counted
   size_t textures = 0;
   size_t ownTextures = 0;  // of those, the ones its own WAD defines
   size_t flats = 0;

@@ -20,7 +20,7 @@ namespace cairnmill::slots {
 // What one source file says about its levels besides their map data.
 struct SourceInfo {
   std::optional<umapinfo::Document> umapinfo;
-  std::string umapinfoError;  // why its UMAPINFO could not be read; empty when it could
+  std::optional<std::string> umapinfoError;  // why its UMAPINFO could not be read
   std::map<std::string, umapinfo::MapInfoLevel> mapinfo;
   std::map<std::string, std::string> dehackedNames;
   // The thing numbers its DEHACKED gives to things; read only when a level of the source

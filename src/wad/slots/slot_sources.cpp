@@ -67,9 +67,9 @@ SlotPlan PlanSlotsFromSources(const std::vector<SlotSource>& slots, bool writeUm
                    copied != nullptr ? copied->Of(path) : nullptr);
     for (const std::string& damaged : reading.damagedLumps)
       plan.sourceNotes.push_back({path, damaged + "; its map information there is not used"});
-    if (!reading.info.umapinfoError.empty())
+    if (reading.info.umapinfoError)
       plan.sourceNotes.push_back({path, "its UMAPINFO cannot be read (" +
-                                            reading.info.umapinfoError +
+                                            *reading.info.umapinfoError +
                                             "); its entries are not used"});
   }
   std::vector<PackLevel> levels;

@@ -118,7 +118,7 @@ void ReadInformation(const SourceLevels& source, bool withNames, SourceReading& 
     reading.hasUmapinfo = true;
     ParseOutcome parsed = Parse(*umapinfo);
     reading.info.umapinfo = std::move(parsed.document);
-    if (!reading.info.umapinfo) reading.info.umapinfoError = parsed.error.Describe();
+    if (!reading.info.umapinfo) reading.info.umapinfoError = parsed.error->Describe();
   }
   if (!withNames) return;
   // ZDoom reads ZMAPINFO in place of MAPINFO when both are there.

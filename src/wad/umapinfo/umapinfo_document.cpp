@@ -116,7 +116,7 @@ std::string ParseError::Describe() const {
 
 ParseOutcome Parse(std::string_view text) {
   try {
-    return ParseOutcome{Parser(text).ReadAll(), {}};
+    return ParseOutcome{Parser(text).ReadAll(), std::nullopt};
   } catch (const SyntaxError& error) {
     return ParseOutcome{std::nullopt, ParseError{error.line, error.column, error.what()}};
   }

@@ -51,7 +51,7 @@ struct ParseError {
 
 struct ParseOutcome {
   std::optional<Document> document;
-  ParseError error;
+  std::optional<ParseError> error;  // when there is no document
 };
 ParseOutcome Parse(std::string_view text);
 

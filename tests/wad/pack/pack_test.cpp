@@ -46,7 +46,7 @@ TEST_F(PackTest, ThePlanListsWarningsInTheBuildersWordsAndTheMissingLevels) {
   pack::PackRecipe recipe = Recipe({Slot("E1M8", "a.wad", "E1M1"), Slot("E1M2", "a.wad", "E3M3")});
   recipe.missingLevelFails = false;
   const pack::PlanOutcome planned = pack::PlanPack(recipe);
-  ASSERT_TRUE(planned.plan) << planned.failure.reason;
+  ASSERT_TRUE(planned.plan) << planned.failure->reason;
   EXPECT_EQ(planned.plan->missingLevels, std::vector<MapName>{Map("E1M2")});
   EXPECT_EQ(planned.plan->warnings,
             std::vector<std::string>{"E1M8 (a.wad:E1M1): E1M8 ends the episode after this level"});
@@ -62,12 +62,12 @@ TEST_F(PackTest, AWriteThatSkipsMissingLevelsWritesWhatTheInteractiveBuildWrites
                                     Slot("E3M9", "a.wad", "E1M5")});
   recipe.missingLevelFails = false;
   const pack::PlanOutcome planned = pack::PlanPack(recipe);
-  ASSERT_TRUE(planned.plan) << planned.failure.reason;
+  ASSERT_TRUE(planned.plan) << planned.failure->reason;
   Recorder viaPack;
   std::vector<WadDirectoryEntry> directory;
   const pack::PackWrite written =
       pack::WritePack(*planned.plan, dir / "pack.wad", viaPack, directory);
-  ASSERT_TRUE(written.outcome.Ok());
+  ASSERT_EQ(written.failure, std::nullopt);
 
   Recorder viaSlots;
   const SlotRequests requests = [&](int episode, int mission) -> std::optional<LevelRequest> {
@@ -77,7 +77,7 @@ TEST_F(PackTest, AWriteThatSkipsMissingLevelsWritesWhatTheInteractiveBuildWrites
     }
     return std::nullopt;
   };
-  ASSERT_TRUE(WritePwad(dir / "slots.wad", requests, viaSlots, directory).Ok());
+  ASSERT_EQ(WritePwad(dir / "slots.wad", requests, viaSlots, directory), std::nullopt);
   EXPECT_EQ(ReadFile(dir / "pack.wad"), ReadFile(dir / "slots.wad"));
   EXPECT_EQ(viaPack.missing, std::vector<std::string>{"E3M9"});
   EXPECT_EQ(viaPack.duplicated, viaSlots.duplicated);
@@ -106,7 +106,7 @@ TEST_F(PackTest, TheRenamesOfClashesAreListed) {
   recipe.options.renameClashes = true;
   recipe.options.iwad = pack::NamedFile{dir / "game.wad", "game.wad"};
   const pack::PlanOutcome planned = pack::PlanPack(recipe);
-  ASSERT_TRUE(planned.plan) << planned.failure.reason;
+  ASSERT_TRUE(planned.plan) << planned.failure->reason;
   EXPECT_EQ(planned.plan->renames,
             std::vector<std::string>{"MAP02 (d.wad:MAP02): flat OWNFLAT is OWNFLA01 in the pack"});
   EXPECT_TRUE(planned.plan->warnings.empty());
@@ -116,7 +116,7 @@ TEST_F(PackTest, TheRenamesOfClashesAreListed) {
 TEST_F(PackTest, ASlotFilesOptionsAreThePacksWithItsIwadNamedFromItsFolder) {
   const SlotFileReading reading =
       ParseSlotFile("iwad = game.wad\nresources = yes\nstrict = no\nE1M1=a.wad\n", "p.txt");
-  ASSERT_TRUE(reading.file) << reading.error.Text();
+  ASSERT_TRUE(reading.file) << reading.error->Text();
   const pack::FileNamer namer = [](const std::string& given, const std::string& folder) {
     return pack::NamedFile{folder + "/" + given, given};
   };
@@ -172,8 +172,8 @@ TEST_F(PackTest, APlanForWritingLeavesTheSlotWarningsToTheWriteAndTheyComeOutThe
   struct Case {
     const char* what;
     std::vector<pack::PackSlot> slots;
-    std::vector<std::string> saidOfFacts;  // warnings only the levels' facts give
-    WadErrorKind written = WadErrorKind::kNone;
+    std::vector<std::string> saidOfFacts;                // warnings only the levels' facts give
+    std::optional<WadErrorKind> written = std::nullopt;  // nothing: the write succeeds
   };
   const std::vector<Case> cases{
       {"Doom records cut across copy blocks, a level two slots take",
@@ -214,12 +214,15 @@ TEST_F(PackTest, APlanForWritingLeavesTheSlotWarningsToTheWriteAndTheyComeOutThe
     std::vector<WadDirectoryEntry> directory;
     const pack::PackWrite first = pack::WritePack(*read.plan, dir / "read.wad", quiet, directory);
     const pack::PackWrite then = pack::WritePack(*left.plan, dir / "left.wad", quiet, directory);
-    EXPECT_EQ(first.outcome.error, c.written);
-    EXPECT_EQ(then.outcome.error, c.written);
+    const auto kind = [](const pack::PackWrite& written) {
+      return written.failure ? std::optional(written.failure->kind) : std::nullopt;
+    };
+    EXPECT_EQ(kind(first), c.written);
+    EXPECT_EQ(kind(then), c.written);
     // Whether the plan or the write worked them out, the warnings come in one order.
     EXPECT_EQ(first.said, said);
     EXPECT_EQ(then.said, said);
-    if (c.written == WadErrorKind::kNone) {
+    if (!c.written) {
       EXPECT_EQ(ReadFile(dir / "left.wad"), ReadFile(dir / "read.wad"));
     }
   });
@@ -276,12 +279,13 @@ TEST_F(PackTest, FailuresComeBackByKind) {
     const pack::PlanOutcome planned = pack::PlanPack(recipe);
     Recorder quiet;
     std::vector<WadDirectoryEntry> directory;
-    const WadOutcome outcome =
-        planned.plan ? pack::WritePack(*planned.plan, recipe.output.path, quiet, directory).outcome
+    const std::optional<WadFailure> failure =
+        planned.plan ? pack::WritePack(*planned.plan, recipe.output.path, quiet, directory).failure
                      : planned.failure;
-    EXPECT_EQ(outcome.error, c.kind) << outcome.reason;
-    EXPECT_EQ(outcome.file.empty() ? "" : recipe.Shown(outcome.file), c.file);
-    EXPECT_FALSE(outcome.reason.empty());
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->kind, c.kind) << failure->reason;
+    EXPECT_EQ(failure->file.empty() ? "" : recipe.Shown(failure->file), c.file);
+    EXPECT_FALSE(failure->reason.empty());
     EXPECT_FALSE(std::filesystem::exists(recipe.output.path));
   });
 }
@@ -316,7 +320,7 @@ TEST(PackWordsTest, TheSlotFileKeysStandForTheFlags) {
 TEST(PackWordsTest, AFailureIsWordedByItsKind) {
   const struct {
     const char* what;
-    WadOutcome outcome;
+    WadFailure failure;
     const char* shown;
     std::string words;
   } cases[] = {
@@ -336,7 +340,7 @@ TEST(PackWordsTest, AFailureIsWordedByItsKind) {
        "'a'$'\\t''b.wad': not an IWAD or PWAD"},
   };
   ForEachCase(cases,
-              [](const auto& c) { EXPECT_EQ(pack::FailureWords(c.outcome, c.shown), c.words); });
+              [](const auto& c) { EXPECT_EQ(pack::FailureWords(c.failure, c.shown), c.words); });
 }
 
 }  // namespace

@@ -84,7 +84,7 @@ TEST(CopiedLevelFacts, AreWhatAReadOfTheSourceGivesForEveryFormat) {
     CopiedLevelFacts copied;
     Silent quiet;
     std::vector<WadDirectoryEntry> directory;
-    ASSERT_TRUE(WritePwad(dir / "out.wad", plan, quiet, directory, &copied).Ok());
+    ASSERT_EQ(WritePwad(dir / "out.wad", plan, quiet, directory, &copied), std::nullopt);
     ASSERT_NE(copied.Of(path), nullptr);
     ASSERT_TRUE(copied.Of(path)->contains("E1M1"));
     SourceTable sources;

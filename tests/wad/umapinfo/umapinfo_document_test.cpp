@@ -42,7 +42,7 @@ TEST(UmapinfoParse, ReadsTheGrammar) {
   };
   for (const ParseCase& c : cases) {
     const ParseOutcome outcome = Parse(c.text);
-    ASSERT_TRUE(outcome.document) << c.text << ": " << outcome.error.Describe();
+    ASSERT_TRUE(outcome.document) << c.text << ": " << outcome.error->Describe();
     EXPECT_EQ(outcome.document->entries, c.expected) << c.text;
   }
 }
@@ -69,9 +69,10 @@ TEST(UmapinfoParse, ReportsWhereTheTextIsWrong) {
   for (const ErrorCase& c : cases) {
     const ParseOutcome outcome = Parse(c.text);
     ASSERT_FALSE(outcome.document) << c.text;
-    EXPECT_EQ(outcome.error.line, c.line) << c.text;
-    EXPECT_EQ(outcome.error.column, c.column) << c.text;
-    EXPECT_EQ(outcome.error.message, c.message) << c.text;
+    ASSERT_TRUE(outcome.error) << c.text;
+    EXPECT_EQ(outcome.error->line, c.line) << c.text;
+    EXPECT_EQ(outcome.error->column, c.column) << c.text;
+    EXPECT_EQ(outcome.error->message, c.message) << c.text;
   }
 }
 
@@ -102,7 +103,7 @@ TEST(UmapinfoWrite, RoundTripsEveryKindOfValue) {
   ASSERT_TRUE(first.document);
   const std::string written = Write(*first.document);
   const ParseOutcome second = Parse(written);
-  ASSERT_TRUE(second.document) << written << second.error.Describe();
+  ASSERT_TRUE(second.document) << written << second.error->Describe();
   EXPECT_EQ(second.document->entries, first.document->entries) << written;
   EXPECT_EQ(Write(*second.document), written);
 }
