@@ -89,13 +89,17 @@ void SourceWad::FailEarlyEnd(const WadDirectoryEntry& entry) const {
 std::vector<uint8_t> SourceWad::ReadLump(const WadDirectoryEntry& entry) const {
   CheckLump(entry);
   std::vector<uint8_t> bytes(static_cast<size_t>(entry.lumpSize));
-  if (bytes.empty()) return bytes;
+  if (!bytes.empty()) ReadLumpPart(entry, 0, bytes);
+  return bytes;
+}
+
+void SourceWad::ReadLumpPart(const WadDirectoryEntry& entry, int64_t offset,
+                             std::span<uint8_t> into) const {
   try {
-    if (file_.ReadAt(entry.lumpOffset, bytes) != bytes.size()) FailEarlyEnd(entry);
+    if (file_.ReadAt(entry.lumpOffset + offset, into) != into.size()) FailEarlyEnd(entry);
   } catch (const ReadError& error) {
     Fail(WadErrorKind::kDamaged, error.what());
   }
-  return bytes;
 }
 
 void SourceWad::ReadLumpInBlocks(const WadDirectoryEntry& entry,
@@ -107,11 +111,7 @@ void SourceWad::ReadLumpInBlocks(const WadDirectoryEntry& entry,
   for (int64_t at = 0; at < entry.lumpSize;) {
     const auto wanted = static_cast<size_t>(std::min(block, entry.lumpSize - at));
     const std::span<uint8_t> bytes(buffer.get(), wanted);
-    try {
-      if (file_.ReadAt(entry.lumpOffset + at, bytes) != wanted) FailEarlyEnd(entry);
-    } catch (const ReadError& error) {
-      Fail(WadErrorKind::kDamaged, error.what());
-    }
+    ReadLumpPart(entry, at, bytes);
     if (!take(bytes)) return;
     at += static_cast<int64_t>(wanted);
   }

@@ -52,6 +52,9 @@ class SourceWad {
   // rather than copies. Throws WadError (kDamaged) as CheckLump does, and when the file
   // cannot be read there or ends before the lump does (it was changed since it was opened).
   std::vector<uint8_t> ReadLump(const WadDirectoryEntry& entry) const;
+  // Fills `into` with the lump's bytes from `offset` on, for a lump CheckLump found sound
+  // and a part within it. Throws WadError (kDamaged) as ReadLump does.
+  void ReadLumpPart(const WadDirectoryEntry& entry, int64_t offset, std::span<uint8_t> into) const;
   // The lump's bytes in order, a block at a time, each handed to `take` (never the whole
   // lump at once, whatever its size), until `take` returns false. Every block but the
   // last is a whole number of `record`-byte records. Throws as ReadLump does.

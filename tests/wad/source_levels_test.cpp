@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "support/temp_folder.h"
@@ -67,6 +70,34 @@ TEST(SourceLevels, ALumpPastTheEndOfItsFileIsDamage) {
     EXPECT_EQ(error.Kind(), WadErrorKind::kDamaged);
     EXPECT_EQ(error.File(), path);
   }
+}
+
+// A source cut short after it was opened (another program rewrote it): what is read of
+// it then fails as damage too, naming it, never as a short read.
+TEST(SourceLevels, ALumpOfASourceCutShortSinceItWasOpenedIsDamage) {
+  const TempFolder dir;
+  const std::string path = dir.File("pack.wad", WadBytes(Lumps()));
+  ScanProgress quiet;
+  const SourceLevels source(path, quiet);
+  std::filesystem::resize_file(path, 12);
+  const auto expectDamage = [&path](const auto& read, const char* what) {
+    try {
+      read();
+      ADD_FAILURE() << what << ": read from a file cut short";
+    } catch (const WadError& error) {
+      EXPECT_EQ(error.Kind(), WadErrorKind::kDamaged) << what;
+      EXPECT_EQ(error.File(), path) << what;
+    }
+  };
+  expectDamage([&] { source.ReadLastLump("UMAPINFO"); }, "whole");
+  const WadDirectoryEntry& umapinfo = *source.LastOutsideLevels("UMAPINFO");
+  expectDamage(
+      [&] {
+        source.Source().ReadLumpInBlocks(umapinfo, [](std::span<const uint8_t>) { return true; });
+      },
+      "in blocks");
+  std::array<uint8_t, 3> part{};
+  expectDamage([&] { source.Source().ReadLumpPart(umapinfo, 2, part); }, "a part");
 }
 
 TEST(SourceLevels, ALevelsLumpIsFoundByItsName) {

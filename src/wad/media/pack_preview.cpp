@@ -49,14 +49,6 @@ int SideAt(const uint8_t* at) {
   return side == int{kNoSide} ? -1 : side;
 }
 
-// Fills `into` with the lump's bytes from `offset` on. Throws ReadError when the file ends
-// first (it was changed since it was opened).
-void ReadPart(const SourceWad& wad, const WadDirectoryEntry& entry, size_t offset,
-              std::span<uint8_t> into) {
-  if (wad.File().ReadAt(int64_t{entry.lumpOffset} + int64_t(offset), into) != into.size())
-    throw ReadError("the file ended early");
-}
-
 // Calls take(record) for each whole record of the lump, at most `most` of them, reading a
 // block of records at a time. Throws WadError (kDamaged) for a lump outside the file.
 template <typename Take>
@@ -68,7 +60,7 @@ void ForEachRecord(const SourceWad& wad, const WadDirectoryEntry& entry, size_t 
   std::vector<uint8_t> block(std::min(count, perBlock) * size);
   for (size_t done = 0; done < count;) {
     const size_t records = std::min(perBlock, count - done);
-    ReadPart(wad, entry, done * size, {block.data(), records * size});
+    wad.ReadLumpPart(entry, static_cast<int64_t>(done * size), {block.data(), records * size});
     for (size_t i = 0; i < records; ++i) take(block.data() + i * size);
     done += records;
   }
@@ -314,7 +306,8 @@ void LevelLines::ReadText(const WadDirectoryEntry& textmap) {
     const size_t block = std::min(kTextBlockBytes, size - offset);
     const size_t kept = pending.size();
     pending.resize(kept + block);
-    ReadPart(wad_, textmap, offset, {reinterpret_cast<uint8_t*>(pending.data()) + kept, block});
+    wad_.ReadLumpPart(textmap, static_cast<int64_t>(offset),
+                      {reinterpret_cast<uint8_t*>(pending.data()) + kept, block});
     offset += block;
     const bool last = offset == size;
     TextItemReader items(pending);

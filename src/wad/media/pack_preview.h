@@ -35,11 +35,11 @@ struct MapLine {
 class LevelLines {
  public:
   // Reads the tables the lines refer to (a UDMF text whole, block by block). Throws
-  // WadError, ReadError.
+  // WadError (kDamaged for a lump the file does not hold, or no longer does).
   LevelLines(const SourceWad& wad, const SourceLevel& level);
 
-  // Calls visit for each line in the level's order, as often as asked. Throws WadError,
-  // ReadError.
+  // Calls visit for each line in the level's order, as often as asked. Throws WadError as
+  // the reading of the tables does.
   void ForEach(const std::function<void(const MapLine&)>& visit) const;
   // What was left out or could not be read ("TEXTMAP damaged: drawn up to line 10"), or
   // nothing.

@@ -18,8 +18,8 @@ namespace cairnmill::pack {
 std::vector<std::string> AddImports(const PackRecipe& recipe, WorkProgress& progress,
                                     std::vector<ExtraLump>& lumps);
 
-// The PNG of the plan's slots. Throws WadError (kBadMedia for a picture that cannot be
-// made), and ReadError for a source that ends early (changed since it was opened).
+// The PNG of the plan's slots. Throws WadError: kBadMedia for a picture that cannot be
+// made, kDamaged for a source that ends early (changed since it was opened).
 std::vector<uint8_t> PackPicture(const PackPlan& plan);
 
 }  // namespace cairnmill::pack

@@ -106,8 +106,8 @@ std::vector<std::string> SaidWithoutWrite(const PackPlan& plan);
 
 // The picture of the pack (the recipe's preview): every slot's map from above in a grid,
 // with its slot, the level's name, its source and its warnings, as PNG bytes in `png`.
-// A source that cannot be read, naming it (kCantRead naming none for one that ends early);
-// kBadMedia for a picture that cannot be made.
+// A source that cannot be read or that ends early (changed since it was opened), naming
+// it; kBadMedia for a picture that cannot be made.
 std::optional<WadFailure> DrawPackPicture(const PackPlan& plan, std::vector<uint8_t>& png);
 
 }  // namespace cairnmill::pack

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <stb_image.h>
 
+#include <filesystem>
 #include <memory>
 #include <set>
 #include <tuple>
@@ -141,6 +142,26 @@ TEST(LevelLines, BinaryAndTextLevelsGiveTheSameLines) {
     const ReadLines read = LinesOf(c.lumps);
     EXPECT_EQ(read.lines, kRoomDrawn);
     EXPECT_EQ(read.note, "");
+  }
+}
+
+// A source rewritten shorter since it was opened: its lines fail as damage to it, named.
+TEST(LevelLines, ASourceCutShortSinceItWasOpenedIsDamage) {
+  for (const std::vector<TestLump>& lumps : {BinaryRoom(), TextRoom(RoomText())}) {
+    const TempFolder dir;
+    const std::string path = dir / "room.wad";
+    WriteFile(path, WadBytes(lumps));
+    ScanProgress quiet;
+    const SourceLevels source(path, quiet);
+    std::filesystem::resize_file(path, 12);
+    try {
+      LevelLines(source.Source(), *source.Last(*MapName::Parse("MAP01")))
+          .ForEach([](const MapLine&) {});
+      ADD_FAILURE() << "lines read from a file cut short";
+    } catch (const WadError& error) {
+      EXPECT_EQ(error.Kind(), WadErrorKind::kDamaged);
+      EXPECT_EQ(error.File(), path);
+    }
   }
 }
 
