@@ -391,6 +391,42 @@ TEST_F(UmapinfoBuild, OneLumpCannotNameTheSlotsOfBothGames) {
   EXPECT_EQ(Build({"-o", "mixed.wad", "E1M1=" + kIwad, "MAP01=" + kIwad + ":E1M2"}).status, 0);
 }
 
+// A pack of E1M1 and E5M1 lists the game's episodes again after clearing the menu, named
+// as the IWAD names them: Freedoom's own names for freedoom1, Doom's where no IWAD is told.
+TEST_F(UmapinfoBuild, TheGamesEpisodesAreListedUnderTheirOwnNames) {
+  const auto umapinfo = [this](const std::string& pack) {
+    const std::string wad = ReadFile(dir_ / pack);
+    for (const ParsedEntry& entry : ParseWad(wad).entries)
+      if (NameIs(entry.name, "UMAPINFO")) return LumpBytes(wad, entry);
+    return std::string();
+  };
+  const std::vector<std::string> slots{"E1M1=" + kIwad, "E5M1=" + kIwad + ":E1M2"};
+  const struct {
+    std::vector<std::string> iwad;
+    std::vector<std::string> names;
+  } cases[] = {
+      {{"--iwad", kIwad}, {"Outpost Outbreak", "Military Labs", "Event Horizon", "Double Impact"}},
+      {{}, {"Knee-Deep in the Dead", "The Shores of Hell", "Inferno", "Thy Flesh Consumed"}},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> arguments{"--umapinfo", "-o", "pack.wad"};
+    arguments.insert(arguments.end(), c.iwad.begin(), c.iwad.end());
+    arguments.insert(arguments.end(), slots.begin(), slots.end());
+    ASSERT_EQ(Build(arguments).status, 0);
+    const std::string lump = umapinfo("pack.wad");
+    const size_t clear = lump.find("episode = clear");
+    ASSERT_NE(clear, std::string::npos) << lump;
+    EXPECT_LT(clear, lump.find("episode = \"")) << lump;
+    size_t at = clear;
+    for (const std::string& name : c.names) {
+      const size_t found = lump.find("\"" + name + "\"", at);
+      EXPECT_NE(found, std::string::npos) << name << " in:\n" << lump;
+      at = found == std::string::npos ? at : found;
+    }
+    EXPECT_NE(lump.find("\"Episode 5\"", at), std::string::npos) << lump;
+  }
+}
+
 // Each level its own track: a level's music never goes under a name another slot plays
 // where nothing names another (freedoom1's E3M4 and E4M1 share D_E3M4), a source's track no
 // level of the pack plays is not written, and an imported track that is a slot's says so.

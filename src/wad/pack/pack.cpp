@@ -92,21 +92,25 @@ struct CarriedMusic {
   std::vector<SourcePatch> patches;  // those sources' patches
 };
 
-// How many episodes the game's new-game menu offers: three for a Doom IWAD without
-// E4M1, else four. The IWAD is looked into only when a UMAPINFO lump is written and the
-// pack fills a slot past the third episode, which gives the lump its episode entries.
-int MenuEpisodes(const PackRecipe& recipe, SourceTable& sources) {
+// The game's New Game menu: three episodes for a Doom IWAD without E4M1, else four, with
+// Freedoom's names where the IWAD is Freedoom's. The IWAD is looked into only when a
+// UMAPINFO lump is written for a Doom pack, which may give the lump episode entries.
+slots::GameMenu MenuOfTheGame(const PackRecipe& recipe, SourceTable& sources) {
   const PackOptions& options = recipe.options;
-  const auto fillsEpisodeFour = [](const PackSlot& slot) {
-    return slot.target.IsEpisodic() && slot.target.Episode() >= 4;
-  };
+  const auto episodic = [](const PackSlot& slot) { return slot.target.IsEpisodic(); };
+  slots::GameMenu menu;
   if (!options.umapinfo || !options.iwad ||
-      std::none_of(recipe.slots.begin(), recipe.slots.end(), fillsEpisodeFour))
-    return 4;
+      std::none_of(recipe.slots.begin(), recipe.slots.end(), episodic))
+    return menu;
   ScanProgress quiet;
   const SourceLevels& game = sources.Open(options.iwad->path, quiet);
-  return game.Last(*MapName::Parse("E4M1")) == nullptr && game.Last(*MapName::Parse("E1M1")) ? 3
-                                                                                             : 4;
+  if (game.Last(*MapName::Parse("E4M1")) == nullptr && game.Last(*MapName::Parse("E1M1")))
+    menu.episodes = 3;
+  SourceWad iwad(options.iwad->path);
+  const uint64_t freedoom = LookupKey(MakeLumpName("FREEDOOM"));
+  while (!iwad.AtEnd() && !menu.freedoom)
+    menu.freedoom = LookupKey(iwad.NextEntry().lumpName) == freedoom;
+  return menu;
 }
 
 // The slot warnings, in the words cairnmill-build prints, and the UMAPINFO lump and the
@@ -143,7 +147,7 @@ SlotPlan PlanSlots(const PackRecipe& recipe, const BuildPlan& build, SourceTable
     TakenNames taken(recipe, build);
     planned = slots::PlanSlotsFromSources(slots, recipe.options.umapinfo, sources,
                                           recipe.options.endAfterLast, std::ref(taken),
-                                          MenuEpisodes(recipe, sources), copied);
+                                          MenuOfTheGame(recipe, sources), copied);
   } catch (const WadError& error) {
     said.unplanned =
         recipe.Shown(error.File()) + ": " + error.what() + "; no slot warnings and no UMAPINFO";

@@ -378,10 +378,12 @@ std::vector<MapSlot> PackSlots::UnlistedEpisodeStarts() const {
   return starts;
 }
 
-// The names of Doom's own episodes: dsda-doom and woof draw an entry's name, not its
-// picture, where the picture is the IWAD's and the UMAPINFO a PWAD's.
-constexpr std::array<std::string_view, 4> kGameEpisodes{
+// The names of the game's own episodes, Doom's and Freedoom's: dsda-doom and woof draw an
+// entry's name, not its picture, where the picture is the IWAD's and the UMAPINFO a PWAD's.
+constexpr std::array<std::string_view, 4> kDoomEpisodes{
     "Knee-Deep in the Dead", "The Shores of Hell", "Inferno", "Thy Flesh Consumed"};
+constexpr std::array<std::string_view, 4> kFreedoomEpisodes{"Outpost Outbreak", "Military Labs",
+                                                            "Event Horizon", "Double Impact"};
 
 // The episodes a New Game menu holds: dsda-doom and woof take no more entries, and the
 // UMAPINFO format allows no more.
@@ -417,7 +419,7 @@ void ClearTheGamesEpisodes(umapinfo::Document& document) {
 // first map (ExM1), in order among the entries; the pack's own entry there takes it. The
 // menu holds eight: the game's episodes the pack fills come first, then the others in
 // order; those left off are given back.
-std::vector<int> OfferEveryEpisode(umapinfo::Document& document, int menuEpisodes) {
+std::vector<int> OfferEveryEpisode(umapinfo::Document& document, const GameMenu& menu) {
   const auto named = std::count_if(document.entries.begin(), document.entries.end(), NamesEpisode);
   if (named == 0) return {};
   std::set<int> filled;
@@ -432,7 +434,7 @@ std::vector<int> OfferEveryEpisode(umapinfo::Document& document, int menuEpisode
         [&](const MapEntry& entry) { return ParseMapSlot(entry.map).value() >= start; });
   };
   std::vector<int> wanted;
-  for (int episode = 1; episode <= menuEpisodes; ++episode) {
+  for (int episode = 1; episode <= menu.episodes; ++episode) {
     const auto at = entryAt(MapSlot{false, episode, 1});
     if (at == document.entries.end() || at->map != SlotName(MapSlot{false, episode, 1}) ||
         !NamesEpisode(*at))
@@ -449,7 +451,8 @@ std::vector<int> OfferEveryEpisode(umapinfo::Document& document, int menuEpisode
   for (auto episode = wanted.rbegin(); episode != wanted.rend(); ++episode) {
     const MapSlot start{false, *episode, 1};
     const auto at = entryAt(start);
-    const std::string_view name = kGameEpisodes[static_cast<size_t>(*episode - 1)];
+    const std::string_view name =
+        (menu.freedoom ? kFreedoomEpisodes : kDoomEpisodes)[static_cast<size_t>(*episode - 1)];
     Property offered{
         "episode",
         {Value::String("M_EPI" + std::to_string(*episode)), Value::String(std::string(name)),
@@ -465,12 +468,12 @@ std::vector<int> OfferEveryEpisode(umapinfo::Document& document, int menuEpisode
 }
 
 PackOutcome PlanSlots(const std::vector<PackLevel>& levels, bool writeUmapinfo, bool endAfterLast,
-                      int menuEpisodes) {
+                      GameMenu menu) {
   std::vector<const PackLevel*> ordered;
   for (const PackLevel& level : levels) ordered.push_back(&level);
   std::sort(ordered.begin(), ordered.end(),
             [](const PackLevel* a, const PackLevel* b) { return a->target < b->target; });
-  const PackSlots slots(levels, menuEpisodes);
+  const PackSlots slots(levels, menu.episodes);
   PackOutcome outcome;
   if (writeUmapinfo) outcome.umapinfo.emplace();
   for (const PackLevel* level : ordered) {
@@ -484,7 +487,7 @@ PackOutcome PlanSlots(const std::vector<PackLevel>& levels, bool writeUmapinfo, 
     WarnAboutSlot(*level, slots, &builder, outcome);
   }
   if (!writeUmapinfo || ordered.empty()) return outcome;
-  const std::vector<int> left = OfferEveryEpisode(*outcome.umapinfo, slots.MenuEpisodes());
+  const std::vector<int> left = OfferEveryEpisode(*outcome.umapinfo, menu);
   if (!left.empty()) {
     std::string episodes;
     for (const int episode : left)

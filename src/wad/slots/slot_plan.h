@@ -79,16 +79,24 @@ std::optional<std::string> GameNamePicture(const MapSlot& slot);
 // The source's UMAPINFO entry for the level, if it has one.
 const umapinfo::MapEntry* SourceEntryOf(const PackLevel& level);
 
+// The game's own New Game menu: how many episodes it offers (Doom's four, three for a
+// game without E4M1) and whose names they bear, which dsda-doom and woof draw as text
+// where a PWAD's UMAPINFO lists them again.
+struct GameMenu {
+  int episodes = 4;
+  bool freedoom = false;  // Freedoom's (its IWAD holds a FREEDOOM lump): its own names
+};
+
 // `levels` in any order, one per target slot. `endAfterLast`: the last filled slot of
 // each game ends the game (endgame = true) instead of going on to the game's next level.
-// `menuEpisodes`: how many episodes the game's new-game menu offers (Doom 4, a game
-// without E4M1 3); a filled episode past them gets an `episode` entry. An `episode` entry
-// takes the game's own episodes off the menu, so once the lump has one (the pack's, or one
-// a source's entry brings), the game's episodes get one too, with the game's picture and
-// name, at their first maps, in order, as far as the menu's four places go (the ones the
-// pack fills first); a warning names those left off.
+// A filled episode past the `menu`'s gets an `episode` entry. The engines list such
+// entries after the game's own episodes, drawn blank, so once the lump has one (the
+// pack's, or one a source's entry brings) its first is preceded by `episode = clear` and
+// the game's episodes get one too, with the game's picture and name, at their first maps,
+// in order, as far as the menu's eight places go (the ones the pack fills first); a
+// warning names those left off.
 PackOutcome PlanSlots(const std::vector<PackLevel>& levels, bool writeUmapinfo,
-                      bool endAfterLast = false, int menuEpisodes = 4);
+                      bool endAfterLast = false, GameMenu menu = {});
 
 // The slots of a pack, and where each source level went.
 class PackSlots {
@@ -106,7 +114,6 @@ class PackSlots {
   // Doom's filled episodes past the menu's (the fourth, or the third in a game without
   // E4M1), which no new-game menu offers: the first filled slot of each.
   std::vector<MapSlot> UnlistedEpisodeStarts() const;
-  int MenuEpisodes() const { return menuEpisodes_; }
 
  private:
   std::set<MapSlot> filled_;

@@ -55,7 +55,7 @@ ExtraLump ReadPicture(const SourceLevels& source, const CarriedPicture& picture)
 
 SlotPlan PlanSlotsFromSources(const std::vector<SlotSource>& slots, bool writeUmapinfo,
                               SourceTable& sources, bool endAfterLast, const NameTaken& taken,
-                              int menuEpisodes, const CopiedLevelFacts* copied) {
+                              GameMenu menu, const CopiedLevelFacts* copied) {
   ScanProgress quiet;
   std::map<std::string, std::set<std::string>> levelsOfFile;
   for (const SlotSource& slot : slots) levelsOfFile[slot.path].insert(slot.level.Text());
@@ -89,7 +89,7 @@ SlotPlan PlanSlotsFromSources(const std::vector<SlotSource>& slots, bool writeUm
                                          chosenNames, plan.sourceNotes);
     levels.push_back(std::move(level));
   }
-  plan.outcome = PlanSlots(levels, writeUmapinfo, endAfterLast, menuEpisodes);
+  plan.outcome = PlanSlots(levels, writeUmapinfo, endAfterLast, menu);
   for (const CarriedPicture& picture : plan.outcome.pictures)
     plan.pictures.push_back(ReadPicture(sources.Open(picture.file, quiet), picture));
   return plan;

@@ -48,11 +48,11 @@ using NameTaken = std::function<bool(const std::string& name)>;
 // Reads the sources from the build's own table. Throws WadError naming the source, as
 // the build would. A level its source does not hold is left out (the build reports it).
 // A picture of a level's name is carried under a lump name `taken` says is free.
-// `menuEpisodes` as for PlanSlots. The facts of the levels `copied` took as a build copied
+// `menu` as for PlanSlots. The facts of the levels `copied` took as a build copied
 // them are not read again.
 SlotPlan PlanSlotsFromSources(const std::vector<SlotSource>& slots, bool writeUmapinfo,
                               SourceTable& sources, bool endAfterLast = false,
-                              const NameTaken& taken = {}, int menuEpisodes = 4,
+                              const NameTaken& taken = {}, GameMenu menu = {},
                               const CopiedLevelFacts* copied = nullptr);
 
 }  // namespace cairnmill::slots

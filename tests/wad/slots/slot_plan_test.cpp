@@ -494,6 +494,13 @@ TEST(UmapinfoPlan, EpisodesNoMenuOffersGetEntries) {
                    "E2M1 M_EPI2 The Shores of Hell t", "E3M1 M_EPI3 Inferno i",
                    "E4M1 M_EPI4 Thy Flesh Consumed t", "E5M1 M_EPI5 Episode 5 5"}));
 
+  // Freedoom's IWAD: its episodes keep their own names.
+  EXPECT_EQ(MenuOf(PlanSlots({Level("E1M1", "E1M1"), Level("E5M1", "E1M2")}, true, false,
+                             GameMenu{4, true})),
+            (Lines{"E1M1 clear", "E1M1 M_EPI1 Outpost Outbreak o", "E2M1 M_EPI2 Military Labs m",
+                   "E3M1 M_EPI3 Event Horizon e", "E4M1 M_EPI4 Double Impact d",
+                   "E5M1 M_EPI5 Episode 5 5"}));
+
   // The menu holds eight: with the pack's E1 and its five episodes past the game's, the
   // game's E2 and E3 come back and E4 is left off, said.
   std::vector<PackLevel> many{Level("E1M1", "E1M1")};
@@ -512,7 +519,7 @@ TEST(UmapinfoPlan, EpisodesNoMenuOffersGetEntries) {
 
   // A game whose menu offers three episodes: the fourth is one no menu reaches.
   const std::vector<PackLevel> fourth{Level("E1M1", "E1M1"), Level("E4M1", "E1M2")};
-  EXPECT_EQ(MenuOf(PlanSlots(fourth, true, false, 3)),
+  EXPECT_EQ(MenuOf(PlanSlots(fourth, true, false, GameMenu{3})),
             (Lines{"E1M1 clear", "E1M1 M_EPI1 Knee-Deep in the Dead k",
                    "E2M1 M_EPI2 The Shores of Hell t", "E3M1 M_EPI3 Inferno i",
                    "E4M1 M_EPI4 Episode 4 4"}));
