@@ -28,6 +28,7 @@ enum class WadErrorKind {
   kBadImport,         // a file the recipe brings in cannot be read or made into its lump
   kBadMedia,          // a picture or sound that cannot be read, converted or made
   kRuleNotWritten     // the PWAD was committed, but the make rule after it could not be written
+  // (the last kind: a test walks the kinds up to it)
 };
 
 class WadError : public std::runtime_error {
