@@ -105,7 +105,7 @@ int main(int argc, char** argv) {
     return Run(arguments);
   } catch (const std::exception& error) {
     // The terminal was handed back as the stack unwound.
-    std::fprintf(stderr, "cairnmill: %s\n", error.what());
+    std::fprintf(stderr, "cairnmill: %s\n", cairnmill::SafeText(error.what()).c_str());
     return cairnmill::ExitCode(cairnmill::ExitStatus::kFailure);
   }
 }

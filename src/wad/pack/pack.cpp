@@ -444,8 +444,6 @@ std::optional<WadFailure> DrawPackPicture(const PackPlan& plan, std::vector<uint
     return WadFailure::Of(error);
   } catch (const std::bad_alloc&) {
     return WadFailure{WadErrorKind::kOutOfMemory, "", "out of memory"};
-  } catch (const ReadError& error) {
-    return WadFailure{WadErrorKind::kCantRead, "", error.what()};
   }
 }
 
