@@ -178,7 +178,7 @@ inline bool PlainHeader(TextmapMasks& masks, size_t at, size_t open, size_t& nam
   uint64_t blanks = first.blank >> shift;
   uint64_t words = first.word >> shift;
   uint64_t starts = first.wordStart >> shift;
-  uint64_t slashes = first.awkward >> shift;
+  uint64_t slashes = first.awkward >> shift;  // '/' and '\\'
   uint64_t lineEnds = first.newline >> shift;
   if (open > 64 * (index + 1)) {
     const TextmapChunk& second = masks.Chunk(index + 1);
@@ -193,9 +193,10 @@ inline bool PlainHeader(TextmapMasks& masks, size_t at, size_t open, size_t& nam
   slashes &= header;
   uint64_t comment = 0;
   if (slashes != 0) {
-    // One "//" comment, up to its line's end.
+    // One "//" comment, up to its line's end (the mask holds '\\' too).
     const unsigned start = static_cast<unsigned>(__builtin_ctzll(slashes));
-    if (start + 1 >= 64 || ((slashes >> (start + 1)) & 1) == 0) return false;
+    const std::string_view text = masks.Text();
+    if (start + 1 >= 64 || text[at + start] != '/' || text[at + start + 1] != '/') return false;
     lineEnds &= header & (~uint64_t{0} << (start + 1));
     if (lineEnds == 0) return false;
     comment = (lineEnds & (0 - lineEnds)) - (uint64_t{1} << start);

@@ -193,6 +193,8 @@ TEST(TextmapMasks, APlainHeaderIsReadAsTokenByTokenAtEveryPlace) {
       {"thing // one\n// two\n", ""},
       {"thing / ", ""},
       {"thing /x\n", ""},
+      {"x\\\\\n", ""},
+      {"x/\\\n", ""},
       {"/\nthing ", ""},
       {"thing // a\n/", ""},
       {"thing // no line end", ""},
