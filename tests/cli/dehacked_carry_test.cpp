@@ -1,8 +1,9 @@
 // A level's DEHACKED carried: with --with-resources a level that places things only its
 // source's patch defines brings that patch, with the sprites and sounds it names; two
 // sources' patches merge into one DEHACKED, and a thing both change otherwise stops the
-// build, naming both. In dsda-doom the things of both sources then spawn in one pack,
-// counted by -levelstat. The engine and zdbsp are test dependencies (scripts/deps.sh).
+// build, naming both; a patch of the recipe's own is merged with them as one of theirs. In
+// dsda-doom the things of both sources then spawn in one pack, counted by -levelstat. The
+// engine and zdbsp are test dependencies (scripts/deps.sh).
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -245,6 +246,12 @@ TEST_F(DehackedCarry, BothSourcesThingsSpawnInDsdaDoom) {
   EXPECT_EQ(play("carried.wad"), "MAP01 0/1 MAP02 0/1 ");
   // Without the patches the engine knows neither number and spawns nothing there.
   EXPECT_EQ(play("bare.wad"), "MAP01 0/0 MAP02 0/0 ");
+  // A patch of the recipe's own joins theirs: both numbers still spawn their things.
+  WriteFile(dir_ / "mine.deh", Patch("Thing 14 (Baron)\nSpeed = 12\n"));
+  carried[4] = "mine.wad";
+  carried.insert(carried.end(), {"--lump", "DEHACKED=mine.deh"});
+  ASSERT_EQ(Build(carried).status, 0);
+  EXPECT_EQ(play("mine.wad"), "MAP01 0/1 MAP02 0/1 ");
 }
 
 }  // namespace
