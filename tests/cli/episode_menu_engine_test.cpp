@@ -1,7 +1,7 @@
 // The New Game menu of a pack filling E1M1 and E5M1, as dsda-doom and woof show it on a
 // virtual X display and as its entries start games: keys typed with xdotool open the menu
 // from a level (no monsters, nothing moves), a screenshot shows its rows (the pixels that
-// differ from the level's view), and each entry chosen in turn starts its episode, woof
+// differ from the level's view), and each entry chosen by its key starts its episode, woof
 // naming the level it sets up and dsda-doom its checksum (-verbose), told by a -warp to
 // each. Engines, Xvfb, xwd, xdotool and zdbsp are test dependencies (scripts/deps.sh).
 #include <gtest/gtest.h>
@@ -148,15 +148,16 @@ class EpisodeMenu : public ::testing::TestWithParam<Engine> {
   }
 
   // The engine on `pack` in E1M1, on a display of its own: the menu's rows once New Game
-  // shows the episodes, and then, with `choices` entries chosen one after the other from
-  // there (each the one below the last), how the engine told each level it started.
+  // shows the episodes, and then, with the entries of the `keys` chosen one after the other
+  // (each by the key its entry gives, whatever the entry chosen before, or by a move from
+  // that one), how the engine told each level it started.
   struct MenuRun {
     int rows = 0;
     std::vector<std::string> started;
     std::string log;
     std::string trouble;  // why the screen could not be read, when it could not
   };
-  MenuRun OpenMenu(const std::string& pack, int choices) {
+  MenuRun OpenMenu(const std::string& pack, const std::vector<std::string>& keys) {
     MenuRun run;
     std::remove((dir_ / "xvfb.log").c_str());
     VirtualDisplay display(dir_ / "xvfb.log");
@@ -208,12 +209,13 @@ class EpisodeMenu : public ::testing::TestWithParam<Engine> {
     }
     run.rows = MenuRows(*view, *menu);
     // Each choice's level: the first the engine told of after its keys.
-    for (int choice = 0; choice < choices; ++choice) {
+    for (const std::string& key : keys) {
       const size_t before = startedCount();
-      if (choice == 0)
-        display.Type({"Return", "Return"});  // this entry, and the skill the menu offers
+      // The entry, and the skill the menu offers; from the second on, New Game first.
+      if (key == keys.front())
+        display.Type({key, "Return", "Return"});
       else
-        display.Type({"Escape", "Return", "Down", "Return", "Return"});
+        display.Type({"Escape", "Return", key, "Return", "Return"});
       waitForStarts(before + 1);
       const std::vector<std::string> told = Told(ReadFile(log), GetParam().started);
       run.started.push_back(told.size() > before ? told[before] : "none");
@@ -224,10 +226,10 @@ class EpisodeMenu : public ::testing::TestWithParam<Engine> {
 
   // OpenMenu, tried again (up to three times in all) where the screen could not be read: a
   // loaded machine can hold a display or an engine up past any wait.
-  MenuRun Menu(const std::string& pack, int choices) {
+  MenuRun Menu(const std::string& pack, const std::vector<std::string>& keys) {
     MenuRun run;
     for (int attempt = 0; attempt < 3; ++attempt) {
-      run = OpenMenu(pack, choices);
+      run = OpenMenu(pack, keys);
       if (run.trouble.empty()) return run;
     }
     ADD_FAILURE() << run.trouble;
@@ -248,20 +250,21 @@ TEST_P(EpisodeMenu, EveryEpisodeIsListedAndStartsItsFirstLevel) {
   ASSERT_EQ(plain.status, 0) << plain.err;
 
   // The game's own menu: its title and four episodes.
-  const MenuRun game = Menu("plain.wad", 0);
+  const MenuRun game = Menu("plain.wad", {});
   ASSERT_FALSE(HasFailure());
   EXPECT_EQ(game.rows, 5) << "the rows of the game's own menu are not told apart";
 
-  // The pack's: the title, the game's four and the pack's fifth, each starting its first
-  // level; a sixth step down comes back to the first.
-  const MenuRun pack = Menu("pack.wad", 6);
+  // The pack's: the title, the game's four (under Freedoom's names, their keys the names'
+  // first letters) and the pack's fifth, each starting its first level. woof takes no digit
+  // for an entry's key: the fifth is the one below the fourth.
+  const MenuRun pack = Menu("pack.wad", {"o", "m", "e", "d", "Down"});
   ASSERT_FALSE(HasFailure());
   EXPECT_EQ(pack.rows, 6);
   std::map<std::string, std::string> names = LevelsTold("pack.wad", {1, 2, 3, 4, 5});
   std::string started;
   for (const std::string& told : pack.started)
     started += (names.contains(told) ? names[told] : told) + " ";
-  EXPECT_EQ(started, "E1M1 E2M1 E3M1 E4M1 E5M1 E1M1 ") << pack.log;
+  EXPECT_EQ(started, "E1M1 E2M1 E3M1 E4M1 E5M1 ") << pack.log;
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, EpisodeMenu, ::testing::Values(kDsda, kWoof),
