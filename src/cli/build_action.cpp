@@ -138,19 +138,14 @@ ExitStatus Write(const pack::PackPlan& plan, const AutomationOptions& options) {
 }
 
 // What the command line asks the pack to be; the slot files fill in the rest.
-pack::RecipeRequest RequestOf(const CommandLine& line, const UmapinfoOptions& options) {
+pack::RecipeRequest RequestOf(const CommandLine& line) {
   pack::RecipeRequest request;
   request.slots = line.slots;
   request.slotFiles = line.automation.slotFiles;
   request.output = line.output;
   request.toStandardOutput = line.output == kStandardOutputName;
   request.iwad = line.resources.iwad;
-  request.withResources = line.resources.withResources;
-  request.renameClashes = line.resources.renameClashes;
-  request.umapinfo = options.write;
-  request.endAfterLast = options.endAfterLast;
-  request.strict = line.resources.strict;
-  request.complevel = line.resources.complevel;
+  request.settings = line.settings;
   request.imports = line.media.imports;
   request.preview = line.media.preview;
   return request;
@@ -158,12 +153,12 @@ pack::RecipeRequest RequestOf(const CommandLine& line, const UmapinfoOptions& op
 
 }  // namespace
 
-ExitStatus Build(const CommandLine& line, const UmapinfoOptions& options) {
+ExitStatus Build(const CommandLine& line) {
   const FileNaming naming{line.automation.dosNames, WorkingDirectory()};
   const pack::FileNamer namer = [&naming](const std::string& given, const std::string& folder) {
     return NameFile(naming, given, folder);
   };
-  pack::RecipeOutcome gathered = pack::GatherRecipe(RequestOf(line, options), namer);
+  pack::RecipeOutcome gathered = pack::GatherRecipe(RequestOf(line), namer);
   if (!gathered.recipe) return Failed(*gathered.failure);
   pack::PackRecipe& recipe = *gathered.recipe;
   SettleSourceNames(recipe, naming);

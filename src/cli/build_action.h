@@ -4,12 +4,11 @@
 #pragma once
 
 #include "cli/command_line.h"
-#include "cli/umapinfo_options.h"
 #include "platform/exit_status.h"
 
 namespace cairnmill::cli {
 
 // The exit status; every failure has been printed.
-ExitStatus Build(const CommandLine& line, const UmapinfoOptions& options);
+ExitStatus Build(const CommandLine& line);
 
 }  // namespace cairnmill::cli

@@ -5,6 +5,7 @@
 
 #include "options/program_options.h"
 #include "platform/text.h"
+#include "wad/slot_file.h"
 
 namespace cairnmill::cli {
 
@@ -40,13 +41,6 @@ constexpr const char* kHelpEnd =
     "Exit status: 0 done, 1 the build failed (nothing written), 2 usage error,\n"
     "3 the PWAD was written but the make rule of -M could not be,\n"
     "128+N ended by signal N before the output was committed (nothing written).\n";
-
-// The words --complevel takes.
-bool IsCompLevelChoice(const std::string& word) {
-  for (const char* choice : {"auto", "vanilla", "boom", "mbf", "mbf21"})
-    if (word == choice) return true;
-  return false;
-}
 
 ParseResult Usage(std::string message) {
   return ParseResult{std::nullopt, UsageError{std::move(message)}};
@@ -99,12 +93,10 @@ std::optional<std::string> BuildError(const CommandLine& line, bool output) {
 std::optional<std::string> ExtractError(const CommandLine& line, bool outputOrList) {
   const ResourceOptions& resources = line.resources;
   const AutomationOptions& automation = line.automation;
-  const bool other = outputOrList || resources.check || resources.withResources ||
-                     resources.renameClashes || resources.strict || resources.vanilla ||
-                     !resources.complevel.empty() || line.umapinfo.write ||
-                     !line.media.imports.empty() || !line.media.preview.empty() ||
-                     !automation.slotFiles.empty() || automation.dryRun || automation.json ||
-                     !automation.depfile.empty();
+  const bool other = outputOrList || resources.check || resources.vanilla ||
+                     line.settings != GivenSettings{} || !line.media.imports.empty() ||
+                     !line.media.preview.empty() || !automation.slotFiles.empty() ||
+                     automation.dryRun || automation.json || !automation.depfile.empty();
   if (other) return "--extract takes only --iwad IWAD and the WAD to take apart";
   return std::nullopt;
 }
@@ -125,7 +117,7 @@ ParseResult ChooseAction(CommandLine line, const std::optional<std::string>& out
     line.action = CommandLine::Action::kCheck;
   } else if (list) {
     if (output) return Usage("--list takes no -o");
-    if (!line.resources.complevel.empty()) return Usage("--complevel goes with a build");
+    if (line.settings.complevel) return Usage("--complevel goes with a build");
     line.action = CommandLine::Action::kList;
   } else {
     if (auto wrong = BuildError(line, output.has_value())) return Usage(*wrong);
@@ -135,7 +127,8 @@ ParseResult ChooseAction(CommandLine line, const std::optional<std::string>& out
   // A slot file may give the options these need: the build checks them once it is read.
   const bool optionsComplete = !building || line.automation.slotFiles.empty();
   if (optionsComplete && (building || line.action == CommandLine::Action::kCheck)) {
-    if (auto error = ResourceOptionsError(line.resources, building)) return Usage(*error);
+    if (auto error = ResourceOptionsError(line.resources, Taken(line.settings), building))
+      return Usage(*error);
   }
   if (building || line.action == CommandLine::Action::kList) {
     if (auto error = AutomationError(line.automation, !building, line.output)) return Usage(*error);
@@ -150,6 +143,26 @@ struct Values {
   bool help = false;
   bool version = false;
 };
+
+// Stores a pack setting as its slot-file line does ("strict = yes"), the value given to
+// an option that takes one; a flag given twice says nothing new, a value given twice is
+// an error.
+std::optional<std::string> TakeSetting(const ParsedArgument& argument, GivenSettings& settings) {
+  const std::string_view line(argument.setting);
+  const size_t equals = line.find(" = ");
+  const std::string_view key = line.substr(0, equals);
+  const bool takesValue = argument.hasValue;
+  const std::string_view value =
+      takesValue ? std::string_view(argument.value) : line.substr(equals + 3);
+  if (auto problem = SettingValueProblem(key, value))
+    return argument.spelling + " " + *problem + ", not " + argument.value;
+  if (SettingGiven(settings, key)) {
+    if (takesValue) return argument.spelling + " given more than once";
+    return std::nullopt;
+  }
+  SetSetting(settings, key, value);
+  return std::nullopt;
+}
 
 // Stores one option; what is wrong with it, or nothing.
 std::optional<std::string> TakeOption(const ParsedArgument& argument, CommandLine& line,
@@ -173,13 +186,8 @@ std::optional<std::string> TakeOption(const ParsedArgument& argument, CommandLin
       return once(automation.depfile);
     case OptionId::kIwad:
       return once(resources.iwad);
-    case OptionId::kComplevel:
-      if (!IsCompLevelChoice(LowerCased(argument.value)))
-        return argument.spelling + " takes auto, vanilla, boom, mbf or mbf21, not " +
-               argument.value;
-      if (!resources.complevel.empty()) return argument.spelling + " given more than once";
-      resources.complevel = LowerCased(argument.value);
-      return std::nullopt;
+    case OptionId::kSetting:
+      return TakeSetting(argument, line.settings);
     case OptionId::kList:
       values.list = true;
       if (argument.hasValue) {
@@ -198,21 +206,6 @@ std::optional<std::string> TakeOption(const ParsedArgument& argument, CommandLin
       break;
     case OptionId::kForce:
       automation.force = true;
-      break;
-    case OptionId::kUmapinfo:
-      line.umapinfo.write = true;
-      break;
-    case OptionId::kEndAfterLast:
-      line.umapinfo.write = line.umapinfo.endAfterLast = true;
-      break;
-    case OptionId::kWithResources:
-      resources.withResources = true;
-      break;
-    case OptionId::kRenameClashes:
-      resources.renameClashes = true;
-      break;
-    case OptionId::kStrict:
-      resources.strict = true;
       break;
     case OptionId::kCheck:
       resources.check = true;

@@ -8,8 +8,8 @@
 #include "cli/automation_options.h"
 #include "cli/media_options.h"
 #include "cli/resource_options.h"
-#include "cli/umapinfo_options.h"
 #include "wad/map_name.h"
+#include "wad/pack_settings.h"
 #include "wad/slot_syntax.h"
 
 namespace cairnmill::cli {
@@ -27,7 +27,9 @@ struct CommandLine {
   ResourceOptions resources;
   std::string checkFile;         // --check FILE, or the WAD --extract takes apart
   AutomationOptions automation;  // --slots, --dry-run, --json, -M, --dos-names, --force
-  UmapinfoOptions umapinfo;
+  // --with-resources, --umapinfo, --rename-clashes, --strict, --end-after-last,
+  // --complevel: what a slot file's setting lines say, handed on whole to the build.
+  GivenSettings settings;
   MediaOptions media;  // --lump ... --sky, --extract, --preview
 };
 

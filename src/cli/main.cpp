@@ -18,7 +18,6 @@
 #include "cli/json_writer.h"
 #include "cli/media_actions.h"
 #include "cli/plan_report.h"
-#include "cli/umapinfo_options.h"
 #include "platform/fatal_signals.h"
 #include "platform/process_info.h"
 #include "platform/safe_text.h"
@@ -111,7 +110,10 @@ bool ListOne(const std::string& given, const CommandLine& line, std::vector<std:
     Failed(*failure, shown);
     return false;
   }
-  const std::optional<pack::ListExtras> extras = ListingExtras(shown, summary, line.umapinfo.write);
+  // --end-after-last is about the lump too: with --list, it shows the entries as --umapinfo does.
+  const PackSettings settings = Taken(line.settings);
+  const std::optional<pack::ListExtras> extras =
+      ListingExtras(shown, summary, settings.umapinfo || settings.endAfterLast);
   if (!extras) return false;
   const std::vector<pack::LevelResources> resources = ListedResources(path, shown);
   const std::vector<pack::LevelCompatibility> compatibility = ListedCompatibility(path, shown);
@@ -219,7 +221,7 @@ ExitStatus Actions(const std::vector<std::string>& arguments) {
     case CommandLine::Action::kBuild:
       break;
   }
-  return Build(line, line.umapinfo);
+  return Build(line);
 }
 
 // What no action caught still ends the run with a line and a failure's status.

@@ -23,13 +23,8 @@ enum class OptionId {
   kDosNames,
   kForce,
   kList,
-  kUmapinfo,
-  kEndAfterLast,
-  kWithResources,
   kIwad,
-  kRenameClashes,
-  kStrict,
-  kComplevel,
+  kSetting,  // a pack setting: its row says which
   kCheck,
   kVanilla,
   kLump,
@@ -51,7 +46,8 @@ enum class ValueKind {
 };
 
 // One row of the table. To add an option: a row here (in the man page's order), a case
-// where the program reads it, and its entry in the man page's OPTIONS section.
+// where the program reads it (none for a pack setting: the batch tool reads every one by
+// its slot-file line), and its entry in the man page's OPTIONS section.
 struct OptionSpec {
   OptionId id;
   const char* name;  // the long name, without "--"
@@ -61,6 +57,9 @@ struct OptionSpec {
   unsigned programs;      // ProgramMask bits
   const char* help;       // lines of --help after the names, '\n' between lines
   const char* alias;      // another spelling shown with it in --help ("@FILE"), or nullptr
+  // A pack setting's slot-file line, which says the same ("resources = yes"); for an
+  // option that takes a value, the words the value may be ("complevel = auto, ...").
+  const char* setting;
 };
 
 // One argument as read: an option with its value, or an operand (a slot, a file).
@@ -69,6 +68,7 @@ struct ParsedArgument {
   std::string value;               // the option's value, or the operand
   bool hasValue = false;           // for kOptional: whether "=VALUE" was given
   std::string spelling;            // how the option was written: "-o", "--output"
+  const char* setting = nullptr;   // kSetting's slot-file line, as its row says
 };
 
 struct ParsedOptions {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <type_traits>
 
 #include "platform/text.h"
 #include "wad/compat_level.h"
@@ -12,8 +13,16 @@ namespace {
 
 constexpr std::string_view kOutputKey = "output";
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-constexpr const char* kKnownKeys =
-    "output, iwad, resources, umapinfo, rename-clashes, strict, end, complevel";
+
+// The keys a slot file knows, as the message about an unknown one lists them.
+std::string KnownKeys() {
+  std::string keys = std::string(kOutputKey) + ", iwad";
+  const GivenSettings none;
+  VisitSettings(none, none, [&keys](std::string_view key, const auto&, const auto&) {
+    keys += ", " + std::string(key);
+  });
+  return keys;
+}
 
 // A line's text before its first "=" and after it, each without its blanks.
 struct KeyValue {
@@ -32,14 +41,6 @@ bool IsKeyWord(std::string_view text) {
   return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-';
   });
-}
-
-std::optional<bool>* FlagOf(SlotFileOptions& options, std::string_view key) {
-  if (key == "resources") return &options.withResources;
-  if (key == "umapinfo") return &options.umapinfo;
-  if (key == "rename-clashes") return &options.renameClashes;
-  if (key == "strict") return &options.strict;
-  return nullptr;
 }
 
 bool SameSlot(const SlotArgument& a, const SlotArgument& b) {
@@ -121,26 +122,14 @@ class SlotFileParser {
       file_.options.iwad = std::string(value);
       return true;
     }
-    if (key == "complevel") {
-      const std::string level = LowerCased(value);
-      if (level != "auto" && !compat::ParseCompLevel(level))
-        return Fail(number, "complevel takes auto, vanilla, boom, mbf or mbf21");
-      if (file_.options.complevel) return Fail(number, "complevel given more than once");
-      file_.options.complevel = level;
-      return true;
+    if (!IsSettingKey(key)) {
+      return Fail(number, "unknown key " + key + " (the keys are " + KnownKeys() + ")");
     }
-    if (key == "end") {
-      if (value != "after-last") return Fail(number, "end takes after-last");
-      file_.options.endAfterLast = true;
-      return true;
-    }
-    std::optional<bool>* flag = FlagOf(file_.options, key);
-    if (flag == nullptr) {
-      return Fail(number, "unknown key " + key + " (the keys are " + kKnownKeys + ")");
-    }
-    if (value != "yes" && value != "no") return Fail(number, key + " takes yes or no");
-    if (flag->has_value()) return Fail(number, key + " given more than once");
-    *flag = value == "yes";
+    if (auto problem = SettingValueProblem(key, value)) return Fail(number, key + " " + *problem);
+    // "end" takes one word: said twice, it says nothing new.
+    if (key != "end" && SettingGiven(file_.options, key))
+      return Fail(number, key + " given more than once");
+    SetSetting(file_.options, key, value);
     return true;
   }
 
@@ -164,6 +153,41 @@ class SlotFileParser {
 };
 
 }  // namespace
+
+bool IsSettingKey(std::string_view key) {
+  bool known = false;
+  const GivenSettings none;
+  VisitSettings(none, none, [&](std::string_view each, const auto&, const auto&) {
+    known = known || each == key;
+  });
+  return known;
+}
+
+std::optional<std::string> SettingValueProblem(std::string_view key, std::string_view value) {
+  if (key == "complevel") {
+    const std::string level = LowerCased(value);
+    if (level != "auto" && !compat::ParseCompLevel(level))
+      return "takes auto, vanilla, boom, mbf or mbf21";
+    return std::nullopt;
+  }
+  if (key == "end") {
+    if (value != "after-last") return "takes after-last";
+    return std::nullopt;
+  }
+  if (value != "yes" && value != "no") return "takes yes or no";
+  return std::nullopt;
+}
+
+void SetSetting(GivenSettings& settings, std::string_view key, std::string_view value) {
+  VisitSettings(settings, settings, [&](std::string_view each, auto& field, auto&) {
+    if (each != key) return;
+    if constexpr (std::is_same_v<std::decay_t<decltype(field)>, std::optional<bool>>) {
+      field = value != "no";  // "yes", or the one word "end" takes
+    } else {
+      field = LowerCased(value);
+    }
+  });
+}
 
 std::string SlotFileError::Text() const {
   return file + (line > 0 ? ":" + std::to_string(line) : "") + ": " + message;

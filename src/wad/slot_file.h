@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "wad/import_lines.h"
+#include "wad/pack_settings.h"
 #include "wad/slot_syntax.h"
 
 namespace cairnmill {
@@ -35,16 +36,19 @@ struct SlotFileLine {
 };
 
 // The pack options a slot file gives; nothing where it says nothing.
-struct SlotFileOptions {
+struct SlotFileOptions : GivenSettings {
   std::optional<std::string> iwad;  // as written
-  std::optional<bool> withResources;
-  std::optional<bool> umapinfo;
-  std::optional<bool> renameClashes;
-  std::optional<bool> strict;
-  std::optional<bool> endAfterLast;  // "end = after-last": the last level ends the game
-  // "complevel = auto", or a compatibility level (vanilla, boom, mbf, mbf21), lower case.
-  std::optional<std::string> complevel;
 };
+
+// A setting's key and value as a slot file spells them ("resources = yes", "end = after-last",
+// "complevel = boom"); cairnmill-build's flags are read through them too. Whether `key`
+// names a setting:
+bool IsSettingKey(std::string_view key);
+// What is wrong with `value` for the setting `key`, in words after the key ("takes yes or
+// no"), or nothing.
+std::optional<std::string> SettingValueProblem(std::string_view key, std::string_view value);
+// Gives the setting `key` the sound `value`.
+void SetSetting(GivenSettings& settings, std::string_view key, std::string_view value);
 
 struct SlotFile {
   std::optional<std::string> output;  // as written

@@ -14,10 +14,13 @@
 // A plan made for a write alone (PlanUse::kWriteOnly) may leave its slot warnings to the
 // write, which works them out from the bytes it copies.
 //
-// A new recipe option touches its field in PackOptions (pack_recipe.h), its spelling in the
-// options' table (options/program_options.cpp) and in a slot file (wad/slot_file.cpp), and
-// what acts on it (pack.cpp or a step); the batch tool's request (cli/command_line.cpp,
-// cli/build_action.cpp) and the recipe's gathering (pack_recipe.cpp) carry it there.
+// A new setting of the pack (one that names no file) touches four files at most: its field
+// and its slot-file key (wad/pack_settings.h), its flag with the slot-file line it stands
+// for (options/program_options.cpp), the words its value may be (wad/slot_file.cpp; none
+// for a yes-or-no setting), and what acts on it (pack.cpp or a step). Beside them: its
+// lines in the man page and the shell completions, and, where a message names its flag,
+// the key the interactive tool says instead (pack_words.cpp). Both tools carry the
+// settings whole, and the recipe's gathering merges them key by key.
 #pragma once
 
 #include <cstdint>

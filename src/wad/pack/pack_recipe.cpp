@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <set>
+#include <type_traits>
 
 #include "platform/paths.h"
 #include "platform/text_files.h"
@@ -14,12 +15,17 @@ namespace {
 
 // The options of the slot files, each file's read by OptionsOf as the interactive tool
 // reads its one file's: the IWAD as the first file that gives it says (a second file that
-// gives it again is an error unless the request gives it itself), a flag set by any file.
+// gives it again is an error unless the request gives it itself), a flag set by any file,
+// a value as the first file that gives it says (another file giving another is an error
+// unless the request gives it itself).
 struct FileOptions {
   PackOptions options;
   std::optional<std::string> iwadFrom;
-  std::optional<std::string> complevelFrom;
+  std::map<std::string, std::string, std::less<>> valueFrom;  // a setting's key: its file
 };
+
+template <class Field>
+constexpr bool kIsFlag = std::is_same_v<Field, bool>;
 
 class Gathering {
  public:
@@ -84,19 +90,20 @@ class Gathering {
       Fail(WadErrorKind::kBadRecipe,
            name + ": iwad given by " + *fileOptions_.iwadFrom + " already");
     }
-    taken.withResources |= options.withResources;
-    taken.renameClashes |= options.renameClashes;
-    taken.umapinfo |= options.umapinfo;
-    taken.strict |= options.strict;
-    taken.endAfterLast |= options.endAfterLast;
-    if (!options.complevel.empty() && !fileOptions_.complevelFrom) {
-      fileOptions_.complevelFrom = name;
-      taken.complevel = options.complevel;
-    } else if (!options.complevel.empty() && options.complevel != taken.complevel &&
-               request_.complevel.empty()) {
-      Fail(WadErrorKind::kBadRecipe,
-           name + ": complevel given by " + *fileOptions_.complevelFrom + " already");
-    }
+    const PackSettings& more = options;
+    VisitSettings(taken, more, [&](std::string_view key, auto& held, const auto& given) {
+      if constexpr (kIsFlag<std::decay_t<decltype(held)>>) {
+        held = held || given;
+      } else if (!given.empty()) {
+        const auto [from, first] = fileOptions_.valueFrom.try_emplace(std::string(key), name);
+        if (first) {
+          held = given;
+        } else if (given != held && !SettingGiven(request_.settings, key)) {
+          Fail(WadErrorKind::kBadRecipe,
+               name + ": " + std::string(key) + " given by " + from->second + " already");
+        }
+      }
+    });
   }
 
   void Add(const SlotArgument& slot, const std::string& folder, const std::string& where) {
@@ -130,14 +137,14 @@ class Gathering {
     }
     PackOptions& options = recipe_.options;
     const PackOptions& files = fileOptions_.options;
-    options.withResources = request_.withResources || files.withResources;
-    options.renameClashes = request_.renameClashes || files.renameClashes;
-    options.umapinfo = request_.umapinfo || files.umapinfo;
-    options.strict = request_.strict || files.strict;
-    options.endAfterLast = request_.endAfterLast || files.endAfterLast;
+    // The request's setting where it gives one, else the files'.
+    PackSettings& settings = options;
+    settings = files;
+    VisitSettings(settings, request_.settings, [](std::string_view, auto& held, const auto& given) {
+      if (given) held = *given;
+    });
     // Ending the game is the lump's to say.
     options.umapinfo = options.umapinfo || options.endAfterLast;
-    options.complevel = request_.complevel.empty() ? files.complevel : request_.complevel;
     if (!request_.iwad.empty()) {
       options.iwad = namer_(request_.iwad, "");
     } else {
@@ -207,12 +214,8 @@ std::optional<std::string> RecipeProblem(const PackRecipe& recipe) {
 PackOptions OptionsOf(const SlotFileOptions& options, const std::string& folder,
                       const FileNamer& namer) {
   PackOptions pack;
-  pack.withResources = options.withResources.value_or(false);
-  pack.renameClashes = options.renameClashes.value_or(false);
-  pack.umapinfo = options.umapinfo.value_or(false);
-  pack.strict = options.strict.value_or(false);
-  pack.endAfterLast = options.endAfterLast.value_or(false);
-  pack.complevel = options.complevel.value_or("");
+  PackSettings& settings = pack;
+  settings = Taken(options);
   if (options.iwad) pack.iwad = namer(*options.iwad, folder);
   return pack;
 }

@@ -11,6 +11,7 @@
 
 #include "wad/import_lines.h"
 #include "wad/map_name.h"
+#include "wad/pack_settings.h"
 #include "wad/slot_file.h"
 #include "wad/slot_syntax.h"
 #include "wad/wad_error.h"
@@ -30,16 +31,9 @@ struct PackSlot {
   std::optional<std::string> levelName;  // the quoted name, when one is given
 };
 
-struct PackOptions {
-  bool withResources = false;     // carry the textures, flats and music the levels use
-  bool renameClashes = false;     // a resource two sources define differently is renamed
-  bool umapinfo = false;          // write a UMAPINFO lump
-  bool strict = false;            // fail when a level needs what neither IWAD nor pack has
-  std::optional<NamedFile> iwad;  // the game the pack is for
-  bool endAfterLast = false;      // the UMAPINFO ends the game after the pack's last level
-  // The compatibility level the pack's COMPLVL lump names: "auto" (the highest its levels
-  // need) or one of vanilla, boom, mbf, mbf21; empty writes no lump.
-  std::string complevel;
+// The settings (wad/pack_settings.h) and the game the pack is for.
+struct PackOptions : PackSettings {
+  std::optional<NamedFile> iwad;
 };
 
 struct PackRecipe {
@@ -76,13 +70,8 @@ struct RecipeRequest {
   std::vector<std::string> slotFiles;  // as given
   std::string output;                  // as given; empty when not given
   bool toStandardOutput = false;
-  std::string iwad;  // as given; empty when not given
-  bool withResources = false;
-  bool renameClashes = false;
-  bool umapinfo = false;
-  bool strict = false;
-  bool endAfterLast = false;
-  std::string complevel;            // as PackOptions's, lower case; empty when not given
+  std::string iwad;                 // as given; empty when not given
+  GivenSettings settings;           // they win over the slot files' own
   std::vector<ImportLine> imports;  // they go in before the slot files' own
   std::string preview;              // as given; empty when not asked for
 };

@@ -131,6 +131,94 @@ TEST_F(PackTest, ASlotFilesOptionsAreThePacksWithItsIwadNamedFromItsFolder) {
   EXPECT_FALSE(pack::OptionsOf({}, "/packs", namer).iwad);
 }
 
+// The settings of several slot files and of the request make one recipe's: a flag set by
+// any file, a value as the first file gives it (another file's other value an error
+// unless the request gives its own), and the request's over every file's.
+TEST_F(PackTest, TheSettingsOfTheSlotFilesAndTheRequestMerge) {
+  const auto complevel = [](const char* level) {
+    GivenSettings given;
+    given.complevel = level;
+    return given;
+  };
+  GivenSettings strict;
+  strict.strict = true;
+  const struct {
+    const char* what;
+    const char* first;
+    const char* second;
+    GivenSettings request;
+    PackSettings wanted;  // unless the files' complevels clash
+    bool clash;
+  } cases[] = {
+      {"flags of two files add up",
+       "resources = yes\n",
+       "umapinfo = yes\nresources = no\n",
+       {},
+       [] {
+         PackSettings s;
+         s.withResources = s.umapinfo = true;
+         return s;
+       }(),
+       false},
+      {"one value twice is one",
+       "complevel = boom\n",
+       "complevel = BOOM\n",
+       {},
+       [] {
+         PackSettings s;
+         s.complevel = "boom";
+         return s;
+       }(),
+       false},
+      {"two values are an error", "complevel = boom\n", "complevel = mbf\n", {}, {}, true},
+      {"the request's value wins", "complevel = boom\n", "complevel = mbf\n", complevel("vanilla"),
+       [] {
+         PackSettings s;
+         s.complevel = "vanilla";
+         return s;
+       }(),
+       false},
+      {"the request's flag stays set", "strict = no\n", "", strict,
+       [] {
+         PackSettings s;
+         s.strict = true;
+         return s;
+       }(),
+       false},
+      {"ending the game writes the lump",
+       "",
+       "end = after-last\n",
+       {},
+       [] {
+         PackSettings s;
+         s.umapinfo = s.endAfterLast = true;
+         return s;
+       }(),
+       false},
+  };
+  const pack::FileNamer namer = [](const std::string& given, const std::string& folder) {
+    return pack::NamedFile{folder + "/" + given, given};
+  };
+  ForEachCase(cases, [&](const auto& c) {
+    WriteFile(dir / "one.txt", std::string("E1M1=a.wad\n") + c.first);
+    WriteFile(dir / "two.txt", std::string("output = out.wad\n") + c.second);
+    pack::RecipeRequest request;
+    request.slotFiles = {dir / "one.txt", dir / "two.txt"};
+    request.settings = c.request;
+    const pack::RecipeOutcome gathered = pack::GatherRecipe(request, namer);
+    if (c.clash) {
+      EXPECT_FALSE(gathered.recipe);
+      ASSERT_TRUE(gathered.failure);
+      EXPECT_EQ(gathered.failure->kind, WadErrorKind::kBadRecipe);
+      EXPECT_EQ(gathered.failure->reason,
+                dir / "two.txt" + ": complevel given by " + dir / "one.txt" + " already");
+      return;
+    }
+    ASSERT_TRUE(gathered.recipe) << gathered.failure->reason;
+    EXPECT_TRUE(static_cast<const PackSettings&>(gathered.recipe->options) == c.wanted);
+  });
+}
+
 // Map records of many thousands, so that a copy block ends within one: `count` records of
 // `size` bytes, the last with `value` at byte `at`.
 std::string RecordsEndingWith(size_t count, size_t size, size_t at, const std::string& value) {
