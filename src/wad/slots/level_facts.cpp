@@ -372,7 +372,7 @@ size_t LevelFactsReader::ReadText(std::string_view text, bool last) {
   try {
     QuickBlock quick;
     for (;;) {
-      ReadQuickBlock(masks, read, quick);
+      if (reading_ == TextReading::kQuick) ReadQuickBlock(masks, read, quick);
       if (quick.what == QuickBlock::What::kEnd) break;
       if (quick.what == QuickBlock::What::kBlock) {
         read = quick.end;
@@ -464,8 +464,8 @@ LevelFacts ReadLevelFacts(const LevelLumps& lumps) {
   return reader.Take();
 }
 
-LevelFacts ReadUdmfFacts(std::string_view textmap) {
-  LevelFactsReader reader(LevelFormat::kUdmf);
+LevelFacts ReadUdmfFacts(std::string_view textmap, TextReading reading) {
+  LevelFactsReader reader(LevelFormat::kUdmf, reading);
   reader.Read(FactsLump::kTextmap, textmap);
   reader.End(FactsLump::kTextmap);
   return reader.Take();

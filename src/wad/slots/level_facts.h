@@ -28,6 +28,7 @@ class ThingCounts {
   ThingCounts(const std::map<int, int>& counts) : counts_(counts.begin(), counts.end()) {}
   explicit ThingCounts(std::vector<std::pair<int, int>> sorted) : counts_(std::move(sorted)) {}
   int Count(int thingType) const;
+  bool operator==(const ThingCounts&) const = default;
   // (editor number, count) pairs in order of their numbers.
   const std::vector<std::pair<int, int>>& Types() const { return counts_; }
 
@@ -41,17 +42,23 @@ struct LevelFacts {
   std::set<int> sectorTags;  // only the tags the boss rules act on: 666, 667
   ThingCounts thingCounts;   // editor number to how many
   int Count(int thingType) const { return thingCounts.Count(thingType); }
+  bool operator==(const LevelFacts&) const = default;
 };
 
 // The lumps the facts are read from.
 enum class FactsLump { kThings, kLinedefs, kSectors, kTextmap };
+
+// How a text map is read: its plain blocks from bit masks and the rest token by token, or
+// all of it token by token (the slower reading, kept to check the quick one against).
+enum class TextReading { kQuick, kTokenByToken };
 
 // Gathers the facts from a level's lumps as they are read, piece by piece, so that no
 // lump is ever held whole: a piece may end anywhere, within a record or a UDMF block.
 class LevelFactsReader {
  public:
   // The binary lumps hold the records and specials of `format` (a UDMF level has none).
-  explicit LevelFactsReader(LevelFormat format) : format_(format), records_(&RecordsOf(format)) {}
+  explicit LevelFactsReader(LevelFormat format, TextReading reading = TextReading::kQuick)
+      : format_(format), records_(&RecordsOf(format)), reading_(reading) {}
 
   // The next bytes of `lump`. The pieces of one lump come in order and before its End;
   // the lumps come one after the other.
@@ -82,6 +89,7 @@ class LevelFactsReader {
 
   LevelFormat format_;
   const MapRecords* records_;
+  TextReading reading_;
   LevelFacts facts_;
   // A record that a piece ended within, kept until the rest of it comes.
   std::array<char, 32> partial_{};
@@ -110,6 +118,6 @@ class LevelFactsReader {
 // level), or of its text map where it has one. Records cut short at the end of a lump are
 // ignored, as the engines cannot use them.
 LevelFacts ReadLevelFacts(const LevelLumps& lumps);
-LevelFacts ReadUdmfFacts(std::string_view textmap);
+LevelFacts ReadUdmfFacts(std::string_view textmap, TextReading reading = TextReading::kQuick);
 
 }  // namespace cairnmill::slots

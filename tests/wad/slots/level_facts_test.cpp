@@ -273,6 +273,7 @@ TEST(LevelFacts, ABlockReadQuicklyGivesTheFactsOfOneReadTokenByToken) {
     EXPECT_EQ(quick.secretExit, tokens.secretExit);
     EXPECT_EQ(quick.sectorTags, tokens.sectorTags);
     EXPECT_EQ(quick.thingCounts.Types(), tokens.thingCounts.Types());
+    EXPECT_EQ(quick, ReadUdmfFacts(text, TextReading::kTokenByToken));
   }
   const LevelFacts whole = ReadUdmfFacts(plain);
   EXPECT_TRUE(whole.normalExit);
