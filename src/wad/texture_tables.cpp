@@ -93,7 +93,12 @@ Bytes PatchNames::Encode() const {
 }
 
 Bytes EncodeTextureTable(const std::vector<TextureDefinition>& textures, PatchNames& pnames) {
+  // The table's size is known up front: one allocation, rather than one per doubling.
+  size_t size = 4 + 4 * textures.size();
+  for (const TextureDefinition& texture : textures)
+    size += kTextureHeader + kPlacementSize * texture.patches.size();
   Bytes out;
+  out.reserve(size);
   AppendInt32(out, static_cast<int32_t>(textures.size()));
   out.resize(4 + 4 * textures.size());
   for (size_t i = 0; i < textures.size(); ++i) {

@@ -4,9 +4,9 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <span>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "wad/lump_bytes.h"
@@ -52,7 +52,7 @@ class PatchNames {
 
  private:
   std::vector<std::string> names_;
-  std::map<std::string, int16_t> indexes_;
+  std::unordered_map<std::string, int16_t> indexes_;
 };
 
 Bytes EncodeTextureTable(const std::vector<TextureDefinition>& textures, PatchNames& pnames);

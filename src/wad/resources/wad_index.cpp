@@ -71,12 +71,16 @@ Bytes WadIndex::ReadEntry(const WadDirectoryEntry& entry) const {
 std::optional<size_t> WadIndex::FindLast(std::string_view name) const {
   // Only a canonical name is any lump's; the rest are compared as numbers.
   if (name.size() > sizeof(LumpName) || CanonicalName(name) != name) return std::nullopt;
-  const uint64_t key = LookupKey(MakeLumpName(name));
-  const std::vector<WadDirectoryEntry>& directory = Directory();
-  for (size_t i = directory.size(); i-- > 0;) {
-    if (LookupKey(directory[i].lumpName) == key) return i;
+  if (!keys_) {
+    const std::vector<WadDirectoryEntry>& directory = Directory();
+    keys_.emplace();
+    keys_->reserve(directory.size());
+    for (const WadDirectoryEntry& entry : directory) keys_->push_back(LookupKey(entry.lumpName));
   }
-  return std::nullopt;
+  const uint64_t key = LookupKey(MakeLumpName(name));
+  const auto found = std::find(keys_->rbegin(), keys_->rend(), key);
+  if (found == keys_->rend()) return std::nullopt;
+  return static_cast<size_t>(keys_->rend() - found) - 1;
 }
 
 }  // namespace cairnmill::resources

@@ -58,6 +58,9 @@ class WadIndex {
   std::function<const SourceLevels&()> open_;
   mutable const SourceLevels* source_ = nullptr;
   mutable std::optional<std::vector<IndexedLump>> lumps_;
+  // Each lump's LookupKey in directory order, made when a name is first looked up: a
+  // scan of plain numbers is several times quicker than working each name's key out again.
+  mutable std::optional<std::vector<uint64_t>> keys_;
 };
 
 }  // namespace cairnmill::resources

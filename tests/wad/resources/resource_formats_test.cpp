@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "support/resource_fixture.h"
+#include "support/temp_folder.h"
 #include "wad/music_names.h"
 #include "wad/resources/animations.h"
 #include "wad/resources/namespaces.h"
@@ -45,6 +46,42 @@ TEST(TextureTables, NewPatchesAreAppendedAfterTheGivenOnes) {
   EXPECT_EQ(names.IndexOf("NEW"), 2);
   EXPECT_EQ(names.IndexOf("NEW"), 2);
   EXPECT_EQ(names.Names(), (std::vector<std::string>{"A", "B", "NEW"}));
+}
+
+TEST(TextureTables, ANameListedTwiceKeepsItsFirstIndex) {
+  PatchNames names({"A", "B", "A"});
+  EXPECT_EQ(names.IndexOf("A"), 0);
+  EXPECT_EQ(names.IndexOf("NEW"), 3);
+  EXPECT_EQ(names.Names().size(), 4u);
+}
+
+// The engines' lookup: the last lump of a name wins, names match whatever their case in
+// the directory, and a name no lump could have is nobody's.
+TEST(WadIndexLookup, FindsTheLastLumpOfAName) {
+  const TempFolder folder;
+  const std::string path = folder / "names.wad";
+  WriteFile(path, WadBytes({{"FLAT1", "a"},
+                            {"flat2", "b"},
+                            {"FLAT1", "c"},
+                            {"DEHACKED", "d"},
+                            {"X", ""},
+                            {"FLAT3", "e"}}));
+  const WadIndex wad(path);
+  const struct {
+    const char* name;
+    std::optional<size_t> found;
+  } cases[] = {
+      {"FLAT1", 2},
+      {"FLAT2", 1},
+      {"DEHACKED", 3},
+      {"X", 4},
+      {"FLAT3", 5},
+      {"flat1", std::nullopt},
+      {"FLAT4", std::nullopt},
+      {"TOOLONGNAME", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(wad.FindLast(c.name), c.found) << c.name;
 }
 
 TEST(TextureTables, TablesThatDoNotFitTheirLumpAreRefused) {
